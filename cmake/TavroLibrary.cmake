@@ -1,0 +1,36 @@
+# One static library per source folder. Sources are collected from the folder
+# itself (not its subfolders, which are libraries of their own), so adding a
+# class means adding its two files and nothing else.
+#
+#   tavro_library(<target> [DEPS <targets...>])
+function(tavro_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.ui
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  # A folder's main.cpp belongs to its executable, not to its library.
+  list(FILTER _sources EXCLUDE REGEX "/main\\.cpp$")
+  add_library(${target} STATIC ${_sources})
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY TAVRO_ALL_LIBRARIES ${target})
+endfunction()
+
+# A test binary for one source folder: every *.cpp in tests/<folder>, the
+# shared test main, labelled with the folder's name so `ctest -L <folder>`
+# runs just that part.
+#
+#   tavro_test(<label> DEPS <targets...>)
+function(tavro_test label)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  string(REPLACE "/" "_" _name "test_${label}")
+  add_executable(${_name} ${_sources})
+  target_link_libraries(${_name} PRIVATE test_common ${ARG_DEPS} GTest::gtest GTest::gmock)
+  gtest_discover_tests(${_name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${label} TIMEOUT 300)
+endfunction()

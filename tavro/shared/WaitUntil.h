@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <functional>
+#include <optional>
+
+// The one way this program waits: a nested event loop runs until the condition
+// holds, the deadline passes or the operator cancels. Handlers keep running
+// while we wait (replies are parsed by nested handlers during the wait), so
+// waits may nest.
+
+// Time source of a wait; tests inject one they can step.
+class WaitClock
+{
+public:
+    virtual ~WaitClock() = default;
+    virtual qint64 nowMs() const = 0;
+};
+
+enum class WaitResult { Satisfied, TimedOut, Cancelled };
+
+// Runs events until `condition` returns true (Satisfied), `timeoutMs` has
+// passed (TimedOut; a negative timeout never expires) or `*cancelRequested`
+// is true (Cancelled). The condition is tested first, before any event runs.
+// Without events the loop sleeps; a coarse tick re-tests the condition for
+// changes that arrive without an event of their own.
+WaitResult waitUntil(const std::function<bool()> &condition, qint64 timeoutMs,
+                     const bool *cancelRequested = nullptr, const WaitClock *clock = nullptr);
+
+// Lets events run for `ms` milliseconds (a dwell), ending early on cancel.
+WaitResult waitFor(qint64 ms, const bool *cancelRequested = nullptr,
+                   const WaitClock *clock = nullptr);

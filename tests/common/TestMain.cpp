@@ -1,0 +1,38 @@
+// The one main of every test binary: pins the locale, isolates the config
+// folder in a scratch folder and creates the QApplication that widget and
+// event-loop tests need.
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLocale>
+
+#include <clocale>
+#include <cstring>
+#include <memory>
+
+int main(int argc, char **argv)
+{
+    bool listing = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0)
+            listing = true;
+
+    std::setlocale(LC_ALL, "C");
+    QLocale::setDefault(QLocale::c());
+    testing::InitGoogleTest(&argc, argv);
+    if (listing)
+        return RUN_ALL_TESTS();
+
+    // Discovery runs the binary without the tests' environment, so the
+    // platform is set here too when nothing chose one.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("XDG_CONFIG_HOME",
+            (testsupport::scratchDir() + QStringLiteral("/config")).toLocal8Bit());
+
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,31 @@
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace testsupport {
+
+namespace {
+QTemporaryDir &scratch()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+} // namespace
+
+QString scratchDir()
+{
+    return scratch().path();
+}
+
+QString freshDir(const QString &name)
+{
+    const QString path = scratchDir() + QLatin1Char('/') + name;
+    QDir(path).removeRecursively();
+    QDir().mkpath(path);
+    return path;
+}
+
+} // namespace testsupport

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace testsupport {
+
+// A scratch folder private to this test process, removed when it ends.
+// XDG_CONFIG_HOME points below it, so nothing a test writes reaches the
+// user's real settings.
+QString scratchDir();
+
+// A fresh, empty subfolder of the scratch folder.
+QString freshDir(const QString &name);
+
+} // namespace testsupport
