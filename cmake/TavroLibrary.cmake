@@ -15,7 +15,6 @@ function(tavro_library target)
   add_library(${target} STATIC ${_sources})
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
-  set_property(GLOBAL APPEND PROPERTY TAVRO_ALL_LIBRARIES ${target})
 endfunction()
 
 # A test binary for one source folder: every *.cpp in tests/<folder>, the
@@ -33,4 +32,17 @@ function(tavro_test label)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${label} TIMEOUT 300)
+endfunction()
+
+# Adds every direct subfolder that has a CMakeLists.txt. Each folder's
+# CMakeLists.txt calls this at its end, so a new folder needs no edit of its
+# parent. Targets may be referred to before they are defined.
+function(tavro_add_subfolders)
+  file(GLOB _children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _children)
+  foreach(_child ${_children})
+    if(IS_DIRECTORY ${_child} AND EXISTS ${_child}/CMakeLists.txt)
+      add_subdirectory(${_child})
+    endif()
+  endforeach()
 endfunction()
