@@ -1,0 +1,89 @@
+#include "bstring.h"
+
+#include "AnsiCodec.h"
+#include "HexPairs.h"
+
+#include <stdexcept>
+
+void bstring::Clear()
+{
+    // resize() keeps the capacity, so a buffer cleared for every frame does
+    // not reallocate.
+    m_storage.resize(1);
+    m_storage[0] = '\0';
+    m_length = 0;
+}
+
+void bstring::prepareAppend()
+{
+    if (m_storage.size() != m_length)
+        m_storage.truncate(m_length);
+}
+
+void bstring::AppendByte(quint8 value, bool clearBufferFirst)
+{
+    if (clearBufferFirst)
+        Clear();
+    prepareAppend();
+    m_storage.append(char(value));
+    ++m_length;
+}
+
+void bstring::AppendBytes(QByteArrayView bytes, bool clearBufferFirst)
+{
+    if (clearBufferFirst)
+        Clear();
+    if (bytes.isEmpty())
+        return;
+    prepareAppend();
+    m_storage.append(bytes);
+    m_length = qint32(m_storage.size());
+}
+
+void bstring::AppendString(QStringView text, bool clearBufferFirst)
+{
+    AppendBytes(ansi::fromText(text), clearBufferFirst);
+}
+
+void bstring::AppendHexString(QStringView ahString, bool clearBufferFirst)
+{
+    if (clearBufferFirst)
+        Clear();
+    if (ahString.isEmpty())
+        return;
+    prepareAppend();
+    appendHexPairs(m_storage, ahString);
+    m_length = qint32(m_storage.size());
+}
+
+qint32 bstring::Count() const
+{
+    return m_length;
+}
+
+QByteArray bstring::Value(qint32 start) const
+{
+    if (start < 0)
+        throw std::invalid_argument("bstring::Value: negative start");
+    if (start >= m_storage.size())
+        return {};
+    return m_storage.mid(start);
+}
+
+quint8 bstring::b(qint32 index) const
+{
+    if (index < 0)
+        throw std::out_of_range("bstring::b: negative index");
+    if (index >= m_length)
+        return 0;
+    return quint8(m_storage.at(index));
+}
+
+void bstring::setB(qint32 index, quint8 value)
+{
+    if (index < 0)
+        throw std::out_of_range("bstring::setB: negative index");
+    if (index >= m_length)
+        return;
+    m_storage[index] = char(value);
+}
