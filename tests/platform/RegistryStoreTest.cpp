@@ -1,0 +1,65 @@
+#include "RegistryStore.h"
+
+#include "TestSupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+} // namespace
+
+TEST(RegistryStore, UserValuesPersistAndIgnoreCase)
+{
+    const QString dir = testsupport::freshDir("registry-user");
+    const QString file = dir + "/registry.ini";
+    {
+        RegistryStore store("tavro", file, dir + "/machine.ini");
+        EXPECT_FALSE(store.userValue("Tavro\\MAINWINDOW", "left"));
+        store.setUserValue("Tavro\\MAINWINDOW", "left", "1200");
+        store.setUserValue("Tavro/MAINWINDOW", "note", "a, b");
+        store.setUserValue("tavro\\mainwindow", "LEFT", "-15"); // same value, other case
+    }
+    RegistryStore store("tavro", file, dir + "/machine.ini");
+    EXPECT_EQ(store.userValue("TAVRO/MainWindow", "Left"), QString("-15"));
+    EXPECT_EQ(store.userValue("Tavro/MAINWINDOW", "note"), QString("a, b"));
+    store.removeUserValue("Tavro/MAINWINDOW", "LEFT");
+    EXPECT_FALSE(store.userValue("Tavro/MAINWINDOW", "left"));
+}
+
+TEST(RegistryStore, MachineValuesByNotationAndAbsentFile)
+{
+    const QString dir = testsupport::freshDir("registry-machine");
+    const QString machine = dir + "/registry-machine.ini";
+    RegistryStore store("tavro", dir + "/registry.ini", machine);
+    EXPECT_EQ(store.machineValue("software\\Tarnell electronic\\tavro", "user").type,
+              RegistryStore::Type::None);
+
+    writeFile(machine, "[software\\Tarnell electronic\\tavro]\n"
+                       "user=Jo Bloggs, Ltd\n"
+                       "organization=\"Acme, Inc\"\n"
+                       "count=dword:00000100\n"
+                       "blob=hex:01,02\n"
+                       "expand=hex(2):41,00,42\n"
+                       "broken=dword:zz\n");
+    const QString key = "SOFTWARE/tarnell electronic/Tavro";
+    const RegistryStore::Value user = store.machineValue(key, "USER");
+    EXPECT_EQ(user.type, RegistryStore::Type::String);
+    EXPECT_EQ(user.text, "Jo Bloggs, Ltd");
+    EXPECT_EQ(store.machineValue(key, "organization").text, "Acme, Inc");
+    const RegistryStore::Value count = store.machineValue(key, "count");
+    EXPECT_EQ(count.type, RegistryStore::Type::DWord);
+    EXPECT_EQ(count.number, 256u);
+    EXPECT_EQ(store.machineValue(key, "blob").bytes, QByteArray("\x01\x02", 2));
+    const RegistryStore::Value expand = store.machineValue(key, "expand");
+    EXPECT_EQ(expand.type, RegistryStore::Type::ExpandString);
+    EXPECT_EQ(expand.text, QString("A") + QChar(0) + "B");
+    EXPECT_EQ(store.machineValue(key, "broken").type, RegistryStore::Type::None);
+    EXPECT_EQ(store.machineValue(key, "missing").type, RegistryStore::Type::None);
+}
