@@ -1,0 +1,198 @@
+#include "Windows.h"
+
+#include "RegistryStore.h"
+
+#include <QGuiApplication>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QWidget>
+
+#include <cmath>
+
+namespace {
+
+const QString kWindowState = QStringLiteral("windowState");
+const QString kLeft = QStringLiteral("left");
+const QString kTop = QStringLiteral("top");
+const QString kWidth = QStringLiteral("width");
+const QString kHeight = QStringLiteral("height");
+
+// A form inside the main window is shown in an MDI subwindow; its placement is
+// the subwindow's.
+QWidget *placed(QWidget *window)
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+        return sub;
+    return window;
+}
+
+double twipsPerPixelX(const QWidget *w)
+{
+    return 1440.0 / (w->logicalDpiX() > 0 ? w->logicalDpiX() : 96);
+}
+
+double twipsPerPixelY(const QWidget *w)
+{
+    return 1440.0 / (w->logicalDpiY() > 0 ? w->logicalDpiY() : 96);
+}
+
+int toTwips(int pixels, double twipsPerPixel)
+{
+    return static_cast<int>(std::lround(pixels * twipsPerPixel));
+}
+
+int toPixels(int twips, double twipsPerPixel)
+{
+    return static_cast<int>(std::lround(twips / twipsPerPixel));
+}
+
+int stateOf(const QWidget *w)
+{
+    if (w->isMinimized())
+        return Windows::StateMinimised;
+    if (w->isMaximized() || w->isFullScreen())
+        return Windows::StateMaximised;
+    return Windows::StateNormal;
+}
+
+} // namespace
+
+Windows::Windows(RegistryStore *store, const QString &applicationName)
+    : m_store(store)
+    , m_applicationName(applicationName)
+{}
+
+QString Windows::section(const QString &key) const
+{
+    return m_applicationName + QLatin1Char('\\') + key;
+}
+
+void Windows::saveSettingNumber(const QString &key, const QString &valueName, qint32 value)
+{
+    m_store->setUserValue(section(key), valueName, QString::number(value));
+}
+
+qint32 Windows::getSettingNumber(const QString &key, const QString &valueName,
+                                 qint32 defaultValue) const
+{
+    const std::optional<QString> text = m_store->userValue(section(key), valueName);
+    if (!text)
+        return defaultValue;
+    bool ok = false;
+    const qint32 n = text->trimmed().toInt(&ok);
+    return ok ? n : defaultValue;
+}
+
+void Windows::savePlacement(const QString &key, int windowState, const Measures &twips)
+{
+    saveSettingNumber(key, kWindowState, windowState);
+    if (windowState != StateNormal)
+        return;
+    saveSettingNumber(key, kLeft, twips.left);
+    saveSettingNumber(key, kTop, twips.top);
+    saveSettingNumber(key, kWidth, twips.width);
+    saveSettingNumber(key, kHeight, twips.height);
+}
+
+Windows::RestorePlan Windows::planRestore(const QString &key, bool positionOnly, bool maximise,
+                                          bool windowNormal) const
+{
+    RestorePlan plan;
+    plan.normal = windowNormal;
+    // A stored minimised state is never restored.
+    if (maximise && getSettingNumber(key, kWindowState, StateMaximised) == StateMaximised) {
+        plan.setMaximised = true;
+        plan.normal = false;
+    }
+    if (!plan.normal)
+        return plan;
+
+    const auto measure = [&](const QString &name) -> std::optional<int> {
+        const qint32 v = getSettingNumber(key, name, -1);
+        return v == -1 ? std::nullopt : std::optional<int>(v);
+    };
+    plan.left = measure(kLeft);
+    plan.nothingStored = !plan.left;
+    plan.top = measure(kTop);
+    if (positionOnly)
+        return plan;
+    plan.width = measure(kWidth);
+    plan.height = measure(kHeight);
+    return plan;
+}
+
+void Windows::saveWindowPosition(QWidget *window, const QString &key)
+{
+    QWidget *w = placed(window);
+    const int state = stateOf(w);
+    const QRect frame = w->frameGeometry();
+    const double tx = twipsPerPixelX(w);
+    const double ty = twipsPerPixelY(w);
+    savePlacement(key, state,
+                  {toTwips(frame.x(), tx), toTwips(frame.y(), ty), toTwips(frame.width(), tx),
+                   toTwips(frame.height(), ty)});
+}
+
+bool Windows::restore(QWidget *window, const QString &key, bool positionOnly, bool maximise)
+{
+    QWidget *w = placed(window);
+    const RestorePlan plan = planRestore(key, positionOnly, maximise, stateOf(w) == StateNormal);
+    if (plan.setMaximised)
+        w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    if (!plan.normal)
+        return false;
+
+    const double tx = twipsPerPixelX(w);
+    const double ty = twipsPerPixelY(w);
+    if (plan.left)
+        w->move(toPixels(*plan.left, tx), w->y());
+    if (plan.top)
+        w->move(w->x(), toPixels(*plan.top, ty));
+    // Stored sizes are outer sizes; the frame (when there is one yet) is
+    // taken off.
+    const int frameW = w->frameGeometry().width() - w->width();
+    const int frameH = w->frameGeometry().height() - w->height();
+    if (plan.width)
+        w->resize(std::max(0, toPixels(*plan.width, tx) - frameW), w->height());
+    if (plan.height)
+        w->resize(w->width(), std::max(0, toPixels(*plan.height, ty) - frameH));
+    return plan.nothingStored;
+}
+
+bool Windows::restoreWindowPosition(QWidget *window, const QString &key, bool positionOnly,
+                                    bool maximise)
+{
+    return restore(window, key, positionOnly, maximise);
+}
+
+void Windows::restorePositionOrCentre(QWidget *window, const QString &key)
+{
+    if (restore(window, key, true, false))
+        centre(window);
+}
+
+void Windows::restoreWindowOrCentre(QWidget *window, const QString &key)
+{
+    if (restore(window, key, false, false))
+        centre(window);
+}
+
+void Windows::centre(QWidget *window) const
+{
+    QWidget *w = placed(window);
+    QRect reference;
+    if (w->parentWidget() && !w->isWindow()) {
+        // Inside the main window: centred in its container.
+        reference = w->parentWidget()->rect();
+    } else if (m_mainWindow && m_mainWindow != window) {
+        reference = m_mainWindow->frameGeometry();
+    } else if (const QScreen *screen =
+                   w->screen() ? w->screen() : QGuiApplication::primaryScreen()) {
+        reference = screen->availableGeometry();
+    } else {
+        return;
+    }
+    const QRect frame = w->frameGeometry();
+    w->move(reference.left() + (reference.width() - frame.width()) / 2,
+            reference.top() + (reference.height() - frame.height()) / 2);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+class RegistryStore;
+
+// Window placement between runs: each window keeps its state, position and
+// size under its own key (windowkeys::) in the per-user store, section
+// "<application>\<key>", values as decimal texts:
+//
+//   "windowState"                     0 normal, 1 minimised, 2 maximised
+//   "left", "top", "width", "height"  outer frame in twips, only written while
+//                                     the window is in the normal state
+//
+// Positions are relative to the window's container: the screen, or the main
+// window's MDI area for windows that live inside it. A missing measure reads
+// as -1, which means nothing is stored. Windows restore from their load
+// handler and save from their close handler; the main window restores with
+// `maximise` set, so it opens maximised when nothing is stored yet.
+//
+// One instance, owned by the application, on the application's store.
+class Windows
+{
+public:
+    static constexpr int StateNormal = 0;
+    static constexpr int StateMinimised = 1;
+    static constexpr int StateMaximised = 2;
+
+    explicit Windows(RegistryStore *store,
+                     const QString &applicationName = QStringLiteral("Tavro"));
+
+    // The reference for centring (the main window).
+    void setMainWindow(QWidget *mainWindow) { m_mainWindow = mainWindow; }
+    QWidget *mainWindow() const { return m_mainWindow; }
+
+    void saveWindowPosition(QWidget *window, const QString &key);
+    // True when no "left" is stored (also when the window ends up not normal
+    // and nothing else was read).
+    bool restoreWindowPosition(QWidget *window, const QString &key, bool positionOnly,
+                               bool maximise);
+    void restorePositionOrCentre(QWidget *window, const QString &key);
+    void restoreWindowOrCentre(QWidget *window, const QString &key);
+
+    void saveSettingNumber(const QString &key, const QString &valueName, qint32 value);
+    // The stored number, or `defaultValue` when none (or no number) is stored.
+    qint32 getSettingNumber(const QString &key, const QString &valueName,
+                            qint32 defaultValue) const;
+
+    // The store logic without widgets, measures in twips.
+    struct Measures
+    {
+        int left = 0;
+        int top = 0;
+        int width = 0;
+        int height = 0;
+    };
+    void savePlacement(const QString &key, int windowState, const Measures &twips);
+
+    struct RestorePlan
+    {
+        bool setMaximised = false;
+        // Whether the window is left in the normal state; nothing else applies
+        // otherwise.
+        bool normal = true;
+        std::optional<int> left, top, width, height; // twips, each to set
+        bool nothingStored = false;                  // the operation's result
+    };
+    // `windowNormal`: whether the window is in the normal state before the
+    // restore (a window being loaded is).
+    RestorePlan planRestore(const QString &key, bool positionOnly, bool maximise,
+                            bool windowNormal = true) const;
+
+private:
+    QString section(const QString &key) const;
+    bool restore(QWidget *window, const QString &key, bool positionOnly, bool maximise);
+    void centre(QWidget *window) const;
+
+    RegistryStore *m_store;
+    QString m_applicationName;
+    QWidget *m_mainWindow = nullptr;
+};

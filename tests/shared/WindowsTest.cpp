@@ -1,0 +1,121 @@
+#include "Windows.h"
+#include "RegistryStore.h"
+#include "WindowKeys.h"
+
+#include "TestSupport.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Fixture
+{
+    explicit Fixture(const QString &name)
+        : dir(testsupport::freshDir(name))
+        , store("tavro", dir + "/registry.ini", dir + "/registry-machine.ini")
+        , windows(&store)
+    {}
+    QString dir;
+    RegistryStore store;
+    Windows windows;
+};
+
+} // namespace
+
+TEST(Windows, SavesMeasuresOnlyInNormalStateAndNumbersWithDefaults)
+{
+    Fixture f("windows-save");
+    f.windows.savePlacement(windowkeys::frmMonitor, Windows::StateNormal, {150, 300, 4500, 6000});
+    f.windows.savePlacement(windowkeys::frmMonitor, Windows::StateMinimised, {1, 2, 3, 4});
+    EXPECT_EQ(f.store.userValue("Tavro\\MONITORWINDOW", "windowState"), QString("1"));
+    EXPECT_EQ(f.store.userValue("Tavro\\MONITORWINDOW", "left"), QString("150"));
+    EXPECT_EQ(f.store.userValue("Tavro\\MONITORWINDOW", "height"), QString("6000"));
+
+    EXPECT_EQ(f.windows.getSettingNumber(windowkeys::frmPolling, "OnTop", 7), 7);
+    f.windows.saveSettingNumber(windowkeys::frmPolling, "OnTop", -1);
+    EXPECT_EQ(f.windows.getSettingNumber(windowkeys::frmPolling, "ontop", 7), -1);
+    f.store.setUserValue("Tavro\\POLLINGCONFIGURATIONWINDOW", "OnTop", "yes");
+    EXPECT_EQ(f.windows.getSettingNumber(windowkeys::frmPolling, "OnTop", 7), 7);
+    EXPECT_EQ(windowkeys::frmTagBox(12), "CaptureBox12");
+}
+
+TEST(Windows, RestorePlans)
+{
+    Fixture f("windows-plan");
+    const QString key = windowkeys::frmData;
+
+    // Nothing stored: the main window opens maximised, others report it.
+    Windows::RestorePlan p = f.windows.planRestore(key, false, true);
+    EXPECT_TRUE(p.setMaximised);
+    EXPECT_FALSE(p.normal);
+    EXPECT_FALSE(p.nothingStored);
+    p = f.windows.planRestore(key, false, false);
+    EXPECT_TRUE(p.nothingStored);
+    EXPECT_FALSE(p.left || p.top || p.width || p.height);
+
+    // Closed minimised after a normal run: restored normal at the old place.
+    f.windows.savePlacement(key, Windows::StateNormal, {15, 30, 450, 600});
+    f.windows.savePlacement(key, Windows::StateMinimised, {});
+    p = f.windows.planRestore(key, false, true);
+    EXPECT_FALSE(p.setMaximised);
+    EXPECT_TRUE(p.normal);
+    EXPECT_EQ(p.left, 15);
+    EXPECT_EQ(p.height, 600);
+    p = f.windows.planRestore(key, true, false);
+    EXPECT_EQ(p.top, 30);
+    EXPECT_FALSE(p.width);
+
+    // A left of exactly -1 counts as not stored.
+    f.windows.saveSettingNumber(key, "left", -1);
+    p = f.windows.planRestore(key, true, false);
+    EXPECT_TRUE(p.nothingStored);
+    EXPECT_FALSE(p.left);
+    EXPECT_EQ(p.top, 30);
+
+    // Closed maximised: only a restore with the maximise flag maximises.
+    f.windows.savePlacement(key, Windows::StateMaximised, {});
+    EXPECT_TRUE(f.windows.planRestore(key, false, true).setMaximised);
+    EXPECT_FALSE(f.windows.planRestore(key, false, false).setMaximised);
+}
+
+TEST(Windows, WidgetsRoundTripAndCentre)
+{
+    Fixture f("windows-widgets");
+    QMainWindow main;
+    main.setGeometry(100, 100, 800, 600);
+    f.windows.setMainWindow(&main);
+
+    QWidget tool;
+    tool.resize(200, 100);
+    f.windows.restorePositionOrCentre(&tool, windowkeys::frmHttp);
+    const QRect mainFrame = main.frameGeometry();
+    EXPECT_EQ(tool.frameGeometry().center().x() / 2, mainFrame.center().x() / 2);
+    EXPECT_EQ(tool.frameGeometry().center().y() / 2, mainFrame.center().y() / 2);
+
+    tool.setGeometry(40, 60, 320, 240);
+    f.windows.saveWindowPosition(&tool, windowkeys::frmHttp);
+    const double tpx = 1440.0 / tool.logicalDpiX();
+    EXPECT_EQ(f.windows.getSettingNumber(windowkeys::frmHttp, "left", 0),
+              qRound(tool.frameGeometry().x() * tpx));
+
+    QWidget again;
+    again.resize(10, 10);
+    EXPECT_FALSE(f.windows.restoreWindowPosition(&again, windowkeys::frmHttp, false, false));
+    EXPECT_EQ(again.frameGeometry(), tool.frameGeometry());
+
+    // A form inside the main window is placed by its subwindow.
+    QMdiArea area;
+    area.resize(600, 400);
+    QWidget *form = new QWidget;
+    QMdiSubWindow *sub = area.addSubWindow(form);
+    sub->setGeometry(30, 20, 200, 150);
+    f.windows.saveWindowPosition(form, windowkeys::frmMonitor);
+    sub->setGeometry(0, 0, 50, 50);
+    f.windows.restoreWindowOrCentre(form, windowkeys::frmMonitor);
+    EXPECT_EQ(sub->geometry(), QRect(30, 20, 200, 150));
+}
