@@ -1,0 +1,130 @@
+#include "KelvoDecoder.h"
+
+#include "KelvoCrc.h"
+
+KelvoDecoder::KelvoDecoder()
+    : KelvoDecoder(Options())
+{}
+
+KelvoDecoder::KelvoDecoder(const Options &options)
+    : m_options(options)
+{
+    if (m_options.maxFrameBytes < 1)
+        m_options.maxFrameBytes = 1;
+    m_buffer.resize(qMin(256, m_options.maxFrameBytes + 1));
+}
+
+void KelvoDecoder::reset()
+{
+    m_state = State::Outside;
+    m_length = 0;
+    m_crc = 0;
+}
+
+void KelvoDecoder::begin(quint8 start)
+{
+    m_state = State::Inside;
+    m_buffer[0] = char(start);
+    m_length = 1;
+    m_crc = KelvoCrc::update(0, start);
+}
+
+// Stores one unstuffed byte; false when that would pass the bound.
+inline bool KelvoDecoder::store(quint8 b)
+{
+    if (m_length >= m_options.maxFrameBytes)
+        return false;
+    if (m_length >= m_buffer.size())
+        m_buffer.resize(qMin<qsizetype>(m_buffer.size() * 2, m_options.maxFrameBytes + 1));
+    m_buffer.data()[m_length++] = char(b);
+    m_crc = KelvoCrc::update(m_crc, b);
+    m_lastValue = b;
+    return true;
+}
+
+KelvoDecoder::Step KelvoDecoder::finish()
+{
+    m_state = State::Outside;
+    if (m_crc != 0) {
+        ++m_counters.crcErrors;
+        m_length = 0;
+        return Step::CrcError;
+    }
+    // The stop byte is part of the handed-over frame; the buffer always keeps
+    // room for it.
+    if (m_length >= m_buffer.size())
+        m_buffer.resize(m_length + 1);
+    m_buffer.data()[m_length++] = char(kelvo::Stop);
+    const int minimum = quint8(m_buffer[0]) == kelvo::StartCommand ? m_options.minCommandFrame
+                                                                   : m_options.minMessageFrame;
+    if (m_length < minimum) {
+        ++m_counters.tooShort;
+        m_length = 0;
+        return Step::TooShort;
+    }
+    ++m_counters.frames;
+    return Step::Frame;
+}
+
+KelvoDecoder::Step KelvoDecoder::push(quint8 b)
+{
+    switch (m_state) {
+    case State::Outside:
+        if (!kelvo::isStartByte(b))
+            return Step::Ignored;
+        begin(b);
+        return Step::Started;
+
+    case State::Escape: {
+        if (b > kelvo::EscStop && m_options.escapePolicy == EscapePolicy::DropFrame) {
+            ++m_counters.badEscapes;
+            reset();
+            return Step::BadEscape;
+        }
+        m_state = State::Inside;
+        if (!store(kelvo::unescape(b))) {
+            ++m_counters.oversized;
+            reset();
+            return Step::Oversized;
+        }
+        return Step::Unescaped;
+    }
+
+    case State::Inside:
+        break;
+    }
+
+    switch (b) {
+    case kelvo::Shift:
+        m_state = State::Escape;
+        return Step::ShiftPending;
+    case kelvo::StartCommand:
+    case kelvo::StartMessage:
+        ++m_counters.restarts;
+        begin(b);
+        return Step::Restarted;
+    case kelvo::Stop:
+        return finish();
+    default:
+        if (!store(b)) {
+            ++m_counters.oversized;
+            reset();
+            return Step::Oversized;
+        }
+        return Step::Stored;
+    }
+}
+
+qsizetype KelvoDecoder::feed(QByteArrayView chunk,
+                             const std::function<void(QByteArrayView)> &onFrame)
+{
+    qsizetype frames = 0;
+    for (char c : chunk) {
+        if (push(quint8(c)) == Step::Frame) {
+            ++frames;
+            if (onFrame)
+                onFrame(frame());
+        }
+    }
+    return frames;
+}

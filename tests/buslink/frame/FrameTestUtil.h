@@ -1,0 +1,51 @@
+#pragma once
+
+#include "KelvoBytes.h"
+#include "KelvoEncoder.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <random>
+
+namespace frametest {
+
+// "FF FF FD 21" -> bytes (blanks ignored).
+inline QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text));
+}
+
+inline QByteArray spaced(const QByteArray &bytes)
+{
+    return bytes.toHex(' ').toUpper();
+}
+
+// The wire form of an unstuffed frame that already carries its CRC and stop
+// byte, without recomputing anything: lets a test send a damaged frame.
+inline QByteArray stuffUnstuffedFrame(const QByteArray &frame)
+{
+    QByteArray wire;
+    wire.append(frame[0]);
+    for (qsizetype i = 1; i + 1 < frame.size(); ++i)
+        KelvoEncoder::appendStuffed(wire, quint8(frame[i]));
+    wire.append(char(kelvo::Stop));
+    return wire;
+}
+
+// Cuts `bytes` into chunks: sizes drawn from 1..maxChunk by a seeded
+// generator, so a failure can be replayed.
+inline QList<QByteArray> randomChunks(const QByteArray &bytes, unsigned seed, int maxChunk)
+{
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> size(1, maxChunk);
+    QList<QByteArray> chunks;
+    for (qsizetype pos = 0; pos < bytes.size();) {
+        const qsizetype n = qMin<qsizetype>(size(rng), bytes.size() - pos);
+        chunks.append(bytes.mid(pos, n));
+        pos += n;
+    }
+    return chunks;
+}
+
+} // namespace frametest
