@@ -67,7 +67,9 @@ QByteArray bstring::Value(qint32 start) const
         throw std::invalid_argument("bstring::Value: negative start");
     if (start >= m_storage.size())
         return {};
-    return m_storage.mid(start);
+    // A deep copy: sharing the storage would make the next Clear() or append
+    // detach and reallocate it, once per frame on the bus control's hot path.
+    return QByteArray(m_storage.constData() + start, m_storage.size() - start);
 }
 
 quint8 bstring::b(qint32 index) const
