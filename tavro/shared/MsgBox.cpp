@@ -58,8 +58,13 @@ QMessageBox::Icon iconOf(int style)
 
 int MsgBox::show(const QString &text, const QString &title, int style, QWidget *parent)
 {
-    QMessageBox box(iconOf(style), title.isEmpty() ? programTitle() : title, text,
+    // Messages are built with CR LF line breaks; the box wants bare LF.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QMessageBox box(iconOf(style), title.isEmpty() ? programTitle() : title, shown,
                     QMessageBox::NoButton, parent);
+    // Texts may carry data from devices and files; never read them as markup.
+    box.setTextFormat(Qt::PlainText);
     const std::vector<ButtonCode> buttons = buttonsOf(style);
     QMessageBox::StandardButtons set;
     for (const ButtonCode &b : buttons)

@@ -1,0 +1,59 @@
+#include "LinkStarter.h"
+
+#include "ProgramTitle.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+LinkStarter::LinkStarter(MsgBox::Presenter presenter, Opener opener)
+    : m_presenter(std::move(presenter))
+    , m_opener(std::move(opener))
+{
+    if (!m_opener)
+        m_opener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+}
+
+QUrl LinkStarter::urlOf(const QString &fileOrAddress)
+{
+    // Two letters at least, so a drive letter ("C:") does not pass for one.
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    if (scheme.match(fileOrAddress).hasMatch())
+        return QUrl(fileOrAddress);
+    QString path = fileOrAddress;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QUrl::fromLocalFile(QDir::current().absoluteFilePath(path));
+}
+
+int LinkStarter::execute(const QString &fileOrAddress) const
+{
+    const QUrl url = urlOf(fileOrAddress);
+    if (fileOrAddress.isEmpty() || !url.isValid())
+        return ErrorFileNotFound;
+    if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))
+        return ErrorFileNotFound;
+    return m_opener(url) ? Success : ErrorNoAssociation;
+}
+
+void LinkStarter::shellExecuteChecked(const QString &fileOrAddress, const QString &parameters)
+{
+    Q_UNUSED(parameters);
+    const int result = execute(fileOrAddress);
+    if (result > 32)
+        return;
+    if (m_presenter)
+        m_presenter(failureText(result), programTitle() + QStringLiteral(" LinkStarter"),
+                    MsgBox::Critical);
+}
+
+QString LinkStarter::failureText(int result)
+{
+    QString text = QStringLiteral("Fehler bei der Ausführung.\r\nShellExecute : error ") +
+                   QString::number(result);
+    if (result == ErrorFileNotFound)
+        text += QStringLiteral(" (file not found)");
+    else if (result == ErrorNoAssociation)
+        text += QStringLiteral(" (no file assoc)");
+    return text;
+}

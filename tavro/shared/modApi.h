@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+class QWidget;
+
+// The properties of a file, as the about box offers them for its program
+// files: path, size, dates and version.
+class modApi
+{
+public:
+    struct FileProperties
+    {
+        QString path; // absolute
+        bool exists = false;
+        qint64 size = 0;
+        QDateTime created; // invalid where the file system keeps no birth time
+        QDateTime modified;
+        QDateTime accessed;
+        QString version; // modFileVersion::getFileVersionText
+    };
+
+    static FileProperties fileProperties(const QString &path);
+
+    // Opens a small window with the properties; it closes and deletes itself.
+    // Nothing is reported.
+    static QWidget *showFileProperties(const QString &path, QWidget *parent = nullptr);
+};

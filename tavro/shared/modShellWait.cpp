@@ -1,0 +1,84 @@
+#include "modShellWait.h"
+
+#include "ProgramTitle.h"
+#include "WaitUntil.h"
+
+#include <QProcess>
+#include <QWidget>
+
+#include <cstdlib>
+
+modShellWait::modShellWait(QWidget *mainWindow, Hooks hooks)
+    : m_mainWindow(mainWindow)
+    , m_hooks(std::move(hooks))
+{}
+
+int modShellWait::startupShowCode(int showCode, bool mainWindowMaximised)
+{
+    return mainWindowMaximised ? ShowMaximized : std::abs(showCode);
+}
+
+QProcessEnvironment modShellWait::startupEnvironment(const QRect &geometry, int showCode)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TAVRO_STARTUP_GEOMETRY"), QStringLiteral("%1,%2,%3,%4")
+                                                             .arg(geometry.x())
+                                                             .arg(geometry.y())
+                                                             .arg(geometry.width())
+                                                             .arg(geometry.height()));
+    env.insert(QStringLiteral("TAVRO_STARTUP_SHOW"), QString::number(showCode));
+    return env;
+}
+
+bool modShellWait::shellAndWait(const QString &commandLine, qint16 showCode)
+{
+    const bool maximised = m_mainWindow && m_mainWindow->isMaximized();
+    const QRect geometry = m_mainWindow ? m_mainWindow->frameGeometry() : QRect();
+
+    QProcess process;
+    process.setProcessEnvironment(
+        startupEnvironment(geometry, startupShowCode(showCode, maximised)));
+    // Nothing is handed over but the command line: no input, and the output
+    // goes where ours goes, so the child never blocks on a full pipe.
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+
+    const QStringList parts = QProcess::splitCommand(commandLine);
+    bool failed = parts.isEmpty();
+    bool started = false;
+    bool finished = false;
+    QObject::connect(&process, &QProcess::started, [&] { started = true; });
+    QObject::connect(&process, &QProcess::errorOccurred, [&](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            failed = true;
+    });
+    QObject::connect(&process, &QProcess::finished, [&] { finished = true; });
+    if (!failed) {
+        process.setProgram(parts.first());
+        process.setArguments(parts.mid(1));
+        process.start();
+        waitUntil([&] { return started || failed; }, -1);
+    }
+    if (failed) {
+        if (m_hooks.presenter)
+            m_hooks.presenter(QStringLiteral("Execution failed : ") + commandLine, programTitle(),
+                              MsgBox::Exclamation | MsgBox::OkOnly);
+        return false;
+    }
+
+    // m_mainWindow is a QPointer: a handler that runs during the wait may
+    // close the main window.
+    if (m_mainWindow)
+        m_mainWindow->setVisible(m_hooks.tavroVisible && m_hooks.tavroVisible());
+    // Everything of ours keeps running: timers, received bytes, menu commands.
+    waitUntil([&] { return finished || process.state() == QProcess::NotRunning; }, -1);
+
+    if (m_mainWindow) {
+        if (m_mainWindow->isHidden() && m_hooks.clearWindows)
+            m_hooks.clearWindows();
+        m_mainWindow->show();
+        m_mainWindow->raise();
+        m_mainWindow->activateWindow();
+    }
+    return true;
+}

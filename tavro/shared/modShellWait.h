@@ -1,0 +1,53 @@
+#pragma once
+
+#include "MsgBox.h"
+
+#include <QPointer>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+// Starts another program (the configuration program above all) and waits,
+// with the program's own events running, until it ends. While it runs the
+// main window is hidden unless the settings ask for it to stay visible; a
+// main window that was hidden has its windows cleared before it comes back.
+//
+// The command line is split into the program and its arguments by the usual
+// quoting rules (QProcess::splitCommand) and started directly, never through
+// a shell. The started program learns where to put its first window from the
+// environment: TAVRO_STARTUP_GEOMETRY "x,y,width,height" (the main window's
+// frame in pixels) and TAVRO_STARTUP_SHOW, the show code.
+class modShellWait
+{
+public:
+    static constexpr int ShowMaximized = 3;
+
+    struct Hooks
+    {
+        // [Stelvane] "TavroVisible" as the settings loader read it.
+        std::function<bool()> tavroVisible;
+        // MDIForm1.clearWindows.
+        std::function<void()> clearWindows;
+        MsgBox::Presenter presenter = MsgBox::defaultPresenter();
+    };
+
+    modShellWait(QWidget *mainWindow, Hooks hooks);
+
+    // Runs the command line and waits for it to end. False when it cannot be
+    // started (after an "Execution failed : " box); nothing else changes then.
+    bool shellAndWait(const QString &commandLine, qint16 showCode);
+
+    // The show code handed on: |showCode|, or maximised when the main window
+    // is.
+    static int startupShowCode(int showCode, bool mainWindowMaximised);
+    // The environment of the started program: ours plus the start-up values.
+    static QProcessEnvironment startupEnvironment(const QRect &geometry, int showCode);
+
+private:
+    QPointer<QWidget> m_mainWindow;
+    Hooks m_hooks;
+};

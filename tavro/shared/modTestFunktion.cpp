@@ -1,0 +1,6 @@
+#include "modTestFunktion.h"
+
+bool modTestFunktion::testFunction()
+{
+    return true;
+}

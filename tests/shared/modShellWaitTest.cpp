@@ -1,0 +1,91 @@
+#include "modShellWait.h"
+
+#include "TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMainWindow>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ShellRun
+{
+    QMainWindow main;
+    bool visibleSetting = false;
+    int cleared = 0;
+    QStringList boxes;
+    modShellWait shell{&main,
+                       {[this] { return visibleSetting; }, [this] { ++cleared; },
+                        [this](const QString &text, const QString &title, int) {
+                            boxes << title + "|" + text;
+                            return MsgBox::Ok;
+                        }}};
+    ShellRun() { main.show(); }
+};
+
+} // namespace
+
+TEST(modShellWait, EventsRunWhileTheChildRunsAndTheMainWindowHides)
+{
+    for (const bool visible : {false, true}) {
+        ShellRun run;
+        run.visibleSetting = visible;
+        int ticks = 0;
+        bool hiddenSeen = false;
+        QTimer timer;
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            ++ticks;
+            hiddenSeen = hiddenSeen || run.main.isHidden();
+        });
+        timer.start();
+
+        QElapsedTimer elapsed;
+        elapsed.start();
+        EXPECT_TRUE(run.shell.shellAndWait("sleep 0.3", 0));
+        EXPECT_GE(elapsed.elapsed(), 300);
+        EXPECT_GE(ticks, 5) << "the parent's timer stood still";
+        EXPECT_EQ(hiddenSeen, !visible);
+        EXPECT_EQ(run.cleared, visible ? 0 : 1);
+        EXPECT_TRUE(run.main.isVisible());
+        EXPECT_TRUE(run.boxes.isEmpty());
+    }
+}
+
+TEST(modShellWait, FailureToStartShowsTheCommandLine)
+{
+    ShellRun run;
+    EXPECT_FALSE(run.shell.shellAndWait("/nonexistent/program -autostart", 0));
+    EXPECT_EQ(run.boxes, QStringList{"Tavro|Execution failed : /nonexistent/program -autostart"});
+    EXPECT_TRUE(run.main.isVisible());
+    EXPECT_EQ(run.cleared, 0);
+    EXPECT_FALSE(run.shell.shellAndWait("", 0));
+}
+
+TEST(modShellWait, HandsOnShowCodeAndArgumentsWithoutAShell)
+{
+    EXPECT_EQ(modShellWait::startupShowCode(-1, false), 1);
+    EXPECT_EQ(modShellWait::startupShowCode(0, false), 0);
+    EXPECT_EQ(modShellWait::startupShowCode(1, true), modShellWait::ShowMaximized);
+
+    const QString dir = testsupport::freshDir("shellwait");
+    const QString script = dir + "/child.sh";
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nprintf '%s|%s|%s' \"$TAVRO_STARTUP_SHOW\" \"$2\" \"$3\" > \"$1\"\n");
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    ShellRun run;
+    const QString out = dir + "/out.txt";
+    // Shell syntax in an argument stays text.
+    ASSERT_TRUE(run.shell.shellAndWait(
+        QString("\"%1\" \"%2\" \"a b;$(touch %3/x)\" -1").arg(script, out, dir), -1));
+    QFile result(out);
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(result.readAll(), QByteArray("1|a b;$(touch ") + dir.toUtf8() + "/x)|-1");
+    EXPECT_FALSE(QFile::exists(dir + "/x"));
+}
