@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QtGlobal>
+
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class TextBoxFilter;
+
+// The window helpers of the mox module: selecting and copying combo-box
+// entries, selecting a text box's text, the hexadecimal key filter and fonts
+// on controls. (The module's conversions live in mox, without widgets.)
+namespace moxWidgets {
+
+// Selects the first entry whose item data equals `value`: silently with
+// `useMessage`, otherwise notifying. No match leaves the selection alone.
+void selectComboByItemData(QComboBox *combo, qint32 value, bool useMessage);
+// The combo box becomes a copy of the list's entries with their item data,
+// nothing selected.
+void copyListToCombo(QComboBox *combo, QListWidget *list);
+void selectAllText(QLineEdit *edit);
+// Selects the whole text whenever the box gets the focus.
+TextBoxFilter *installSelectAllOnFocus(QLineEdit *edit);
+
+} // namespace moxWidgets
