@@ -1,0 +1,167 @@
+#include "CIniFile.h"
+
+#include "IniDocument.h"
+#include "UserPaths.h"
+
+#include <QDebug>
+
+namespace {
+
+// Errors reach the trace; the members themselves report nothing, and the
+// program goes on with defaults.
+void warn(const QString &why)
+{
+    qWarning().noquote() << "settings:" << why;
+}
+
+QStringList numberedFromOne(const QStringList &names)
+{
+    QStringList list;
+    list.reserve(names.size() + 1);
+    list.append(QString());
+    list.append(names);
+    return list;
+}
+
+} // namespace
+
+CIniFile::CIniFile()
+{
+    QString folder = userpaths::programDir();
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    m_filename = folder + userpaths::programName() + QStringLiteral(".ini");
+}
+
+CIniFile::CIniFile(const QString &fileName)
+    : m_filename(fileName)
+{}
+
+QString CIniFile::resolvedPath() const
+{
+    if (m_filename.isEmpty())
+        return QString();
+    return userpaths::resolveSettingsFile(m_filename);
+}
+
+namespace {
+
+// Loads the file for reading; a file that cannot be read reads as empty.
+IniDocument readDocument(const QString &path)
+{
+    IniDocument doc;
+    if (path.isEmpty())
+        return doc;
+    QString error;
+    if (IniDocument::load(path, &doc, &error) == IniDocument::LoadResult::Failed)
+        warn(error);
+    return doc;
+}
+
+} // namespace
+
+QStringList CIniFile::GetAllSectionNames() const
+{
+    return numberedFromOne(readDocument(resolvedPath()).sectionNames());
+}
+
+QStringList CIniFile::GetAllKeyNames(const QString &sectionName) const
+{
+    return numberedFromOne(readDocument(resolvedPath()).keyNames(sectionName));
+}
+
+template <typename Change>
+void CIniFile::change(Change &&edit)
+{
+    if (m_filename.isEmpty())
+        return;
+    const QString path = resolvedPath();
+    IniDocument doc;
+    QString error;
+    // A file we could not read is not overwritten: that would lose it.
+    if (IniDocument::load(path, &doc, &error) == IniDocument::LoadResult::Failed) {
+        warn(error + QStringLiteral(" (not changed)"));
+        return;
+    }
+    if (!edit(doc))
+        return;
+    if (!doc.save(path, &error))
+        warn(error);
+}
+
+void CIniFile::DeleteSection(const QString &sectionName)
+{
+    change([&](IniDocument &doc) { return doc.removeSection(sectionName); });
+}
+
+void CIniFile::DeleteKey(const QString &sectionName, const QString &KeyName)
+{
+    change([&](IniDocument &doc) { return doc.removeKey(sectionName, KeyName); });
+}
+
+void CIniFile::WriteString(const QString &sectionName, const QString &KeyName,
+                           const QString &sString)
+{
+    change([&](IniDocument &doc) { return doc.setValue(sectionName, KeyName, sString); });
+}
+
+QString CIniFile::GetString(const QString &sectionName, const QString &KeyName,
+                            const QString &defaultString) const
+{
+    if (m_filename.isEmpty())
+        return defaultString;
+    return readDocument(resolvedPath()).value(sectionName, KeyName).value_or(defaultString);
+}
+
+void CIniFile::WriteNumber(const QString &sectionName, const QString &KeyName, qint32 lValue)
+{
+    WriteString(sectionName, KeyName, QString::number(lValue));
+}
+
+qint32 CIniFile::GetNumber(const QString &sectionName, const QString &KeyName,
+                           qint32 defaultValue) const
+{
+    if (m_filename.isEmpty())
+        return defaultValue;
+    const std::optional<QString> text = readDocument(resolvedPath()).value(sectionName, KeyName);
+    // An empty value counts as missing, as with the profile functions.
+    if (!text || text->isEmpty())
+        return defaultValue;
+    return parseNumber(*text);
+}
+
+qint32 CIniFile::parseNumber(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i].unicode() <= u' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    unsigned base = 10;
+    if (i + 1 < text.size() && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+        base = 16;
+        i += 2;
+    }
+    // Unsigned arithmetic: too many digits wrap around as they did in the
+    // 32-bit original, instead of overflowing.
+    quint32 value = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        unsigned digit;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (base == 16 && c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else if (base == 16 && c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        else
+            break;
+        value = value * base + digit;
+    }
+    if (negative)
+        value = 0u - value;
+    return static_cast<qint32>(value);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Settings in an INI file, addressed by section and key; every value passes as
+// text or as a signed 32-bit number. The program's own settings file is one
+// instance that the application owns and hands to whoever reads or writes a
+// setting; files the operator saves (parameter files, presets, capture lists)
+// get an instance of their own with their `Filename`.
+//
+// Each call reads the file afresh and each change is written at once, so
+// several instances on one file always agree. Reading follows the Windows
+// private-profile rules (see IniDocument): names compare without regard to
+// case, a missing file reads as empty, values keep their text, and a change
+// keeps the rest of the file as it was.
+//
+// Booleans have no member of their own: they are written with WriteNumber as
+// -1 (true) or 0 (false) and read with GetNumber as true when not 0.
+class CIniFile
+{
+public:
+    // `Filename` is the program folder, the program name and ".ini".
+    CIniFile();
+    explicit CIniFile(const QString &fileName);
+
+    // Both name lists are numbered from 1: element 0 is an empty text, the
+    // names follow in file order. An empty file or section gives element 0
+    // alone.
+    QStringList GetAllSectionNames() const;
+    QStringList GetAllKeyNames(const QString &sectionName) const;
+
+    void DeleteSection(const QString &sectionName);
+    void DeleteKey(const QString &sectionName, const QString &KeyName);
+    void WriteString(const QString &sectionName, const QString &KeyName, const QString &sString);
+    // The value, or `defaultString` when the key is missing.
+    QString GetString(const QString &sectionName, const QString &KeyName,
+                      const QString &defaultString) const;
+    // Written as decimal text ("-1" for -1).
+    void WriteNumber(const QString &sectionName, const QString &KeyName, qint32 lValue);
+    // The number, or `defaultValue` when the key is missing or empty. Decimal
+    // or "0x" hexadecimal, with an optional sign, read up to the first
+    // character that is no digit; a text that starts with no number gives 0.
+    qint32 GetNumber(const QString &sectionName, const QString &KeyName, qint32 defaultValue) const;
+
+    // The file as set: an absolute path, a path relative to the program
+    // folder, or a bare file name, which resolves in the user's config folder
+    // (as the Windows folder did). An empty `Filename` switches writes and
+    // deletions off and makes GetString/GetNumber return their defaults.
+    QString Filename() const { return m_filename; }
+    void setFilename(const QString &vData) { m_filename = vData; }
+
+    // The file the instance works on, after resolving `Filename`.
+    QString resolvedPath() const;
+
+    // Reads a number the way GetNumber does (exposed for its table tests).
+    static qint32 parseNumber(QStringView text);
+
+private:
+    template <typename Change>
+    void change(Change &&edit);
+
+    QString m_filename;
+};

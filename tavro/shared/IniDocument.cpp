@@ -1,0 +1,397 @@
+#include "IniDocument.h"
+
+#include "AnsiCodec.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+namespace {
+
+// The blanks the profile functions strip around names and values; Ctrl-Z is
+// among them because old editors ended text files with it.
+bool isBlank(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == ' ' || u == '\t' || u == '\n' || u == '\v' || u == '\f' || u == '\r' || u == 0x1a;
+}
+
+QStringView trimmed(QStringView s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && isBlank(s[b]))
+        ++b;
+    while (e > b && isBlank(s[e - 1]))
+        --e;
+    return s.sliced(b, e - b);
+}
+
+bool sameName(QStringView a, QStringView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool isQuote(QChar c)
+{
+    return c == u'"' || c == u'\'';
+}
+
+// A value wrapped in one pair of matching quotes reads without them.
+QString unquoted(QStringView value)
+{
+    if (value.size() >= 2 && isQuote(value.front()) && value.back() == value.front())
+        return value.sliced(1, value.size() - 2).toString();
+    return value.toString();
+}
+
+// Line breaks would end the line early and let the rest become lines of its
+// own (a section header, say); they are written as blanks.
+QString singleLine(QStringView text)
+{
+    QString out = text.toString();
+    out.replace(u'\r', u' ');
+    out.replace(u'\n', u' ');
+    return out;
+}
+
+// The text that reads back as `value`.
+QString encodedValue(QStringView value)
+{
+    const QString v = singleLine(value);
+    const bool needsQuotes =
+        !v.isEmpty() && (isBlank(v.front()) || isBlank(v.back()) ||
+                         (v.size() >= 2 && isQuote(v.front()) && v.back() == v.front()));
+    return needsQuotes ? u'"' + v + u'"' : v;
+}
+
+const QByteArray kBom("\xEF\xBB\xBF");
+
+} // namespace
+
+// Cuts a stream of bytes into lines as they arrive; each completed line is
+// parsed at once, so only the unfinished line is held back.
+class IniDocument::Parser
+{
+public:
+    explicit Parser(IniDocument &doc)
+        : m_doc(doc)
+    {}
+
+    void feed(QByteArrayView chunk)
+    {
+        qsizetype from = 0;
+        while (from < chunk.size()) {
+            const qsizetype nl = chunk.indexOf('\n', from);
+            if (nl < 0) {
+                m_pending.append(chunk.sliced(from));
+                return;
+            }
+            m_pending.append(chunk.sliced(from, nl - from));
+            emitLine(true);
+            from = nl + 1;
+        }
+    }
+
+    void finish()
+    {
+        if (!m_pending.isEmpty())
+            emitLine(false);
+    }
+
+private:
+    void emitLine(bool terminated)
+    {
+        QByteArray raw = std::move(m_pending);
+        m_pending = QByteArray();
+        QByteArray eol;
+        if (terminated) {
+            if (raw.endsWith('\r')) {
+                raw.chop(1);
+                eol = QByteArrayLiteral("\r\n");
+            } else {
+                eol = QByteArrayLiteral("\n");
+            }
+        }
+        const qsizetype skip = (m_doc.m_lines.empty() && raw.startsWith(kBom)) ? kBom.size() : 0;
+        m_doc.m_lines.push_back(parseLine(std::move(raw), std::move(eol), skip));
+    }
+
+    IniDocument &m_doc;
+    QByteArray m_pending;
+};
+
+IniDocument::Line IniDocument::parseLine(QByteArray raw, QByteArray eol, qsizetype skip)
+{
+    Line line;
+    const QString text = ansi::toText(QByteArrayView(raw).sliced(skip));
+    line.raw = std::move(raw);
+    line.eol = std::move(eol);
+
+    const QStringView t = trimmed(text);
+    if (t.isEmpty()) {
+        line.kind = Kind::Blank;
+        return line;
+    }
+    if (t.front() == u';') {
+        line.kind = Kind::Comment;
+        return line;
+    }
+    if (t.front() == u'[') {
+        const qsizetype close = t.lastIndexOf(u']');
+        if (close > 0) {
+            line.kind = Kind::Section;
+            line.name = trimmed(t.sliced(1, close - 1)).toString();
+            return line;
+        }
+        // An unclosed header is read as an ordinary line, as Windows does.
+    }
+    const qsizetype eq = t.indexOf(u'=');
+    if (eq < 0)
+        return line; // Other: kept, but no entry
+    const QStringView key = trimmed(t.first(eq));
+    if (key.isEmpty())
+        return line; // a value without a key cannot be addressed
+    line.kind = Kind::Entry;
+    line.name = key.toString();
+    line.value = unquoted(trimmed(t.sliced(eq + 1)));
+    return line;
+}
+
+IniDocument IniDocument::parse(QByteArrayView bytes)
+{
+    IniDocument doc;
+    Parser parser(doc);
+    parser.feed(bytes);
+    parser.finish();
+    return doc;
+}
+
+IniDocument::LoadResult IniDocument::load(const QString &path, IniDocument *out, QString *error)
+{
+    *out = IniDocument();
+    auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        *out = IniDocument();
+        return LoadResult::Failed;
+    };
+
+    const QFileInfo info(path);
+    if (!info.exists())
+        return LoadResult::Missing;
+    if (info.isDir())
+        return fail(QStringLiteral("%1 is a folder").arg(path));
+    if (info.size() > kMaxFileBytes)
+        return fail(QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(kMaxFileBytes));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+
+    Parser parser(*out);
+    QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    qint64 total = 0;
+    for (;;) {
+        const qint64 n = file.read(chunk.data(), chunk.size());
+        if (n < 0)
+            return fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        if (n == 0)
+            break;
+        total += n;
+        if (total > kMaxFileBytes) // it grew while we read
+            return fail(QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(kMaxFileBytes));
+        parser.feed(QByteArrayView(chunk.constData(), n));
+    }
+    parser.finish();
+    return LoadResult::Loaded;
+}
+
+bool IniDocument::save(const QString &path, QString *error) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    const QByteArray bytes = toBytes();
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+QByteArray IniDocument::toBytes() const
+{
+    qsizetype size = 0;
+    for (const Line &line : m_lines)
+        size += line.raw.size() + line.eol.size();
+    QByteArray out;
+    out.reserve(size);
+    for (const Line &line : m_lines) {
+        out.append(line.raw);
+        out.append(line.eol);
+    }
+    return out;
+}
+
+QStringList IniDocument::sectionNames() const
+{
+    QStringList names;
+    QSet<QString> seen;
+    for (const Line &line : m_lines) {
+        if (line.kind != Kind::Section || line.name.isEmpty())
+            continue;
+        const QString folded = line.name.toCaseFolded();
+        if (seen.contains(folded))
+            continue;
+        seen.insert(folded);
+        names.append(line.name);
+    }
+    return names;
+}
+
+QStringList IniDocument::keyNames(QStringView section) const
+{
+    QStringList names;
+    const qsizetype header = findSection(section);
+    if (header < 0)
+        return names;
+    QSet<QString> seen;
+    const qsizetype end = sectionEnd(header);
+    for (qsizetype i = header + 1; i < end; ++i) {
+        const Line &line = m_lines[i];
+        if (line.kind != Kind::Entry)
+            continue;
+        const QString folded = line.name.toCaseFolded();
+        if (seen.contains(folded))
+            continue;
+        seen.insert(folded);
+        names.append(line.name);
+    }
+    return names;
+}
+
+std::optional<QString> IniDocument::value(QStringView section, QStringView key) const
+{
+    const qsizetype header = findSection(section);
+    if (header < 0)
+        return std::nullopt;
+    const qsizetype at = findKey(header, key);
+    if (at < 0)
+        return std::nullopt;
+    return m_lines[at].value;
+}
+
+bool IniDocument::setValue(QStringView section, QStringView key, QStringView value)
+{
+    // Names are looked up as given; only new lines have their breaks removed.
+    const QString sectionName = trimmed(singleLine(section)).toString();
+    const QString keyName = trimmed(singleLine(key)).toString();
+    if (sectionName.isEmpty() || keyName.isEmpty())
+        return false;
+    const QString encoded = encodedValue(value);
+
+    qsizetype header = findSection(section);
+    if (header < 0) {
+        header = qsizetype(m_lines.size());
+        insertLine(header, ansi::fromText(u'[' + sectionName + u']'));
+        insertLine(header + 1, ansi::fromText(keyName + u'=' + encoded));
+        return true;
+    }
+
+    const qsizetype at = findKey(header, key);
+    if (at >= 0) {
+        // The key keeps its spelling in the file.
+        const QByteArray raw = ansi::fromText(m_lines[at].name + u'=' + encoded);
+        if (raw == m_lines[at].raw)
+            return false;
+        QByteArray eol = m_lines[at].eol;
+        m_lines[at] = parseLine(raw, eol);
+        return true;
+    }
+
+    // New keys go after the section's last line of content, so blank lines and
+    // comments in front of the next section stay with that section.
+    qsizetype insertAt = header + 1;
+    const qsizetype end = sectionEnd(header);
+    for (qsizetype i = header + 1; i < end; ++i)
+        if (m_lines[i].kind == Kind::Entry || m_lines[i].kind == Kind::Other)
+            insertAt = i + 1;
+    insertLine(insertAt, ansi::fromText(keyName + u'=' + encoded));
+    return true;
+}
+
+bool IniDocument::removeKey(QStringView section, QStringView key)
+{
+    const qsizetype header = findSection(section);
+    if (header < 0)
+        return false;
+    const qsizetype at = findKey(header, key);
+    if (at < 0)
+        return false;
+    m_lines.erase(m_lines.begin() + at);
+    return true;
+}
+
+bool IniDocument::removeSection(QStringView section)
+{
+    const qsizetype header = findSection(section);
+    if (header < 0)
+        return false;
+    m_lines.erase(m_lines.begin() + header, m_lines.begin() + sectionEnd(header));
+    return true;
+}
+
+qsizetype IniDocument::findSection(QStringView section) const
+{
+    const QStringView name = trimmed(section);
+    if (name.isEmpty())
+        return -1;
+    for (std::size_t i = 0; i < m_lines.size(); ++i)
+        if (m_lines[i].kind == Kind::Section && sameName(m_lines[i].name, name))
+            return qsizetype(i);
+    return -1;
+}
+
+qsizetype IniDocument::sectionEnd(qsizetype header) const
+{
+    qsizetype i = header + 1;
+    while (i < qsizetype(m_lines.size()) && m_lines[i].kind != Kind::Section)
+        ++i;
+    return i;
+}
+
+qsizetype IniDocument::findKey(qsizetype header, QStringView key) const
+{
+    const QStringView name = trimmed(key);
+    if (name.isEmpty())
+        return -1;
+    const qsizetype end = sectionEnd(header);
+    for (qsizetype i = header + 1; i < end; ++i)
+        if (m_lines[i].kind == Kind::Entry && sameName(m_lines[i].name, name))
+            return i;
+    return -1;
+}
+
+QByteArray IniDocument::lineEnding() const
+{
+    for (const Line &line : m_lines)
+        if (!line.eol.isEmpty())
+            return line.eol;
+    return QByteArrayLiteral("\r\n");
+}
+
+void IniDocument::insertLine(qsizetype at, const QByteArray &raw)
+{
+    const QByteArray eol = lineEnding();
+    // Only the last line can lack a line ending; it needs one once a line
+    // follows it.
+    if (at == qsizetype(m_lines.size()) && !m_lines.empty() && m_lines.back().eol.isEmpty())
+        m_lines.back().eol = eol;
+    m_lines.insert(m_lines.begin() + at, parseLine(raw, eol));
+}

@@ -1,0 +1,277 @@
+#include "CIniFile.h"
+#include "IniDocument.h"
+
+#include "TestSupport.h"
+#include "UserPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return f.readAll();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class IniFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_dir = testsupport::freshDir(QString::fromLatin1(info->name()));
+        m_path = m_dir + QStringLiteral("/settings.ini");
+        m_ini.setFilename(m_path);
+    }
+
+    QString m_dir;
+    QString m_path;
+    CIniFile m_ini;
+};
+
+} // namespace
+
+TEST(IniNumbers, DecimalOrHexUpToTheFirstNonDigit)
+{
+    const struct
+    {
+        const char *text;
+        qint32 value;
+    } cases[] = {
+        {"12", 12},
+        {"-1", -1},
+        {"+7", 7},
+        {"  42abc", 42},
+        {"0x1F", 31},
+        {"0XfF", 255},
+        {"-0x10", -16},
+        {"0x", 0},
+        {"abc", 0},
+        {"1.5", 1},
+        {"0x7FFFFFFF", 0x7FFFFFFF},
+        {"4294967295", -1},
+        {"-2147483648", INT32_MIN},
+        {"010", 10},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CIniFile::parseNumber(QString::fromLatin1(c.text)), c.value) << c.text;
+}
+
+TEST_F(IniFileTest, NamesCompareWithoutCaseAndKeepTheirSpelling)
+{
+    writeBytes(m_path, "[Options]\r\nKelvo=5\r\n");
+    EXPECT_EQ(m_ini.GetNumber("OPTIONS", "kelvo", 0), 5);
+    EXPECT_EQ(m_ini.GetString(" options ", "KELVO", "x"), "5");
+
+    m_ini.WriteNumber("options", "KELVO", 7);
+    EXPECT_EQ(readBytes(m_path), "[Options]\r\nKelvo=7\r\n");
+    EXPECT_EQ(m_ini.GetAllKeyNames("oPtIoNs"), QStringList({"", "Kelvo"}));
+}
+
+TEST_F(IniFileTest, NumbersBooleansAndDefaults)
+{
+    writeBytes(m_path, "[N]\nhex=0x1F\nempty=\ntext=abc\nquoted=\"12\"\n");
+    EXPECT_EQ(m_ini.GetNumber("N", "hex", 0), 31);
+    EXPECT_EQ(m_ini.GetNumber("N", "empty", 9), 9);
+    EXPECT_EQ(m_ini.GetNumber("N", "text", 9), 0);
+    EXPECT_EQ(m_ini.GetNumber("N", "quoted", 0), 12);
+    EXPECT_EQ(m_ini.GetNumber("N", "missing", -3), -3);
+    EXPECT_EQ(m_ini.GetNumber("Missing", "hex", 4), 4);
+
+    m_ini.WriteNumber("B", "on", -1);
+    m_ini.WriteNumber("B", "off", 0);
+    EXPECT_TRUE(readBytes(m_path).endsWith("[B]\non=-1\noff=0\n"));
+    EXPECT_NE(m_ini.GetNumber("B", "on", 0), 0);
+    EXPECT_EQ(m_ini.GetNumber("B", "on", 0), -1);
+    EXPECT_EQ(m_ini.GetNumber("B", "off", -1), 0);
+}
+
+TEST_F(IniFileTest, EmptyFilenameWritesNothingAndReadsDefaults)
+{
+    writeBytes(m_path, "[Options]\r\nKelvo=5\r\n");
+    CIniFile ini(QString{});
+    ini.WriteNumber("Options", "Kelvo", 1);
+    ini.WriteString("Options", "New", "x");
+    ini.DeleteKey("Options", "Kelvo");
+    ini.DeleteSection("Options");
+    EXPECT_EQ(ini.GetNumber("Options", "Kelvo", 1), 1);
+    EXPECT_EQ(ini.GetString("Options", "Kelvo", "d"), "d");
+    EXPECT_EQ(ini.GetAllSectionNames(), QStringList({""}));
+    EXPECT_EQ(readBytes(m_path), "[Options]\r\nKelvo=5\r\n");
+    EXPECT_EQ(QDir(m_dir).entryList(QDir::Files), QStringList({"settings.ini"}));
+}
+
+TEST_F(IniFileTest, ChangesKeepCommentsOrderAndLineEndings)
+{
+    const QByteArray before = "; Tavro settings\r\n"
+                              "\r\n"
+                              "[A]\r\n"
+                              "; first\r\n"
+                              "x = 1\r\n"
+                              "noequals\r\n"
+                              "\r\n"
+                              "; about B\r\n"
+                              "[B]\r\n"
+                              "y=2\r\n"
+                              "z=3\r\n"
+                              "[C]\r\n"
+                              "w=4";
+    writeBytes(m_path, before);
+
+    m_ini.WriteString("a", "new", "n"); // after the last line of A
+    m_ini.WriteString("B", "Y", "two"); // in place, spelling kept
+    m_ini.DeleteKey("B", "z");
+    m_ini.WriteString("D", "k", "v"); // new section at the end
+    m_ini.DeleteKey("A", "missing");  // changes nothing
+    m_ini.DeleteSection("c");
+
+    EXPECT_EQ(readBytes(m_path), "; Tavro settings\r\n"
+                                 "\r\n"
+                                 "[A]\r\n"
+                                 "; first\r\n"
+                                 "x = 1\r\n"
+                                 "noequals\r\n"
+                                 "new=n\r\n"
+                                 "\r\n"
+                                 "; about B\r\n"
+                                 "[B]\r\n"
+                                 "y=two\r\n"
+                                 "[D]\r\n"
+                                 "k=v\r\n");
+    EXPECT_EQ(m_ini.GetAllSectionNames(), QStringList({"", "A", "B", "D"}));
+    EXPECT_EQ(m_ini.GetAllKeyNames("A"), QStringList({"", "x", "new"}));
+    EXPECT_EQ(m_ini.GetString("A", "x", ""), "1");
+    EXPECT_EQ(m_ini.GetString("A", "noequals", "dflt"), "dflt");
+}
+
+TEST_F(IniFileTest, FileWithoutLineBreakOrWithLfKeepsItsForm)
+{
+    writeBytes(m_path, "[A]\nx=1");
+    m_ini.WriteString("A", "y", "2");
+    EXPECT_EQ(readBytes(m_path), "[A]\nx=1\ny=2\n");
+
+    QFile::remove(m_path);
+    m_ini.WriteString("A", "x", "1"); // a new file gets CR LF
+    EXPECT_EQ(readBytes(m_path), "[A]\r\nx=1\r\n");
+}
+
+TEST_F(IniFileTest, MissingFileReadsEmpty)
+{
+    EXPECT_EQ(m_ini.GetString("A", "x", "dflt"), "dflt");
+    EXPECT_EQ(m_ini.GetAllSectionNames(), QStringList({""}));
+    EXPECT_EQ(m_ini.GetAllKeyNames("A"), QStringList({""}));
+    m_ini.DeleteSection("A");
+    EXPECT_FALSE(QFileInfo::exists(m_path));
+}
+
+TEST_F(IniFileTest, LongValuesAndLongNameListsReadWhole)
+{
+    QString longValue;
+    for (int i = 0; i < 2000; ++i)
+        longValue += QChar(u'a' + i % 26);
+    m_ini.WriteString("Long", "value", longValue);
+    EXPECT_EQ(m_ini.GetString("Long", "value", ""), longValue);
+
+    // 300 sections of 20 characters: far beyond a 4096-character list.
+    QByteArray bytes;
+    QStringList expected{""};
+    for (int i = 0; i < 300; ++i) {
+        const QString name = QStringLiteral("Section_%1_padding").arg(i, 3, 10, QChar(u'0'));
+        expected.append(name);
+        bytes += "[" + name.toLatin1() + "]\r\nk=v\r\n";
+    }
+    writeBytes(m_path, bytes);
+    EXPECT_EQ(m_ini.GetAllSectionNames(), expected);
+}
+
+TEST_F(IniFileTest, ValuesKeepTheirText)
+{
+    const QString values[] = {"  padded  ", "\"quoted\"",       "'single'", "a=b;c",
+                              "\"open",     "caf\u00e9 \u20ac", ""};
+    for (const QString &v : values) {
+        m_ini.WriteString("V", "k", v);
+        EXPECT_EQ(m_ini.GetString("V", "k", "dflt"), v) << v.toStdString();
+    }
+    // A line break cannot add lines (or sections) of its own.
+    m_ini.WriteString("V", "k", "a\r\n[Injected]\r\nx=1");
+    EXPECT_EQ(m_ini.GetAllSectionNames(), QStringList({"", "V"}));
+    EXPECT_EQ(m_ini.GetString("V", "k", ""), "a  [Injected]  x=1");
+    // The code page: one byte per character.
+    m_ini.WriteString("V", "k", "\u20ac");
+    EXPECT_EQ(readBytes(m_path), "[V]\r\nk=\x80\r\n");
+}
+
+TEST_F(IniFileTest, UnreadableFileIsNeitherReadNorOverwritten)
+{
+    QDir().mkpath(m_path); // a folder where the file should be
+    EXPECT_EQ(m_ini.GetString("A", "x", "dflt"), "dflt");
+    m_ini.WriteString("A", "x", "1");
+    EXPECT_TRUE(QFileInfo(m_path).isDir());
+
+    const QString big = m_dir + QStringLiteral("/big.ini");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[A]\r\nx=1\r\n");
+        f.resize(IniDocument::kMaxFileBytes + 1);
+    }
+    CIniFile ini(big);
+    EXPECT_EQ(ini.GetString("A", "x", "dflt"), "dflt");
+    ini.WriteString("A", "x", "2");
+    EXPECT_EQ(QFileInfo(big).size(), IniDocument::kMaxFileBytes + 1);
+}
+
+TEST(IniFileNames, DefaultAndBareNames)
+{
+    CIniFile ini;
+    EXPECT_EQ(ini.Filename(), userpaths::programDir() + u'/' + userpaths::programName() + ".ini");
+
+    CIniFile bare(QStringLiteral("bare-name-test.ini"));
+    bare.WriteString("S", "k", "v");
+    const QString expected = userpaths::configDir() + QStringLiteral("/bare-name-test.ini");
+    EXPECT_EQ(bare.resolvedPath(), expected);
+    EXPECT_EQ(readBytes(expected), "[S]\r\nk=v\r\n");
+    QFile::remove(expected);
+}
+
+TEST(IniDocument, ReadsLinesAsTheProfileFunctionsDo)
+{
+    const QByteArray input("\xEF\xBB\xBF[First]\n"
+                           "=novalue\n"
+                           ";k=comment\n"
+                           "bare\n"
+                           "q1='one'\n"
+                           "q2=\"\n"
+                           "  spaced  =  v  \r\n"
+                           "[unclosed\n"
+                           "[ Second ] trailing]\n"
+                           "dup=1\n"
+                           "DUP=2\n"
+                           "[first]\n"
+                           "late=3\n");
+    const IniDocument doc = IniDocument::parse(input);
+    EXPECT_EQ(doc.sectionNames(), QStringList({"First", "Second ] trailing"}));
+    EXPECT_EQ(doc.keyNames(u"first"), QStringList({"q1", "q2", "spaced"}));
+    EXPECT_EQ(doc.value(u"First", u"q1"), "one");
+    EXPECT_EQ(doc.value(u"First", u"q2"), "\"");
+    EXPECT_EQ(doc.value(u"First", u"spaced"), "v");
+    EXPECT_FALSE(doc.value(u"First", u"k").has_value());
+    EXPECT_FALSE(doc.value(u"First", u"late").has_value()); // the first section counts
+    EXPECT_EQ(doc.keyNames(u"Second ] trailing"), QStringList({"dup"}));
+    EXPECT_EQ(doc.value(u"Second ] trailing", u"dup"), "1");
+    EXPECT_EQ(doc.toBytes(), input); // every byte kept
+}
