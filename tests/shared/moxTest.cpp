@@ -1,0 +1,202 @@
+#include "mox.h"
+#include "CIniFile.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QStandardItemModel>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList texts(const QStandardItemModel &model)
+{
+    QStringList out;
+    for (int row = 0; row < model.rowCount(); ++row)
+        out.append(model.data(model.index(row, 0)).toString());
+    return out;
+}
+
+void fill(QStandardItemModel &model, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        auto *item = new QStandardItem(QString::number(i));
+        item->setData(i, Qt::UserRole);
+        model.appendRow(item);
+    }
+}
+
+void touch(const QString &path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+}
+
+} // namespace
+
+TEST(mox, HexTexts)
+{
+    const struct
+    {
+        qint16 value;
+        const char *text;
+    } cases[] = {{5, "05"}, {0, "00"}, {171, "AB"}, {256, "100"}, {-1, "FFFF"}, {-32768, "8000"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(mox::hex2(c.value), c.text) << c.value;
+
+    EXPECT_EQ(mox::hexFromBytes(QByteArray("\x01\xA0\xff", 3)), "01A0FF");
+    EXPECT_EQ(mox::hexFromBytes(QByteArray()), "");
+    EXPECT_EQ(mox::hexFromText(u"AB"), "4142");
+    EXPECT_EQ(mox::hexFromText(u"\u20ac"), "80");
+
+    EXPECT_FALSE(mox::isNotHex(u"1A:")); // ":" lies between "9" and "A"
+    EXPECT_FALSE(mox::isNotHex(u":"));
+    EXPECT_FALSE(mox::isNotHex(u""));
+    EXPECT_TRUE(mox::isNotHex(u"1a")); // small letters lie above "F"
+    EXPECT_TRUE(mox::isNotHex(u"G"));
+    EXPECT_TRUE(mox::isNotHex(u"1 2"));
+}
+
+TEST(mox, HexKeyFilter)
+{
+    const struct
+    {
+        qint16 typed;
+        qint16 result;
+    } cases[] = {{'0', '0'}, {'9', '9'}, {8, 8},   {13, 13}, {27, 27}, {'b', 'B'}, {'f', 'F'},
+                 {'A', 'A'}, {'g', 0},   {'-', 0}, {' ', 0}, {':', 0}, {0xE9, 0}};
+    for (const auto &c : cases) {
+        qint16 key = c.typed;
+        mox::hexKeyFilter(key);
+        EXPECT_EQ(key, c.result) << c.typed;
+    }
+}
+
+TEST(mox, ByteAccessAndExtensions)
+{
+    const QByteArray three("\x11\x22\x33", 3);
+    EXPECT_EQ(mox::byteAt(three, 1), 0x11);
+    EXPECT_EQ(mox::byteAt(three, 3), 0x33);
+    EXPECT_EQ(mox::byteAt(three, 4), 0);
+    EXPECT_EQ(mox::byteAt(three, 0), 0);
+    EXPECT_EQ(mox::bytesToInt16(0xFE, 0xFF), -2);
+    EXPECT_EQ(mox::bytesToInt16(0x34, 0x12), 0x1234);
+
+    EXPECT_EQ(mox::fileExtension(u"log.txt"), "txt");
+    EXPECT_EQ(mox::fileExtension(u"a.tar.gz"), "gz");
+    EXPECT_EQ(mox::fileExtension(u"noext"), "");
+    EXPECT_EQ(mox::fileExtension(u"C:\\my.dir\\file"), "dir\\file");
+}
+
+TEST(mox, FileExistsFindsOrdinaryVisibleFiles)
+{
+    const QString dir = testsupport::freshDir(QStringLiteral("moxFileExists"));
+    touch(dir + QStringLiteral("/sound.wav"));
+    touch(dir + QStringLiteral("/.hidden"));
+    QDir(dir).mkdir(QStringLiteral("folder"));
+
+    EXPECT_TRUE(mox::fileExists(dir + QStringLiteral("/sound.wav")));
+    EXPECT_TRUE(mox::fileExists(dir + QStringLiteral("\\sound.wav")));
+    EXPECT_TRUE(mox::fileExists(dir + QStringLiteral("/*.WAV")));
+    EXPECT_TRUE(mox::fileExists(dir + QStringLiteral("/sou?d.wav")));
+    EXPECT_FALSE(mox::fileExists(dir + QStringLiteral("/*.txt")));
+    EXPECT_FALSE(mox::fileExists(dir + QStringLiteral("/.hidden")));
+    EXPECT_FALSE(mox::fileExists(dir + QStringLiteral("/folder")));
+    EXPECT_FALSE(mox::fileExists(dir + QStringLiteral("/fold*")));
+    EXPECT_FALSE(mox::fileExists(dir + QStringLiteral("/missing.wav")));
+    EXPECT_FALSE(mox::fileExists(QString()));
+}
+
+TEST(mox, RecentListMovesKnownTextsToTheTop)
+{
+    QStandardItemModel list;
+    EXPECT_FALSE(mox::addRecentToList(&list, "A", 1));
+    EXPECT_FALSE(mox::addRecentToList(&list, "B", 2));
+    EXPECT_TRUE(mox::addRecentToList(&list, "A", 3));
+    EXPECT_FALSE(mox::addRecentToList(&list, "a", 4)); // exact comparison
+    EXPECT_EQ(texts(list), QStringList({"a", "A", "B"}));
+    EXPECT_EQ(list.data(list.index(1, 0), Qt::UserRole).toInt(), 3);
+
+    // A full list stays at 101 entries.
+    QStandardItemModel full;
+    fill(full, 101);
+    EXPECT_FALSE(mox::addRecentToList(&full, "new", 0));
+    EXPECT_EQ(full.rowCount(), 101);
+    EXPECT_EQ(texts(full).first(), "new");
+    EXPECT_EQ(texts(full).last(), "99");
+
+    // The oldest entry of a full list is still known: it moves to the top
+    // and nothing is dropped.
+    QStandardItemModel oldest;
+    fill(oldest, 101);
+    EXPECT_TRUE(mox::addRecentToList(&oldest, "100", 7));
+    EXPECT_EQ(oldest.rowCount(), 101);
+    EXPECT_EQ(texts(oldest).first(), "100");
+    EXPECT_EQ(texts(oldest).last(), "99");
+}
+
+TEST(mox, RecentComboKeepsAtMostMaximumPlusOne)
+{
+    QStandardItemModel combo;
+    fill(combo, 11);
+    mox::addRecentToCombo(&combo, "new", 10);
+    EXPECT_EQ(combo.rowCount(), 11);
+    EXPECT_EQ(texts(combo).first(), "new");
+    EXPECT_EQ(texts(combo).last(), "9");
+    EXPECT_FALSE(combo.data(combo.index(0, 0), Qt::UserRole).isValid());
+
+    mox::addRecentToCombo(&combo, "5", 10); // drops the last, then moves 5 up
+    EXPECT_EQ(texts(combo), QStringList({"5", "new", "0", "1", "2", "3", "4", "6", "7", "8"}));
+}
+
+TEST(mox, FontsInTheSettingsFile)
+{
+    const QString dir = testsupport::freshDir(QStringLiteral("moxFonts"));
+    CIniFile ini(dir + QStringLiteral("/fonts.ini"));
+
+    const QString family = QFontDatabase::families().value(0, QStringLiteral("Sans"));
+    QFont font(family);
+    font.setPointSizeF(10.5);
+    font.setBold(true);
+    mox::saveFont(ini, font, QStringLiteral("MonitorFont"));
+    EXPECT_EQ(ini.GetString("MonitorFont", "name", ""), family);
+    EXPECT_EQ(ini.GetNumber("MonitorFont", "size", 0), 10);
+    EXPECT_EQ(ini.GetNumber("MonitorFont", "bold", -5), 1);
+    EXPECT_EQ(ini.GetNumber("MonitorFont", "italic", -5), 0);
+    font.setPointSizeF(8.25);
+    mox::saveFont(ini, font, QStringLiteral("DataFont"));
+    EXPECT_EQ(ini.GetNumber("DataFont", "size", 0), 8);
+
+    QFont loaded(family);
+    loaded.setPointSize(20);
+    mox::loadFont(ini, loaded, QStringLiteral("MonitorFont"));
+    EXPECT_EQ(loaded.family(), family);
+    EXPECT_EQ(loaded.pointSize(), 10);
+    EXPECT_TRUE(loaded.bold());
+    EXPECT_FALSE(loaded.italic());
+
+    // A missing section keeps name and size but switches bold and italic off.
+    QFont kept(family, 12);
+    kept.setBold(true);
+    kept.setItalic(true);
+    mox::loadFont(ini, kept, QStringLiteral("BigCounterFont"));
+    EXPECT_EQ(kept.family(), family);
+    EXPECT_EQ(kept.pointSize(), 12);
+    EXPECT_FALSE(kept.bold());
+    EXPECT_FALSE(kept.italic());
+
+    // Unknown names and refused sizes leave those attributes alone; any
+    // value other than 0 reads as true.
+    ini.WriteString("DiagnosticsFont", "name", "No Such Font 4711");
+    ini.WriteNumber("DiagnosticsFont", "size", -3);
+    ini.WriteNumber("DiagnosticsFont", "italic", -1);
+    QFont other(family, 9);
+    mox::loadFont(ini, other, QStringLiteral("DiagnosticsFont"));
+    EXPECT_EQ(other.family(), family);
+    EXPECT_EQ(other.pointSize(), 9);
+    EXPECT_TRUE(other.italic());
+}
