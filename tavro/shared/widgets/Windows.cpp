@@ -1,6 +1,7 @@
 #include "Windows.h"
 
 #include "RegistryStore.h"
+#include "utlWidgets.h"
 
 #include <QGuiApplication>
 #include <QMdiSubWindow>
@@ -180,18 +181,15 @@ void Windows::restoreWindowOrCentre(QWidget *window, const QString &key)
 void Windows::centre(QWidget *window) const
 {
     QWidget *w = placed(window);
-    QRect reference;
-    if (w->parentWidget() && !w->isWindow()) {
-        // Inside the main window: centred in its container.
-        reference = w->parentWidget()->rect();
-    } else if (m_mainWindow && m_mainWindow != window) {
-        reference = m_mainWindow->frameGeometry();
-    } else if (const QScreen *screen =
-                   w->screen() ? w->screen() : QGuiApplication::primaryScreen()) {
-        reference = screen->availableGeometry();
-    } else {
+    if (m_mainWindow && m_mainWindow != window) {
+        utlWidgets::centreForm(w, m_mainWindow);
         return;
     }
+    // No main window to centre over (yet): the screen stands in for it.
+    const QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen || !w->isWindow())
+        return;
+    const QRect reference = screen->availableGeometry();
     const QRect frame = w->frameGeometry();
     w->move(reference.left() + (reference.width() - frame.width()) / 2,
             reference.top() + (reference.height() - frame.height()) / 2);
