@@ -1,0 +1,561 @@
+#include "KelvoComm.h"
+
+#include "AnsiCodec.h"
+#include "HexPairs.h"
+#include "KelvoBytes.h"
+#include "KelvoConnectionState.h"
+#include "KelvoCrc.h"
+#include "KelvoEncoder.h"
+#include "KelvoLink.h"
+#include "KelvoMessageNumbering.h"
+#include "KelvoReplyFlags.h"
+#include "KelvoSendLog.h"
+#include "WaitUntil.h"
+#include "modDebugOutput.h"
+
+namespace {
+
+// How long a reply that completes while the main window's handler is busy is
+// held back.
+constexpr int kBusyHoldMs = 100;
+
+QString hex2(quint8 b)
+{
+    return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+QString bytesToHexDelimited(QByteArrayView bytes, const QString &delimiter)
+{
+    QString out;
+    out.reserve(bytes.size() * (2 + delimiter.size()));
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (i > 0)
+            out += delimiter;
+        out += hex2(quint8(bytes[i]));
+    }
+    return out;
+}
+
+bool isByte(int v)
+{
+    return v >= 0 && v <= 255;
+}
+
+// Counts a running delivery for as long as it runs, also when a handler
+// leaves by an exception.
+class DepthGuard
+{
+public:
+    explicit DepthGuard(int &depth)
+        : m_depth(depth)
+    {
+        ++m_depth;
+    }
+    ~DepthGuard() { --m_depth; }
+    DepthGuard(const DepthGuard &) = delete;
+    DepthGuard &operator=(const DepthGuard &) = delete;
+
+private:
+    int &m_depth;
+};
+
+} // namespace
+
+KelvoComm::KelvoComm(QObject *parent)
+    : QObject(parent)
+{
+    m_timerUsb.setInterval(50);
+    m_timerMsgCount.setInterval(100);
+    m_timerServer.setInterval(500);
+    connect(&m_timerUsb, &QTimer::timeout, this, [this] {
+        if (m_link)
+            m_link->poll();
+    });
+    connect(&m_timerMsgCount, &QTimer::timeout, this, [this] {
+        if (m_services.numbering)
+            m_services.numbering->msgCountTimeout();
+    });
+    connectLink(&m_loopback);
+    InitProperties();
+}
+
+KelvoComm::~KelvoComm()
+{
+    m_timerServer.stop();
+    if (m_connectionType == 4)
+        TimerUsbStop();
+}
+
+// ---- Transport seam ------------------------------------------------------
+
+void KelvoComm::setLink(KelvoLink *link)
+{
+    if (m_link == link)
+        return;
+    if (m_link && m_link != &m_loopback)
+        disconnect(m_link, nullptr, this, nullptr);
+    m_link = link;
+    if (link && link != &m_loopback)
+        connectLink(link);
+}
+
+void KelvoComm::connectLink(KelvoLink *link)
+{
+    connect(link, &KelvoLink::bytesReceived, this,
+            [this, link](const QByteArray &bytes) { onLinkBytes(link, bytes); });
+    connect(link, &KelvoLink::byteSent, this, &KelvoComm::ByteSent);
+    connect(link, &KelvoLink::bytesSent, this, &KelvoComm::BytesSent);
+    connect(link, &KelvoLink::connectionTypeChanged, this, &KelvoComm::setConnectionType);
+    connect(link, &KelvoLink::closedByPeer, this, [this] {
+        m_connectionType = 0;
+        emit PortStatusChanged(0);
+    });
+    connect(link, &KelvoLink::lineError, this, &KelvoComm::onLineError);
+}
+
+void KelvoComm::onLineError(int errnum)
+{
+    // "Data Lost" while the port is being opened is the opening's own noise.
+    if (errnum == ErrDataLost && m_bNoDataLostWarning)
+        return;
+    emit errorDetected(errnum);
+}
+
+bool KelvoComm::connectionOpen() const
+{
+    if (m_services.connection)
+        return m_services.connection->connectionOpen();
+    return m_link && m_link->isOpen();
+}
+
+// The link a write goes to, or nullptr when the bytes are to be dropped.
+KelvoLink *KelvoComm::writer() const
+{
+    switch (m_connectionType) {
+    case 1:
+        // The serial transport loops back by itself while its port is closed.
+        return m_link ? m_link.data() : const_cast<KelvoLoopbackLink *>(&m_loopback);
+    case 2:
+    case 3:
+    case 4:
+        return connectionOpen() && m_link ? m_link.data() : nullptr;
+    default:
+        return const_cast<KelvoLoopbackLink *>(&m_loopback);
+    }
+}
+
+void KelvoComm::txByte(quint8 b)
+{
+    if (KelvoLink *w = writer())
+        w->writeByte(b);
+}
+
+void KelvoComm::txBytes(QByteArrayView bytes)
+{
+    if (KelvoLink *w = writer())
+        w->writeBytes(bytes);
+}
+
+// ---- Members -------------------------------------------------------------
+
+QString KelvoComm::aboutText()
+{
+    return QStringLiteral("Kelvo Control , Version 1.00\r\nBus control of the Tavro suite");
+}
+
+void KelvoComm::About()
+{
+    const MsgBox::Presenter show =
+        m_services.presenter ? m_services.presenter : MsgBox::defaultPresenter();
+    show(aboutText(), QStringLiteral("Kelvo Control"), MsgBox::Information);
+}
+
+QString KelvoComm::asciiHexToBin(QStringView ahString)
+{
+    QByteArray bytes;
+    for (qsizetype i = 0; i < ahString.size(); i += 2)
+        bytes.append(char(hexPairValue(ahString.mid(i, 2))));
+    return ansi::toText(bytes);
+}
+
+void KelvoComm::markChanged(const QString &key)
+{
+    m_changedProperties.insert(key);
+}
+
+void KelvoComm::setCommPort(int port)
+{
+    m_commPort = port;
+    markChanged(QStringLiteral("CommPort"));
+}
+
+void KelvoComm::setDTREnable(bool on)
+{
+    m_dtrEnable = on;
+    markChanged(QStringLiteral("DTREnable"));
+}
+
+void KelvoComm::setRTSEnable(bool on)
+{
+    m_rtsEnable = on;
+    markChanged(QStringLiteral("RTSEnable"));
+}
+
+void KelvoComm::setSettings(const QString &text, bool markAsChanged)
+{
+    m_settings = text;
+    if (markAsChanged)
+        markChanged(QStringLiteral("Settings"));
+}
+
+void KelvoComm::setTxDST(int address)
+{
+    m_txDST = address;
+    markChanged(QStringLiteral("kelvoDST"));
+}
+
+void KelvoComm::setTxSRC(int address)
+{
+    m_txSRC = address;
+    markChanged(QStringLiteral("kelvoSRC"));
+}
+
+void KelvoComm::setTxCMD(int command)
+{
+    m_txCMD = command;
+    markChanged(QStringLiteral("kelvoCMD"));
+}
+
+QString KelvoComm::rxMessageBuffer() const
+{
+    return ansi::toText(m_receiveBuffer.Value(0).mid(5, qMax(0, m_receiveBuffer.Count() - 5)));
+}
+
+QString KelvoComm::rxMessageBufferAH() const
+{
+    QString out;
+    const QByteArray bytes = m_receiveBuffer.Value(0).left(m_receiveBuffer.Count());
+    out.reserve(bytes.size() * 3);
+    for (char c : bytes)
+        out += hex2(quint8(c)) + QLatin1Char(' ');
+    return out;
+}
+
+quint8 KelvoComm::rxByte(int index) const
+{
+    return index >= 1 ? m_msgBufferRx.b(index - 1) : 0;
+}
+
+QString KelvoComm::monStringB(quint8 b, bool klartext)
+{
+    const QString token = QLatin1Char('<') + hex2(b) + QLatin1Char('>');
+    if (!klartext)
+        return b == kelvo::Stop ? token + QStringLiteral("\r\n") : token;
+    if (b < 32 || b >= 128)
+        return b == 10 ? token + QStringLiteral("\r\n") : token;
+    return QString(QLatin1Char(char(b)));
+}
+
+QString KelvoComm::winsockErrorDescription() const
+{
+    return QString::number(m_lastWinsockError) + QLatin1Char(' ') + m_lastWinsockErrorText;
+}
+
+void KelvoComm::setLastWinsockError(int number, const QString &text)
+{
+    m_lastWinsockError = number;
+    m_lastWinsockErrorText = text;
+}
+
+QString KelvoComm::errorText(int errnum)
+{
+    QString text;
+    switch (errnum) {
+    case ErrBreak:
+        text = QStringLiteral("A Break was received");
+        break;
+    case ErrFraming:
+        text = QStringLiteral("Framing Error");
+        break;
+    case ErrDataLost:
+        text = QStringLiteral("Data Lost");
+        break;
+    case ErrRxOverflow:
+        text = QStringLiteral("Receive buffer overflow");
+        break;
+    case ErrParity:
+        text = QStringLiteral("Parity Error");
+        break;
+    case ErrTxFull:
+        text = QStringLiteral("Transmit buffer full");
+        break;
+    case ErrDcb:
+        text = QStringLiteral("Unexpected error retrieving DCB]");
+        break;
+    default:
+        break;
+    }
+    return text + QStringLiteral(" (") + QString::number(errnum) + QLatin1Char(')');
+}
+
+void KelvoComm::TimerMsgCountStop()
+{
+    m_timerMsgCount.stop();
+}
+
+void KelvoComm::TimerMsgCountStart(int ms)
+{
+    m_timerMsgCount.stop();
+    m_timerMsgCount.setInterval(ms);
+    m_timerMsgCount.start();
+}
+
+void KelvoComm::TimerUsbStop()
+{
+    m_timerUsb.stop();
+    if (m_connectionType == 4 && m_link)
+        m_link->close();
+    m_connectionType = 0;
+}
+
+void KelvoComm::TimerUsbStart(int ms)
+{
+    m_timerUsb.stop();
+    m_timerUsb.setInterval(ms);
+    m_timerUsb.start();
+    m_connectionType = 4;
+}
+
+void KelvoComm::ReadProperties(const KelvoStoredProperties &stored)
+{
+    m_commPort = stored.CommPort;
+    m_dtrEnable = stored.DTREnable;
+    m_rtsEnable = stored.RTSEnable;
+    m_settings = stored.Settings;
+    m_txDST = stored.kelvoDST;
+    m_txSRC = stored.kelvoSRC;
+    m_txCMD = stored.kelvoCMD;
+    m_changedProperties.clear();
+}
+
+KelvoStoredProperties KelvoComm::WriteProperties() const
+{
+    KelvoStoredProperties p;
+    p.CommPort = m_commPort;
+    p.DTREnable = m_dtrEnable;
+    p.RTSEnable = m_rtsEnable;
+    p.Settings = m_settings;
+    p.kelvoDST = m_txDST;
+    p.kelvoSRC = m_txSRC;
+    p.kelvoCMD = m_txCMD;
+    return p;
+}
+
+// ---- Send path -------------------------------------------------------------
+
+bool KelvoComm::sendMessageBuffer(bool withLeadingDummies)
+{
+    KelvoEncoder::Command command;
+    command.dst = m_txDST;
+    command.src = m_txSRC;
+    command.routing = m_txRouting;
+    command.adr = m_txADR;
+    command.cmd = m_txCMD;
+    command.data = m_msgBufferTx.Value(0).left(m_msgBufferTx.Count());
+    const std::optional<QByteArray> body = KelvoEncoder::buildCommandBody(command);
+    if (!body) {
+        if (m_services.trace)
+            m_services.trace->debugPrintF(
+                "sendMessageBuffer: overflow (DST %1 SRC %2 ADR %3 CMD %4), nothing sent\\r\\n",
+                m_txDST, m_txSRC, m_txADR, m_txCMD);
+        return false;
+    }
+    m_transmitBuffer.AppendBytes(*body, true);
+    return sendTransmitBuffer(withLeadingDummies);
+}
+
+bool KelvoComm::SendMessageP(int CMD, const QList<int> &byteArray)
+{
+    if (!isByte(CMD))
+        return false;
+    QByteArray data;
+    for (int v : byteArray) {
+        if (v == -1)
+            continue;
+        if (!isByte(v))
+            return false;
+        data.append(char(v));
+    }
+    setTxCMD(CMD);
+    m_msgBufferTx.AppendBytes(data, true);
+    return sendMessageBuffer(true);
+}
+
+bool KelvoComm::sendTransmitBuffer(bool withLeadingDummies)
+{
+    m_wireBuffer.Clear();
+    if (m_transmitBuffer.Count() == 0)
+        return true;
+    const QByteArray body = m_transmitBuffer.Value(0).left(m_transmitBuffer.Count());
+    m_txCRC = KelvoCrc::compute(body);
+    KelvoEncoder::Options options;
+    options.leadingDummies = withLeadingDummies;
+    const QByteArray wire = KelvoEncoder::encodeBody(body, options);
+
+    if (m_txMode == 0) {
+        // Every byte goes out by itself, the moment it is produced.
+        for (char c : wire)
+            txByte(quint8(c));
+        return true;
+    }
+    m_wireBuffer.AppendBytes(wire);
+    txBytes(wire);
+    logSentFrame(withLeadingDummies);
+    return true;
+}
+
+void KelvoComm::logSentFrame(bool withLeadingDummies)
+{
+    KelvoSendLog *log = m_services.log;
+    if (!log || !log->autoLogOn() || !(log->logFlags() & KelvoSendLog::LogSentMessages))
+        return;
+    QByteArray bytes = m_wireBuffer.Value(0).left(m_wireBuffer.Count());
+    if (withLeadingDummies && (log->logFlags() & KelvoSendLog::NoLeadingDummies))
+        bytes = bytes.mid(2);
+    log->logData(bytesToHexDelimited(bytes, log->byteDelimiter()) + log->txMarker(), false);
+}
+
+// ---- Receive path ----------------------------------------------------------
+
+void KelvoComm::onLinkBytes(KelvoLink *from, const QByteArray &bytes)
+{
+    receiveBytes(bytes);
+    if (from != &m_loopback)
+        emit transportBytesReceived(bytes);
+}
+
+void KelvoComm::receiveBytes(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    m_input.append(bytes);
+    pumpInput();
+}
+
+void KelvoComm::receiveByte(quint8 b)
+{
+    m_input.append(char(b));
+    pumpInput();
+}
+
+// Takes waiting input into the decoder, in stream order. Re-entered from
+// handlers (a handler that waits lets more input arrive): the inner call goes
+// on where the outer one stopped, so every byte is decoded exactly once and in
+// order. While a reply is held back the input only waits.
+void KelvoComm::pumpInput()
+{
+    while (!m_holding && m_inputPos < m_input.size())
+        processByte(quint8(m_input.at(m_inputPos++)));
+    if (m_inputPos >= m_input.size()) {
+        m_input.resize(0);
+        m_inputPos = 0;
+    }
+}
+
+bool KelvoComm::taggedDecoding() const
+{
+    return m_services.numbering && m_services.numbering->handlerEnabled();
+}
+
+void KelvoComm::processByte(quint8 b)
+{
+    // The decoder's state moves on before any signal runs: a handler that
+    // lets more input in must find the stream where this byte left it.
+    const bool wasInMessage = m_decoder.inFrame();
+    const KelvoDecoder::Step step = m_decoder.push(b);
+    const quint8 value = m_decoder.lastValue();
+    KelvoFrame frame;
+    if (step == KelvoDecoder::Step::Frame)
+        frame = KelvoFrame::decode(m_decoder.frame(), taggedDecoding());
+
+    emit ByteReceived(b, wasInMessage);
+
+    switch (step) {
+    case KelvoDecoder::Step::Unescaped:
+        emit ShiftSequenceReceived(value, true);
+        break;
+    case KelvoDecoder::Step::CrcError:
+        if (m_deliveryDepth == 0)
+            m_receiveBuffer.Clear();
+        emit CrcError();
+        break;
+    case KelvoDecoder::Step::TooShort:
+        // Discarded without an event; like any decode it clears the fields,
+        // unless a delivery is reading them.
+        if (m_deliveryDepth == 0) {
+            m_current.fields = KelvoRxFields();
+            m_current.raw.clear();
+            m_receiveBuffer.Clear();
+        }
+        break;
+    case KelvoDecoder::Step::Oversized:
+        if (m_services.trace)
+            m_services.trace->debugPrintF("%1: frame longer than %2 bytes dropped\\r\\n",
+                                          m_angezeigterName, m_decoder.options().maxFrameBytes);
+        break;
+    case KelvoDecoder::Step::Frame:
+        decodeFrame(std::move(frame));
+        break;
+    default:
+        break;
+    }
+}
+
+void KelvoComm::showFrame(const KelvoFrame &frame)
+{
+    m_current = frame;
+    m_receiveBuffer.AppendBytes(frame.raw, true);
+    m_msgBufferRx.AppendBytes(frame.data, true);
+}
+
+void KelvoComm::decodeFrame(KelvoFrame frame)
+{
+    m_latest = frame;
+    if (m_deliveryDepth == 0)
+        showFrame(frame);
+
+    if (frame.layout == KelvoFrame::Layout::Tagged && m_services.numbering &&
+        m_services.numbering->checkMessageNumber(frame.fields))
+        return; // out of order: dropped without an event
+
+    if (!frame.isCommand() && m_services.replyFlags && m_services.replyFlags->msgReceivedBusy())
+        holdWhileBusy();
+    deliver(frame);
+}
+
+void KelvoComm::holdWhileBusy()
+{
+    m_holding = true;
+    waitFor(kBusyHoldMs);
+    m_holding = false;
+    // Input that came during the hold is taken by the running pump once this
+    // delivery returns, or earlier by any event loop a handler runs.
+    if (m_inputPos < m_input.size())
+        QTimer::singleShot(0, this, &KelvoComm::pumpInput);
+}
+
+void KelvoComm::deliver(const KelvoFrame &frame)
+{
+    const KelvoFrame outer = m_current;
+    showFrame(frame);
+    {
+        DepthGuard depth(m_deliveryDepth);
+        if (frame.isCommand())
+            emit CommandReceived(frame.fields.rxMSG);
+        else
+            emit MessageReceived(frame.fields.rxCMD);
+    }
+    // The handler that runs around this delivery reads its own frame again;
+    // at rest the fields show the newest frame.
+    showFrame(m_deliveryDepth > 0 ? outer : m_latest);
+}

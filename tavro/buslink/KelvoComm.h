@@ -1,0 +1,348 @@
+#pragma once
+
+#include "KelvoDecoder.h"
+#include "KelvoFrame.h"
+#include "KelvoLoopbackLink.h"
+#include "KelvoStoredProperties.h"
+#include "MsgBox.h"
+#include "bstring.h"
+#include "xTimer.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+
+class KelvoConnectionState;
+class KelvoLink;
+class KelvoMessageNumbering;
+class KelvoReplyFlags;
+class KelvoSendLog;
+class modDebugOutput;
+
+// The bus control: owns one link to the Kelvo bus. It frames outgoing
+// messages (transmit fields + msgBufferTx -> transmitBuffer -> wire), finds
+// frames in the incoming byte stream, checks and decodes them into the receive
+// fields and msgBufferRx, and reports through its signals, which are emitted
+// synchronously from inside the operation that found them (in loopback,
+// CommandReceived for the own frame comes before sendMessageBuffer returns).
+//
+// Transports plug in through KelvoLink; with none set (or connection type 0)
+// the built-in loopback link carries the bytes back into the own receiver.
+// What the control needs of the rest of the program comes in through
+// Services; every service is optional.
+//
+// Reception nests: a handler of MessageReceived may wait for a reply, during
+// which more bytes arrive and further frames are raised. Each frame is decoded
+// into its own KelvoFrame value, and the receive fields (rxCMD, msgBufferRx,
+// receiveBuffer, ...) show the frame of the delivery that is running: when a
+// nested delivery returns, the outer handler reads its own frame again; when
+// the outermost returns, the fields show the newest frame. Input that arrives
+// while a frame is being delivered is decoded in stream order, so no frame is
+// lost. A reply that completes while the main window's handler is busy
+// (KelvoReplyFlags::msgReceivedBusy) is held back for 100 ms (events keep
+// running; received bytes wait) before it is raised.
+class KelvoComm : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Services
+    {
+        KelvoReplyFlags *replyFlags = nullptr;      // msgReceivedBusy; none: never busy
+        KelvoConnectionState *connection = nullptr; // connectionOpen; none: the link's isOpen
+        KelvoSendLog *log = nullptr;                // sent-frame log lines; none: no log
+        KelvoMessageNumbering *numbering = nullptr; // tagged decoding and number check
+        modDebugOutput *trace = nullptr;
+        MsgBox::Presenter presenter; // message boxes; empty: MsgBox::defaultPresenter()
+    };
+
+    // Error event numbers of the serial control (errorDetected).
+    static constexpr int ErrBreak = 1001;
+    static constexpr int ErrFraming = 1004;
+    static constexpr int ErrDataLost = 1006;
+    static constexpr int ErrRxOverflow = 1008;
+    static constexpr int ErrParity = 1009;
+    static constexpr int ErrTxFull = 1010;
+    static constexpr int ErrDcb = 1011;
+
+    // A new control: the stored properties take their defaults
+    // (InitProperties), so it sends command 2 to 0x21 from 0x11.
+    explicit KelvoComm(QObject *parent = nullptr);
+    ~KelvoComm() override;
+
+    void setServices(const Services &services) { m_services = services; }
+    const Services &services() const { return m_services; }
+
+    // ---- Transport seam ------------------------------------------------
+
+    // The transport written to for connection types 1 to 4 (not owned; it
+    // must outlive the control or be unset first). nullptr falls back to the
+    // built-in loopback.
+    void setLink(KelvoLink *link);
+    KelvoLink *link() const { return m_link; }
+    KelvoLoopbackLink &loopbackLink() { return m_loopback; }
+
+    // The transport in use: 0 loopback (nothing open), 1 serial port, 2 TCP
+    // client, 3 UDP, 4 USB radio. Set by the transports.
+    int connectionType() const { return m_connectionType; }
+    void setConnectionType(int type) { m_connectionType = type; }
+    // Connection type 3 and nothing else.
+    void setUDP() { m_connectionType = 3; }
+
+    // [Options] "TxMode": non-zero writes a frame in one operation, 0 writes
+    // every byte by itself. 1 by default.
+    int txMode() const { return m_txMode; }
+    void setTxMode(int mode) { m_txMode = mode; }
+
+    // ---- Members in their declaration order ----------------------------
+
+    // Information box "Kelvo Control".
+    void About();
+    static QString aboutText();
+    // Hexadecimal text read in pairs from its first character, each pair one
+    // character of that code ("414" -> "A" and the character of code 4).
+    static QString asciiHexToBin(QStringView ahString);
+
+    // The last assignment of settings failed.
+    bool fehler() const { return m_fehler; }
+    void setFehler(bool failed) { m_fehler = failed; }
+
+    // Serial port number, DTR and RTS, settings text ("9600,n,8,1"): kept
+    // here and stored with the host's design; the serial transport applies
+    // them. Assigning marks the stored property as changed.
+    int CommPort() const { return m_commPort; }
+    void setCommPort(int port);
+    bool DTREnable() const { return m_dtrEnable; }
+    void setDTREnable(bool on);
+    bool RTSEnable() const { return m_rtsEnable; }
+    void setRTSEnable(bool on);
+    QString settings() const { return m_settings; }
+    // `markChanged` false when the text went through the port handle
+    // (highBaudrates), which does not touch the stored property.
+    void setSettings(const QString &text, bool markChanged = true);
+
+    bool RxRouting() const { return m_current.fields.RxRouting; }
+    bool TxRouting() const { return m_txRouting; }
+    void setTxRouting(bool on) { m_txRouting = on; }
+    int rxERR() const { return m_current.fields.rxERR; }
+    int rxERR2() const { return m_current.fields.rxERR2; }
+    int txDST() const { return m_txDST; }
+    void setTxDST(int address);
+    int txADR() const { return m_txADR; }
+    void setTxADR(int address) { m_txADR = address; }
+    int rxDST() const { return m_current.fields.rxDST; }
+    int txSRC() const { return m_txSRC; }
+    void setTxSRC(int address);
+    int rxSRC() const { return m_current.fields.rxSRC; }
+    int rxADR() const { return m_current.fields.rxADR; }
+    int txCMD() const { return m_txCMD; }
+    void setTxCMD(int command);
+    int rxCMD() const { return m_current.fields.rxCMD; }
+    int rxMSG() const { return m_current.fields.rxMSG; }
+
+    // receiveBuffer from its sixth byte on, one character per byte (the data,
+    // CRC and stop byte of a plain reply).
+    QString rxMessageBuffer() const;
+    // The whole receiveBuffer, each byte as two hexadecimal digits and a blank.
+    QString rxMessageBufferAH() const;
+    // Number of bytes in msgBufferRx.
+    int rxMessageLen() const { return m_msgBufferRx.Count(); }
+    // Byte `index` of msgBufferRx counted from 1; 0 outside.
+    quint8 rxByte(int index) const;
+
+    // One byte as the monitor shows it: "<XX>" (CR LF after 0xFE); with
+    // klartext, printable bytes as themselves (CR LF after LF).
+    static QString monStringB(quint8 b, bool klartext = false);
+
+    // The buffers themselves: callers fill msgBufferTx and read msgBufferRx
+    // in place.
+    bstring &transmitBuffer() { return m_transmitBuffer; }
+    bstring &receiveBuffer() { return m_receiveBuffer; }
+    bstring &msgBufferTx() { return m_msgBufferTx; }
+    bstring &msgBufferRx() { return m_msgBufferRx; }
+    const bstring &msgBufferRx() const { return m_msgBufferRx; }
+    // The wire bytes of the last frame written in one operation (TxMode on).
+    const bstring &wireBuffer() const { return m_wireBuffer; }
+
+    // Sends transmitBuffer as it stands (its first byte is the start byte):
+    // optional dummy bytes, stuffing, CRC, stop byte. Nothing happens for an
+    // empty buffer. True unless refused.
+    bool sendTransmitBuffer(bool withLeadingDummies = true);
+    // Builds FD txDST txSRC [32 txADR] txCMD + msgBufferTx into transmitBuffer
+    // and sends it. An address, command or routing address outside 0..255
+    // refuses the send: false, nothing written, transmitBuffer unchanged.
+    bool sendMessageBuffer(bool withLeadingDummies = true);
+    // txCMD := CMD, msgBufferTx := the values that are not -1, then
+    // sendMessageBuffer(true). A command or a value outside 0..255 (other
+    // than -1) refuses the send before anything changes.
+    bool SendMessageP(int CMD, const QList<int> &byteArray);
+
+    // The client socket's last error event (number and text) as the TCP
+    // transport records it, joined by one blank.
+    QString winsockErrorDescription() const;
+    int lastWinsockError() const { return m_lastWinsockError; }
+    QString lastWinsockErrorText() const { return m_lastWinsockErrorText; }
+    void setLastWinsockError(int number, const QString &text);
+
+    QString remoteHost() const { return m_remoteHost; }
+    void setRemoteHost(const QString &host) { m_remoteHost = host; }
+    int remotePort() const { return m_remotePort; }
+    void setRemotePort(int port) { m_remotePort = port; }
+
+    // Port of the TCP server bridge (only stored here).
+    int LocalPort() const { return m_localPort; }
+    void setLocalPort(int port) { m_localPort = port; }
+    // The TCP server bridge is switched on (the bridge keeps this current).
+    bool ServerMode() const { return m_serverMode; }
+    void setServerMode(bool on) { m_serverMode = on; }
+
+    // The text of a serial error event number followed by " (number)".
+    static QString errorText(int errnum);
+
+    void TimerMsgCountStop();
+    // Restarts TimerMsgCount with a full interval; it fires until stopped.
+    void TimerMsgCountStart(int ms = 100);
+    // Stops TimerUSB; closes the USB radio when it is the transport in use;
+    // connection type 0.
+    void TimerUsbStop();
+    // Restarts TimerUSB (it polls the link) and sets connection type 4.
+    void TimerUsbStart(int ms = 50);
+
+    QString angezeigterName() const { return m_angezeigterName; }
+    void setAngezeigterName(const QString &name) { m_angezeigterName = name; }
+
+    // ---- Stored properties ---------------------------------------------
+
+    void InitProperties() { ReadProperties(KelvoStoredProperties()); }
+    void ReadProperties(const KelvoStoredProperties &stored);
+    KelvoStoredProperties WriteProperties() const;
+    // Keys of the stored properties assigned since the last Read/Init.
+    QSet<QString> changedProperties() const { return m_changedProperties; }
+
+    // ---- Fields the transports and the server bridge keep here ----------
+
+    bool bNoDataLostWarning() const { return m_bNoDataLostWarning; }
+    void setBNoDataLostWarning(bool on) { m_bNoDataLostWarning = on; }
+    int lastServerState() const { return m_lastServerState; }
+    void setLastServerState(int state) { m_lastServerState = state; }
+    int settingsBaud() const { return m_settingsBaud; }
+    void setSettingsBaud(int baud) { m_settingsBaud = baud; }
+    QString settingsRest() const { return m_settingsRest; }
+    void setSettingsRest(const QString &rest) { m_settingsRest = rest; }
+    // Times each serial write.
+    xTimer &stopwatch() { return m_stopwatch; }
+
+    QTimer &TimerUSB() { return m_timerUsb; }
+    QTimer &TimerMsgCount() { return m_timerMsgCount; }
+    QTimer &TimerServer() { return m_timerServer; }
+
+    // ---- Receive path --------------------------------------------------
+
+    // Bytes from the bus, in arrival order. Safe to call from inside a
+    // handler of this control's signals: the bytes are taken after those
+    // already waiting.
+    void receiveBytes(QByteArrayView bytes);
+    void receiveByte(quint8 b);
+
+    // Receiver state.
+    bool inMessage() const { return m_decoder.inFrame(); }
+    bool shiftPending() const { return m_decoder.shiftPending(); }
+    quint16 rxCRC() const { return m_decoder.crc(); }
+    quint16 txCRC() const { return m_txCRC; }
+    // The fields of the frame the receive fields show (see the class note).
+    const KelvoRxFields &rxFields() const { return m_current.fields; }
+    const KelvoFrame &currentFrame() const { return m_current; }
+    // The newest frame decoded, whatever delivery is running.
+    const KelvoFrame &lastDecodedFrame() const { return m_latest; }
+    // Frames found and dropped (CRC errors, short, oversized).
+    const KelvoDecoder::Counters &receiveCounters() const { return m_decoder.counters(); }
+
+signals:
+    void errorDetected(int errnum);
+    // A reply or message of a device (msg = rxCMD).
+    void MessageReceived(int msg);
+    // A command of a bus master, the own frame in loopback included
+    // (msg = rxMSG, the byte after SRC).
+    void CommandReceived(int msg);
+    void ByteReceived(quint8 b, bool inMessage);
+    void ShiftSequenceReceived(quint8 b, bool inMessage);
+    void ByteSent(quint8 b);
+    void BytesSent(const QByteArray &b);
+    void PortStatusChanged(int connectionType);
+    void CrcError();
+    // Bytes a transport (not the loopback) received, after the control took
+    // them: what the TCP server bridge forwards to its client.
+    void transportBytesReceived(const QByteArray &bytes);
+
+private:
+    void connectLink(KelvoLink *link);
+    KelvoLink *writer() const;
+    bool connectionOpen() const;
+    void txByte(quint8 b);
+    void txBytes(QByteArrayView bytes);
+    void logSentFrame(bool withLeadingDummies);
+    void markChanged(const QString &key);
+
+    void onLinkBytes(KelvoLink *from, const QByteArray &bytes);
+    void onLineError(int errnum);
+    void pumpInput();
+    void processByte(quint8 b);
+    void decodeFrame(KelvoFrame frame);
+    void deliver(const KelvoFrame &frame);
+    void holdWhileBusy();
+    void showFrame(const KelvoFrame &frame);
+    bool taggedDecoding() const;
+
+    Services m_services;
+    KelvoLoopbackLink m_loopback;
+    QPointer<KelvoLink> m_link;
+
+    // Fields of the control.
+    bool m_bNoDataLostWarning = false;
+    QString m_angezeigterName = QStringLiteral("Kelvo Control");
+    int m_lastServerState = -1;
+    int m_txCMD = 2;
+    int m_txDST = 0x21;
+    int m_txSRC = 0x11;
+    int m_txADR = 0;
+    bool m_txRouting = false;
+    bstring m_wireBuffer;
+    bstring m_transmitBuffer;
+    bstring m_receiveBuffer;
+    bstring m_msgBufferTx;
+    bstring m_msgBufferRx;
+    quint16 m_txCRC = 0;
+    int m_connectionType = 0;
+    QString m_lastWinsockErrorText;
+    int m_lastWinsockError = 0;
+    int m_localPort = 11111;
+    bool m_serverMode = false;
+    xTimer m_stopwatch;
+    int m_settingsBaud = 9600;
+    QString m_settingsRest = QStringLiteral(",n,8,1");
+    bool m_fehler = false;
+    int m_txMode = 1;
+    int m_commPort = 1;
+    bool m_dtrEnable = false;
+    bool m_rtsEnable = false;
+    QString m_settings = QStringLiteral("9600,n,8,1");
+    QString m_remoteHost;
+    int m_remotePort = 0;
+    QSet<QString> m_changedProperties;
+
+    QTimer m_timerUsb;
+    QTimer m_timerMsgCount;
+    QTimer m_timerServer;
+
+    // Receive side.
+    KelvoDecoder m_decoder;
+    QByteArray m_input; // received bytes not yet taken by the decoder
+    qsizetype m_inputPos = 0;
+    bool m_holding = false;  // a reply is being held back: input waits
+    int m_deliveryDepth = 0; // signals of received frames running
+    KelvoFrame m_current;    // what the receive fields show
+    KelvoFrame m_latest;     // the newest decoded frame
+};

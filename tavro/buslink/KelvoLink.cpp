@@ -1,0 +1,3 @@
+#include "KelvoLink.h"
+
+// The link is an interface; this file gives its signals a home for moc.
