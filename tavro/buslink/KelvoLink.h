@@ -16,6 +16,8 @@
 //   so (not every transport reports array writes: UDP does not). A failed
 //   write is the transport's to report; the frame is lost, never retried.
 // - Received bytes come as bytesReceived, in arrival order, in any chunking.
+//   A serial link whose port is closed hands what is written straight back as
+//   bytesReceived (the loopback of a closed port) and reports nothing sent.
 // - connectionTypeChanged tells the bus control which transport type is in
 //   use now (0 loopback, 1 serial, 2 TCP, 3 UDP, 4 USB); closedByPeer that
 //   the remote side or the network ended the connection.
