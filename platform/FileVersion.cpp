@@ -26,9 +26,9 @@ bool parseVersion(QByteArrayView text, Version *out)
     for (qsizetype i = 0; i < text.size() && i < 64; ++i) {
         const char c = text[i];
         if (c >= '0' && c <= '9') {
-            if (parts[part] > 65535)
-                return false;
             parts[part] = parts[part] * 10 + (c - '0');
+            if (parts[part] > 65535) // each part of a version is 16 bits
+                return false;
             digit = true;
         } else if (c == '.' && digit && part < 3) {
             ++part;
