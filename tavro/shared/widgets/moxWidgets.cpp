@@ -2,8 +2,10 @@
 
 #include "ModLB.h"
 #include "TextBoxFilter.h"
+#include "mox.h"
 
 #include <QComboBox>
+#include <QFont>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalBlocker>
@@ -40,6 +42,23 @@ void selectAllText(QLineEdit *edit)
 TextBoxFilter *installSelectAllOnFocus(QLineEdit *edit)
 {
     return TextBoxFilter::install(edit, {}, true);
+}
+
+TextBoxFilter *installHexKeyFilter(QLineEdit *edit)
+{
+    return TextBoxFilter::install(edit, &mox::hexKeyFilter, false);
+}
+
+void saveControlFont(CIniFile &ini, const QWidget *control, const QString &sectionName)
+{
+    mox::saveFont(ini, control->font(), sectionName);
+}
+
+void loadControlFont(CIniFile &ini, QWidget *control, const QString &sectionName)
+{
+    QFont font = control->font();
+    mox::loadFont(ini, font, sectionName);
+    control->setFont(font);
 }
 
 } // namespace moxWidgets

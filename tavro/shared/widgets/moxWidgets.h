@@ -2,9 +2,12 @@
 
 #include <QtGlobal>
 
+class CIniFile;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class QString;
+class QWidget;
 class TextBoxFilter;
 
 // The window helpers of the mox module: selecting and copying combo-box
@@ -21,5 +24,14 @@ void copyListToCombo(QComboBox *combo, QListWidget *list);
 void selectAllText(QLineEdit *edit);
 // Selects the whole text whenever the box gets the focus.
 TextBoxFilter *installSelectAllOnFocus(QLineEdit *edit);
+// Lets hexadecimal digits (a to f as A to F), Backspace, Enter and Esc into
+// the box; anything else beeps and is dropped.
+TextBoxFilter *installHexKeyFilter(QLineEdit *edit);
+
+// A control's display font kept in a section of the settings file (see
+// mox::saveFont, mox::loadFont): loading applies the stored name, size, bold
+// and italic to the control's font.
+void saveControlFont(CIniFile &ini, const QWidget *control, const QString &sectionName);
+void loadControlFont(CIniFile &ini, QWidget *control, const QString &sectionName);
 
 } // namespace moxWidgets

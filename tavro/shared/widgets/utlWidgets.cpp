@@ -3,7 +3,9 @@
 #include "ModLB.h"
 #include "ProgramTitle.h"
 #include "TextBoxFilter.h"
+#include "mox.h"
 #include "moxWidgets.h"
+#include "utl.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -83,6 +85,18 @@ void selectComboByData(QComboBox *combo, qint32 value)
     }
 }
 
+void fillHexCombo(QComboBox *combo, quint8 first, quint8 last, qint16 indexToSelect)
+{
+    {
+        const QSignalBlocker block(combo);
+        combo->clear();
+        for (int v = first; v <= last; ++v)
+            ModLB::appendWithoutSelecting(combo, mox::hex2(static_cast<qint16>(v)), QVariant());
+    }
+    if (indexToSelect < combo->count())
+        ModLB::selectComboNotifying(combo, indexToSelect < 0 ? -1 : indexToSelect);
+}
+
 bool inputText(const QString &prompt, const QString &title, QString &text, QWidget *parent)
 {
     bool ok = false;
@@ -116,6 +130,11 @@ void resetAppFocus(QWidget *mainWindow, const MsgBox::Presenter &presenter)
 void setCheckBox(QCheckBox *box, bool value)
 {
     box->setCheckState(value ? Qt::Checked : Qt::Unchecked);
+}
+
+TextBoxFilter *installDigitKeyFilter(QLineEdit *edit)
+{
+    return TextBoxFilter::install(edit, &utl::digitKeyFilter, false);
 }
 
 } // namespace utlWidgets

@@ -35,6 +35,10 @@ void fillSerialNumberCombo(QComboBox *combo, QListWidget *serialNumbers);
 // Selects (notifying) the first entry whose item data equals `value`; no
 // match leaves the selection as it was.
 void selectComboByData(QComboBox *combo, qint32 value);
+// Clears the combo box, adds first..last as hexadecimal texts of at least two
+// digits, then selects (notifying) `indexToSelect` when it is below the
+// number of entries (-1 clears the selection).
+void fillHexCombo(QComboBox *combo, quint8 first, quint8 last, qint16 indexToSelect);
 
 // The text input box: false on Cancel (text untouched), true and the entered
 // text (possibly empty) on OK.
@@ -47,5 +51,9 @@ void resetAppFocus(QWidget *mainWindow,
                    const MsgBox::Presenter &presenter = MsgBox::defaultPresenter());
 
 void setCheckBox(QCheckBox *box, bool value);
+
+// Lets only digits, Backspace, Enter and Esc into the box; anything else
+// beeps and is dropped.
+TextBoxFilter *installDigitKeyFilter(QLineEdit *edit);
 
 } // namespace utlWidgets
