@@ -1,7 +1,7 @@
+#include "UsbConnectChoice.h"
 #include "CIniFile.h"
 #include "FakeUsbLibrary.h"
 #include "TestSupport.h"
-#include "UsbConnectChoice.h"
 #include "modSarn.h"
 #include "modUSB.h"
 

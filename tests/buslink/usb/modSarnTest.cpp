@@ -1,6 +1,6 @@
+#include "modSarn.h"
 #include "FakeUsbLibrary.h"
 #include "modDebugOutput.h"
-#include "modSarn.h"
 
 #include <gtest/gtest.h>
 
@@ -63,15 +63,30 @@ struct SarnFixture : ::testing::Test
 
 TEST(modSarnText, ResultCodesMapToTheirTexts)
 {
-    const QStringList texts = {
-        "radio already open",      "buffer too small",        "unexpected error",
-        "failed to load radio bus driver", "driver version mismatch", "wrong mode",
-        "invalid antenna",         "invalid handle",          "invalid parameter",
-        "no such radio",           "initialization error",    "invalid function",
-        "operation cancelled",     "out of memory",           "radio busy",
-        "radio module error",      "radio not present",       "function not allowed",
-        "radio not responding",    "nonvolatile init failed", "out of bounds",
-        "nonvolatile write failed", "receive overflow",       "device error"};
+    const QStringList texts = {"radio already open",
+                               "buffer too small",
+                               "unexpected error",
+                               "failed to load radio bus driver",
+                               "driver version mismatch",
+                               "wrong mode",
+                               "invalid antenna",
+                               "invalid handle",
+                               "invalid parameter",
+                               "no such radio",
+                               "initialization error",
+                               "invalid function",
+                               "operation cancelled",
+                               "out of memory",
+                               "radio busy",
+                               "radio module error",
+                               "radio not present",
+                               "function not allowed",
+                               "radio not responding",
+                               "nonvolatile init failed",
+                               "out of bounds",
+                               "nonvolatile write failed",
+                               "receive overflow",
+                               "device error"};
     for (int i = 0; i < texts.size(); ++i) {
         const qint32 code = -9999 + i;
         EXPECT_EQ(modSarn::usbErrorText(code), QString::number(code) + " " + texts[i]);
@@ -182,7 +197,8 @@ TEST_F(SarnFixture, TransfersThroughARadio)
     lib.sendResult = -9983;
     EXPECT_EQ(sarn.usbSend("x"), -9983);
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0].text, "Transmission failure :\r\nSendRawData returned -9983 radio not present");
+    EXPECT_EQ(boxes[0].text,
+              "Transmission failure :\r\nSendRawData returned -9983 radio not present");
 }
 
 TEST_F(SarnFixture, ConnectSelectsTwiceAndReadsTheDeviceTypeFromVersion105)
@@ -264,9 +280,8 @@ TEST_F(SarnFixture, ConverterRateIsSetCheckedAndAMismatchReported)
     lib.calls.clear();
     EXPECT_EQ(sarn.setUsbConverterBaudrate(9600), -9981);
     EXPECT_EQ(lib.calls, QStringList{"SetRegister 1 9600"});
-    EXPECT_EQ(errorWindows[1].lines,
-              (QStringList{"Failed to set converter baudrate to 9600 bps.",
-                           "return code : -9981 radio not responding"}));
+    EXPECT_EQ(errorWindows[1].lines, (QStringList{"Failed to set converter baudrate to 9600 bps.",
+                                                  "return code : -9981 radio not responding"}));
 
     lib.setRegisterResult = 0;
     lib.getRegisterResult = -9983;

@@ -1,8 +1,8 @@
+#include "modUSB.h"
 #include "CIniFile.h"
 #include "CancelState.h"
 #include "TestSupport.h"
 #include "WaitUntil.h"
-#include "modUSB.h"
 
 #include <gtest/gtest.h>
 
@@ -133,9 +133,9 @@ TEST(modUSBSettings, LoadsWithDefaultsAndLimits)
     EXPECT_EQ(usb.usbSerialNumber, QString());
 
     CIniFile stored(freshIni(QStringLiteral("stored"), "[USBdevices]\r\ndeviceID=3\r\n"
-                                                      "SendResetDelay=40000\r\n"
-                                                      "SendResetMessageAutoClose=-1\r\n"
-                                                      "deviceSerialNumber=0815AB\r\n"));
+                                                       "SendResetDelay=40000\r\n"
+                                                       "SendResetMessageAutoClose=-1\r\n"
+                                                       "deviceSerialNumber=0815AB\r\n"));
     modUSB fromFile(stored);
     fromFile.loadUsbSettings();
     EXPECT_EQ(fromFile.usbDeviceID, 3);
@@ -169,8 +169,8 @@ TEST_F(ResetFixture, DoesNothingUnlessAnOpenUsbConnectionAndADelay)
         bool open;
         qint32 delay;
     };
-    for (const Case &c : {Case{1, true, 6000}, Case{2, true, 6000}, Case{4, false, 6000},
-                          Case{4, true, 0}}) {
+    for (const Case &c :
+         {Case{1, true, 6000}, Case{2, true, 6000}, Case{4, false, 6000}, Case{4, true, 0}}) {
         connectionType = c.type;
         connectionOpen = c.open;
         usb.usbResetDelay = c.delay;
