@@ -1,0 +1,115 @@
+#include "Concentrator.h"
+
+#include "KelvoBytes.h"
+
+namespace kelvosim {
+
+Concentrator::Concentrator(const ConcentratorConfig &config)
+    : m_config(config)
+{
+    m_config.burstLength = qBound(1, m_config.burstLength, 255);
+    for (const NumberedMessage &m : m_config.messages)
+        m_queue.push_back(m);
+    m_config.messages.clear();
+    m_resendTimer.setSingleShot(true);
+    connect(&m_resendTimer, &QTimer::timeout, this, &Concentrator::resendAll);
+    m_pace.setSingleShot(true);
+    connect(&m_pace, &QTimer::timeout, this, &Concentrator::pump);
+}
+
+void Concentrator::setSender(Sender sender)
+{
+    m_send = std::move(sender);
+}
+
+void Concentrator::start()
+{
+    m_running = true;
+    pump();
+    if (!m_unacked.empty() && !m_resendTimer.isActive())
+        m_resendTimer.start(m_config.resendMs);
+}
+
+void Concentrator::stop()
+{
+    m_running = false;
+    m_resendTimer.stop();
+    m_pace.stop();
+}
+
+void Concentrator::queue(const NumberedMessage &message)
+{
+    m_queue.push_back(message);
+    pump();
+}
+
+void Concentrator::pump()
+{
+    if (!m_running || !m_send || m_pace.isActive())
+        return;
+    while (!m_queue.empty() && int(m_unacked.size()) < m_config.burstLength) {
+        Pending p;
+        p.message = m_queue.front();
+        p.number = quint8(p.message.number >= 0 ? p.message.number : m_next);
+        if (!m_send(p.number, p.message))
+            return; // nobody listens yet; try again when a peer appears
+        m_queue.pop_front();
+        if (p.message.number < 0)
+            m_next = m_next >= 255 ? 1 : m_next + 1;
+        m_unacked.push_back(p);
+        m_resendTimer.start(m_config.resendMs);
+        if (m_config.intervalMs > 0) {
+            m_pace.start(m_config.intervalMs);
+            return;
+        }
+    }
+}
+
+void Concentrator::resendAll()
+{
+    if (!m_running || !m_send)
+        return;
+    for (const Pending &p : m_unacked) {
+        m_send(p.number, p.message);
+        ++m_resent;
+    }
+    if (!m_unacked.empty())
+        m_resendTimer.start(m_config.resendMs);
+}
+
+void Concentrator::dropThrough(quint8 number)
+{
+    for (size_t i = 0; i < m_unacked.size(); ++i) {
+        if (m_unacked[i].number == number) {
+            m_unacked.erase(m_unacked.begin(), m_unacked.begin() + qsizetype(i) + 1);
+            return;
+        }
+    }
+}
+
+void Concentrator::acknowledge(const QByteArray &data)
+{
+    m_acks.append(data);
+    if (data.isEmpty())
+        return;
+    const quint8 number = quint8(data[0]);
+    if (number == 0 && data.size() == 1) {
+        // Restart: what waits is numbered again from 1.
+        m_next = 1;
+        for (Pending &p : m_unacked) {
+            p.number = quint8(m_next);
+            p.message.number = -1;
+            m_next = m_next >= 255 ? 1 : m_next + 1;
+        }
+        resendAll();
+    } else {
+        dropThrough(number);
+        if (data.size() >= 2 && quint8(data[1]) == kelvo::MessageNumberTag)
+            resendAll();
+    }
+    if (m_unacked.empty())
+        m_resendTimer.stop();
+    pump();
+}
+
+} // namespace kelvosim

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "Faults.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+#include <vector>
+
+namespace kelvosim {
+
+// One message a concentrator numbers and sends on its own.
+struct NumberedMessage
+{
+    quint8 cmd = 0x41;
+    quint8 err = 0;
+    QByteArray data;
+    // The number it carries; -1 takes the next of the concentrator's count.
+    // A fixed number (0, or one out of order) leaves the count alone.
+    int number = -1;
+};
+
+// The numbered-message mode of a concentrator.
+struct ConcentratorConfig
+{
+    // Messages sent before an acknowledgement is needed (reported through
+    // command 9 with 6, 0x40).
+    int burstLength = 10;
+    // Unacknowledged messages go out again after this many ms.
+    int resendMs = 1000;
+    // Pause between two messages in ms (0: back to back).
+    int intervalMs = 0;
+    // Messages queued at start.
+    std::vector<NumberedMessage> messages;
+};
+
+// One simulated bus device: its identity and its behaviour.
+struct DeviceConfig
+{
+    QString name;
+    quint8 address = 0x3F;
+    quint32 serialNumber = 0x12345678;
+    quint16 deviceType = 0x2026;
+    quint8 firmwareMajor = 0x01;
+    quint8 firmwareMinor = 0x23;
+    quint8 hardwareMajor = 0x02;
+    quint8 hardwareMinor = 0x01;
+    // 0 Europe, 1 USA, 2 Japan, 3 Singapore, 4 Brazil, 5 China, 6 Korea.
+    quint8 regionCode = 0;
+    // The device's line rate; on a pseudo-terminal it answers only at this
+    // rate.
+    int baudRate = 9600;
+    // Up to 8 characters appended to the version reply (the model text some
+    // device types report); empty: none.
+    QByteArray modelText;
+    // Error byte of the reply to a command the device does not know
+    // ("command refused").
+    quint8 unknownCommandError = 0x35;
+    // The master its own messages are addressed to until a command names one.
+    quint8 masterAddress = 0x11;
+    // Answers the ASCII reader protocol (the first such device on the bus
+    // does).
+    bool ascii = true;
+    // A router forwards routed commands to the devices behind it.
+    bool router = false;
+    std::vector<DeviceConfig> routedDevices;
+    std::optional<ConcentratorConfig> concentrator;
+    Faults faults;
+};
+
+enum class LinkKind { TcpServer, TcpClient, Udp, Pty };
+
+// Bytes a link sends on its own, `atMs` after a peer appeared.
+struct ScriptItem
+{
+    int atMs = 0;
+    QByteArray bytes;
+};
+
+// One way to reach the bus.
+struct LinkConfig
+{
+    QString name;
+    LinkKind kind = LinkKind::TcpServer;
+    // TCP server and UDP: the local address and port (0: any free port).
+    // TCP client: the address and port to connect to. Loopback addresses only.
+    QString address = QStringLiteral("127.0.0.1");
+    quint16 port = 2101;
+    // UDP: a peer known from the start (address and port) that unsolicited
+    // messages go to before any datagram has come; empty: none.
+    QString peerAddress;
+    quint16 peerPort = 0;
+    // TCP client: pause before connecting again after a failure or the
+    // peer's close.
+    int reconnectMs = 500;
+    // Pseudo-terminal: the line rate set on the line at start.
+    int baudRate = 9600;
+    // The link drops its connection when this many frames have come
+    // (-1: never).
+    int closeAfterFrames = -1;
+    Faults faults;
+    std::vector<ScriptItem> script;
+};
+
+struct SimConfig
+{
+    std::vector<DeviceConfig> devices;
+    std::vector<LinkConfig> links;
+
+    // One reader (address 0x3F, type 0x2026) on a TCP server at
+    // 127.0.0.1:2101.
+    static SimConfig defaults();
+};
+
+QString linkKindName(LinkKind kind);
+std::optional<LinkKind> linkKindFromName(const QString &name);
+
+} // namespace kelvosim

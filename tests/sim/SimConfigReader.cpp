@@ -1,0 +1,766 @@
+#include "SimConfigReader.h"
+
+#include "KelvoBytes.h"
+#include "KelvoEncoder.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+
+#include <cmath>
+
+namespace kelvosim {
+
+namespace {
+
+QString at(const QString &path, const char *key)
+{
+    return path.isEmpty() ? QString::fromLatin1(key) : path + QLatin1Char('.') + QLatin1String(key);
+}
+
+QString at(const QString &path, qsizetype index)
+{
+    return path + QStringLiteral("[%1]").arg(index);
+}
+
+bool isHexDigits(const QString &s)
+{
+    if (s.isEmpty())
+        return false;
+    for (QChar c : s)
+        if (!c.isDigit() && !(c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool SimConfigReader::fail(const QString &path, const QString &what)
+{
+    if (m_error.isEmpty())
+        m_error = path.isEmpty() ? what : path + QStringLiteral(": ") + what;
+    return false;
+}
+
+bool SimConfigReader::checkKeys(const QJsonObject &o, const QString &path,
+                                std::initializer_list<const char *> keys)
+{
+    for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
+        bool known = false;
+        for (const char *k : keys)
+            known = known || it.key() == QLatin1String(k);
+        if (!known)
+            return fail(path, QStringLiteral("unknown key \"%1\"").arg(it.key().left(40)));
+    }
+    return true;
+}
+
+bool SimConfigReader::readInt(const QJsonValue &v, const QString &path, qint64 lo, qint64 hi,
+                              qint64 *out)
+{
+    const QString range = QStringLiteral("expected a whole number from %1 to %2").arg(lo).arg(hi);
+    qint64 value = 0;
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (!std::isfinite(d) || std::floor(d) != d || d < double(lo) || d > double(hi))
+            return fail(path, range);
+        value = qint64(d);
+    } else if (v.isString()) {
+        // Text allows the hexadecimal form devices are usually named by.
+        const QString s = v.toString().trimmed();
+        bool ok = false;
+        if (s.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) && s.size() <= 18)
+            value = s.mid(2).toLongLong(&ok, 16);
+        else if (s.size() <= 18)
+            value = s.toLongLong(&ok, 10);
+        if (!ok || value < lo || value > hi)
+            return fail(path, range + QStringLiteral(" (or its text, \"0x..\" for hexadecimal)"));
+    } else {
+        return fail(path, range);
+    }
+    *out = value;
+    return true;
+}
+
+bool SimConfigReader::readHexNumber(const QJsonValue &v, const QString &path, quint32 max,
+                                    quint32 *out)
+{
+    if (v.isString()) {
+        QString s = v.toString().trimmed();
+        if (s.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+            s = s.mid(2);
+        bool ok = false;
+        const quint64 value = s.size() <= 8 && isHexDigits(s) ? s.toULongLong(&ok, 16) : 0;
+        if (!ok || value > max)
+            return fail(path, QStringLiteral("expected hexadecimal text up to %1")
+                                  .arg(QString::number(max, 16).toUpper()));
+        *out = quint32(value);
+        return true;
+    }
+    qint64 value = 0;
+    if (!readInt(v, path, 0, max, &value))
+        return false;
+    *out = quint32(value);
+    return true;
+}
+
+bool SimConfigReader::readVersion(const QJsonValue &v, const QString &path, quint8 *major,
+                                  quint8 *minor)
+{
+    const QStringList parts = v.isString() ? v.toString().split(QLatin1Char('.')) : QStringList();
+    bool okMajor = false;
+    bool okMinor = false;
+    if (parts.size() == 2 && parts[0].size() <= 2 && parts[1].size() <= 2 &&
+        isHexDigits(parts[0]) && isHexDigits(parts[1])) {
+        *major = quint8(parts[0].toUInt(&okMajor, 16));
+        *minor = quint8(parts[1].toUInt(&okMinor, 16));
+    }
+    if (!okMajor || !okMinor)
+        return fail(path,
+                    QStringLiteral("expected \"major.minor\" in hexadecimal, like \"01.23\""));
+    return true;
+}
+
+bool SimConfigReader::readBool(const QJsonValue &v, const QString &path, bool *out)
+{
+    if (!v.isBool())
+        return fail(path, QStringLiteral("expected true or false"));
+    *out = v.toBool();
+    return true;
+}
+
+bool SimConfigReader::readString(const QJsonValue &v, const QString &path, QString *out)
+{
+    if (!v.isString() || v.toString().size() > 256)
+        return fail(path, QStringLiteral("expected a text of at most 256 characters"));
+    *out = v.toString();
+    return true;
+}
+
+bool SimConfigReader::readHexBytes(const QJsonValue &v, const QString &path, QByteArray *out)
+{
+    if (!v.isString() || v.toString().size() > 4 * MaxDataBytes)
+        return fail(path, QStringLiteral("expected hexadecimal bytes, like \"FD 3F 11\""));
+    QString s = v.toString();
+    s.remove(QLatin1Char(' '));
+    if (s.size() % 2 != 0 || (!s.isEmpty() && !isHexDigits(s)) || s.size() / 2 > MaxDataBytes)
+        return fail(path, QStringLiteral("expected pairs of hexadecimal digits (at most %1 bytes)")
+                              .arg(MaxDataBytes));
+    *out = QByteArray::fromHex(s.toLatin1());
+    return true;
+}
+
+bool SimConfigReader::readFaults(const QJsonValue &v, const QString &path, bool device, Faults *out)
+{
+    if (!v.isObject())
+        return fail(path, QStringLiteral("expected an object"));
+    const QJsonObject o = v.toObject();
+    if (!checkKeys(o, path,
+                   {"crcError", "noise", "dummies", "startByteMidFrame", "noReply",
+                    "closeConnection", "delayMs", "commandDelayMs", "escapeBytes", "commands",
+                    "count"}))
+        return false;
+    Faults f;
+    qint64 n = 0;
+    if (o.contains(QLatin1String("crcError")) &&
+        !readBool(o[QLatin1String("crcError")], at(path, "crcError"), &f.crcError))
+        return false;
+    if (o.contains(QLatin1String("noise"))) {
+        if (!readInt(o[QLatin1String("noise")], at(path, "noise"), 0, MaxDataBytes, &n))
+            return false;
+        f.noiseBytes = int(n);
+    }
+    if (o.contains(QLatin1String("dummies"))) {
+        if (!readInt(o[QLatin1String("dummies")], at(path, "dummies"), 0, MaxDataBytes, &n))
+            return false;
+        f.dummyBytes = int(n);
+    }
+    if (o.contains(QLatin1String("startByteMidFrame")) &&
+        !readBool(o[QLatin1String("startByteMidFrame")], at(path, "startByteMidFrame"),
+                  &f.startByteMidFrame))
+        return false;
+    if (o.contains(QLatin1String("noReply")) &&
+        !readBool(o[QLatin1String("noReply")], at(path, "noReply"), &f.noReply))
+        return false;
+    if (o.contains(QLatin1String("closeConnection")) &&
+        !readBool(o[QLatin1String("closeConnection")], at(path, "closeConnection"),
+                  &f.closeConnection))
+        return false;
+    if (o.contains(QLatin1String("delayMs"))) {
+        if (!readInt(o[QLatin1String("delayMs")], at(path, "delayMs"), 0, MaxDelayMs, &n))
+            return false;
+        f.delayMs = int(n);
+    }
+    if (o.contains(QLatin1String("commandDelayMs"))) {
+        const QString p = at(path, "commandDelayMs");
+        const QJsonValue d = o[QLatin1String("commandDelayMs")];
+        if (!d.isObject() || d.toObject().size() > 256)
+            return fail(p, QStringLiteral("expected an object of command code and delay"));
+        const QJsonObject delays = d.toObject();
+        for (auto it = delays.constBegin(); it != delays.constEnd(); ++it) {
+            qint64 cmd = 0;
+            const QString key = p + QStringLiteral("[\"%1\"]").arg(it.key().left(20));
+            if (!readInt(QJsonValue(it.key()), key, 0, 255, &cmd) ||
+                !readInt(it.value(), key, 0, MaxDelayMs, &n))
+                return false;
+            f.commandDelayMs.insert(int(cmd), int(n));
+        }
+    }
+    if (o.contains(QLatin1String("escapeBytes"))) {
+        if (!device)
+            return fail(at(path, "escapeBytes"),
+                        QStringLiteral("only devices have serial numbers"));
+        if (!readBool(o[QLatin1String("escapeBytes")], at(path, "escapeBytes"), &f.escapeBytes))
+            return false;
+    }
+    if (o.contains(QLatin1String("commands"))) {
+        const QString p = at(path, "commands");
+        const QJsonValue c = o[QLatin1String("commands")];
+        if (!c.isArray() || c.toArray().size() > 256)
+            return fail(p, QStringLiteral("expected a list of command codes"));
+        const QJsonArray list = c.toArray();
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (!readInt(list[i], at(p, i), 0, 255, &n))
+                return false;
+            f.commands.insert(int(n));
+        }
+    }
+    if (o.contains(QLatin1String("count"))) {
+        if (!readInt(o[QLatin1String("count")], at(path, "count"), -1, 1000000000, &n))
+            return false;
+        f.count = int(n);
+    }
+    *out = f;
+    return true;
+}
+
+bool SimConfigReader::readConcentrator(const QJsonValue &v, const QString &path,
+                                       ConcentratorConfig *out)
+{
+    if (!v.isObject())
+        return fail(path, QStringLiteral("expected an object"));
+    const QJsonObject o = v.toObject();
+    if (!checkKeys(o, path, {"burstLength", "resendMs", "intervalMs", "messages"}))
+        return false;
+    ConcentratorConfig c;
+    qint64 n = 0;
+    if (o.contains(QLatin1String("burstLength"))) {
+        if (!readInt(o[QLatin1String("burstLength")], at(path, "burstLength"), 1, 255, &n))
+            return false;
+        c.burstLength = int(n);
+    }
+    if (o.contains(QLatin1String("resendMs"))) {
+        if (!readInt(o[QLatin1String("resendMs")], at(path, "resendMs"), 1, MaxDelayMs, &n))
+            return false;
+        c.resendMs = int(n);
+    }
+    if (o.contains(QLatin1String("intervalMs"))) {
+        if (!readInt(o[QLatin1String("intervalMs")], at(path, "intervalMs"), 0, MaxDelayMs, &n))
+            return false;
+        c.intervalMs = int(n);
+    }
+    if (o.contains(QLatin1String("messages"))) {
+        const QString p = at(path, "messages");
+        const QJsonValue m = o[QLatin1String("messages")];
+        if (!m.isArray() || m.toArray().size() > MaxMessages)
+            return fail(p,
+                        QStringLiteral("expected a list of at most %1 messages").arg(MaxMessages));
+        const QJsonArray list = m.toArray();
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const QString pi = at(p, i);
+            if (!list[i].isObject())
+                return fail(pi, QStringLiteral("expected an object"));
+            const QJsonObject mo = list[i].toObject();
+            if (!checkKeys(mo, pi, {"cmd", "err", "data", "number"}))
+                return false;
+            NumberedMessage msg;
+            if (mo.contains(QLatin1String("cmd"))) {
+                if (!readInt(mo[QLatin1String("cmd")], at(pi, "cmd"), 0, 255, &n))
+                    return false;
+                msg.cmd = quint8(n);
+            }
+            if (mo.contains(QLatin1String("err"))) {
+                if (!readInt(mo[QLatin1String("err")], at(pi, "err"), 0, 255, &n))
+                    return false;
+                msg.err = quint8(n);
+            }
+            if (mo.contains(QLatin1String("data")) &&
+                !readHexBytes(mo[QLatin1String("data")], at(pi, "data"), &msg.data))
+                return false;
+            if (mo.contains(QLatin1String("number"))) {
+                if (!readInt(mo[QLatin1String("number")], at(pi, "number"), -1, 255, &n))
+                    return false;
+                msg.number = int(n);
+            }
+            c.messages.push_back(msg);
+        }
+    }
+    *out = c;
+    return true;
+}
+
+bool SimConfigReader::readDevice(const QJsonValue &v, const QString &path, int depth,
+                                 DeviceConfig *out)
+{
+    if (!v.isObject())
+        return fail(path, QStringLiteral("expected an object"));
+    if (++m_deviceCount > MaxDevices)
+        return fail(path, QStringLiteral("more than %1 devices").arg(MaxDevices));
+    const QJsonObject o = v.toObject();
+    if (!checkKeys(o, path,
+                   {"name", "address", "serial", "type", "firmware", "hardware", "region", "baud",
+                    "model", "unknownCommandError", "master", "ascii", "router", "devices",
+                    "concentrator", "faults"}))
+        return false;
+    DeviceConfig d;
+    qint64 n = 0;
+    quint32 u = 0;
+    const auto has = [&o](const char *k) { return o.contains(QLatin1String(k)); };
+    const auto val = [&o](const char *k) { return o[QLatin1String(k)]; };
+    if (has("name") && !readString(val("name"), at(path, "name"), &d.name))
+        return false;
+    if (has("address")) {
+        if (!readInt(val("address"), at(path, "address"), 1, 255, &n))
+            return false;
+        d.address = quint8(n);
+    }
+    if (has("serial")) {
+        if (!readHexNumber(val("serial"), at(path, "serial"), 0xFFFFFFFFu, &u))
+            return false;
+        d.serialNumber = u;
+    }
+    if (has("type")) {
+        if (!readHexNumber(val("type"), at(path, "type"), 0xFFFF, &u))
+            return false;
+        d.deviceType = quint16(u);
+    }
+    if (has("firmware") &&
+        !readVersion(val("firmware"), at(path, "firmware"), &d.firmwareMajor, &d.firmwareMinor))
+        return false;
+    if (has("hardware") &&
+        !readVersion(val("hardware"), at(path, "hardware"), &d.hardwareMajor, &d.hardwareMinor))
+        return false;
+    if (has("region")) {
+        if (!readInt(val("region"), at(path, "region"), 0, 255, &n))
+            return false;
+        d.regionCode = quint8(n);
+    }
+    if (has("baud")) {
+        if (!readInt(val("baud"), at(path, "baud"), 50, 4000000, &n))
+            return false;
+        d.baudRate = int(n);
+    }
+    if (has("model")) {
+        QString model;
+        if (!readString(val("model"), at(path, "model"), &model))
+            return false;
+        if (model.size() > 8)
+            return fail(at(path, "model"), QStringLiteral("at most 8 characters"));
+        d.modelText = model.toLatin1();
+    }
+    if (has("unknownCommandError")) {
+        if (!readInt(val("unknownCommandError"), at(path, "unknownCommandError"), 0, 255, &n))
+            return false;
+        d.unknownCommandError = quint8(n);
+    }
+    if (has("master")) {
+        if (!readInt(val("master"), at(path, "master"), 0, 255, &n))
+            return false;
+        d.masterAddress = quint8(n);
+    }
+    if (has("ascii") && !readBool(val("ascii"), at(path, "ascii"), &d.ascii))
+        return false;
+    if (has("router") && !readBool(val("router"), at(path, "router"), &d.router))
+        return false;
+    if (has("devices")) {
+        const QString p = at(path, "devices");
+        if (!d.router)
+            return fail(p,
+                        QStringLiteral("only a router (\"router\": true) has devices behind it"));
+        if (depth > 0)
+            return fail(p, QStringLiteral("a device behind a router cannot route further"));
+        const QJsonValue list = val("devices");
+        if (!list.isArray())
+            return fail(p, QStringLiteral("expected a list of devices"));
+        const QJsonArray a = list.toArray();
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            DeviceConfig child;
+            if (!readDevice(a[i], at(p, i), depth + 1, &child))
+                return false;
+            d.routedDevices.push_back(child);
+        }
+    }
+    if (has("concentrator")) {
+        if (depth > 0)
+            return fail(at(path, "concentrator"),
+                        QStringLiteral("a device behind a router cannot be a concentrator"));
+        ConcentratorConfig c;
+        if (!readConcentrator(val("concentrator"), at(path, "concentrator"), &c))
+            return false;
+        d.concentrator = c;
+    }
+    if (has("faults") && !readFaults(val("faults"), at(path, "faults"), true, &d.faults))
+        return false;
+    *out = d;
+    return true;
+}
+
+bool SimConfigReader::readFrame(const QJsonValue &v, const QString &path, QByteArray *wire)
+{
+    if (!v.isObject())
+        return fail(path, QStringLiteral("expected an object"));
+    const QJsonObject o = v.toObject();
+    if (!checkKeys(o, path, {"start", "dst", "src", "route", "cmd", "err", "data"}))
+        return false;
+    QString start = QStringLiteral("command");
+    if (o.contains(QLatin1String("start")) &&
+        !readString(o[QLatin1String("start")], at(path, "start"), &start))
+        return false;
+    if (start != QLatin1String("command") && start != QLatin1String("message"))
+        return fail(at(path, "start"), QStringLiteral("expected \"command\" or \"message\""));
+    const bool command = start == QLatin1String("command");
+    qint64 dst = 0;
+    qint64 src = 0;
+    qint64 cmd = 0;
+    qint64 err = 0;
+    qint64 route = -1;
+    QByteArray data;
+    for (const char *k : {"dst", "src", "cmd"})
+        if (!o.contains(QLatin1String(k)))
+            return fail(at(path, k), QStringLiteral("missing"));
+    if (!readInt(o[QLatin1String("dst")], at(path, "dst"), 0, 255, &dst) ||
+        !readInt(o[QLatin1String("src")], at(path, "src"), 0, 255, &src) ||
+        !readInt(o[QLatin1String("cmd")], at(path, "cmd"), 0, 255, &cmd))
+        return false;
+    if (o.contains(QLatin1String("err"))) {
+        if (command)
+            return fail(at(path, "err"), QStringLiteral("a command has no error byte"));
+        if (!readInt(o[QLatin1String("err")], at(path, "err"), 0, 255, &err))
+            return false;
+    }
+    if (o.contains(QLatin1String("route"))) {
+        if (!command)
+            return fail(at(path, "route"), QStringLiteral("only commands carry a routing element"));
+        if (!readInt(o[QLatin1String("route")], at(path, "route"), 0, 255, &route))
+            return false;
+    }
+    if (o.contains(QLatin1String("data")) &&
+        !readHexBytes(o[QLatin1String("data")], at(path, "data"), &data))
+        return false;
+    QByteArray body;
+    body.append(char(command ? kelvo::StartCommand : kelvo::StartMessage));
+    body.append(char(dst));
+    body.append(char(src));
+    if (route >= 0) {
+        body.append(char(kelvo::RoutingTag));
+        body.append(char(route));
+    }
+    body.append(char(cmd));
+    if (!command)
+        body.append(char(err));
+    body.append(data);
+    KelvoEncoder::Options options;
+    options.leadingDummies = command; // a master leads its commands with FF FF
+    *wire = KelvoEncoder::encodeBody(body, options);
+    return true;
+}
+
+bool SimConfigReader::readScriptItem(const QJsonValue &v, const QString &path, ScriptItem *out)
+{
+    if (!v.isObject())
+        return fail(path, QStringLiteral("expected an object"));
+    const QJsonObject o = v.toObject();
+    if (!checkKeys(o, path, {"at", "bytes", "frame"}))
+        return false;
+    qint64 n = 0;
+    if (!o.contains(QLatin1String("at")))
+        return fail(at(path, "at"), QStringLiteral("missing"));
+    if (!readInt(o[QLatin1String("at")], at(path, "at"), 0, MaxDelayMs, &n))
+        return false;
+    out->atMs = int(n);
+    const bool bytes = o.contains(QLatin1String("bytes"));
+    const bool frame = o.contains(QLatin1String("frame"));
+    if (bytes == frame)
+        return fail(path, QStringLiteral("expected either \"bytes\" or \"frame\""));
+    if (bytes)
+        return readHexBytes(o[QLatin1String("bytes")], at(path, "bytes"), &out->bytes);
+    return readFrame(o[QLatin1String("frame")], at(path, "frame"), &out->bytes);
+}
+
+bool SimConfigReader::readLink(const QJsonValue &v, const QString &path, LinkConfig *out)
+{
+    if (!v.isObject())
+        return fail(path, QStringLiteral("expected an object"));
+    const QJsonObject o = v.toObject();
+    if (!checkKeys(o, path,
+                   {"name", "type", "address", "port", "peer", "reconnectMs", "baud",
+                    "closeAfterFrames", "faults", "script"}))
+        return false;
+    LinkConfig l;
+    qint64 n = 0;
+    const auto has = [&o](const char *k) { return o.contains(QLatin1String(k)); };
+    const auto val = [&o](const char *k) { return o[QLatin1String(k)]; };
+    if (has("name") && !readString(val("name"), at(path, "name"), &l.name))
+        return false;
+    QString type;
+    if (!has("type"))
+        return fail(at(path, "type"), QStringLiteral("missing"));
+    if (!readString(val("type"), at(path, "type"), &type))
+        return false;
+    const std::optional<LinkKind> kind = linkKindFromName(type);
+    if (!kind)
+        return fail(at(path, "type"),
+                    QStringLiteral("expected \"tcp-server\", \"tcp-client\", \"udp\" or \"pty\""));
+    l.kind = *kind;
+    const bool network = l.kind != LinkKind::Pty;
+    if (has("address")) {
+        if (!network)
+            return fail(at(path, "address"), QStringLiteral("a pseudo-terminal has no address"));
+        if (!readString(val("address"), at(path, "address"), &l.address))
+            return false;
+        if (!QHostAddress(l.address).isLoopback())
+            return fail(at(path, "address"),
+                        QStringLiteral("expected a loopback address (127.x.x.x or ::1)"));
+    }
+    if (has("port")) {
+        if (!network)
+            return fail(at(path, "port"), QStringLiteral("a pseudo-terminal has no port"));
+        if (!readInt(val("port"), at(path, "port"), l.kind == LinkKind::TcpClient ? 1 : 0, 65535,
+                     &n))
+            return false;
+        l.port = quint16(n);
+    }
+    if (has("peer")) {
+        if (l.kind != LinkKind::Udp)
+            return fail(at(path, "peer"), QStringLiteral("only a UDP link has a fixed peer"));
+        QString peer;
+        if (!readString(val("peer"), at(path, "peer"), &peer))
+            return false;
+        const qsizetype colon = peer.lastIndexOf(QLatin1Char(':'));
+        bool ok = false;
+        const uint port = colon > 0 ? peer.mid(colon + 1).toUInt(&ok) : 0;
+        if (!ok || port == 0 || port > 65535 || !QHostAddress(peer.left(colon)).isLoopback())
+            return fail(at(path, "peer"),
+                        QStringLiteral("expected a loopback address and a port, like "
+                                       "\"127.0.0.1:2101\""));
+        l.peerAddress = peer.left(colon);
+        l.peerPort = quint16(port);
+    }
+    if (has("reconnectMs")) {
+        if (l.kind != LinkKind::TcpClient)
+            return fail(at(path, "reconnectMs"), QStringLiteral("only a TCP client reconnects"));
+        if (!readInt(val("reconnectMs"), at(path, "reconnectMs"), 10, MaxDelayMs, &n))
+            return false;
+        l.reconnectMs = int(n);
+    }
+    if (has("baud")) {
+        if (l.kind != LinkKind::Pty)
+            return fail(at(path, "baud"), QStringLiteral("only a pseudo-terminal has a line rate"));
+        if (!readInt(val("baud"), at(path, "baud"), 50, 4000000, &n))
+            return false;
+        l.baudRate = int(n);
+    }
+    if (has("closeAfterFrames")) {
+        if (!readInt(val("closeAfterFrames"), at(path, "closeAfterFrames"), -1, 1000000000, &n))
+            return false;
+        l.closeAfterFrames = int(n);
+    }
+    if (has("faults") && !readFaults(val("faults"), at(path, "faults"), false, &l.faults))
+        return false;
+    if (has("script")) {
+        const QString p = at(path, "script");
+        if (!val("script").isArray() || val("script").toArray().size() > MaxScriptItems)
+            return fail(p,
+                        QStringLiteral("expected a list of at most %1 items").arg(MaxScriptItems));
+        const QJsonArray a = val("script").toArray();
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            ScriptItem item;
+            if (!readScriptItem(a[i], at(p, i), &item))
+                return false;
+            l.script.push_back(item);
+        }
+    }
+    *out = l;
+    return true;
+}
+
+bool SimConfigReader::readConfig(const QJsonValue &root, SimConfig *out)
+{
+    if (!root.isObject())
+        return fail(QString(), QStringLiteral("the configuration must be a JSON object"));
+    const QJsonObject o = root.toObject();
+    if (!checkKeys(o, QString(), {"devices", "links"}))
+        return false;
+    SimConfig config;
+    const QJsonValue devices = o[QLatin1String("devices")];
+    if (!devices.isArray() || devices.toArray().isEmpty())
+        return fail(QStringLiteral("devices"), QStringLiteral("expected a list of devices"));
+    const QJsonArray d = devices.toArray();
+    for (qsizetype i = 0; i < d.size(); ++i) {
+        DeviceConfig dc;
+        if (!readDevice(d[i], at(QStringLiteral("devices"), i), 0, &dc))
+            return false;
+        config.devices.push_back(dc);
+    }
+    const QJsonValue links = o[QLatin1String("links")];
+    if (!links.isArray() || links.toArray().isEmpty() || links.toArray().size() > MaxLinks)
+        return fail(QStringLiteral("links"),
+                    QStringLiteral("expected a list of 1 to %1 links").arg(MaxLinks));
+    const QJsonArray l = links.toArray();
+    for (qsizetype i = 0; i < l.size(); ++i) {
+        LinkConfig lc;
+        if (!readLink(l[i], at(QStringLiteral("links"), i), &lc))
+            return false;
+        config.links.push_back(lc);
+    }
+
+    // Names: given or made up, and unique, since tests and logs find things
+    // by them.
+    QSet<QString> names;
+    int counter = 0;
+    std::function<bool(DeviceConfig &, const QString &)> name = [&](DeviceConfig &dev,
+                                                                    const QString &path) {
+        if (dev.name.isEmpty())
+            dev.name = QStringLiteral("device%1").arg(++counter);
+        if (names.contains(dev.name))
+            return fail(at(path, "name"), QStringLiteral("\"%1\" is used twice").arg(dev.name));
+        names.insert(dev.name);
+        for (size_t i = 0; i < dev.routedDevices.size(); ++i)
+            if (!name(dev.routedDevices[i], at(at(path, "devices"), qsizetype(i))))
+                return false;
+        return true;
+    };
+    for (size_t i = 0; i < config.devices.size(); ++i)
+        if (!name(config.devices[i], at(QStringLiteral("devices"), qsizetype(i))))
+            return false;
+    QSet<QString> linkNames;
+    for (size_t i = 0; i < config.links.size(); ++i) {
+        LinkConfig &lc = config.links[i];
+        if (lc.name.isEmpty())
+            lc.name = QStringLiteral("link%1").arg(i + 1);
+        if (linkNames.contains(lc.name))
+            return fail(at(at(QStringLiteral("links"), qsizetype(i)), "name"),
+                        QStringLiteral("\"%1\" is used twice").arg(lc.name));
+        linkNames.insert(lc.name);
+    }
+    *out = config;
+    return true;
+}
+
+std::optional<SimConfig> SimConfigReader::parse(QByteArrayView json, QString *error)
+{
+    SimConfigReader reader;
+    if (json.size() > MaxFileBytes) {
+        if (error)
+            *error = QStringLiteral("the configuration is larger than %1 bytes").arg(MaxFileBytes);
+        return std::nullopt;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(json.toByteArray(), &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        if (error)
+            *error = QStringLiteral("not valid JSON at offset %1: %2")
+                         .arg(parseError.offset)
+                         .arg(parseError.errorString());
+        return std::nullopt;
+    }
+    SimConfig config;
+    if (!reader.readConfig(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array()),
+                           &config)) {
+        if (error)
+            *error = reader.m_error;
+        return std::nullopt;
+    }
+    return config;
+}
+
+std::optional<SimConfig> SimConfigReader::readFile(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.read(MaxFileBytes + 1);
+    std::optional<SimConfig> config = parse(bytes, error);
+    if (!config && error)
+        *error = path + QStringLiteral(": ") + *error;
+    return config;
+}
+
+QString SimConfigReader::example()
+{
+    return QStringLiteral(R"({
+  "devices": [
+    { "name": "reader", "address": "0x3F", "serial": "12345678", "type": "2026",
+      "firmware": "01.23", "hardware": "02.01", "region": 0, "baud": 9600,
+      "faults": { "delayMs": 20, "commandDelayMs": { "11": 50 } } },
+    { "name": "router", "address": "0x21", "type": "2046", "router": true,
+      "devices": [ { "name": "behind", "address": "0x05", "serial": "00000105" } ] },
+    { "name": "hub", "address": "0x30", "type": "2046", "serial": "00000030",
+      "concentrator": { "burstLength": 4, "resendMs": 500,
+                        "messages": [ { "cmd": "0x41", "data": "01 02 03" } ] } }
+  ],
+  "links": [
+    { "name": "tcp", "type": "tcp-server", "address": "127.0.0.1", "port": 2101,
+      "script": [ { "at": 1000, "frame": { "start": "command", "dst": "0x3F",
+                                           "src": "0x12", "cmd": 11 } } ] },
+    { "name": "udp", "type": "udp", "address": "127.0.0.2", "port": 2101 },
+    { "name": "serial", "type": "pty", "baud": 9600,
+      "faults": { "noise": 3, "crcError": true, "commands": [2], "count": 1 } }
+  ]
+}
+)");
+}
+
+QString SimConfigReader::formatHelp()
+{
+    return QStringLiteral(R"(Configuration (JSON, at most 1 MiB):
+  "devices": list of devices on the bus (all hear every command and answer
+    their own address and address 0):
+    "name"      unique name (default deviceN)
+    "address"   bus address 1..255 (default 0x3F)
+    "serial"    serial number, hexadecimal text (default "12345678")
+    "type"      device type, hexadecimal text (default "2026")
+    "firmware", "hardware"  "major.minor" in hexadecimal (default "01.23", "02.01")
+    "region"    region code (default 0)
+    "baud"      line rate; on a pseudo-terminal the device answers only when
+                the line runs at it, and sends garbage otherwise (default 9600)
+    "model"     up to 8 characters appended to the version reply
+    "unknownCommandError"  error byte for unknown commands (default 0x35)
+    "master"    address its own messages go to at first (default 0x11)
+    "ascii"     answers the ASCII protocol ("V"); the first such device does
+                (default true)
+    "router"    true: forwards routed commands (0x32, address) to "devices"
+    "devices"   the devices behind a router
+    "concentrator"  numbered messages: "burstLength" (10), "resendMs" (1000),
+                "intervalMs" (0), "messages": [{"cmd", "err", "data", "number"}]
+    "faults"    see below
+  "links": list of ways in (every socket binds a loopback address):
+    "type"      "tcp-server" (Tavro connects; default port 2101),
+                "tcp-client" (connects to Tavro's bridge, e.g. port 11111),
+                "udp" (answers each datagram's sender; bind 127.0.0.2 so Tavro
+                can use the same port on 127.0.0.1), "pty" (prints the slave path)
+    "name", "address" (127.0.0.1), "port" (2101; 0 = any free port)
+    "peer"      UDP: "address:port" for messages before any datagram came
+    "reconnectMs"  TCP client: pause before connecting again (500)
+    "baud"      pty: line rate at start (9600)
+    "closeAfterFrames"  drop the connection when that many frames came
+    "faults"    apply to everything sent on the link
+    "script"    [{"at": ms after a peer appeared, "bytes": "FF FD .." or
+                "frame": {"start": "command"|"message", "dst", "src", "route",
+                "cmd", "err", "data"}}]; commands of another master use "command"
+  "faults": "crcError" (bool), "noise" (bytes before a frame), "dummies"
+    (0xFF before a frame), "startByteMidFrame" (bool), "noReply" (bool),
+    "closeConnection" (bool), "delayMs", "commandDelayMs" {"code": ms},
+    "escapeBytes" (devices: serial number and CRC need stuffing),
+    "commands" [codes the faults apply to; default all], "count" (how many
+    frames; default -1 = all)
+Numbers may be written as JSON numbers or as text ("0x3F", "63").
+)");
+}
+
+} // namespace kelvosim
