@@ -1,0 +1,306 @@
+#include "ClientSocket.h"
+
+#include "KelvoComm.h"
+#include "PortError.h"
+#include "SocketErrors.h"
+#include "modTcpSettings.h"
+#include "modWinsock.h"
+
+#include "ProgramTitle.h"
+#include "modDebugOutput.h"
+
+#include <QCoreApplication>
+#include <QHostInfo>
+#include <QNetworkInterface>
+#include <QTcpSocket>
+#include <QUdpSocket>
+
+namespace {
+
+QString machineAddress()
+{
+    for (const QHostAddress &a : QNetworkInterface::allAddresses()) {
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
+            return a.toString();
+    }
+    return QStringLiteral("127.0.0.1");
+}
+
+bool validPort(qint32 port)
+{
+    return port >= 0 && port <= 65535;
+}
+
+} // namespace
+
+ClientSocket::ClientSocket(KelvoComm &control, QObject *parent)
+    : QObject(parent)
+    , m_kc(control)
+    , m_tcp(new QTcpSocket(this))
+    , m_udp(new QUdpSocket(this))
+{
+    m_tcp->setObjectName(QStringLiteral("Winsock1"));
+    m_udp->setObjectName(QStringLiteral("Winsock1"));
+    connect(m_tcp, &QTcpSocket::stateChanged, this,
+            [this](QAbstractSocket::SocketState s) { onTcpState(s); });
+    connect(m_tcp, &QTcpSocket::connected, this, [this] {
+        m_state = modWinsock::Connected;
+        emit connected();
+    });
+    connect(m_tcp, &QTcpSocket::errorOccurred, this,
+            [this](QAbstractSocket::SocketError e) { onTcpError(e); });
+    connect(m_tcp, &QTcpSocket::disconnected, this, &ClientSocket::onTcpDisconnected);
+    connect(m_tcp, &QTcpSocket::readyRead, this, &ClientSocket::onTcpReadyRead);
+    connect(m_udp, &QUdpSocket::readyRead, this, &ClientSocket::onUdpReadyRead);
+}
+
+ClientSocket::~ClientSocket()
+{
+    m_tcp->disconnect(this);
+    m_udp->disconnect(this);
+}
+
+QString ClientSocket::localIP() const
+{
+    QHostAddress local;
+    if (m_tcp->state() == QAbstractSocket::ConnectedState)
+        local = m_tcp->localAddress();
+    else if (m_udp->state() == QAbstractSocket::BoundState)
+        local = m_udp->localAddress();
+    if (local.isNull() || local == QHostAddress::AnyIPv4 || local == QHostAddress::Any)
+        return machineAddress();
+    bool ok = false;
+    const QHostAddress v4(local.toIPv4Address(&ok));
+    return ok ? v4.toString() : local.toString();
+}
+
+void ClientSocket::WinsockConnect()
+{
+    WinsockClose();
+    // Pending events run before the attempt, as the socket control did.
+    QCoreApplication::processEvents();
+    const int port = m_kc.remotePort();
+    if (!validPort(port) || port == 0) {
+        setError(10049, socketerrors::description(10049));
+        return;
+    }
+    m_state = modWinsock::ResolvingHost;
+    m_tcp->connectToHost(m_kc.remoteHost(), static_cast<quint16>(port));
+}
+
+bool ClientSocket::WinsockInitUDP()
+{
+    WinsockClose();
+    const QString localIp = m_settings ? m_settings->winsockLocalIP.trimmed() : QString();
+    QHostAddress local = QHostAddress::AnyIPv4;
+    try {
+        if (!localIp.isEmpty() && !local.setAddress(localIp))
+            throw PortError(10049, QStringLiteral("Winsock1"), socketerrors::description(10049));
+        if (!validPort(m_kc.remotePort()))
+            throw PortError(10049, QStringLiteral("Winsock1"), socketerrors::description(10049));
+        // Exclusive, as the socket control bound: a port in use fails here
+        // instead of sharing its datagrams with another program.
+        if (!m_udp->bind(local, static_cast<quint16>(m_kc.remotePort()),
+                         QAbstractSocket::DontShareAddress)) {
+            const int n = socketerrors::number(m_udp->error());
+            throw PortError(n, QStringLiteral("Winsock1"), socketerrors::description(n));
+        }
+    } catch (const PortError &e) {
+        setError(e.number(), e.description());
+        m_udp->close();
+        showBox(e.errorPart() + QStringLiteral(") in procedure WinsockBind of KelvoComm"));
+        return false;
+    }
+    m_state = modWinsock::Open;
+    return true;
+}
+
+void ClientSocket::WinsockClose()
+{
+    m_closing = true;
+    m_tcp->abort();
+    m_udp->close();
+    m_closing = false;
+    m_state = modWinsock::Closed;
+}
+
+void ClientSocket::setError(int number, const QString &description)
+{
+    m_kc.setLastWinsockError(number, description);
+    m_state = modWinsock::Error;
+    trace(QStringLiteral("Winsock1 error %1 %2\r\n").arg(number).arg(description));
+}
+
+void ClientSocket::onTcpState(int state)
+{
+    switch (state) {
+    case QAbstractSocket::HostLookupState:
+        m_state = modWinsock::ResolvingHost;
+        break;
+    case QAbstractSocket::ConnectingState:
+        m_state = modWinsock::Connecting;
+        break;
+    case QAbstractSocket::ConnectedState:
+        m_state = modWinsock::Connected;
+        break;
+    case QAbstractSocket::UnconnectedState:
+        // An error or the peer's close stays visible until the next close or
+        // connect.
+        if (m_state != modWinsock::Error && m_state != modWinsock::Closing)
+            m_state = modWinsock::Closed;
+        break;
+    default:
+        break;
+    }
+}
+
+void ClientSocket::onTcpError(int error)
+{
+    // The peer's close is reported by the disconnect, not as an error.
+    if (error == QAbstractSocket::RemoteHostClosedError)
+        return;
+    const int n = socketerrors::number(static_cast<QAbstractSocket::SocketError>(error));
+    setError(n, socketerrors::description(n));
+}
+
+void ClientSocket::onTcpDisconnected()
+{
+    if (m_closing)
+        return;
+    if (m_state != modWinsock::Error)
+        m_state = modWinsock::Closing;
+    emit closedByPeer();
+}
+
+void ClientSocket::onTcpReadyRead()
+{
+    const QByteArray data = m_tcp->readAll();
+    if (!data.isEmpty())
+        emit dataReceived(data);
+}
+
+void ClientSocket::onUdpReadyRead()
+{
+    while (m_udp->hasPendingDatagrams()) {
+        QByteArray datagram(static_cast<qsizetype>(qMax<qint64>(m_udp->pendingDatagramSize(), 0)),
+                            Qt::Uninitialized);
+        const qint64 got = m_udp->readDatagram(datagram.data(), datagram.size());
+        if (got < 0) {
+            const int n = socketerrors::number(m_udp->error());
+            if (n == PortError::ConnectionReset)
+                continue; // an earlier datagram was refused; nothing to read
+            showBox(QStringLiteral("Error %1 (%2) in procedure Winsock1_DataArrival of "
+                                   "Benutzersteuerelement KelvoComm")
+                        .arg(n)
+                        .arg(socketerrors::description(n)));
+            continue;
+        }
+        datagram.truncate(static_cast<qsizetype>(got));
+        if (!datagram.isEmpty())
+            emit dataReceived(datagram);
+    }
+}
+
+bool ClientSocket::sendTcp(const QByteArray &bytes)
+{
+    if (m_tcp->state() != QAbstractSocket::ConnectedState) {
+        // Nobody up the send path handles a failed write; the bytes are
+        // dropped and the failure kept for the error text.
+        m_kc.setLastWinsockError(PortError::NotConnected,
+                                 socketerrors::description(PortError::NotConnected));
+        trace(QStringLiteral("Winsock1: not connected, %1 bytes dropped\r\n").arg(bytes.size()));
+        return false;
+    }
+    if (m_tcp->write(bytes) != bytes.size())
+        return false;
+    m_tcp->flush(); // one frame, one send
+    return true;
+}
+
+void ClientSocket::txByteWinsockTCP(quint8 b)
+{
+    if (sendTcp(QByteArray(1, static_cast<char>(b))))
+        emit byteSent(b);
+}
+
+void ClientSocket::txBytesWinsockTCP(const QByteArray &bytes)
+{
+    if (sendTcp(bytes))
+        emit bytesSent(bytes);
+}
+
+bool ClientSocket::udpTarget(QHostAddress &address, quint16 &port)
+{
+    // The target is read from the settings before every send, so a changed
+    // setting takes effect at once, without binding again.
+    if (m_settings) {
+        m_kc.setRemoteHost(m_settings->winsockRemoteHost);
+        m_kc.setRemotePort(m_settings->winsockRemotePort);
+    }
+    const int remotePort = m_kc.remotePort();
+    if (!validPort(remotePort) || remotePort == 0)
+        throw PortError(10049, QStringLiteral("Winsock1"), socketerrors::description(10049));
+    port = static_cast<quint16>(remotePort);
+    const QString host = m_kc.remoteHost().trimmed();
+    if (address.setAddress(host))
+        return true;
+    if (host != m_resolvedName || m_resolvedAddress.isNull()) {
+        m_resolvedName = host;
+        m_resolvedAddress.clear();
+        const QHostInfo info = QHostInfo::fromName(host);
+        for (const QHostAddress &a : info.addresses()) {
+            if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+                m_resolvedAddress = a;
+                break;
+            }
+        }
+    }
+    if (m_resolvedAddress.isNull())
+        throw PortError(11001, QStringLiteral("Winsock1"), socketerrors::description(11001));
+    address = m_resolvedAddress;
+    return true;
+}
+
+bool ClientSocket::sendUdp(const QByteArray &bytes)
+{
+    try {
+        QHostAddress address;
+        quint16 port = 0;
+        udpTarget(address, port);
+        if (m_udp->writeDatagram(bytes, address, port) != bytes.size()) {
+            const int n = socketerrors::number(m_udp->error());
+            throw PortError(n, QStringLiteral("Winsock1"), socketerrors::description(n));
+        }
+        return true;
+    } catch (const PortError &e) {
+        m_kc.setLastWinsockError(e.number(), e.description());
+        showBox(e.errorPart() + QStringLiteral(") in procedure txByteWinsockUDP of KelvoComm"));
+        return false;
+    }
+}
+
+void ClientSocket::txByteWinsockUDP(quint8 b)
+{
+    if (sendUdp(QByteArray(1, static_cast<char>(b))))
+        emit byteSent(b);
+}
+
+void ClientSocket::txBytesWinsockUDP(const QByteArray &bytes)
+{
+    sendUdp(bytes);
+}
+
+void ClientSocket::showBox(const QString &text)
+{
+    const MsgBox::Presenter &presenter = m_kc.services().presenter;
+    if (presenter)
+        presenter(text, programTitle(), 0);
+    else
+        MsgBox::defaultPresenter()(text, programTitle(), 0);
+}
+
+void ClientSocket::trace(const QString &text)
+{
+    if (modDebugOutput *out = m_kc.services().trace)
+        out->debugPrint(text);
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+
+class KelvoComm;
+class QTcpSocket;
+class QUdpSocket;
+class modTcpSettings;
+
+// The bus control's client socket: a TCP connection to a reader or a
+// serial-to-network adapter, or UDP datagrams to one. One object for both,
+// as the program always uses one of the two at a time; its state and last
+// error are in the numbering the connect dialogs show. The remote host and
+// port and the last error are the bus control's fields.
+//
+// Reports through signals raised from inside the socket events: connected
+// (TCP connection made), closedByPeer (the peer or the network ended the
+// connection), dataReceived (every TCP chunk or UDP datagram), byteSent and
+// bytesSent after writes.
+class ClientSocket : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ClientSocket(KelvoComm &control, QObject *parent = nullptr);
+    ~ClientSocket() override;
+
+    // The [Winsock] settings: the UDP target is read from them before every
+    // datagram, the local address when binding.
+    void setTcpSettings(const modTcpSettings *settings) { m_settings = settings; }
+
+    // The local address of the socket; this machine's address while the
+    // socket is not bound.
+    QString localIP() const;
+
+    // Closes, then starts a TCP connection to remoteHost:remotePort. The
+    // connection completes later (connected).
+    void WinsockConnect();
+    // Closes, then binds a UDP socket to local port = remotePort on the local
+    // address of the settings (empty: any). A failure is shown; false.
+    bool WinsockInitUDP();
+    // Closes the socket. Raises nothing.
+    void WinsockClose();
+    // 0 closed, 1 open (UDP bound), 4 resolving host, 6 connecting,
+    // 7 connected, 8 closing (the peer has gone), 9 error.
+    int WinsockState() const { return m_state; }
+
+    // The writers. TCP bytes go out only while connected; otherwise they are
+    // dropped and the failure recorded as error 10057. UDP writes re-read the
+    // target first; a failure is shown.
+    void txByteWinsockTCP(quint8 b);
+    void txBytesWinsockTCP(const QByteArray &bytes);
+    void txByteWinsockUDP(quint8 b);
+    void txBytesWinsockUDP(const QByteArray &bytes);
+
+    QTcpSocket &tcpSocket() { return *m_tcp; }
+    QUdpSocket &udpSocket() { return *m_udp; }
+
+signals:
+    void connected();
+    void closedByPeer();
+    void dataReceived(const QByteArray &bytes);
+    void byteSent(quint8 b);
+    void bytesSent(const QByteArray &bytes);
+
+private:
+    void onTcpState(int state);
+    void onTcpError(int error);
+    void onTcpDisconnected();
+    void onTcpReadyRead();
+    void onUdpReadyRead();
+    void setError(int number, const QString &description);
+    bool sendTcp(const QByteArray &bytes);
+    bool sendUdp(const QByteArray &bytes);
+    bool udpTarget(QHostAddress &address, quint16 &port);
+    void showBox(const QString &text);
+    void trace(const QString &text);
+
+    KelvoComm &m_kc;
+    QTcpSocket *m_tcp;
+    QUdpSocket *m_udp;
+    const modTcpSettings *m_settings = nullptr;
+    int m_state = 0;
+    bool m_closing = false; // our own close: not the peer's
+    // The last host name looked up for UDP, so a name is resolved once.
+    QString m_resolvedName;
+    QHostAddress m_resolvedAddress;
+};

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "SerialSettings.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class ComPortMap;
+class KelvoComm;
+class KelvoTransportHost;
+class PortError;
+class QSerialPort;
+
+// The serial port of a bus control: opening and closing by COM number, the
+// settings text, line-error events, the flush after an overflow, and the
+// timed writers that notice a blocked or pulled port.
+//
+// The port's fields (CommPort, DTR/RTS, the settings text, fehler, the rate
+// split, bNoDataLostWarning, the stopwatch, the display name) are the bus
+// control's; this class keeps them current. It reports through signals raised
+// synchronously from inside the call or port event that found them. Boxes go
+// through the control's presenter, so tests record them.
+class SerialLink : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Event numbers of the serial control.
+    static constexpr int EvReceive = 2;
+    static constexpr int EvBreak = 1001;
+    static constexpr int EvFrame = 1004;
+    static constexpr int EvOverrun = 1006;
+    static constexpr int EvRxOver = 1008;
+    static constexpr int EvRxParity = 1009;
+    static constexpr int EvTxFull = 1010;
+    static constexpr int EvDcb = 1011;
+
+    // How long flushInput discards input, in ms.
+    static constexpr int FlushMs = 2000;
+
+    explicit SerialLink(KelvoComm &control, QObject *parent = nullptr);
+    ~SerialLink() override;
+
+    // Settings, loaded by the main window.
+    int comTimeout = 500;       // [Kelvo] "ComTimeout": longest write in ms
+    bool clearComOnOpen = true; // [Options] "ClearComOnOpen"
+    bool highBaudrates = false; // [Options] "highBaudrates"
+
+    void setHost(KelvoTransportHost *host) { m_host = host; }
+    // The map that turns COM numbers into device paths; without one the link
+    // uses its own.
+    void setPortMap(ComPortMap *map) { m_portMap = map; }
+
+    bool PortOpen() const;
+    // Opens (the control's CommPort) or closes the port; a failure is shown
+    // in a box titled with the display name and the COM number.
+    void setPortOpen(bool open);
+
+    void setDTREnable(bool on);
+    void setRTSEnable(bool on);
+
+    // "9600,n,8,1". With highBaudrates the rate goes through the port handle
+    // and the rest of the text is only kept. A failed assignment is shown
+    // and sets fehler.
+    QString settings();
+    void setSettings(const QString &text);
+    qint32 baudRate();
+
+    // The writers. With the port closed the bytes loop back into the
+    // control's receiver. A write that takes longer than comTimeout, or
+    // fails, has the port closed (the host's toggle) and shows the
+    // communication-failure box; the bytes are lost.
+    void txBytesCom(const QByteArray &bytes);
+    void txByteCom(quint8 b);
+
+    // The handler of the port's events (receive and line errors). The port
+    // delivers them itself; tests may deliver line events through it.
+    void onComm(int event);
+
+    // Discards input for FlushMs after a receive-buffer overflow, letting
+    // other events run meanwhile.
+    void flushInput();
+
+    // The serial port itself (for its handle and for tests).
+    QSerialPort &port() { return *m_port; }
+
+signals:
+    // Event 2: the input that was waiting.
+    void dataReceived(const QByteArray &bytes);
+    void errorDetected(int errnum);
+    void byteSent(quint8 b);
+    void bytesSent(const QByteArray &bytes);
+    // setPortOpen ended with the port open or closed (connection type 1/0),
+    // or the link closed a port whose device had gone.
+    void portOpenChanged(bool open);
+
+protected:
+    // Writes the bytes and waits (letting events run) until the driver has
+    // taken them or comTimeout has passed; false when the port refused them.
+    // A test double overrides it to make a write slow.
+    virtual bool writeToPort(const QByteArray &bytes);
+    // Whether the open port's device has gone: its waiting-input count
+    // cannot be read or the line has hung up.
+    virtual bool deviceGone();
+
+private:
+    void openPort();
+    void closePort();
+    void applyPins();
+    void onReadyRead();
+    void onPortError(int error);
+    void checkLineCounters();
+    bool serialPortLost();
+    void requestClose();
+    void communicationFailure();
+    void handleLoss();
+    void showBox(const QString &text, const QString &title, int style);
+    void trace(const QString &text);
+    ComPortMap &portMap();
+    PortError openError() const;
+
+    KelvoComm &m_kc;
+    KelvoTransportHost *m_host = nullptr;
+    std::unique_ptr<QSerialPort> m_port;
+    std::unique_ptr<ComPortMap> m_ownMap;
+    ComPortMap *m_portMap = nullptr;
+
+    // What is on the port (the control keeps the text).
+    SerialSettings m_lineSettings;
+
+    bool m_flushing = false;
+    bool m_pinCall = false; // errors of pin-signal calls are not reported
+    bool m_lossPending = false;
+    bool m_countersUnsupported = false;
+    bool m_countersTaken = false;
+    struct LineCounters
+    {
+        int brk = 0, frame = 0, overrun = 0, bufOverrun = 0, parity = 0;
+    } m_counters;
+};

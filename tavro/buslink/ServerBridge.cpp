@@ -1,0 +1,286 @@
+#include "ServerBridge.h"
+
+#include "KelvoComm.h"
+#include "KelvoTransportHost.h"
+#include "PortError.h"
+#include "SocketErrors.h"
+#include "modTcpSettings.h"
+#include "modWinsock.h"
+
+#include "ProgramTitle.h"
+#include "modDebugOutput.h"
+
+#include <QNetworkInterface>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+
+constexpr quint8 kStopByte = 0xFE;
+
+QString addressText(const QHostAddress &address)
+{
+    bool ok = false;
+    const quint32 v4 = address.toIPv4Address(&ok);
+    return ok ? QHostAddress(v4).toString() : address.toString();
+}
+
+QString machineAddress()
+{
+    for (const QHostAddress &a : QNetworkInterface::allAddresses()) {
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
+            return a.toString();
+    }
+    return QStringLiteral("127.0.0.1");
+}
+
+} // namespace
+
+ServerBridge::ServerBridge(KelvoComm &control, QObject *parent)
+    : QObject(parent)
+    , m_kc(control)
+{
+    connect(&m_kc.TimerServer(), &QTimer::timeout, this, &ServerBridge::timerServerTick);
+    connect(&m_kc, &KelvoComm::transportBytesReceived, this, &ServerBridge::forwardToServerClient);
+}
+
+ServerBridge::~ServerBridge()
+{
+    if (m_client)
+        m_client->disconnect(this);
+}
+
+bool ServerBridge::ServerMode() const
+{
+    return m_kc.ServerMode();
+}
+
+void ServerBridge::setServerMode(bool on)
+{
+    m_kc.setServerMode(on);
+    try {
+        if (on && !m_server) {
+            m_server = new QTcpServer(this);
+            m_server->setMaxPendingConnections(1);
+            connect(m_server, &QTcpServer::newConnection, this, &ServerBridge::onNewConnection);
+            startServer();
+            m_kc.TimerServer().start();
+        }
+        if (!on) {
+            m_kc.TimerServer().stop();
+            if (m_server) {
+                stopServer();
+                m_server->deleteLater();
+                m_server = nullptr;
+            }
+            setCaption(QString());
+        }
+    } catch (const PortError &e) {
+        showBox(e.errorPart() + QStringLiteral(") in procedure ServerMode of KelvoComm"), 0);
+    }
+}
+
+QHostAddress ServerBridge::listenAddress() const
+{
+    const QString text =
+        m_settings ? m_settings->winsockServerAddress.trimmed() : QStringLiteral("127.0.0.1");
+    QHostAddress address;
+    if (text.isEmpty() || !address.setAddress(text)) {
+        if (!text.isEmpty())
+            trace(QStringLiteral("server address not understood, using 127.0.0.1\r\n"));
+        return QHostAddress::LocalHost;
+    }
+    return address;
+}
+
+void ServerBridge::startServer()
+{
+    if (!m_server)
+        return;
+    dropClient();
+    const qint32 localPort = m_kc.LocalPort();
+    const QHostAddress address = listenAddress();
+    // LocalPort or the address may have changed since the server last
+    // started; a listener on the right ones keeps its queue of waiting
+    // clients.
+    if (m_server->isListening() &&
+        (m_server->serverAddress() != address ||
+         (localPort != 0 && m_server->serverPort() != localPort) || localPort == 80)) {
+        m_server->close();
+    }
+    if (localPort == 80) {
+        m_state = modWinsock::Closed;
+        if (m_settings)
+            m_settings->winsockServer = false;
+        showBox(QStringLiteral("Do not use Port 80 for the TCP-Server !\r\nServer disabled."),
+                MsgBox::OkOnly);
+        return;
+    }
+    if (!m_kc.ServerMode()) {
+        m_state = modWinsock::Closed;
+        return;
+    }
+    if (!m_server->isListening()) {
+        if (localPort < 0 || localPort > 65535) {
+            m_state = modWinsock::Closed;
+            throw PortError(PortError::InvalidPropertyValue, QStringLiteral("Winsock2"),
+                            QStringLiteral("Invalid property value"));
+        }
+        if (!m_server->listen(address, static_cast<quint16>(localPort))) {
+            m_state = modWinsock::Closed;
+            const int n = socketerrors::number(m_server->serverError());
+            throw PortError(n, QStringLiteral("Winsock2"), socketerrors::description(n));
+        }
+    }
+    m_state = modWinsock::Listening;
+    m_server->resumeAccepting();
+}
+
+void ServerBridge::stopServer()
+{
+    dropClient();
+    if (m_server)
+        m_server->close();
+    m_state = modWinsock::Closed;
+}
+
+quint16 ServerBridge::listeningPort() const
+{
+    return m_server && m_server->isListening() ? m_server->serverPort() : 0;
+}
+
+void ServerBridge::dropClient()
+{
+    if (!m_client)
+        return;
+    QTcpSocket *client = m_client;
+    m_client = nullptr;
+    client->disconnect(this);
+    client->abort();
+    client->deleteLater();
+}
+
+void ServerBridge::onNewConnection()
+{
+    QTcpSocket *client = m_server->nextPendingConnection();
+    if (!client)
+        return;
+    // One client at a time: further ones wait in the listen queue until this
+    // one has gone.
+    m_server->pauseAccepting();
+    dropClient();
+    m_client = client;
+    connect(client, &QTcpSocket::readyRead, this, &ServerBridge::onClientReadyRead);
+    connect(client, &QTcpSocket::disconnected, this, &ServerBridge::onClientDisconnected);
+    connect(client, &QTcpSocket::errorOccurred, this,
+            [this](QAbstractSocket::SocketError e) { onClientError(e); });
+    m_state = modWinsock::Connected;
+    trace(
+        QStringLiteral("server: client %1 connected\r\n").arg(addressText(client->peerAddress())));
+    // Bytes that came with the connection are read now.
+    if (client->bytesAvailable() > 0)
+        onClientReadyRead();
+}
+
+void ServerBridge::onClientReadyRead()
+{
+    if (!m_client)
+        return;
+    const QByteArray data = m_client->readAll();
+    if (data.isEmpty())
+        return;
+    try {
+        emit clientBytes(data);
+    } catch (const PortError &e) {
+        showBox(e.errorPart() + QStringLiteral(") in procedure sckServer_DataArrival of KelvoComm"),
+                0);
+        return;
+    }
+    if (data.contains(static_cast<char>(kStopByte)) && m_host)
+        m_host->startUhr(true);
+}
+
+void ServerBridge::onClientDisconnected()
+{
+    m_state = modWinsock::Closing;
+    setCaption(serverCaption());
+    try {
+        if (m_state == modWinsock::Closing)
+            startServer();
+    } catch (const PortError &e) {
+        trace(QStringLiteral("server: ") + e.errorPart() + QStringLiteral(")\r\n"));
+    }
+}
+
+void ServerBridge::onClientError(int error)
+{
+    // The client's close is handled by its disconnect.
+    if (error == QAbstractSocket::RemoteHostClosedError)
+        return;
+    trace(QStringLiteral("server: client error %1\r\n").arg(error));
+    try {
+        startServer();
+    } catch (const PortError &e) {
+        trace(QStringLiteral("server: ") + e.errorPart() + QStringLiteral(")\r\n"));
+    }
+}
+
+void ServerBridge::forwardToServerClient(const QByteArray &bytes)
+{
+    if (!m_server || !m_client || m_state != modWinsock::Connected)
+        return;
+    m_client->write(bytes);
+    m_client->flush();
+}
+
+QString ServerBridge::serverCaption() const
+{
+    QString local;
+    if (m_client && m_state == modWinsock::Connected)
+        local = addressText(m_client->localAddress());
+    else if (m_server && m_server->isListening() &&
+             m_server->serverAddress() != QHostAddress::Any &&
+             m_server->serverAddress() != QHostAddress::AnyIPv4)
+        local = addressText(m_server->serverAddress());
+    else if (m_server && m_server->isListening())
+        local = machineAddress();
+    else
+        local = addressText(listenAddress());
+    QString caption = programTitle() + QStringLiteral("-TCP(") + QString::number(m_kc.LocalPort()) +
+                      QLatin1Char('/') + local + QStringLiteral("):") +
+                      modWinsock::winsockStateText(m_state);
+    if (m_state == modWinsock::Connected && m_client)
+        caption += QStringLiteral(" [") + addressText(m_client->peerAddress()) + QLatin1Char(']');
+    return caption;
+}
+
+void ServerBridge::timerServerTick()
+{
+    if (!m_kc.ServerMode() || !m_server)
+        return;
+    if (m_state != m_kc.lastServerState()) {
+        m_kc.setLastServerState(m_state);
+        setCaption(serverCaption());
+    }
+}
+
+void ServerBridge::setCaption(const QString &caption)
+{
+    if (m_host)
+        m_host->setCaption(caption);
+}
+
+void ServerBridge::showBox(const QString &text, int style)
+{
+    const MsgBox::Presenter &presenter = m_kc.services().presenter;
+    if (presenter)
+        presenter(text, programTitle(), style);
+    else
+        MsgBox::defaultPresenter()(text, programTitle(), style);
+}
+
+void ServerBridge::trace(const QString &text) const
+{
+    if (modDebugOutput *out = m_kc.services().trace)
+        out->debugPrint(text);
+}

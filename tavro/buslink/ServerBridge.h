@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTcpSocket>
+
+class KelvoComm;
+class KelvoTransportHost;
+class QTcpServer;
+class modTcpSettings;
+
+// The TCP server bridge of the bus control: while ServerMode is on it listens
+// on LocalPort and hands its bus link to one TCP client at a time. What the
+// client sends goes to the transport in use unchanged (clientBytes); what the
+// transport receives goes to the client unchanged (forwardToServerClient,
+// fed by the control's transportBytesReceived). ServerMode, LocalPort,
+// lastServerState and TimerServer are the control's fields.
+//
+// A second client is not accepted while one is connected: its connection
+// waits in the listen queue and is taken when the first one has gone. The
+// bridge listens on the address of the settings ([Winsock] "ServerAddress",
+// 127.0.0.1 unless the operator widens it), because whoever connects gets raw
+// access to the bus. Port 80 is refused (it belongs to the HTTP file server).
+class ServerBridge : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ServerBridge(KelvoComm &control, QObject *parent = nullptr);
+    ~ServerBridge() override;
+
+    // The caption and the reply clock go to the host.
+    void setHost(KelvoTransportHost *host) { m_host = host; }
+    // The [Winsock] settings: the listening address is read from them, and
+    // the refusal of port 80 clears their "Server" flag.
+    void setTcpSettings(modTcpSettings *settings) { m_settings = settings; }
+
+    bool ServerMode() const;
+    // Switches the bridge on (listen on the control's LocalPort, start the
+    // caption timer) or off (close, caption back to the default). Failures
+    // are shown in a box.
+    void setServerMode(bool on);
+
+    // Sends the bytes to the client while one is connected; else drops them.
+    void forwardToServerClient(const QByteArray &bytes);
+
+    // "Tavro-TCP(11111/127.0.0.1):(7)Connected [127.0.0.1]".
+    QString serverCaption() const;
+    // The server socket's state: 0 closed, 2 listening, 7 connected,
+    // 8 closing, 9 error.
+    int serverState() const { return m_state; }
+    // The port actually listened on (differs from LocalPort only for 0).
+    quint16 listeningPort() const;
+    bool hasClient() const { return m_client != nullptr; }
+
+    // (Re)starts listening on LocalPort, dropping a client; port 80 is
+    // refused. Raises PortError when the port cannot be listened on.
+    void startServer();
+    void stopServer();
+
+    // A tick of the control's TimerServer (500 ms): a changed state renews
+    // the caption.
+    void timerServerTick();
+
+signals:
+    // The client's bytes, for the transport in use.
+    void clientBytes(const QByteArray &bytes);
+
+private:
+    void onNewConnection();
+    void onClientReadyRead();
+    void onClientDisconnected();
+    void onClientError(int error);
+    void dropClient();
+    QHostAddress listenAddress() const;
+    void setCaption(const QString &caption);
+    void showBox(const QString &text, int style);
+    void trace(const QString &text) const;
+
+    KelvoComm &m_kc;
+    KelvoTransportHost *m_host = nullptr;
+    QTcpServer *m_server = nullptr; // the server socket while the bridge is on
+    QPointer<QTcpSocket> m_client;
+    modTcpSettings *m_settings = nullptr;
+    int m_state = 0;
+};

@@ -1,0 +1,39 @@
+#include "UsbLink.h"
+
+#include "UsbRadioPort.h"
+
+void UsbLink::poll()
+{
+    if (!m_radio)
+        return;
+    const qint32 n = m_radio->usbBytesAvailable();
+    if (n <= 0)
+        return;
+    QByteArray buffer(n, '\0');
+    if (m_radio->usbReceive(buffer, n) < 0)
+        return;
+    emit dataReceived(buffer);
+}
+
+void UsbLink::txByteUSB(quint8 b)
+{
+    if (!m_radio)
+        return;
+    m_radio->usbSendByte(b);
+    emit byteSent(b);
+}
+
+void UsbLink::txBytesUSB(const QByteArray &bytes)
+{
+    // The radio access shows its own box when the radio refuses the bytes.
+    if (!m_radio)
+        return;
+    m_radio->usbSend(bytes);
+    emit bytesSent(bytes);
+}
+
+void UsbLink::disconnectRadio()
+{
+    if (m_radio)
+        m_radio->usbDisConnect();
+}

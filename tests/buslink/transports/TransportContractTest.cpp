@@ -1,0 +1,280 @@
+// One contract for every transport of the bus control: the same checks run
+// against the device simulator over TCP, UDP and a pseudo-terminal.
+
+#include "TransportFixture.h"
+
+#include "PtyLink.h"
+#include "Simulator.h"
+#include "W32Comms.h"
+#include "WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <QSerialPort>
+
+#include <memory>
+
+using namespace kelvosim;
+
+namespace {
+
+constexpr int kDevice = 0x3F;
+constexpr int kWaitMs = 3000;
+
+// How a test reaches the simulator over one transport. Each trait names its
+// link and opens and closes the connection the way the main window does.
+struct TcpTransport
+{
+    static constexpr int Type = 2;
+    static constexpr bool HasPeerClose = true;
+    static constexpr bool IsSerial = false;
+
+    static LinkConfig link()
+    {
+        LinkConfig c;
+        c.name = QStringLiteral("tcp");
+        c.kind = LinkKind::TcpServer;
+        c.port = 0;
+        return c;
+    }
+    static bool open(BusRig &rig, SimLink &link)
+    {
+        rig.control.setRemoteHost(QStringLiteral("127.0.0.1"));
+        rig.control.setRemotePort(link.port());
+        rig.transports.WinsockConnect();
+        const bool up = waitUntil([&] { return rig.control.connectionType() == 2; }, kWaitMs) ==
+                        WaitResult::Satisfied;
+        rig.host.open = up;
+        return up;
+    }
+    static void close(BusRig &rig)
+    {
+        rig.transports.WinsockClose();
+        rig.control.setConnectionType(0);
+        rig.host.open = false;
+    }
+};
+
+struct UdpTransport
+{
+    static constexpr int Type = 3;
+    static constexpr bool HasPeerClose = false;
+    static constexpr bool IsSerial = false;
+
+    // The simulator sits on a second loopback address, so our local port can
+    // equal the remote port.
+    static LinkConfig link()
+    {
+        LinkConfig c;
+        c.name = QStringLiteral("udp");
+        c.kind = LinkKind::Udp;
+        c.address = QStringLiteral("127.0.0.2");
+        c.port = 0;
+        return c;
+    }
+    static bool open(BusRig &rig, SimLink &link)
+    {
+        rig.tcpSettings.winsockRemoteHost = QStringLiteral("127.0.0.2");
+        rig.tcpSettings.winsockRemotePort = link.port();
+        rig.tcpSettings.winsockLocalIP = QStringLiteral("127.0.0.1");
+        rig.control.setRemotePort(link.port());
+        const bool up = rig.transports.WinsockInitUDP();
+        rig.host.open = up;
+        return up && rig.control.connectionType() == 3;
+    }
+    static void close(BusRig &rig)
+    {
+        rig.transports.WinsockClose();
+        rig.control.setConnectionType(0);
+        rig.host.open = false;
+    }
+};
+
+struct PtyTransport
+{
+    static constexpr int Type = 1;
+    static constexpr bool HasPeerClose = true;
+    static constexpr bool IsSerial = true;
+    static constexpr int ComNumber = 47;
+
+    static LinkConfig link()
+    {
+        LinkConfig c;
+        c.name = QStringLiteral("pty");
+        c.kind = LinkKind::Pty;
+        c.baudRate = 9600;
+        return c;
+    }
+    static bool open(BusRig &rig, SimLink &link)
+    {
+        qputenv("TAVRO_COMPORTS",
+                QStringLiteral("COM%1=%2").arg(ComNumber).arg(link.endpoint()).toLocal8Bit());
+        rig.control.setCommPort(ComNumber);
+        rig.transports.setSettings(QStringLiteral("9600,n,8,1"));
+        rig.transports.setPortOpen(true);
+        rig.host.open = rig.transports.PortOpen();
+        return rig.host.open && rig.control.connectionType() == 1;
+    }
+    static void close(BusRig &rig)
+    {
+        rig.transports.setPortOpen(false);
+        rig.host.open = false;
+    }
+};
+
+template <typename Transport>
+class TransportContract : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SimConfig config;
+        DeviceConfig reader;
+        reader.name = QStringLiteral("reader");
+        reader.address = kDevice;
+        config.devices.push_back(reader);
+        config.links.push_back(Transport::link());
+        sim = std::make_unique<Simulator>(config);
+        QString error;
+        ASSERT_TRUE(sim->start(&error)) << error.toStdString();
+        rig.recordEvents();
+    }
+
+    void TearDown() override
+    {
+        rig.transports.setServerMode(false);
+        Transport::close(rig);
+        qunsetenv("TAVRO_COMPORTS");
+    }
+
+    SimLink &link() { return *sim->link(0); }
+    bool open() { return Transport::open(rig, link()); }
+
+    std::unique_ptr<Simulator> sim;
+    BusRig rig;
+};
+
+using Transports = ::testing::Types<TcpTransport, UdpTransport, PtyTransport>;
+class TransportNames
+{
+public:
+    template <typename T>
+    static std::string GetName(int)
+    {
+        if (std::is_same_v<T, TcpTransport>)
+            return "Tcp";
+        if (std::is_same_v<T, UdpTransport>)
+            return "Udp";
+        return "Pty";
+    }
+};
+TYPED_TEST_SUITE(TransportContract, Transports, TransportNames);
+
+TYPED_TEST(TransportContract, AVersionRequestGoesOutInOneWriteAndItsReplyIsDecoded)
+{
+    ASSERT_TRUE(this->open());
+    EXPECT_EQ(this->rig.control.connectionType(), TypeParam::Type);
+
+    ASSERT_TRUE(this->rig.sendVersionRequest(kDevice));
+    ASSERT_EQ(waitUntil([&] { return !this->rig.events.messages.isEmpty(); }, kWaitMs),
+              WaitResult::Satisfied);
+    EXPECT_EQ(this->rig.events.messages.first(), 2);
+    EXPECT_EQ(this->rig.control.rxSRC(), kDevice);
+    EXPECT_GT(this->rig.control.rxMessageLen(), 0);
+    // The frame left in one write; UDP reports no array writes.
+    if (TypeParam::Type == 3) {
+        EXPECT_TRUE(this->rig.events.bytesSent.isEmpty());
+    } else {
+        ASSERT_EQ(this->rig.events.bytesSent.size(), 1);
+        EXPECT_EQ(this->rig.events.bytesSent.first().toHex(' '),
+                  QByteArray("ff ff fd 3f 11 02 ") +
+                      this->rig.control.wireBuffer().Value().mid(6, 2).toHex(' ') + " fe");
+    }
+    EXPECT_TRUE(this->rig.boxes.boxes.empty());
+}
+
+TYPED_TEST(TransportContract, NothingOpenLoopsTheOwnFrameBack)
+{
+    // Before the connection is made, and again after it is closed, a frame
+    // comes back as a command of the own control.
+    ASSERT_TRUE(this->rig.sendVersionRequest(kDevice));
+    EXPECT_EQ(this->rig.events.commands, QList<int>{2});
+
+    ASSERT_TRUE(this->open());
+    TypeParam::close(this->rig);
+    ASSERT_TRUE(this->rig.sendVersionRequest(kDevice));
+    EXPECT_EQ(this->rig.events.commands, (QList<int>{2, 2}));
+    EXPECT_TRUE(this->rig.events.messages.isEmpty());
+}
+
+TYPED_TEST(TransportContract, APeerThatGoesAwayEndsTheConnection)
+{
+    if (!TypeParam::HasPeerClose)
+        GTEST_SKIP() << "a datagram peer has no connection to close";
+    ASSERT_TRUE(this->open());
+    ASSERT_EQ(waitUntil([&] { return !this->link().peers().empty(); }, kWaitMs),
+              WaitResult::Satisfied);
+    this->link().closePeer(this->link().peers().front());
+    ASSERT_EQ(waitUntil([&] { return this->rig.control.connectionType() == 0; }, kWaitMs),
+              WaitResult::Satisfied);
+    if (TypeParam::IsSerial) {
+        // A pulled adapter: the port is closed and the loss reported.
+        EXPECT_FALSE(this->rig.transports.PortOpen());
+        EXPECT_EQ(this->rig.host.toggles, 1);
+        ASSERT_EQ(this->rig.boxes.boxes.size(), 1u);
+        EXPECT_EQ(this->rig.boxes.boxes[0].text,
+                  QStringLiteral("Error 8020 (Error reading comm device)"));
+        EXPECT_TRUE(this->rig.events.portStatus.isEmpty());
+    } else {
+        EXPECT_EQ(this->rig.events.portStatus, QList<int>{0});
+        EXPECT_TRUE(this->rig.boxes.boxes.empty());
+    }
+}
+
+TYPED_TEST(TransportContract, ASerialWriteThatBlocksTooLongClosesThePort)
+{
+    if (!TypeParam::IsSerial)
+        GTEST_SKIP() << "only the serial write is timed";
+    ASSERT_TRUE(this->open());
+    this->rig.transports.slowSerial.comTimeout = 500;
+    this->rig.transports.slowSerial.writeDelayMs = 600;
+
+    ASSERT_TRUE(this->rig.sendVersionRequest(kDevice));
+
+    EXPECT_FALSE(this->rig.transports.PortOpen());
+    EXPECT_EQ(this->rig.control.connectionType(), 0);
+    EXPECT_EQ(this->rig.host.toggles, 1);
+    EXPECT_TRUE(this->rig.events.bytesSent.isEmpty());
+    ASSERT_EQ(this->rig.boxes.boxes.size(), 1u);
+    const ShownBox &box = this->rig.boxes.boxes[0];
+    EXPECT_EQ(box.text,
+              QStringLiteral("Tavro was unable to send characters to the selected comport."));
+    EXPECT_EQ(box.title,
+              QStringLiteral("communication failure - COM%1").arg(PtyTransport::ComNumber));
+    EXPECT_EQ(box.style, MsgBox::Critical);
+}
+
+TYPED_TEST(TransportContract, HighBaudratesSetTheRateThroughThePortHandle)
+{
+    if (!TypeParam::IsSerial)
+        GTEST_SKIP() << "only the serial port has a line rate";
+    // The device answers only at 115200, so the reply proves the line rate.
+    this->sim->device(0)->setBaudRate(115200);
+    SerialLink &serial = this->rig.transports.serial();
+    serial.highBaudrates = true;
+    ASSERT_TRUE(this->open());
+
+    this->rig.transports.setSettings(QStringLiteral("115200,n,8,1"));
+    EXPECT_FALSE(this->rig.control.fehler());
+    EXPECT_EQ(W32Comms::getBaudRate(serial.port()), 115200);
+    EXPECT_EQ(this->link().lineBaudRate(), 115200);
+    EXPECT_EQ(this->rig.transports.settings(), QStringLiteral("115200,n,8,1"));
+    EXPECT_EQ(this->rig.transports.baudRate(), 115200);
+
+    ASSERT_TRUE(this->rig.sendVersionRequest(kDevice));
+    EXPECT_EQ(waitUntil([&] { return !this->rig.events.messages.isEmpty(); }, kWaitMs),
+              WaitResult::Satisfied);
+    EXPECT_TRUE(this->rig.boxes.boxes.empty());
+}
+
+} // namespace
