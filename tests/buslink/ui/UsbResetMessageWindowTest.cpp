@@ -1,0 +1,90 @@
+#include "UsbResetMessageWindow.h"
+#include "CIniFile.h"
+#include "CancelState.h"
+#include "TestSupport.h"
+#include "WaitUntil.h"
+#include "modUSB.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+class SteppingClock : public WaitClock
+{
+public:
+    qint64 nowMs() const override { return m_now += 100; }
+
+private:
+    mutable qint64 m_now = 0;
+};
+
+} // namespace
+
+TEST(UsbResetMessageWindow, HoldsOkUntilEnabledAndReportsTheOption)
+{
+    CIniFile noFile{QString()};
+    modUSB settings(noFile);
+    settings.usbResetAutoClose = false;
+    UsbResetMessageWindow window;
+    window.open(settings.resetMessage());
+    frmMessage &form = window.form();
+    EXPECT_TRUE(window.isOpen());
+    EXPECT_EQ(form.windowTitle(), "Tavro : USB reset procedure");
+    EXPECT_EQ(form.chkOption()->text(), "Close this window automatically");
+    EXPECT_FALSE(form.chkOption()->isChecked());
+    EXPECT_FALSE(form.imgInfo()->isHidden());
+    EXPECT_TRUE(form.lblMessage()->text().contains("Tavro has to restart the USB connection."));
+    EXPECT_FALSE(form.OKButton()->isEnabled());
+
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&form, &esc);
+    EXPECT_TRUE(window.isOpen()); // held
+
+    window.enableOk("close this window");
+    EXPECT_EQ(form.OKButton()->text(), "close this window");
+    form.chkOption()->setChecked(true);
+    EXPECT_TRUE(window.optionTicked());
+    form.OKButton()->click();
+    EXPECT_FALSE(window.isOpen());
+    EXPECT_TRUE(window.optionChecked());
+}
+
+// The whole procedure with the real window: it waits the delay on the
+// injected clock, then the window closes itself, the option being ticked.
+TEST(UsbResetMessageWindow, ResetProcedureClosesItselfAfterTheDelay)
+{
+    CIniFile ini(testsupport::freshDir(QStringLiteral("resetwindow")) +
+                 QStringLiteral("/tavro.ini"));
+    modUSB usb(ini);
+    SteppingClock clock;
+    CancelState cancel;
+    usb.usbResetDelay = 6000;
+    usb.usbResetAutoClose = true;
+    usb.clock = &clock;
+    usb.cancel = &cancel;
+    bool open = true;
+    QStringList steps;
+    usb.connectionType = [] { return 4; };
+    usb.connectionOpen = [&] { return open; };
+    usb.toggleComPort = [&] {
+        open = !open;
+        steps << (open ? "open" : "close");
+    };
+    QString okCaption;
+    usb.makeResetView = [&] {
+        auto window = std::make_unique<UsbResetMessageWindow>();
+        QObject::connect(window->form().OKButton(), &QPushButton::clicked,
+                         [&, ok = window->form().OKButton()] { okCaption = ok->text(); });
+        return window;
+    };
+    usb.usbResetProcedure();
+    EXPECT_EQ(steps, (QStringList{"close", "open"}));
+    EXPECT_EQ(okCaption, "close this window");
+}
