@@ -418,7 +418,7 @@ void SerialLink::flushInput()
         m_port->readAll();
     }
     // Input that arrives meanwhile is dropped by the receive handler.
-    waitFor(FlushMs);
+    waitFor(flushMs);
     if (m_port->isOpen()) {
         m_port->clear(QSerialPort::Input);
         m_port->readAll();

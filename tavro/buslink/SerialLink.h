@@ -38,9 +38,6 @@ public:
     static constexpr int EvTxFull = 1010;
     static constexpr int EvDcb = 1011;
 
-    // How long flushInput discards input, in ms.
-    static constexpr int FlushMs = 2000;
-
     explicit SerialLink(KelvoComm &control, QObject *parent = nullptr);
     ~SerialLink() override;
 
@@ -48,6 +45,8 @@ public:
     int comTimeout = 500;       // [Kelvo] "ComTimeout": longest write in ms
     bool clearComOnOpen = true; // [Options] "ClearComOnOpen"
     bool highBaudrates = false; // [Options] "highBaudrates"
+    // How long flushInput discards input after an overflow, in ms.
+    int flushMs = 2000;
 
     void setHost(KelvoTransportHost *host) { m_host = host; }
     // The map that turns COM numbers into device paths; without one the link
@@ -80,7 +79,7 @@ public:
     // delivers them itself; tests may deliver line events through it.
     void onComm(int event);
 
-    // Discards input for FlushMs after a receive-buffer overflow, letting
+    // Discards input for flushMs after a receive-buffer overflow, letting
     // other events run meanwhile.
     void flushInput();
 

@@ -1,0 +1,174 @@
+// The client socket of the bus control: states and errors as the connect
+// dialogs read them, and the UDP target.
+
+#include "TransportFixture.h"
+
+#include "WaitUntil.h"
+#include "modWinsock.h"
+
+#include <gtest/gtest.h>
+
+#include <QTcpServer>
+#include <QUdpSocket>
+
+namespace {
+
+constexpr int kWaitMs = 3000;
+
+TEST(ModWinsockTest, StateTexts)
+{
+    const std::vector<std::pair<int, QString>> cases = {
+        {0, QStringLiteral("(0)Closed")},    {2, QStringLiteral("(2)Listening")},
+        {7, QStringLiteral("(7)Connected")}, {9, QStringLiteral("(9)Error")},
+        {10, QStringLiteral("(10)???")},     {-1, QStringLiteral("(-1)???")},
+    };
+    for (const auto &[state, text] : cases)
+        EXPECT_EQ(modWinsock::winsockStateText(state), text);
+}
+
+TEST(ClientSocketTest, ARefusedConnectionEndsInTheErrorState)
+{
+    BusRig rig;
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        port = probe.serverPort();
+    }
+    rig.control.setRemoteHost(QStringLiteral("127.0.0.1"));
+    rig.control.setRemotePort(port);
+    rig.transports.WinsockConnect();
+    EXPECT_EQ(
+        waitUntil([&] { return rig.transports.WinsockState() == modWinsock::Error; }, kWaitMs),
+        WaitResult::Satisfied);
+    EXPECT_EQ(rig.control.winsockErrorDescription(),
+              QStringLiteral("10061 Connection is forcefully rejected"));
+    EXPECT_EQ(rig.control.connectionType(), 0);
+
+    rig.transports.WinsockClose();
+    EXPECT_EQ(rig.transports.WinsockState(), modWinsock::Closed);
+}
+
+TEST(ClientSocketTest, BytesForAConnectionThatIsNotThereAreDropped)
+{
+    BusRig rig;
+    rig.recordEvents();
+    rig.control.setConnectionType(2);
+    rig.host.open = true; // the window still thinks it is connected
+    ASSERT_TRUE(rig.sendVersionRequest(0x21));
+    EXPECT_TRUE(rig.events.bytesSent.isEmpty());
+    EXPECT_TRUE(rig.events.commands.isEmpty());
+    EXPECT_EQ(rig.control.lastWinsockError(), 10057);
+    EXPECT_TRUE(rig.boxes.boxes.empty());
+}
+
+class UdpTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The peer sits on a second loopback address with the same port
+        // number as ours.
+        ASSERT_TRUE(peer.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+        rig.tcpSettings.winsockRemoteHost = QStringLiteral("127.0.0.2");
+        rig.tcpSettings.winsockRemotePort = peer.localPort();
+        rig.tcpSettings.winsockLocalIP = QStringLiteral("127.0.0.1");
+        rig.control.setRemotePort(peer.localPort());
+        rig.recordEvents();
+    }
+
+    QByteArray nextDatagram(QUdpSocket &socket, QHostAddress *from = nullptr,
+                            quint16 *fromPort = nullptr)
+    {
+        if (waitUntil([&] { return socket.hasPendingDatagrams(); }, kWaitMs) !=
+            WaitResult::Satisfied)
+            return QByteArray();
+        QByteArray datagram(qsizetype(socket.pendingDatagramSize()), '\0');
+        socket.readDatagram(datagram.data(), datagram.size(), from, fromPort);
+        return datagram;
+    }
+
+    BusRig rig;
+    QUdpSocket peer;
+};
+
+TEST_F(UdpTest, TheLocalPortEqualsTheRemotePort)
+{
+    ASSERT_TRUE(rig.transports.WinsockInitUDP());
+    rig.host.open = true;
+    EXPECT_EQ(rig.control.connectionType(), 3);
+    EXPECT_EQ(rig.transports.WinsockState(), modWinsock::Open);
+    EXPECT_EQ(rig.transports.localIP(), QStringLiteral("127.0.0.1"));
+
+    ASSERT_TRUE(rig.sendVersionRequest(0x21));
+    QHostAddress from;
+    quint16 fromPort = 0;
+    EXPECT_EQ(nextDatagram(peer, &from, &fromPort).toHex(' '),
+              QByteArray("ff ff fd 21 11 02 18 0a fe"));
+    EXPECT_EQ(fromPort, peer.localPort());
+    EXPECT_EQ(from, QHostAddress(QStringLiteral("127.0.0.1")));
+
+    // A datagram from the device is received.
+    peer.writeDatagram(QByteArray::fromHex("fffffb11210200010221cffe"), from, fromPort);
+    EXPECT_EQ(waitUntil([&] { return !rig.events.messages.isEmpty(); }, kWaitMs),
+              WaitResult::Satisfied);
+}
+
+TEST_F(UdpTest, AChangedTargetTakesEffectOnTheNextSend)
+{
+    ASSERT_TRUE(rig.transports.WinsockInitUDP());
+    rig.host.open = true;
+    QUdpSocket other;
+    ASSERT_TRUE(other.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
+    rig.tcpSettings.winsockRemoteHost = QStringLiteral("127.0.0.3");
+    rig.tcpSettings.winsockRemotePort = other.localPort();
+
+    ASSERT_TRUE(rig.sendVersionRequest(0x21));
+    EXPECT_FALSE(nextDatagram(other).isEmpty());
+    EXPECT_FALSE(peer.hasPendingDatagrams());
+    EXPECT_EQ(rig.control.remotePort(), other.localPort());
+}
+
+TEST_F(UdpTest, TxModeZeroSendsOneDatagramPerByte)
+{
+    ASSERT_TRUE(rig.transports.WinsockInitUDP());
+    rig.host.open = true;
+    QList<quint8> sent;
+    QObject::connect(&rig.control, &KelvoComm::ByteSent, [&](quint8 b) { sent.append(b); });
+    rig.control.setTxMode(0);
+    ASSERT_TRUE(rig.sendVersionRequest(0x21));
+    EXPECT_EQ(sent.size(), 9);
+    QByteArray joined;
+    for (int i = 0; i < 9; ++i) {
+        const QByteArray d = nextDatagram(peer);
+        EXPECT_EQ(d.size(), 1);
+        joined += d;
+    }
+    EXPECT_EQ(joined.toHex(' '), QByteArray("ff ff fd 21 11 02 18 0a fe"));
+}
+
+TEST_F(UdpTest, FailuresAreShownWithTheProcedure)
+{
+    // Our port is taken by someone else.
+    QUdpSocket squatter;
+    ASSERT_TRUE(squatter.bind(QHostAddress(QStringLiteral("127.0.0.1")), peer.localPort()));
+    EXPECT_FALSE(rig.transports.WinsockInitUDP());
+    ASSERT_EQ(rig.boxes.boxes.size(), 1u);
+    EXPECT_EQ(rig.boxes.boxes[0].text,
+              QStringLiteral("Error 10048 (Address in use) in procedure WinsockBind of KelvoComm"));
+    EXPECT_EQ(rig.control.connectionType(), 0);
+    squatter.close();
+
+    // A target that is no address.
+    ASSERT_TRUE(rig.transports.WinsockInitUDP());
+    rig.host.open = true;
+    rig.boxes.boxes.clear();
+    rig.tcpSettings.winsockRemotePort = 0;
+    ASSERT_TRUE(rig.sendVersionRequest(0x21));
+    ASSERT_EQ(rig.boxes.boxes.size(), 1u);
+    EXPECT_EQ(rig.boxes.boxes[0].text,
+              QStringLiteral("Error 10049 (Address not available from the local machine) in "
+                             "procedure txByteWinsockUDP of KelvoComm"));
+}
+
+} // namespace

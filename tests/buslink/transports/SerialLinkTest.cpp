@@ -1,0 +1,257 @@
+// The serial port of the bus control on a pseudo-terminal: opening, the
+// settings text, line events and a pulled adapter.
+
+#include "PtyPair.h"
+#include "TransportFixture.h"
+
+#include "W32Comms.h"
+#include "WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <QSerialPort>
+#include <QTimer>
+
+namespace {
+
+constexpr int kCom = 31;
+
+class SerialLinkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pty.isValid());
+        qputenv("TAVRO_COMPORTS",
+                QStringLiteral("COM%1=%2").arg(kCom).arg(pty.slavePath()).toLocal8Bit());
+        rig.control.setCommPort(kCom);
+        rig.recordEvents();
+    }
+
+    void TearDown() override
+    {
+        rig.transports.setPortOpen(false);
+        qunsetenv("TAVRO_COMPORTS");
+    }
+
+    SerialLink &serial() { return rig.transports.serial(); }
+    void openPort()
+    {
+        rig.transports.setPortOpen(true);
+        rig.host.open = rig.transports.PortOpen();
+    }
+
+    PtyPair pty;
+    BusRig rig;
+};
+
+TEST_F(SerialLinkTest, OpeningFailuresAreShownWithTheControlsNameAndPort)
+{
+    struct Case
+    {
+        int com;
+        bool alreadyOpen;
+        QString text;
+    };
+    // COM 250 stands for /dev/ttyS249, which no machine has.
+    const std::vector<Case> cases = {
+        {250, false, QStringLiteral("Error 8002 (Invalid port number)")},
+        {kCom, true, QStringLiteral("Error 8005 (Port already open)")},
+    };
+    rig.control.setAngezeigterName(QStringLiteral("Auxiliary port"));
+    for (const Case &c : cases) {
+        rig.boxes.boxes.clear();
+        rig.control.setCommPort(c.com);
+        if (c.alreadyOpen)
+            openPort();
+        const int typeBefore = rig.control.connectionType();
+        rig.transports.setPortOpen(true);
+        ASSERT_EQ(rig.boxes.boxes.size(), 1u) << c.com;
+        EXPECT_EQ(rig.boxes.boxes[0].text, c.text);
+        EXPECT_EQ(rig.boxes.boxes[0].title, QStringLiteral("Auxiliary port (COM%1)").arg(c.com));
+        EXPECT_EQ(rig.boxes.boxes[0].style, MsgBox::Exclamation);
+        EXPECT_EQ(rig.control.connectionType(), typeBefore);
+        EXPECT_FALSE(rig.control.bNoDataLostWarning());
+    }
+}
+
+TEST_F(SerialLinkTest, OpeningDiscardsWaitingInputOnlyWhenAsked)
+{
+    for (const bool clear : {true, false}) {
+        serial().clearComOnOpen = clear;
+        QByteArray received;
+        auto c = QObject::connect(&rig.control, &KelvoComm::ByteReceived,
+                                  [&](quint8 b, bool) { received.append(char(b)); });
+        // The pseudo-terminal keeps input while nobody has it open.
+        ASSERT_TRUE(pty.write("stale"));
+        openPort();
+        ASSERT_TRUE(rig.transports.PortOpen());
+        ASSERT_TRUE(pty.write("new"));
+        waitUntil([&] { return received.endsWith("new"); }, 2000);
+        EXPECT_EQ(received, clear ? QByteArray("new") : QByteArray("stalenew")) << clear;
+        rig.transports.setPortOpen(false);
+        QObject::disconnect(c);
+    }
+}
+
+TEST_F(SerialLinkTest, DataLostIsQuietOnlyWhileThePortOpens)
+{
+    // A report that comes while the opening lets events run.
+    QTimer::singleShot(0, [&] { serial().onComm(SerialLink::EvOverrun); });
+    openPort();
+    EXPECT_TRUE(rig.events.errors.isEmpty());
+
+    serial().onComm(SerialLink::EvOverrun);
+    serial().onComm(SerialLink::EvFrame);
+    serial().onComm(SerialLink::EvBreak);
+    EXPECT_EQ(rig.events.errors, (QList<int>{1006, 1004, 1001}));
+}
+
+TEST_F(SerialLinkTest, AnOverflowDiscardsInputForAWhile)
+{
+    openPort();
+    serial().flushMs = 300;
+    QByteArray received;
+    QObject::connect(&rig.control, &KelvoComm::ByteReceived,
+                     [&](quint8 b, bool) { received.append(char(b)); });
+    QTimer::singleShot(50, [&] { pty.write("lost"); });
+    serial().onComm(SerialLink::EvRxOver);
+    EXPECT_EQ(rig.events.errors, QList<int>{1008});
+    EXPECT_EQ(rig.host.labelCleared, 1);
+    EXPECT_EQ(rig.host.portShown, 1);
+    EXPECT_TRUE(received.isEmpty());
+
+    ASSERT_TRUE(pty.write("kept"));
+    EXPECT_EQ(waitUntil([&] { return received == "kept"; }, 2000), WaitResult::Satisfied);
+}
+
+TEST_F(SerialLinkTest, SettingsTextsOfTheSerialControl)
+{
+    struct Case
+    {
+        QString text;
+        bool fails;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("19200,n,8,1"), false},
+        {QStringLiteral("230400,n,8,1"), true}, // not a rate of the control
+        {QStringLiteral("9600,n,8"), true},
+        {QStringLiteral("57600,n,8,2"), false},
+    };
+    openPort();
+    QString last = rig.control.settings();
+    for (const Case &c : cases) {
+        rig.boxes.boxes.clear();
+        rig.transports.setSettings(c.text);
+        EXPECT_EQ(rig.control.fehler(), c.fails) << c.text.toStdString();
+        if (c.fails) {
+            ASSERT_EQ(rig.boxes.boxes.size(), 1u);
+            EXPECT_EQ(rig.boxes.boxes[0].text,
+                      QStringLiteral("Error 380 (Invalid property value) dc.settings : ") + c.text);
+            EXPECT_EQ(rig.boxes.boxes[0].title, QStringLiteral("Kelvo Control"));
+            EXPECT_EQ(rig.boxes.boxes[0].style, MsgBox::Exclamation);
+        } else {
+            EXPECT_TRUE(rig.boxes.boxes.empty());
+            last = c.text;
+        }
+        EXPECT_EQ(rig.transports.settings(), last);
+        EXPECT_EQ(W32Comms::getBaudRate(serial().port()),
+                  last.section(QLatin1Char(','), 0, 0).toInt());
+    }
+    EXPECT_TRUE(rig.control.changedProperties().contains(QStringLiteral("Settings")));
+    EXPECT_EQ(rig.transports.baudRate(), 57600);
+}
+
+TEST_F(SerialLinkTest, HighBaudratesKeepTheRestOfTheText)
+{
+    serial().highBaudrates = true;
+    // Closed: only the split is kept; a text without a comma is the default.
+    rig.transports.setSettings(QStringLiteral("250000,e,7,1"));
+    EXPECT_EQ(rig.transports.settings(), QStringLiteral("250000,e,7,1"));
+    rig.transports.setSettings(QStringLiteral("115200"));
+    EXPECT_EQ(rig.transports.settings(), QStringLiteral("9600,n,8,1"));
+    EXPECT_FALSE(rig.control.fehler());
+
+    // Opening puts the kept rate on the line.
+    rig.transports.setSettings(QStringLiteral("250000,n,8,1"));
+    openPort();
+    EXPECT_EQ(W32Comms::getBaudRate(serial().port()), 250000);
+    // The line is read back when the text is read.
+    W32Comms::setBaudRate(serial().port(), 38400);
+    EXPECT_EQ(rig.transports.settings(), QStringLiteral("38400,n,8,1"));
+    EXPECT_EQ(rig.transports.baudRate(), 38400);
+
+    struct Case
+    {
+        QString text;
+        QString box;
+    };
+    const std::vector<Case> failures = {
+        {QStringLiteral("fast,n,8,1"),
+         QStringLiteral("Error 13 (Type mismatch) dc.settings : fast,n,8,1")},
+        {QStringLiteral("-1,n,8,1"),
+         QStringLiteral(
+             "Error 8015 (Could not set port to specified baud rate (-1)) dc.settings : -1,n,8,1")},
+    };
+    for (const Case &c : failures) {
+        rig.boxes.boxes.clear();
+        rig.transports.setSettings(c.text);
+        EXPECT_TRUE(rig.control.fehler());
+        ASSERT_EQ(rig.boxes.boxes.size(), 1u);
+        EXPECT_EQ(rig.boxes.boxes[0].text, c.box);
+        EXPECT_EQ(W32Comms::getBaudRate(serial().port()), 38400);
+    }
+}
+
+TEST_F(SerialLinkTest, PinSignalsAPseudoTerminalRefusesAreNoFailure)
+{
+    openPort();
+    rig.transports.setDTREnable(true);
+    rig.transports.setRTSEnable(true);
+    EXPECT_TRUE(rig.control.DTREnable());
+    EXPECT_TRUE(rig.control.RTSEnable());
+    EXPECT_TRUE(rig.boxes.boxes.empty());
+    EXPECT_TRUE(rig.transports.PortOpen());
+    rig.transports.setPortOpen(false);
+    openPort();
+    EXPECT_TRUE(rig.transports.PortOpen());
+    EXPECT_TRUE(rig.boxes.boxes.empty());
+}
+
+TEST_F(SerialLinkTest, ASendToAPulledAdapterClosesThePortWithoutWriting)
+{
+    openPort();
+    pty.closeMaster();
+    // No event has run since the hang-up: the writer finds it itself.
+    ASSERT_TRUE(rig.sendVersionRequest(0x3F));
+    EXPECT_FALSE(rig.transports.PortOpen());
+    EXPECT_EQ(rig.host.toggles, 1);
+    EXPECT_TRUE(rig.events.bytesSent.isEmpty());
+    ASSERT_EQ(rig.boxes.boxes.size(), 1u);
+    EXPECT_EQ(rig.boxes.boxes[0].text, QStringLiteral("Error 8020 (Error reading comm device)"));
+    EXPECT_EQ(rig.boxes.boxes[0].title, QStringLiteral("Tavro"));
+    // Nothing further comes of the dead port.
+    waitFor(100);
+    EXPECT_EQ(rig.boxes.boxes.size(), 1u);
+}
+
+TEST_F(SerialLinkTest, TxModeZeroWritesEveryByteByItself)
+{
+    openPort();
+    QList<quint8> sent;
+    QObject::connect(&rig.control, &KelvoComm::ByteSent, [&](quint8 b) { sent.append(b); });
+    rig.control.setTxMode(0);
+    ASSERT_TRUE(rig.sendVersionRequest(0x21));
+    EXPECT_EQ(sent.size(), 9);
+    EXPECT_TRUE(rig.events.bytesSent.isEmpty());
+    QByteArray wire;
+    waitUntil(
+        [&] {
+            wire += pty.readAvailable();
+            return wire.size() >= 9;
+        },
+        2000);
+    EXPECT_EQ(wire.toHex(' '), QByteArray("ff ff fd 21 11 02 18 0a fe"));
+}
+
+} // namespace

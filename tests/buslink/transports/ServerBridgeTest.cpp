@@ -1,0 +1,231 @@
+// The TCP server bridge: one client at a time reaches the bus through the
+// control's transport.
+
+#include "TransportFixture.h"
+
+#include "KelvoDecoder.h"
+#include "KelvoEncoder.h"
+#include "Simulator.h"
+#include "WaitUntil.h"
+#include "modWinsock.h"
+
+#include <gtest/gtest.h>
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <memory>
+
+using namespace kelvosim;
+
+namespace {
+
+constexpr int kDevice = 0x3F;
+constexpr int kWaitMs = 3000;
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+QByteArray versionRequest(int dst)
+{
+    KelvoEncoder::Command command;
+    command.dst = dst;
+    command.cmd = 2;
+    return *KelvoEncoder::encodeCommand(command);
+}
+
+// Frames a client finds in what it received.
+int framesIn(const QByteArray &bytes)
+{
+    KelvoDecoder decoder;
+    int frames = 0;
+    decoder.feed(bytes, [&](QByteArrayView) { ++frames; });
+    return frames;
+}
+
+class ServerBridgeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SimConfig config;
+        DeviceConfig reader;
+        reader.name = QStringLiteral("reader");
+        reader.address = kDevice;
+        config.devices.push_back(reader);
+        LinkConfig tcp;
+        tcp.name = QStringLiteral("tcp");
+        tcp.port = 0;
+        config.links.push_back(tcp);
+        sim = std::make_unique<Simulator>(config);
+        QString error;
+        ASSERT_TRUE(sim->start(&error)) << error.toStdString();
+
+        rig.recordEvents();
+        rig.control.setRemoteHost(QStringLiteral("127.0.0.1"));
+        rig.control.setRemotePort(sim->link(0)->port());
+        rig.transports.WinsockConnect();
+        ASSERT_EQ(waitUntil([&] { return rig.control.connectionType() == 2; }, kWaitMs),
+                  WaitResult::Satisfied);
+        rig.host.open = true;
+
+        port = freePort();
+        rig.control.setLocalPort(port);
+    }
+
+    void TearDown() override
+    {
+        rig.transports.setServerMode(false);
+        rig.transports.WinsockClose();
+    }
+
+    std::unique_ptr<QTcpSocket> connectClient()
+    {
+        auto client = std::make_unique<QTcpSocket>();
+        client->connectToHost(QHostAddress::LocalHost, port);
+        EXPECT_EQ(
+            waitUntil([&] { return client->state() == QAbstractSocket::ConnectedState; }, kWaitMs),
+            WaitResult::Satisfied);
+        return client;
+    }
+
+    bool waitForFrames(QTcpSocket &client, QByteArray &received, int count)
+    {
+        return waitUntil(
+                   [&] {
+                       received += client.readAll();
+                       return framesIn(received) >= count;
+                   },
+                   kWaitMs) == WaitResult::Satisfied;
+    }
+
+    std::unique_ptr<Simulator> sim;
+    BusRig rig;
+    quint16 port = 0;
+};
+
+TEST_F(ServerBridgeTest, AClientReachesTheDeviceWhileTheControlDecodesTheReply)
+{
+    rig.transports.setServerMode(true);
+    ASSERT_EQ(rig.transports.bridge().serverState(), modWinsock::Listening);
+    auto client = connectClient();
+    ASSERT_EQ(waitUntil([&] { return rig.transports.bridge().hasClient(); }, kWaitMs),
+              WaitResult::Satisfied);
+
+    client->write(versionRequest(kDevice));
+    QByteArray received;
+    ASSERT_TRUE(waitForFrames(*client, received, 1));
+    // The bytes pass unchanged both ways: the reply as the device sent it.
+    const auto sent = sim->recorder().frames(RecordEntry::Direction::Sent);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(received.endsWith(sent.front().bytes));
+    ASSERT_EQ(waitUntil([&] { return !rig.events.messages.isEmpty(); }, kWaitMs),
+              WaitResult::Satisfied);
+    EXPECT_EQ(rig.events.messages.first(), 2);
+    EXPECT_EQ(rig.control.rxSRC(), kDevice);
+    // The client's frame went out as it came: one write, a stop byte in it.
+    EXPECT_EQ(rig.events.bytesSent, QList<QByteArray>{versionRequest(kDevice)});
+    EXPECT_EQ(rig.host.uhrStarts, 1);
+
+    rig.transports.bridge().timerServerTick();
+    EXPECT_EQ(rig.host.captions.last(),
+              QStringLiteral("Tavro-TCP(%1/127.0.0.1):(7)Connected [127.0.0.1]").arg(port));
+    EXPECT_TRUE(rig.boxes.boxes.empty());
+}
+
+TEST_F(ServerBridgeTest, ASecondClientWaitsUntilTheFirstHasGone)
+{
+    rig.transports.setServerMode(true);
+    auto first = connectClient();
+    ASSERT_EQ(waitUntil([&] { return rig.transports.bridge().hasClient(); }, kWaitMs),
+              WaitResult::Satisfied);
+    // The second connection waits in the listen queue; what it sends stays
+    // there.
+    auto second = connectClient();
+    second->write(versionRequest(kDevice));
+    second->flush();
+    waitFor(300);
+    EXPECT_TRUE(rig.events.bytesSent.isEmpty());
+    EXPECT_EQ(second->bytesAvailable(), 0);
+
+    first->disconnectFromHost();
+    QByteArray received;
+    ASSERT_TRUE(waitForFrames(*second, received, 1));
+    EXPECT_EQ(rig.events.bytesSent.size(), 1);
+    // The first client's going showed "closing", then the bridge listened
+    // again and took the waiting one.
+    EXPECT_TRUE(
+        rig.host.captions.contains(QStringLiteral("Tavro-TCP(%1/127.0.0.1):(8)Closing").arg(port)));
+    EXPECT_EQ(rig.transports.bridge().serverState(), modWinsock::Connected);
+
+    second->disconnectFromHost();
+    ASSERT_EQ(waitUntil([&] { return !rig.transports.bridge().hasClient(); }, kWaitMs),
+              WaitResult::Satisfied);
+    EXPECT_EQ(rig.transports.bridge().serverState(), modWinsock::Listening);
+    rig.transports.bridge().timerServerTick();
+    EXPECT_EQ(rig.host.captions.last(),
+              QStringLiteral("Tavro-TCP(%1/127.0.0.1):(2)Listening").arg(port));
+}
+
+TEST_F(ServerBridgeTest, Port80IsRefused)
+{
+    rig.tcpSettings.winsockServer = true;
+    rig.control.setLocalPort(80);
+    rig.transports.setServerMode(true);
+
+    ASSERT_EQ(rig.boxes.boxes.size(), 1u);
+    EXPECT_EQ(rig.boxes.boxes[0].text,
+              QStringLiteral("Do not use Port 80 for the TCP-Server !\r\nServer disabled."));
+    EXPECT_EQ(rig.boxes.boxes[0].style, MsgBox::OkOnly);
+    EXPECT_FALSE(rig.tcpSettings.winsockServer);
+    EXPECT_TRUE(rig.transports.ServerMode());
+    EXPECT_EQ(rig.transports.bridge().serverState(), modWinsock::Closed);
+    EXPECT_EQ(rig.transports.bridge().listeningPort(), 0);
+}
+
+TEST_F(ServerBridgeTest, SwitchingOffClosesAndRestoresTheDefaultCaption)
+{
+    rig.transports.setServerMode(true);
+    auto client = connectClient();
+    ASSERT_EQ(waitUntil([&] { return rig.transports.bridge().hasClient(); }, kWaitMs),
+              WaitResult::Satisfied);
+    rig.transports.setServerMode(false);
+    EXPECT_EQ(rig.host.captions.last(), QString());
+    EXPECT_FALSE(rig.control.TimerServer().isActive());
+    EXPECT_EQ(
+        waitUntil([&] { return client->state() == QAbstractSocket::UnconnectedState; }, kWaitMs),
+        WaitResult::Satisfied);
+    QTcpSocket late;
+    late.connectToHost(QHostAddress::LocalHost, port);
+    EXPECT_FALSE(late.waitForConnected(500));
+}
+
+TEST_F(ServerBridgeTest, APortInUseIsReported)
+{
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, port));
+    rig.transports.setServerMode(true);
+    ASSERT_EQ(rig.boxes.boxes.size(), 1u);
+    EXPECT_EQ(rig.boxes.boxes[0].text,
+              QStringLiteral("Error 10048 (Address in use) in procedure ServerMode of KelvoComm"));
+}
+
+TEST_F(ServerBridgeTest, TheBridgeListensOnTheLoopbackAddressUnlessTheSettingsWidenIt)
+{
+    rig.transports.setServerMode(true);
+    EXPECT_EQ(rig.transports.serverCaption(),
+              QStringLiteral("Tavro-TCP(%1/127.0.0.1):(2)Listening").arg(port));
+    rig.transports.setServerMode(false);
+
+    rig.tcpSettings.winsockServerAddress = QStringLiteral("0.0.0.0");
+    rig.transports.setServerMode(true);
+    EXPECT_EQ(rig.transports.bridge().serverState(), modWinsock::Listening);
+    auto client = connectClient();
+    EXPECT_EQ(client->state(), QAbstractSocket::ConnectedState);
+}
+
+} // namespace
