@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
+
+class CIniFile;
 
 // The socket settings of the program ([Winsock] in the settings file): the
 // TCP server bridge, the remote device to connect to and the local address.
-// One instance, owned by the main window and handed to the bus control, which
-// reads the UDP target from it before every datagram.
+// One instance, owned by the main window and handed to the bus control's
+// transports, which read the UDP target from it before every datagram.
 class modTcpSettings
 {
 public:
@@ -18,6 +21,20 @@ public:
     qint32 winsockLocalPort = 11111; // "LocalPort": port of the bridge
     // "ServerAddress": the address the bridge listens on. The bridge hands raw
     // bus access to whoever connects, so it stays on this machine unless the
-    // operator widens it.
+    // operator widens it (0.0.0.0: every address).
     QString winsockServerAddress = QStringLiteral("127.0.0.1");
+
+    // Reads the keys above; then "-localport:" on the command line (matched
+    // in this case only) replaces the bridge's port, the number cut to its
+    // low 15 bits (40000 gives 7232); -1, or a number beyond 32 bits, keeps
+    // the stored port.
+    void loadWinsockSettings(const CIniFile &ini, const QString &commandLine);
+    // Writes "RemoteHost", "RemotePort" and "LocalIP"; the other keys are
+    // only ever read.
+    void saveWinsockSettings(CIniFile &ini) const;
+
+    // The number after "-localport:" in the command line; false when the
+    // switch is not there. The number is read as far as it goes, after
+    // leading blanks; text that starts with no number reads as 0.
+    static bool localPortSwitch(QStringView commandLine, qint64 &value);
 };
