@@ -11,9 +11,12 @@ Concentrator::Concentrator(const ConcentratorConfig &config)
     for (const NumberedMessage &m : m_config.messages)
         m_queue.push_back(m);
     m_config.messages.clear();
+    // Tests measure resend times; a coarse timer may fire 5 % early.
     m_resendTimer.setSingleShot(true);
+    m_resendTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_resendTimer, &QTimer::timeout, this, &Concentrator::resendAll);
     m_pace.setSingleShot(true);
+    m_pace.setTimerType(Qt::PreciseTimer);
     connect(&m_pace, &QTimer::timeout, this, &Concentrator::pump);
 }
 

@@ -16,6 +16,8 @@ namespace {
 // Error byte of a router that has no device at the routed address.
 constexpr quint8 UnknownRoute = 0x29;
 // ASCII replies have no command code; faults with a command filter skip them.
+// (Every timer here is precise: tests measure delays, and a coarse timer may
+// fire 5 % early.)
 constexpr int AsciiCommand = -1;
 
 } // namespace
@@ -223,7 +225,7 @@ void SimBus::dispatch(SimLink *link, int peer, Outgoing out)
         if (!out.faults.closeConnection)
             return;
         QPointer<SimLink> l(link);
-        QTimer::singleShot(out.faults.delayMs, this, [this, l, peer] {
+        QTimer::singleShot(out.faults.delayMs, Qt::PreciseTimer, this, [this, l, peer] {
             if (!l || !l->hasPeer(peer))
                 return;
             record(l, peer, RecordEntry::Direction::Sent, RecordEntry::Kind::Disconnected,
@@ -237,7 +239,7 @@ void SimBus::dispatch(SimLink *link, int peer, Outgoing out)
         return;
     }
     QPointer<SimLink> l(link);
-    QTimer::singleShot(out.faults.delayMs, this, [this, l, peer, out] {
+    QTimer::singleShot(out.faults.delayMs, Qt::PreciseTimer, this, [this, l, peer, out] {
         if (l)
             transmit(l, peer, out);
         else if (out.afterSent)
@@ -358,7 +360,7 @@ void SimBus::onAsciiLine(SimLink *link, int peer, const QByteArray &line)
     if (f.noReply)
         return;
     if (f.delayMs > 0)
-        QTimer::singleShot(f.delayMs, this, send);
+        QTimer::singleShot(f.delayMs, Qt::PreciseTimer, this, send);
     else
         send();
 }
@@ -408,10 +410,11 @@ void SimBus::startScript(SimLink *link, int peer)
 {
     QPointer<SimLink> l(link);
     for (const ScriptItem &item : link->config().script) {
-        QTimer::singleShot(qMax(0, item.atMs), this, [this, l, peer, bytes = item.bytes] {
-            if (l)
-                sendRaw(l, peer, bytes);
-        });
+        QTimer::singleShot(qMax(0, item.atMs), Qt::PreciseTimer, this,
+                           [this, l, peer, bytes = item.bytes] {
+                               if (l)
+                                   sendRaw(l, peer, bytes);
+                           });
     }
 }
 

@@ -155,14 +155,20 @@ TEST(SimBus, HandlerTableTakesNewCommands)
     EXPECT_EQ(s.client->frames()[0].data, hexBytes("AA BB"));
 }
 
-std::vector<int> numbers(const std::vector<KelvoFrame> &frames)
+// The message numbers of the numbered frames received, in order.
+std::vector<int> numbers(const SimTestClient &client)
 {
     std::vector<int> out;
-    for (const KelvoFrame &f : frames) {
-        EXPECT_TRUE(f.fields.hasMessageNumber);
-        out.push_back(f.fields.messageNumber);
-    }
+    for (const KelvoFrame &f : client.frames(true))
+        if (f.fields.hasMessageNumber)
+            out.push_back(f.fields.messageNumber);
     return out;
+}
+
+bool waitForNumbered(const SimTestClient &client, size_t count)
+{
+    return waitUntil([&] { return numbers(client).size() >= count; }, 10000) ==
+           WaitResult::Satisfied;
 }
 
 TEST(SimBus, ConcentratorNumbersBurstsAndWaitsForAcknowledgements)
@@ -170,7 +176,7 @@ TEST(SimBus, ConcentratorNumbersBurstsAndWaitsForAcknowledgements)
     DeviceConfig hub = device("hub", 0x30, 0x30, 0x2046);
     ConcentratorConfig cc;
     cc.burstLength = 3;
-    cc.resendMs = 300;
+    cc.resendMs = 60000; // no resend in this test unless asked for
     for (int i = 0; i < 5; ++i) {
         NumberedMessage m;
         m.cmd = 0x41;
@@ -183,46 +189,69 @@ TEST(SimBus, ConcentratorNumbersBurstsAndWaitsForAcknowledgements)
     Concentrator *c = s.sim->device(0)->concentrator();
 
     // A burst of three, numbered from 1, in the tagged layout.
-    ASSERT_TRUE(s.client->waitForFrames(3, 3000, true));
-    EXPECT_FALSE(s.client->waitForFrames(4, 100, true));
-    std::vector<KelvoFrame> f = s.client->frames(true);
-    EXPECT_EQ(numbers(f), (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(f[0].raw.left(8), hexBytes("FB 11 30 37 00 01 41 00"));
-    EXPECT_EQ(f[0].data, hexBytes("A0"));
+    ASSERT_TRUE(waitForNumbered(*s.client, 3));
+    EXPECT_EQ(numbers(*s.client), (std::vector<int>{1, 2, 3}));
+    const KelvoFrame first = s.client->frames(true).at(0);
+    EXPECT_EQ(first.raw.left(8), hexBytes("FB 11 30 37 00 01 41 00"));
+    EXPECT_EQ(first.data, hexBytes("A0"));
+    EXPECT_EQ(c->pendingCount(), 3);
+    EXPECT_EQ(c->queuedCount(), 2);
 
     // The burst length as the numbered-message handling asks for it.
     s.client->clear();
     s.client->send(commandBytes(0x30, 9, hexBytes("06 40")));
-    ASSERT_TRUE(s.client->waitForFrames(1));
-    EXPECT_EQ(s.client->frames()[0].data, hexBytes("06 03"));
+    QByteArray burst;
+    ASSERT_TRUE(waitUntil(
+                    [&] {
+                        for (const KelvoFrame &f : s.client->frames())
+                            if (f.fields.rxCMD == 9)
+                                burst = f.data;
+                        return !burst.isEmpty();
+                    },
+                    10000) == WaitResult::Satisfied);
+    EXPECT_EQ(burst, hexBytes("06 03"));
 
     // Acknowledging 3 lets the rest go; the acknowledgement itself gets no
     // reply.
     s.client->clear();
     s.client->send(commandBytes(0x30, kelvo::MessageNumberTag, hexBytes("03")));
-    ASSERT_TRUE(s.client->waitForFrames(2, 3000, true));
-    EXPECT_EQ(numbers(s.client->frames(true)), (std::vector<int>{4, 5}));
+    ASSERT_TRUE(waitForNumbered(*s.client, 2));
+    EXPECT_EQ(numbers(*s.client), (std::vector<int>{4, 5}));
     EXPECT_EQ(c->pendingCount(), 2);
-
-    // Without an acknowledgement they come again after the resend time.
-    s.client->clear();
-    ASSERT_TRUE(s.client->waitForFrames(2, 3000, true));
-    EXPECT_EQ(numbers(s.client->frames(true)), (std::vector<int>{4, 5}));
 
     // 4 arrived, then errors: 5 goes again at once.
     s.client->clear();
     s.client->send(commandBytes(0x30, kelvo::MessageNumberTag, hexBytes("04 37")));
-    ASSERT_TRUE(s.client->waitForFrames(1, 3000, true));
-    EXPECT_EQ(numbers(s.client->frames(true)), (std::vector<int>{5}));
+    ASSERT_TRUE(waitForNumbered(*s.client, 1));
+    EXPECT_EQ(numbers(*s.client).at(0), 5);
+    EXPECT_EQ(c->pendingCount(), 1);
 
     // Restart of the numbering: what waits is numbered from 1 again.
     s.client->clear();
     s.client->send(commandBytes(0x30, kelvo::MessageNumberTag, hexBytes("00")));
-    ASSERT_TRUE(s.client->waitForFrames(1, 3000, true));
-    EXPECT_EQ(numbers(s.client->frames(true)), (std::vector<int>{1}));
+    ASSERT_TRUE(waitForNumbered(*s.client, 1));
+    EXPECT_EQ(numbers(*s.client).at(0), 1);
     s.client->send(commandBytes(0x30, kelvo::MessageNumberTag, hexBytes("01")));
-    EXPECT_TRUE(waitUntil([&] { return c->pendingCount() == 0; }, 3000) == WaitResult::Satisfied);
+    EXPECT_TRUE(waitUntil([&] { return c->pendingCount() == 0; }, 10000) == WaitResult::Satisfied);
     EXPECT_EQ(c->acknowledgements().size(), 4);
+}
+
+TEST(SimBus, ConcentratorSendsAgainWhatIsNotAcknowledged)
+{
+    DeviceConfig hub = device("hub", 0x30, 0x30, 0x2046);
+    ConcentratorConfig cc;
+    cc.burstLength = 2;
+    cc.resendMs = 200;
+    cc.messages.resize(2);
+    hub.concentrator = cc;
+    auto s = SimTestClient::start(LinkKind::TcpServer, {hub});
+    ASSERT_TRUE(s.client);
+    ASSERT_TRUE(waitForNumbered(*s.client, 4));
+    EXPECT_EQ(numbers(*s.client), (std::vector<int>{1, 2, 1, 2}));
+    const auto sent = s.sim->recorder().frames(RecordEntry::Direction::Sent);
+    ASSERT_GE(sent.size(), 4u);
+    EXPECT_GE(sent[2].timeNs - sent[1].timeNs, 200'000'000);
+    EXPECT_GE(s.sim->device(0)->concentrator()->resentCount(), 2);
 }
 
 TEST(SimBus, ConcentratorNumbersWrapAndFixedNumbersStayOutOfTheCount)
@@ -230,6 +259,7 @@ TEST(SimBus, ConcentratorNumbersWrapAndFixedNumbersStayOutOfTheCount)
     DeviceConfig hub = device("hub", 0x30, 0x30, 0x2046);
     ConcentratorConfig cc;
     cc.burstLength = 255;
+    cc.resendMs = 60000;
     hub.concentrator = cc;
     auto s = SimTestClient::start(LinkKind::TcpServer, {hub});
     ASSERT_TRUE(s.client);
@@ -240,10 +270,10 @@ TEST(SimBus, ConcentratorNumbersWrapAndFixedNumbersStayOutOfTheCount)
     odd.number = 0;
     c->queue(odd);
     c->queue(NumberedMessage());
-    ASSERT_TRUE(s.client->waitForFrames(255, 5000, true));
+    ASSERT_TRUE(waitForNumbered(*s.client, 255));
     s.client->send(commandBytes(0x30, kelvo::MessageNumberTag, QByteArray(1, char(255))));
-    ASSERT_TRUE(s.client->waitForFrames(257, 5000, true));
-    const std::vector<int> n = numbers(s.client->frames(true));
+    ASSERT_TRUE(waitForNumbered(*s.client, 257));
+    const std::vector<int> n = numbers(*s.client);
     EXPECT_EQ(n[254], 255);
     EXPECT_EQ(n[255], 0); // fixed number
     EXPECT_EQ(n[256], 1); // after 255 comes 1

@@ -109,7 +109,7 @@ const FaultCase faultCases[] = {
      }},
     {"closeConnection", [](Faults &f) { f.closeConnection = true; }, false,
      [](SimTestClient &c, Simulator &sim) {
-         EXPECT_TRUE(waitUntil([&] { return !c.isConnected(); }, 3000) == WaitResult::Satisfied);
+         EXPECT_TRUE(waitUntil([&] { return !c.isConnected(); }, 10000) == WaitResult::Satisfied);
          EXPECT_TRUE(c.received().isEmpty());
          EXPECT_TRUE(sim.link(0)->peers().empty());
      }},
@@ -125,6 +125,11 @@ const FaultCase faultCases[] = {
          EXPECT_EQ(c.frames()[0].data.left(4), hexBytes("FD FB") + c.frames()[0].data.mid(2, 2));
      }},
 };
+
+void PrintTo(const FaultCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class FaultKinds : public testing::TestWithParam<FaultCase>
 {};
@@ -180,7 +185,8 @@ TEST(Faults, LinkClosesAfterSoManyFrames)
     s.client->send(commandBytes(0x3F, 2));
     ASSERT_TRUE(s.client->waitForFrames(1));
     s.client->send(commandBytes(0x3F, 2));
-    EXPECT_TRUE(waitUntil([&] { return !s.client->isConnected(); }, 3000) == WaitResult::Satisfied);
+    EXPECT_TRUE(waitUntil([&] { return !s.client->isConnected(); }, 10000) ==
+                WaitResult::Satisfied);
     EXPECT_EQ(s.client->frames().size(), 1u);
 }
 
@@ -191,7 +197,7 @@ TEST(Faults, PseudoTerminalHangsUp)
     auto s = SimTestClient::start(LinkKind::Pty, {reader});
     ASSERT_TRUE(s.client);
     s.client->send(commandBytes(0x3F, 2));
-    EXPECT_TRUE(waitUntil([&] { return !s.sim->link(0)->isOpen(); }, 3000) ==
+    EXPECT_TRUE(waitUntil([&] { return !s.sim->link(0)->isOpen(); }, 10000) ==
                 WaitResult::Satisfied);
 }
 

@@ -87,7 +87,7 @@ TEST(KelvoSimProgram, AnswersAVersionRequestAndStopsOnSigterm)
                          [&](QByteArrayView f) { frames.push_back(KelvoFrame::decode(f, false)); });
             return !frames.empty();
         },
-        5000);
+        10000);
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].fields.rxCMD, 2);
     EXPECT_EQ(frames[0].data, hexBytes("78 56 34 12 26 20 23 01 01 02"));

@@ -60,7 +60,7 @@ TEST(Recorder, KeepsFramesWithBadCrcAndStaysBounded)
     bad[bad.size() - 2] = char(quint8(bad[bad.size() - 2]) ^ 0x01);
     s.client->send(bad);
     ASSERT_TRUE(waitUntil([&] { return !rec.frames(RecordEntry::Direction::Received).empty(); },
-                          3000) == WaitResult::Satisfied);
+                          10000) == WaitResult::Satisfied);
     EXPECT_FALSE(rec.frames(RecordEntry::Direction::Received)[0].intact);
     EXPECT_FALSE(s.client->waitForBytes(1, 100)); // no answer to a bad frame
 

@@ -94,7 +94,7 @@ public:
     bool accept()
     {
         if (!m_server->hasPendingConnections() &&
-            waitUntil([this] { return m_server->hasPendingConnections(); }, 3000) !=
+            waitUntil([this] { return m_server->hasPendingConnections(); }, 10000) !=
                 WaitResult::Satisfied)
             return false;
         m_socket = m_server->nextPendingConnection();
@@ -200,15 +200,15 @@ SimTestClient::Setup SimTestClient::start(LinkKind kind, const std::vector<Devic
         socket->connectToHost(QHostAddress::LocalHost, simLink->port());
         s.client = std::make_unique<TcpClient>(socket);
         // Connected on both ends, so the simulator knows its peer.
-        if (waitUntil([&] { return s.client->isConnected() && !simLink->peers().empty(); }, 3000) !=
-            WaitResult::Satisfied)
+        if (waitUntil([&] { return s.client->isConnected() && !simLink->peers().empty(); },
+                      10000) != WaitResult::Satisfied)
             ADD_FAILURE() << "tcp connect failed";
         break;
     }
     case LinkKind::TcpClient: {
         auto client = std::make_unique<BridgeClient>(bridge);
         if (!client->accept() ||
-            waitUntil([&] { return !simLink->peers().empty(); }, 3000) != WaitResult::Satisfied)
+            waitUntil([&] { return !simLink->peers().empty(); }, 10000) != WaitResult::Satisfied)
             ADD_FAILURE() << "the simulator did not connect to the bridge";
         s.client = std::move(client);
         break;

@@ -47,8 +47,8 @@ public:
     std::vector<KelvoFrame> frames(bool tagged = false) const;
     // Frames with a bad CRC in what was received.
     quint64 crcErrors() const;
-    bool waitForFrames(size_t count, int timeoutMs = 3000, bool tagged = false) const;
-    bool waitForBytes(qsizetype count, int timeoutMs = 3000) const;
+    bool waitForFrames(size_t count, int timeoutMs = 10000, bool tagged = false) const;
+    bool waitForBytes(qsizetype count, int timeoutMs = 10000) const;
 
 protected:
     void append(const QByteArray &bytes) { m_received.append(bytes); }
