@@ -97,8 +97,8 @@ struct LinkConfig
     int reconnectMs = 500;
     // Pseudo-terminal: the line rate set on the line at start.
     int baudRate = 9600;
-    // The link drops its connection when this many frames have come
-    // (-1: never).
+    // The link drops the connection on which the this-many-th frame came,
+    // once, instead of answering it (-1: never).
     int closeAfterFrames = -1;
     Faults faults;
     std::vector<ScriptItem> script;
