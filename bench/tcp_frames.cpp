@@ -1,0 +1,156 @@
+// Frames over TCP into the bus control: a peer on another thread pushes reply
+// frames as fast as the connection takes them, the control (on the event
+// loop of the main thread, as in the program) decodes every one. Reported:
+// frames per second, wire bytes per second and the CPU share the control's
+// thread used while receiving. A lost or damaged frame fails the run.
+
+#include "KelvoComm.h"
+#include "KelvoConnectionState.h"
+#include "KelvoEncoder.h"
+#include "KelvoTransports.h"
+#include "WaitUntil.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+struct AlwaysOpen : KelvoConnectionState
+{
+    bool connectionOpen() const override { return true; }
+};
+
+// A device's reply: FB 11 3F 02 00 and `dataBytes` of data, every eighth one
+// a value that has to be stuffed.
+QByteArray replyFrame(int dataBytes)
+{
+    QByteArray body = QByteArray::fromHex("FB113F0200");
+    for (int i = 0; i < dataBytes; ++i)
+        body.append(char(i % 8 == 7 ? 0xFE : i & 0x7F));
+    return KelvoEncoder::encodeBody(body);
+}
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+double wallSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+void BM_TcpFramesIntoTheControl(benchmark::State &state)
+{
+    const int frames = int(state.range(0));
+    const QByteArray frame = replyFrame(int(state.range(1)));
+    const QByteArray stream = frame.repeated(frames);
+
+    double busySeconds = 0;
+    double wall = 0;
+    qint64 decodedTotal = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        AlwaysOpen open;
+        KelvoComm control;
+        KelvoComm::Services services;
+        services.connection = &open;
+        services.presenter = [](const QString &, const QString &, int) { return 1; };
+        control.setServices(services);
+        KelvoTransports transports(control);
+        control.setRemoteHost(QStringLiteral("127.0.0.1"));
+        control.setRemotePort(server.serverPort());
+        transports.WinsockConnect();
+        waitUntil([&] { return control.connectionType() == 2 && server.hasPendingConnections(); },
+                  5000);
+        QTcpSocket *peerSocket = server.nextPendingConnection();
+        if (!peerSocket) {
+            state.SkipWithError("no connection");
+            break;
+        }
+        // The peer writes from its own thread on its own descriptor, blocking
+        // whenever the connection is full.
+        const int fd = ::dup(int(peerSocket->socketDescriptor()));
+        peerSocket->abort();
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        int decoded = 0;
+        int crcErrors = 0;
+        QObject::connect(&control, &KelvoComm::MessageReceived, [&](int) { ++decoded; });
+        QObject::connect(&control, &KelvoComm::CrcError, [&] { ++crcErrors; });
+        state.ResumeTiming();
+
+        const double cpu0 = threadCpuSeconds();
+        const double wall0 = wallSeconds();
+        std::thread peer([&] {
+            qsizetype done = 0;
+            while (done < stream.size()) {
+                const ssize_t n = ::send(fd, stream.constData() + done,
+                                         size_t(stream.size() - done), MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                done += n;
+            }
+        });
+        waitUntil([&] { return decoded >= frames; }, 60000);
+        peer.join();
+        busySeconds += threadCpuSeconds() - cpu0;
+        wall += wallSeconds() - wall0;
+
+        state.PauseTiming();
+        ::close(fd);
+        transports.WinsockClose();
+        decodedTotal += decoded;
+        if (decoded != frames || crcErrors != 0) {
+            state.SkipWithError(
+                QStringLiteral("frames lost or damaged: %1 of %2 decoded, %3 CRC errors")
+                    .arg(decoded)
+                    .arg(frames)
+                    .arg(crcErrors)
+                    .toStdString()
+                    .c_str());
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["frames_per_s"] = benchmark::Counter(double(decodedTotal) / wall);
+    state.counters["wire_MB_per_s"] =
+        benchmark::Counter(double(decodedTotal) * double(frame.size()) / wall / 1e6);
+    state.counters["control_cpu_pct"] = benchmark::Counter(100.0 * busySeconds / wall);
+    state.counters["frame_bytes"] = benchmark::Counter(double(frame.size()));
+}
+
+BENCHMARK(BM_TcpFramesIntoTheControl)
+    ->Args({100000, 16})
+    ->Args({20000, 250})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
