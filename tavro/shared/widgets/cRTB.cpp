@@ -99,6 +99,7 @@ void cRTB::writeRuns()
     for (const Run &run : std::as_const(m_pending))
         cursor.insertText(run.text, run.format);
     cursor.endEditBlock();
+    trimHistory();
 
     // The caret follows the text to the end, which keeps the newest line in
     // view.
@@ -232,6 +233,23 @@ void cRTB::setBatchInterval(int milliseconds)
 void cRTB::setMaximumLines(int lines)
 {
     flush();
+    m_maxLines = qMax(0, lines);
     if (m_box)
-        m_box->document()->setMaximumBlockCount(qMax(0, lines));
+        trimHistory();
+}
+
+void cRTB::trimHistory()
+{
+    QTextDocument *doc = m_box->document();
+    const int count = doc->blockCount();
+    if (m_maxLines <= 0 || count <= m_maxLines)
+        return;
+    const int keep = qMax(1, m_maxLines - m_maxLines / 10);
+    // Positions straight from the block table: stepping a cursor block by
+    // block would lay out every dropped line first.
+    const int end = doc->findBlockByNumber(count - keep).position();
+    QTextCursor cursor(doc);
+    cursor.setPosition(0);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
 }

@@ -62,7 +62,11 @@ public:
     // Writes what has been collected.
     void flush();
     // Keeps at most `lines` paragraphs, dropping the oldest; 0 keeps all.
+    // The oldest are dropped a tenth of the cap at a time (the box then holds
+    // between nine tenths and all of the cap): every drop lays the whole box
+    // out again, so it must not happen on every append.
     void setMaximumLines(int lines);
+    int maximumLines() const { return m_maxLines; }
 
 private:
     struct Run
@@ -73,6 +77,7 @@ private:
 
     void insert(const QString &text);
     void writeRuns();
+    void trimHistory();
 
     QPointer<QTextEdit> m_box;
     bool m_hiLite = false;
@@ -81,5 +86,6 @@ private:
     QList<Run> m_pending;
     qsizetype m_pendingChars = 0;
     int m_batchIntervalMs = 0;
+    int m_maxLines = 0;
     QTimer m_flushTimer;
 };

@@ -1,9 +1,9 @@
 #include "frmMessage.h"
 
+#include "KeyState.h"
 #include "ProgramTitle.h"
 
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -129,8 +129,8 @@ void frmMessage::okClicked()
 {
     // Asked twice on purpose: the first answer can be stale right after a
     // key change, the second one is current.
-    QGuiApplication::queryKeyboardModifiers();
-    m_shiftPressed = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+    KeyState::isShiftDown();
+    m_shiftPressed = KeyState::isShiftDown();
     m_optionChecked = m_chkOption->isChecked();
     accept();
 }

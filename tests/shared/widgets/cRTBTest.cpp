@@ -126,9 +126,10 @@ TEST_F(RtbTest, BatchedAppendsWaitForTheFlushAndTheCapDropsTheOldest)
         writer.appendCrLfText(QStringLiteral("line %1").arg(i));
     EXPECT_TRUE(box.toPlainText().isEmpty());
     writer.flush();
-    EXPECT_EQ(box.document()->blockCount(), 100);
+    // The oldest go a tenth of the cap at a time.
+    EXPECT_EQ(box.document()->blockCount(), 90);
     EXPECT_EQ(box.document()->lastBlock().text(), QStringLiteral("line 999"));
-    EXPECT_EQ(box.document()->firstBlock().text(), QStringLiteral("line 900"));
+    EXPECT_EQ(box.document()->firstBlock().text(), QStringLiteral("line 910"));
 
     // The timer writes what was collected.
     writer.appendCrLfText(QStringLiteral("late"));
@@ -137,6 +138,20 @@ TEST_F(RtbTest, BatchedAppendsWaitForTheFlushAndTheCapDropsTheOldest)
                   2000),
         WaitResult::Satisfied);
     EXPECT_EQ(box.document()->lastBlock().text(), QStringLiteral("late"));
+}
+
+TEST_F(RtbTest, UnbatchedAppendsNeverExceedTheCap)
+{
+    writer.setMaximumLines(50);
+    int most = 0;
+    for (int i = 0; i < 300; ++i) {
+        writer.appendCrlf();
+        writer.appendTextB(QStringLiteral("line %1").arg(i), 0xFF00);
+        most = qMax(most, box.document()->blockCount());
+    }
+    EXPECT_EQ(most, 50);
+    EXPECT_GE(box.document()->blockCount(), 45);
+    EXPECT_EQ(box.document()->lastBlock().text(), QStringLiteral("line 299"));
 }
 
 TEST(cRTBTest, WriterWithoutABoxOrWithAGoneOneDoesNothing)
