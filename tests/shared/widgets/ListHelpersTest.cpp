@@ -6,14 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -318,4 +321,22 @@ TEST(WidgetHelpersTest, ControlFontsLiveInTheSettingsFile)
     moxWidgets::loadControlFont(ini, &other, QStringLiteral("MonitorFont"));
     EXPECT_TRUE(other.font().bold());
     EXPECT_EQ(other.font().pointSize(), 10);
+}
+
+TEST(WidgetHelpersTest, InputTextTellsOkFromCancel)
+{
+    QString text = QStringLiteral("kept");
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    EXPECT_FALSE(utlWidgets::inputText(QStringLiteral("Name?"), QStringLiteral("Box"), text));
+    EXPECT_EQ(text, QStringLiteral("kept"));
+
+    QTimer::singleShot(0, [] {
+        auto *dlg = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->labelText(), QStringLiteral("Name?"));
+        dlg->setTextValue(QString());
+        dlg->accept();
+    });
+    EXPECT_TRUE(utlWidgets::inputText(QStringLiteral("Name?"), QStringLiteral("Box"), text));
+    EXPECT_TRUE(text.isEmpty());
 }
