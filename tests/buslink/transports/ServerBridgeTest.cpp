@@ -171,6 +171,23 @@ TEST_F(ServerBridgeTest, ASecondClientWaitsUntilTheFirstHasGone)
               QStringLiteral("Tavro-TCP(%1/127.0.0.1):(2)Listening").arg(port));
 }
 
+TEST_F(ServerBridgeTest, WithNothingOpenTheClientsBytesLoopBack)
+{
+    rig.transports.WinsockClose();
+    rig.control.setConnectionType(0);
+    rig.host.open = false;
+    rig.transports.setServerMode(true);
+    auto client = connectClient();
+    client->write(versionRequest(kDevice));
+    ASSERT_EQ(waitUntil([&] { return !rig.events.commands.isEmpty(); }, kWaitMs),
+              WaitResult::Satisfied);
+    EXPECT_EQ(rig.events.commands, QList<int>{2});
+    // The own frame is not the bus's: it does not go back to the client.
+    waitFor(100);
+    EXPECT_EQ(client->bytesAvailable(), 0);
+    EXPECT_TRUE(sim->recorder().frames(RecordEntry::Direction::Received).empty());
+}
+
 TEST_F(ServerBridgeTest, Port80IsRefused)
 {
     rig.tcpSettings.winsockServer = true;

@@ -26,7 +26,6 @@ constexpr int kWaitMs = 3000;
 struct TcpTransport
 {
     static constexpr int Type = 2;
-    static constexpr bool HasPeerClose = true;
     static constexpr bool IsSerial = false;
 
     static LinkConfig link()
@@ -58,7 +57,6 @@ struct TcpTransport
 struct UdpTransport
 {
     static constexpr int Type = 3;
-    static constexpr bool HasPeerClose = false;
     static constexpr bool IsSerial = false;
 
     // The simulator sits on a second loopback address, so our local port can
@@ -93,7 +91,6 @@ struct UdpTransport
 struct PtyTransport
 {
     static constexpr int Type = 1;
-    static constexpr bool HasPeerClose = true;
     static constexpr bool IsSerial = true;
     static constexpr int ComNumber = 47;
 
@@ -170,6 +167,20 @@ public:
 };
 TYPED_TEST_SUITE(TransportContract, Transports, TransportNames);
 
+// The same contract, for the transports that have a connection a peer can
+// end, and for the serial port's own duties (timed writes, line rate).
+template <typename Transport>
+class ConnectedTransportContract : public TransportContract<Transport>
+{};
+using ConnectedTransports = ::testing::Types<TcpTransport, PtyTransport>;
+TYPED_TEST_SUITE(ConnectedTransportContract, ConnectedTransports, TransportNames);
+
+template <typename Transport>
+class SerialTransportContract : public TransportContract<Transport>
+{};
+using SerialTransports = ::testing::Types<PtyTransport>;
+TYPED_TEST_SUITE(SerialTransportContract, SerialTransports, TransportNames);
+
 TYPED_TEST(TransportContract, AVersionRequestGoesOutInOneWriteAndItsReplyIsDecoded)
 {
     ASSERT_TRUE(this->open());
@@ -207,10 +218,8 @@ TYPED_TEST(TransportContract, NothingOpenLoopsTheOwnFrameBack)
     EXPECT_TRUE(this->rig.events.messages.isEmpty());
 }
 
-TYPED_TEST(TransportContract, APeerThatGoesAwayEndsTheConnection)
+TYPED_TEST(ConnectedTransportContract, APeerThatGoesAwayEndsTheConnection)
 {
-    if (!TypeParam::HasPeerClose)
-        GTEST_SKIP() << "a datagram peer has no connection to close";
     ASSERT_TRUE(this->open());
     ASSERT_EQ(waitUntil([&] { return !this->link().peers().empty(); }, kWaitMs),
               WaitResult::Satisfied);
@@ -231,10 +240,8 @@ TYPED_TEST(TransportContract, APeerThatGoesAwayEndsTheConnection)
     }
 }
 
-TYPED_TEST(TransportContract, ASerialWriteThatBlocksTooLongClosesThePort)
+TYPED_TEST(SerialTransportContract, AWriteThatBlocksTooLongClosesThePort)
 {
-    if (!TypeParam::IsSerial)
-        GTEST_SKIP() << "only the serial write is timed";
     ASSERT_TRUE(this->open());
     this->rig.transports.slowSerial.comTimeout = 500;
     this->rig.transports.slowSerial.writeDelayMs = 600;
@@ -254,10 +261,8 @@ TYPED_TEST(TransportContract, ASerialWriteThatBlocksTooLongClosesThePort)
     EXPECT_EQ(box.style, MsgBox::Critical);
 }
 
-TYPED_TEST(TransportContract, HighBaudratesSetTheRateThroughThePortHandle)
+TYPED_TEST(SerialTransportContract, HighBaudratesSetTheRateThroughThePortHandle)
 {
-    if (!TypeParam::IsSerial)
-        GTEST_SKIP() << "only the serial port has a line rate";
     // The device answers only at 115200, so the reply proves the line rate.
     this->sim->device(0)->setBaudRate(115200);
     SerialLink &serial = this->rig.transports.serial();
