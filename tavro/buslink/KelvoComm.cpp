@@ -429,9 +429,11 @@ void KelvoComm::logSentFrame(bool withLeadingDummies)
 
 void KelvoComm::onLinkBytes(KelvoLink *from, const QByteArray &bytes)
 {
-    receiveBytes(bytes);
+    // The bridge client gets the bytes first: decoding may run handlers that
+    // wait for a while, and the client must not wait for our windows.
     if (from != &m_loopback)
         emit transportBytesReceived(bytes);
+    receiveBytes(bytes);
 }
 
 void KelvoComm::receiveBytes(QByteArrayView bytes)

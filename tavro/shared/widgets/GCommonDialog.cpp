@@ -16,16 +16,16 @@ GCommonDialog::GCommonDialog(std::shared_ptr<CommonDialogBackend> backend)
 
 GCommonDialog::~GCommonDialog() = default;
 
-bool GCommonDialog::VBGetOpenFileName(QString &FileName, QString &FileTitle, bool FileMustExist,
-                                      bool MultiSelect, bool &ReadOnly, bool HideReadOnly,
-                                      QString &Filter, qint32 &FilterIndex, const QString &InitDir,
-                                      const QString &DlgTitle, const QString &DefaultExt,
-                                      QWidget *Owner, qint32 &Flags)
+FileDialogRequest GCommonDialog::fileRequest(bool save, const QString &FileName,
+                                             const QString &FileTitle, const QString &Filter,
+                                             qint32 FilterIndex, const QString &InitDir,
+                                             const QString &DlgTitle, const QString &DefaultExt,
+                                             QWidget *Owner)
 {
     m_apiReturn = 0;
     m_extendedError = 0;
     FileDialogRequest req;
-    req.save = false;
+    req.save = save;
     req.owner = Owner;
     req.fileName = FileName;
     req.fileTitle = FileTitle;
@@ -35,20 +35,39 @@ bool GCommonDialog::VBGetOpenFileName(QString &FileName, QString &FileTitle, boo
     req.initialDir = InitDir;
     req.title = DlgTitle;
     req.defaultExt = DefaultExt;
+    return req;
+}
+
+bool GCommonDialog::fileDialogDone(const FileDialogResult &res, QString &FileName,
+                                   QString &FileTitle, QString &Filter, qint32 &FilterIndex,
+                                   qint32 &Flags, qint32 filterIndexOnCancel)
+{
+    m_apiReturn = res.confirmed ? 1 : 0;
+    if (res.confirmed && !res.paths.isEmpty())
+        return true;
+    m_apiReturn = 0;
+    m_extendedError = res.extendedError;
+    FileName.clear();
+    FileTitle.clear();
+    Filter.clear();
+    Flags = 0;
+    FilterIndex = filterIndexOnCancel;
+    return false;
+}
+
+bool GCommonDialog::VBGetOpenFileName(QString &FileName, QString &FileTitle, bool FileMustExist,
+                                      bool MultiSelect, bool &ReadOnly, bool HideReadOnly,
+                                      QString &Filter, qint32 &FilterIndex, const QString &InitDir,
+                                      const QString &DlgTitle, const QString &DefaultExt,
+                                      QWidget *Owner, qint32 &Flags)
+{
+    FileDialogRequest req = fileRequest(false, FileName, FileTitle, Filter, FilterIndex, InitDir,
+                                        DlgTitle, DefaultExt, Owner);
     req.flags = openFileFlags(Flags, FileMustExist, MultiSelect, ReadOnly, HideReadOnly);
 
     const FileDialogResult res = m_backend->fileDialog(req);
-    m_apiReturn = res.confirmed ? 1 : 0;
-    if (!res.confirmed || res.paths.isEmpty()) {
-        m_apiReturn = 0;
-        m_extendedError = res.extendedError;
-        FileName.clear();
-        FileTitle.clear();
-        Filter.clear();
-        Flags = 0;
-        FilterIndex = -1;
+    if (!fileDialogDone(res, FileName, FileTitle, Filter, FilterIndex, Flags, -1))
         return false;
-    }
     if (res.paths.size() == 1) {
         FileName = res.paths.first();
         FileTitle = QFileInfo(FileName).fileName();
@@ -70,33 +89,13 @@ bool GCommonDialog::VBGetSaveFileName(QString &FileName, QString &FileTitle, boo
                                       const QString &DlgTitle, const QString &DefaultExt,
                                       QWidget *Owner, qint32 &Flags)
 {
-    m_apiReturn = 0;
-    m_extendedError = 0;
-    FileDialogRequest req;
-    req.save = true;
-    req.owner = Owner;
-    req.fileName = FileName;
-    req.fileTitle = FileTitle;
-    req.convertedFilter = convertFilter(Filter);
-    req.filters = filterEntries(req.convertedFilter);
-    req.filterIndex = FilterIndex;
-    req.initialDir = InitDir;
-    req.title = DlgTitle;
-    req.defaultExt = DefaultExt;
+    FileDialogRequest req = fileRequest(true, FileName, FileTitle, Filter, FilterIndex, InitDir,
+                                        DlgTitle, DefaultExt, Owner);
     req.flags = saveFileFlags(Flags, OverWritePrompt);
 
     const FileDialogResult res = m_backend->fileDialog(req);
-    m_apiReturn = res.confirmed ? 1 : 0;
-    if (!res.confirmed || res.paths.isEmpty()) {
-        m_apiReturn = 0;
-        m_extendedError = res.extendedError;
-        FileName.clear();
-        FileTitle.clear();
-        Filter.clear();
-        Flags = 0;
-        FilterIndex = 0;
+    if (!fileDialogDone(res, FileName, FileTitle, Filter, FilterIndex, Flags, 0))
         return false;
-    }
     FileName = res.paths.first();
     FileTitle = QFileInfo(FileName).fileName();
     Flags = res.flags;

@@ -78,6 +78,16 @@ public:
     static void applyDevMode(QPrinter *printer, const DevMode &dm);
 
 private:
+    // The request both file dialogs start from, and the result handling after
+    // a cancel (outputs cleared, the cancel's filter index set).
+    FileDialogRequest fileRequest(bool save, const QString &FileName, const QString &FileTitle,
+                                  const QString &Filter, qint32 FilterIndex, const QString &InitDir,
+                                  const QString &DlgTitle, const QString &DefaultExt,
+                                  QWidget *Owner);
+    bool fileDialogDone(const FileDialogResult &res, QString &FileName, QString &FileTitle,
+                        QString &Filter, qint32 &FilterIndex, qint32 &Flags,
+                        qint32 filterIndexOnCancel);
+
     void initCustomColours();
 
     std::shared_ptr<CommonDialogBackend> m_backend;
