@@ -46,14 +46,23 @@ QString unquoted(QStringView value)
     return value.toString();
 }
 
-// Line breaks would end the line early and let the rest become lines of its
-// own (a section header, say); they are written as blanks.
+// Texts reach the file as C strings did: a zero character ends them. Line
+// breaks would end the line early and let the rest become lines of its own (a
+// section header, say); they are written as blanks.
 QString singleLine(QStringView text)
 {
-    QString out = text.toString();
+    const qsizetype zero = text.indexOf(QChar(0));
+    QString out = (zero < 0 ? text : text.first(zero)).toString();
     out.replace(u'\r', u' ');
     out.replace(u'\n', u' ');
     return out;
+}
+
+// A section or key name as it stands in the file. Lookups use the same form,
+// so a name is found under the spelling it was written with.
+QString storedName(QStringView name)
+{
+    return trimmed(singleLine(name)).toString();
 }
 
 // The text that reads back as `value`.
@@ -289,9 +298,8 @@ std::optional<QString> IniDocument::value(QStringView section, QStringView key) 
 
 bool IniDocument::setValue(QStringView section, QStringView key, QStringView value)
 {
-    // Names are looked up as given; only new lines have their breaks removed.
-    const QString sectionName = trimmed(singleLine(section)).toString();
-    const QString keyName = trimmed(singleLine(key)).toString();
+    const QString sectionName = storedName(section);
+    const QString keyName = storedName(key);
     if (sectionName.isEmpty() || keyName.isEmpty())
         return false;
     const QString encoded = encodedValue(value);
@@ -349,7 +357,7 @@ bool IniDocument::removeSection(QStringView section)
 
 qsizetype IniDocument::findSection(QStringView section) const
 {
-    const QStringView name = trimmed(section);
+    const QString name = storedName(section);
     if (name.isEmpty())
         return -1;
     for (std::size_t i = 0; i < m_lines.size(); ++i)
@@ -368,7 +376,7 @@ qsizetype IniDocument::sectionEnd(qsizetype header) const
 
 qsizetype IniDocument::findKey(qsizetype header, QStringView key) const
 {
-    const QStringView name = trimmed(key);
+    const QString name = storedName(key);
     if (name.isEmpty())
         return -1;
     const qsizetype end = sectionEnd(header);

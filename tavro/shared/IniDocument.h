@@ -65,8 +65,10 @@ public:
     // after the section's last entry as needed. The key keeps its spelling in
     // the file. Values that would not read back as written (blanks at either
     // end, a pair of quotes around them) are written in quotes; line breaks in
-    // names or values become blanks so a value cannot add lines of its own.
-    // True when the document changed.
+    // names or values become blanks so a value cannot add lines of its own,
+    // and a zero character ends a name or value (as it ended the C strings
+    // the profile functions took). Every lookup reads names the same way, so
+    // such a name finds what it wrote. True when the document changed.
     bool setValue(QStringView section, QStringView key, QStringView value);
     // True when the key existed.
     bool removeKey(QStringView section, QStringView key);

@@ -275,3 +275,29 @@ TEST(IniDocument, ReadsLinesAsTheProfileFunctionsDo)
     EXPECT_EQ(doc.value(u"Second ] trailing", u"dup"), "1");
     EXPECT_EQ(doc.toBytes(), input); // every byte kept
 }
+
+TEST_F(IniFileTest, NamesWithLineBreaksOrZeroCharactersFindWhatTheyWrote)
+{
+    // A name with a line break is stored with a blank in its place; it must
+    // find that entry again instead of adding a new one on every write.
+    for (int i = 0; i < 3; ++i) {
+        m_ini.WriteString("Sec\ntion", "ke\r\ny", QString::number(i));
+        m_ini.WriteNumber("Sec\ntion", "n", i);
+    }
+    EXPECT_EQ(m_ini.GetAllSectionNames(), QStringList({"", "Sec tion"}));
+    EXPECT_EQ(m_ini.GetAllKeyNames("Sec\ntion"), QStringList({"", "ke  y", "n"}));
+    EXPECT_EQ(m_ini.GetString("Sec\ntion", "ke\r\ny", "dflt"), "2");
+    EXPECT_EQ(m_ini.GetNumber("Sec\ntion", "n", -5), 2);
+    m_ini.DeleteKey("Sec\ntion", "ke\r\ny");
+    EXPECT_EQ(m_ini.GetAllKeyNames("Sec tion"), QStringList({"", "n"}));
+
+    // Texts pass as C strings: a zero character ends a name or a value, as it
+    // would have ended the text handed to the profile functions.
+    m_ini.WriteString(QStringLiteral("Z"), QStringLiteral("name"),
+                      QStringLiteral("Reader") + QChar(0) + QStringLiteral("junk"));
+    EXPECT_EQ(m_ini.GetString("Z", "name", "dflt"), "Reader");
+    m_ini.WriteString(QStringLiteral("Z"), QStringLiteral("k") + QChar(0) + QStringLiteral("x"),
+                      "1");
+    EXPECT_EQ(m_ini.GetString("Z", "k", "dflt"), "1");
+    EXPECT_FALSE(readBytes(m_path).contains('\0'));
+}
