@@ -19,6 +19,18 @@
 // utlWidgets.)
 namespace utl {
 
+// Whether the element `index` of a control array exists. Control arrays are
+// run-time lists of menu entries or controls addressed by index (the COM
+// entries of the port menus): a map from index to a guarded pointer (QMap or
+// QHash of QPointer). An element that was never created, was removed or has
+// been deleted reads as missing.
+template <typename ControlArray>
+bool controlArrayItemExists(const ControlArray &items, qint16 index)
+{
+    const auto it = items.constFind(index);
+    return it != items.constEnd() && !it.value().isNull();
+}
+
 // The bytes of `text` (its hexadecimal pairs when `isHex`, else its code-page
 // bytes), brought to `length`: 0 keeps them as they are, more bytes are cut
 // to the first `length`, fewer are padded with 00 in front (`padMode` 1) or

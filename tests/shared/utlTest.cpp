@@ -6,6 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -192,4 +195,18 @@ TEST(modDataTypes, WordsAndBytes)
     EXPECT_EQ(modDataTypes::loByte(0x1234), 0x34);
     EXPECT_EQ(modDataTypes::loByte(-1), 0xFF);
     EXPECT_EQ(modDataTypes::bytesToVariantLong(0xFF, 0xFE), 65534);
+}
+
+TEST(utl, ControlArrayItemExistsOnlyForLiveElements)
+{
+    QMap<qint16, QPointer<QObject>> menu;
+    QObject first;
+    menu.insert(1, &first);
+    auto *removed = new QObject;
+    menu.insert(3, removed);
+    delete removed; // deleted behind the array's back
+    EXPECT_TRUE(utl::controlArrayItemExists(menu, 1));
+    EXPECT_FALSE(utl::controlArrayItemExists(menu, 2));
+    EXPECT_FALSE(utl::controlArrayItemExists(menu, 3));
+    EXPECT_FALSE(utl::controlArrayItemExists(menu, -1));
 }
