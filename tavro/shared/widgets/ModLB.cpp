@@ -122,12 +122,22 @@ bool addListUnique(QListWidget *list, const QString &text)
 void addComboHistory(QComboBox *combo, const QString &text)
 {
     // Reordering the list is no choice of the operator's.
+    // QComboBox would show another entry when the current one is removed (or
+    // the first one added); the edit field keeps what the operator typed, and
+    // a current entry that moves to the top stays current there.
     const QSignalBlocker block(combo);
+    const QString editText = combo->isEditable() ? combo->currentText() : QString();
     const int found = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const bool wasCurrent = found >= 0 && found == combo->currentIndex();
     if (found >= 0)
         combo->removeItem(found);
-    if (combo->count() < kHistoryLimit)
+    if (combo->count() < kHistoryLimit) {
         combo->insertItem(0, text);
+        if (wasCurrent)
+            combo->setCurrentIndex(0);
+    }
+    if (combo->isEditable() && combo->currentText() != editText)
+        combo->setEditText(editText);
 }
 
 void addComboItemWithData(QComboBox *combo, const QString &text, qint32 itemData)

@@ -54,8 +54,14 @@ void cRTB::Clear()
     m_pending.clear();
     m_pendingChars = 0;
     m_flushTimer.stop();
-    if (m_box)
+    if (m_box) {
+        // Emptying the box keeps its last paragraph's format, tab stops
+        // included: a window lays its stops once and redraws its table after
+        // every Clear.
+        const QTextBlockFormat block = m_box->document()->lastBlock().blockFormat();
         m_box->clear();
+        QTextCursor(m_box->document()).setBlockFormat(block);
+    }
     // The cleared box writes in its plain format again.
     m_format = QTextCharFormat();
     setHiLite(false);

@@ -51,8 +51,7 @@ ucByteEingabe::ucByteEingabe(QWidget *parent)
     m_ascii.append(ascii0);
     hexChanged(0);
     layoutGrids();
-    // As placed in a design: closed until the host enables it.
-    setEnabled(false);
+    // As placed in a design: Enabled false, every cell closed.
     applyEnabled();
 }
 
@@ -203,7 +202,7 @@ void ucByteEingabe::setCountEnabled(qint16 n)
 
 void ucByteEingabe::applyEnabled()
 {
-    if (isEnabled()) {
+    if (m_enabled) {
         setCountEnabled(m_countEnabled);
         return;
     }
@@ -213,11 +212,10 @@ void ucByteEingabe::applyEnabled()
         setCellOpen(cell, false);
 }
 
-void ucByteEingabe::changeEvent(QEvent *event)
+void ucByteEingabe::setEnabled(bool enabled)
 {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange)
-        applyEnabled();
+    m_enabled = enabled;
+    applyEnabled();
 }
 
 QByteArray ucByteEingabe::GetBytes() const
@@ -250,7 +248,7 @@ void ucByteEingabe::setCount(qint16 n)
     while (m_hex.size() < n) {
         QLineEdit *cell = newHexCell();
         QLineEdit *first = m_hex.first();
-        cell->setEnabled(first->isEnabled());
+        cell->setEnabled(first->isEnabledTo(this));
         cell->setPalette(first->palette());
         cell->setVisible(true);
         QWidget::setTabOrder(m_hex.last(), cell);
@@ -263,7 +261,7 @@ void ucByteEingabe::setCount(qint16 n)
     while (m_ascii.size() < n) {
         QLineEdit *cell = newAsciiCell();
         QLineEdit *first = m_ascii.first();
-        cell->setEnabled(first->isEnabled());
+        cell->setEnabled(first->isEnabledTo(this));
         cell->setPalette(first->palette());
         cell->setVisible(m_showAscii);
         QWidget::setTabOrder(m_ascii.last(), cell);

@@ -16,17 +16,20 @@ class QLineEdit;
 // writes bytes with LetBytes and reads them with GetBytes. The control does
 // not resize itself: its sizeHint covers the grid.
 //
-// `Enabled` is the widget's own enabled state (QWidget::setEnabled): enabled,
-// the first CountEnabled cells are open and the rest closed; disabled, every
-// cell is. Open cells have the window background, closed ones the grey-text
-// colour. Like a control newly placed in a design, a new control has one
-// cell, eight columns and is disabled.
+// `Enabled` is the control's own property and works on the cells only:
+// true opens the first CountEnabled cells and closes the rest, false closes
+// every cell. The widget itself stays enabled, so CountEnabled opens its
+// cells whatever Enabled holds (hosts enable cells that way). Open cells have
+// the window background, closed ones the grey-text colour. Like a control
+// newly placed in a design, a new control has one cell, eight columns and
+// Enabled false.
 class ucByteEingabe : public QWidget
 {
     Q_OBJECT
     Q_PROPERTY(qint16 Count READ Count WRITE setCount)
     Q_PROPERTY(qint16 Columns READ Columns WRITE setColumns)
     Q_PROPERTY(bool ShowAscii READ ShowAscii WRITE setShowAscii)
+    Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabled)
 
 public:
     explicit ucByteEingabe(QWidget *parent = nullptr);
@@ -49,7 +52,11 @@ public:
     void setCount(qint16 n);
     qint16 Columns() const { return m_columns; }
     void setColumns(qint16 columns);
-    bool Enabled() const { return isEnabled(); }
+    bool Enabled() const { return m_enabled; }
+    // Hides QWidget::setEnabled on purpose: through this class it is the
+    // Enabled property above. (Disabling the widget through a QWidget pointer
+    // or a disabled container still closes every cell, as Qt does.)
+    void setEnabled(bool enabled);
 
     // The stored settings: "Count" (1), "Columns" (8), "Enabled" (false),
     // "ShowAscii" (false). Reading applies them in that order.
@@ -71,7 +78,6 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     QLineEdit *newHexCell();
@@ -87,6 +93,7 @@ private:
     qint16 m_columns = 8;
     qint16 m_countEnabled = 1;
     bool m_showAscii = false;
+    bool m_enabled = false;
     // Set while the control writes a character cell itself, so that change
     // does not come back to the hex cell.
     bool m_writingAscii = false;

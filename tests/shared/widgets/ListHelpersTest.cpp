@@ -92,6 +92,34 @@ TEST(ModLBTest, ComboHistoryMovesKnownTextsUpAndStopsTakingNewOnesAt1000)
     EXPECT_EQ(combo.findText(QStringLiteral("E1"), Qt::MatchExactly | Qt::MatchCaseSensitive), -1);
 }
 
+TEST(ModLBTest, ComboHistoryKeepsTheEditTextAndTheMovedEntryCurrent)
+{
+    QComboBox combo;
+    combo.setEditable(true);
+    combo.addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    combo.setCurrentIndex(1);
+    ComboSignals none(combo);
+    // The operator's choice "b" is entered again: it moves to the top and
+    // stays the text of the box.
+    ModLB::addComboHistory(&combo, combo.currentText());
+    EXPECT_EQ(texts(combo), QStringList({"b", "a", "c"}));
+    EXPECT_EQ(combo.currentText(), QStringLiteral("b"));
+    EXPECT_EQ(combo.currentIndex(), 0);
+
+    // A newly typed text goes on top without the box showing another entry.
+    combo.setEditText(QStringLiteral("typed"));
+    ModLB::addComboHistory(&combo, QStringLiteral("typed"));
+    EXPECT_EQ(combo.itemText(0), QStringLiteral("typed"));
+    EXPECT_EQ(combo.currentText(), QStringLiteral("typed"));
+
+    QComboBox empty;
+    empty.setEditable(true);
+    empty.setEditText(QStringLiteral("x"));
+    ModLB::addComboHistory(&empty, QStringLiteral("COM4"));
+    EXPECT_EQ(empty.currentText(), QStringLiteral("x"));
+    EXPECT_EQ(none.total(), 0);
+}
+
 TEST(ModLBTest, FillComboRangeSelectsSilentlyOrNotifying)
 {
     QComboBox combo;

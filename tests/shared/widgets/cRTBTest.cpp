@@ -116,6 +116,13 @@ TEST_F(RtbTest, TabStopsLieEvenlyAcrossTheBox)
         EXPECT_DOUBLE_EQ(tabs[i].position, 100.0 * i);
     writer.setTabStops(0); // sets nothing
     EXPECT_EQ(box.document()->lastBlock().blockFormat().tabPositions().size(), 6);
+
+    // A window lays its stops once and redraws the table after each Clear.
+    writer.Clear();
+    writer.appendTexteTab({QStringLiteral("a"), QStringLiteral("b")});
+    writer.appendCrLfText(QStringLiteral("row"));
+    for (QTextBlock b = box.document()->begin(); b.isValid(); b = b.next())
+        EXPECT_EQ(b.blockFormat().tabPositions().size(), 6);
 }
 
 TEST_F(RtbTest, BatchedAppendsWaitForTheFlushAndTheCapDropsTheOldest)

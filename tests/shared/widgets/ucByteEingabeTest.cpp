@@ -177,6 +177,29 @@ TEST(ucByteEingabeTest, StoredPropertiesHaveTheirDefaults)
     EXPECT_FALSE(stored.contains(QStringLiteral("CountEnabled")));
 }
 
+TEST(ucByteEingabeTest, CountEnabledOpensCellsWhateverEnabledHolds)
+{
+    QWidget host;
+    auto *uc = new ucByteEingabe(&host);
+    uc->setCount(4);
+    host.show();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(uc->TextHex(i)->isEnabled()) << i;
+    // A host that never touches Enabled opens its cells with CountEnabled.
+    uc->setCountEnabled(2);
+    EXPECT_FALSE(uc->Enabled());
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(uc->TextHex(i)->isEnabled(), i < 2) << i;
+        EXPECT_EQ(uc->TextAscii(i)->isEnabled(), i < 2) << i;
+    }
+    uc->setEnabled(false);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(uc->TextHex(i)->isEnabled()) << i;
+    uc->setEnabled(true);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(uc->TextHex(i)->isEnabled(), i < 2) << i;
+}
+
 TEST(uc3DLinieTest, IsTwoPixelsHighOnceResized)
 {
     QWidget host;
