@@ -49,7 +49,7 @@ QByteArray ReplyFrames::numberedBody(quint8 dst, quint8 src, quint8 number, cons
 {
     QByteArray body = head(dst, src);
     body.append(char(kelvo::MessageNumberTag));
-    body.append(char(0)); // the element's error byte
+    body.append(char(reply.err));
     body.append(char(number));
     appendReply(body, reply);
     return body;

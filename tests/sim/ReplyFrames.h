@@ -22,7 +22,10 @@ public:
     // behind a router, with the router's own error byte.
     static QByteArray routedBody(quint8 dst, quint8 router, quint8 routingError, quint8 adr,
                                  const SimReply &reply);
-    // FB DST SRC 37 ERR N CMD ERR data: a numbered message.
+    // FB DST SRC 37 ERR N CMD ERR data: a numbered message. The element's
+    // error byte is the one a master reads as the message's error (the
+    // element's byte stands where a plain frame has its ERR), so it carries
+    // the message's error as well.
     static QByteArray numberedBody(quint8 dst, quint8 src, quint8 number, const SimReply &reply);
 
     // The wire bytes of a body, without dummy bytes. With `corruptCrc` the

@@ -236,6 +236,32 @@ TEST(SimBus, ConcentratorNumbersBurstsAndWaitsForAcknowledgements)
     EXPECT_EQ(c->acknowledgements().size(), 4);
 }
 
+TEST(SimBus, NumberedMessageErrorStandsWhereTheMasterReadsIt)
+{
+    // A master reads a numbered frame's error from the number element (it
+    // stands where a plain frame has its ERR); a message with an error must
+    // show it there, not only after the command code.
+    DeviceConfig hub = device("hub", 0x30, 0x30, 0x2046);
+    ConcentratorConfig cc;
+    cc.resendMs = 60000;
+    NumberedMessage failed;
+    failed.cmd = 0x41;
+    failed.err = 0x24;
+    failed.data = hexBytes("A0");
+    cc.messages.push_back(failed);
+    hub.concentrator = cc;
+    auto s = SimTestClient::start(LinkKind::TcpServer, {hub});
+    ASSERT_TRUE(s.client);
+    ASSERT_TRUE(waitForNumbered(*s.client, 1));
+    const KelvoFrame f = s.client->frames(true).at(0);
+    EXPECT_EQ(f.raw.left(9).toHex(' '), hexBytes("FB 11 30 37 24 01 41 24 A0").toHex(' '));
+    EXPECT_EQ(f.fields.messageNumber, 1);
+    EXPECT_EQ(f.fields.rxCMD, 0x41);
+    EXPECT_EQ(f.fields.rxERR, 0x24);
+    EXPECT_EQ(f.fields.rxERR2, 0x24);
+    EXPECT_EQ(f.data, hexBytes("A0"));
+}
+
 TEST(SimBus, ConcentratorSendsAgainWhatIsNotAcknowledged)
 {
     DeviceConfig hub = device("hub", 0x30, 0x30, 0x2046);
