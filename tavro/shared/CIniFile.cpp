@@ -44,30 +44,37 @@ QString CIniFile::resolvedPath() const
     return userpaths::resolveSettingsFile(m_filename);
 }
 
-namespace {
-
-// Loads the file for reading; a file that cannot be read reads as empty.
-IniDocument readDocument(const QString &path)
+std::shared_ptr<const IniDocument> CIniFile::document(const QString &path, bool forChange) const
 {
-    IniDocument doc;
+    static const auto empty = std::make_shared<const IniDocument>();
     if (path.isEmpty())
-        return doc;
+        return forChange ? nullptr : empty;
+    // The bytes decide, not time stamps: those are too coarse to see two
+    // quick writes of the same length.
+    QByteArray bytes;
     QString error;
-    if (IniDocument::load(path, &doc, &error) == IniDocument::LoadResult::Failed)
-        warn(error);
-    return doc;
+    if (IniDocument::readFile(path, &bytes, &error) == IniDocument::LoadResult::Failed) {
+        m_cache.reset();
+        // A file we could not read is not overwritten: that would lose it.
+        warn(forChange ? error + QStringLiteral(" (not changed)") : error);
+        return forChange ? nullptr : empty;
+    }
+    if (!m_cache || path != m_cachePath || bytes != m_cacheBytes) {
+        m_cache = std::make_shared<const IniDocument>(IniDocument::parse(bytes));
+        m_cachePath = path;
+        m_cacheBytes = std::move(bytes);
+    }
+    return m_cache;
 }
-
-} // namespace
 
 QStringList CIniFile::GetAllSectionNames() const
 {
-    return numberedFromOne(readDocument(resolvedPath()).sectionNames());
+    return numberedFromOne(document(resolvedPath(), false)->sectionNames());
 }
 
 QStringList CIniFile::GetAllKeyNames(const QString &sectionName) const
 {
-    return numberedFromOne(readDocument(resolvedPath()).keyNames(sectionName));
+    return numberedFromOne(document(resolvedPath(), false)->keyNames(sectionName));
 }
 
 template <typename Change>
@@ -76,17 +83,22 @@ void CIniFile::change(Change &&edit)
     if (m_filename.isEmpty())
         return;
     const QString path = resolvedPath();
-    IniDocument doc;
-    QString error;
-    // A file we could not read is not overwritten: that would lose it.
-    if (IniDocument::load(path, &doc, &error) == IniDocument::LoadResult::Failed) {
-        warn(error + QStringLiteral(" (not changed)"));
+    const std::shared_ptr<const IniDocument> current = document(path, true);
+    if (!current)
         return;
-    }
+    IniDocument doc = *current;
     if (!edit(doc))
         return;
-    if (!doc.save(path, &error))
+    QString error;
+    if (!doc.save(path, &error)) {
         warn(error);
+        return;
+    }
+    // What we wrote is what the next read will find, unless someone else
+    // writes in between (then the bytes differ and it is read again).
+    m_cachePath = path;
+    m_cacheBytes = doc.toBytes();
+    m_cache = std::make_shared<const IniDocument>(std::move(doc));
 }
 
 void CIniFile::DeleteSection(const QString &sectionName)
@@ -110,7 +122,7 @@ QString CIniFile::GetString(const QString &sectionName, const QString &KeyName,
 {
     if (m_filename.isEmpty())
         return defaultString;
-    return readDocument(resolvedPath()).value(sectionName, KeyName).value_or(defaultString);
+    return document(resolvedPath(), false)->value(sectionName, KeyName).value_or(defaultString);
 }
 
 void CIniFile::WriteNumber(const QString &sectionName, const QString &KeyName, qint32 lValue)
@@ -123,7 +135,8 @@ qint32 CIniFile::GetNumber(const QString &sectionName, const QString &KeyName,
 {
     if (m_filename.isEmpty())
         return defaultValue;
-    const std::optional<QString> text = readDocument(resolvedPath()).value(sectionName, KeyName);
+    const std::optional<QString> text =
+        document(resolvedPath(), false)->value(sectionName, KeyName);
     // An empty value counts as missing, as with the profile functions.
     if (!text || text->isEmpty())
         return defaultValue;

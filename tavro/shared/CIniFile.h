@@ -3,17 +3,25 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class IniDocument;
+
 // Settings in an INI file, addressed by section and key; every value passes as
 // text or as a signed 32-bit number. The program's own settings file is one
 // instance that the application owns and hands to whoever reads or writes a
 // setting; files the operator saves (parameter files, presets, capture lists)
 // get an instance of their own with their `Filename`.
 //
-// Each call reads the file afresh and each change is written at once, so
-// several instances on one file always agree. Reading follows the Windows
-// private-profile rules (see IniDocument): names compare without regard to
-// case, a missing file reads as empty, values keep their text, and a change
-// keeps the rest of the file as it was.
+// Each call looks at the file afresh and each change is written at once, so
+// several instances (and other programs) on one file always agree. An
+// instance keeps the document of the file it read last and parses the file
+// again only when its bytes differ, so a loop over the keys of a long list
+// does not parse the whole file once per key; an instance therefore belongs
+// to one thread. Reading follows the Windows private-profile rules (see
+// IniDocument): names compare without regard to case, a missing file reads as
+// empty, values keep their text, and a change keeps the rest of the file as it
+// was.
 //
 // Booleans have no member of their own: they are written with WriteNumber as
 // -1 (true) or 0 (false) and read with GetNumber as true when not 0.
@@ -60,5 +68,14 @@ private:
     template <typename Change>
     void change(Change &&edit);
 
+    // The document of the file at `path`: the one read last while the file is
+    // unchanged, else read now. An unreadable file gives an empty document,
+    // or nothing with `forChange` set (such a file must not be overwritten).
+    std::shared_ptr<const IniDocument> document(const QString &path, bool forChange) const;
+
     QString m_filename;
+    // The file read last: its path, its bytes and their document.
+    mutable QString m_cachePath;
+    mutable QByteArray m_cacheBytes;
+    mutable std::shared_ptr<const IniDocument> m_cache;
 };

@@ -151,7 +151,7 @@ IniDocument::Line IniDocument::parseLine(QByteArray raw, QByteArray eol, qsizety
         const qsizetype close = t.lastIndexOf(u']');
         if (close > 0) {
             line.kind = Kind::Section;
-            line.name = trimmed(t.sliced(1, close - 1)).toString();
+            line.name = storedName(t.sliced(1, close - 1));
             return line;
         }
         // An unclosed header is read as an ordinary line, as Windows does.
@@ -159,12 +159,16 @@ IniDocument::Line IniDocument::parseLine(QByteArray raw, QByteArray eol, qsizety
     const qsizetype eq = t.indexOf(u'=');
     if (eq < 0)
         return line; // Other: kept, but no entry
-    const QStringView key = trimmed(t.first(eq));
+    // Names read as lookups read them, so every listed name can be looked up.
+    QString key = storedName(t.first(eq));
     if (key.isEmpty())
         return line; // a value without a key cannot be addressed
     line.kind = Kind::Entry;
-    line.name = key.toString();
+    line.name = std::move(key);
     line.value = unquoted(trimmed(t.sliced(eq + 1)));
+    // The profile functions handed values out as C strings.
+    if (const qsizetype zero = line.value.indexOf(QChar(0)); zero >= 0)
+        line.value.truncate(zero);
     return line;
 }
 
@@ -177,13 +181,13 @@ IniDocument IniDocument::parse(QByteArrayView bytes)
     return doc;
 }
 
-IniDocument::LoadResult IniDocument::load(const QString &path, IniDocument *out, QString *error)
+IniDocument::LoadResult IniDocument::readFile(const QString &path, QByteArray *out, QString *error)
 {
-    *out = IniDocument();
+    out->clear();
     auto fail = [&](const QString &why) {
         if (error)
             *error = why;
-        *out = IniDocument();
+        out->clear();
         return LoadResult::Failed;
     };
 
@@ -198,22 +202,29 @@ IniDocument::LoadResult IniDocument::load(const QString &path, IniDocument *out,
     if (!file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
 
-    Parser parser(*out);
+    // Read in blocks up to the bound, so a file that grows while we read
+    // cannot make us hold more.
+    out->reserve(info.size());
     QByteArray chunk(64 * 1024, Qt::Uninitialized);
-    qint64 total = 0;
     for (;;) {
         const qint64 n = file.read(chunk.data(), chunk.size());
         if (n < 0)
             return fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
         if (n == 0)
             break;
-        total += n;
-        if (total > kMaxFileBytes) // it grew while we read
+        if (out->size() + n > kMaxFileBytes)
             return fail(QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(kMaxFileBytes));
-        parser.feed(QByteArrayView(chunk.constData(), n));
+        out->append(chunk.constData(), n);
     }
-    parser.finish();
     return LoadResult::Loaded;
+}
+
+IniDocument::LoadResult IniDocument::load(const QString &path, IniDocument *out, QString *error)
+{
+    QByteArray bytes;
+    const LoadResult result = readFile(path, &bytes, error);
+    *out = parse(bytes);
+    return result;
 }
 
 bool IniDocument::save(const QString &path, QString *error) const

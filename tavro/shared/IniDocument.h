@@ -20,7 +20,9 @@
 // - a line whose first non-blank character is ";" is a comment; a line without
 //   "=" is kept but is no entry;
 // - section and key names compare without regard to case; when a name occurs
-//   twice, the first occurrence counts.
+//   twice, the first occurrence counts;
+// - texts are C strings to the profile functions: a zero character ends a
+//   name or a value, and a carriage return inside a name reads as a blank.
 // Editing keeps every line it does not change byte for byte (comments, blank
 // lines, order, other sections, the file's own line ending), so a file that
 // an operator has annotated keeps its notes.
@@ -45,6 +47,8 @@ public:
     // unreadable or oversized one gives Failed with `*error` set, and the
     // document stays empty.
     static LoadResult load(const QString &path, IniDocument *out, QString *error = nullptr);
+    // The file's bytes under the same rules (empty unless Loaded).
+    static LoadResult readFile(const QString &path, QByteArray *out, QString *error = nullptr);
 
     // Writes the document through QSaveFile. False with `*error` set when the
     // file could not be written; the old file then stays as it was.

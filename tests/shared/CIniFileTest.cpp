@@ -300,4 +300,29 @@ TEST_F(IniFileTest, NamesWithLineBreaksOrZeroCharactersFindWhatTheyWrote)
                       "1");
     EXPECT_EQ(m_ini.GetString("Z", "k", "dflt"), "1");
     EXPECT_FALSE(readBytes(m_path).contains('\0'));
+
+    // The same rules for what the file holds: every listed name reads.
+    const IniDocument doc = IniDocument::parse(QByteArray("[S\0x]\nk\rey=v\0w\n", 15));
+    EXPECT_EQ(doc.sectionNames(), QStringList({"S"}));
+    EXPECT_EQ(doc.keyNames(u"S"), QStringList({"k ey"}));
+    EXPECT_EQ(doc.value(u"S", u"k\rey"), "v");
+}
+
+TEST_F(IniFileTest, ReadsSeeEveryChangeMadeElsewhereAtOnce)
+{
+    CIniFile other(m_path);
+    m_ini.WriteString("A", "x", "1");
+    EXPECT_EQ(other.GetString("A", "x", ""), "1");
+    // Changes of the same length in quick succession, through another
+    // instance and behind the instances' backs.
+    for (int i = 2; i <= 9; ++i) {
+        m_ini.WriteString("A", "x", QString::number(i));
+        EXPECT_EQ(other.GetString("A", "x", ""), QString::number(i));
+        writeBytes(m_path, "[A]\r\nx=" + QByteArray::number(i - 1) + "\r\n");
+        EXPECT_EQ(m_ini.GetString("A", "x", ""), QString::number(i - 1));
+        EXPECT_EQ(other.GetNumber("A", "x", 0), i - 1);
+    }
+    QFile::remove(m_path);
+    EXPECT_EQ(other.GetString("A", "x", "gone"), "gone");
+    EXPECT_EQ(other.GetAllSectionNames(), QStringList({""}));
 }
