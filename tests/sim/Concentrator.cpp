@@ -97,7 +97,10 @@ void Concentrator::acknowledge(const QByteArray &data)
         return;
     const quint8 number = quint8(data[0]);
     if (number == 0 && data.size() == 1) {
-        // Restart: what waits is numbered again from 1.
+        // [0] also acknowledges a message that carried the number 0 (the
+        // master takes 0 at any time and then expects 1), so that one is
+        // done; the restart numbers what still waits from 1 again.
+        dropThrough(0);
         m_next = 1;
         for (Pending &p : m_unacked) {
             p.number = quint8(m_next);

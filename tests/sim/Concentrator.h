@@ -21,7 +21,8 @@ namespace kelvosim {
 // - [n, 0x37]: the same, and the master dropped messages after n (wrong
 //   numbers), so the rest goes out again at once.
 // - [0]: restart of the numbering; what is not acknowledged is numbered again
-//   from 1 and goes out again.
+//   from 1 and goes out again. A waiting message that carried the number 0
+//   counts as acknowledged by it (the master takes 0 at any time).
 // An acknowledgement naming no message that is waiting changes nothing.
 class Concentrator : public QObject
 {

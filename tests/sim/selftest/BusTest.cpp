@@ -305,6 +305,31 @@ TEST(SimBus, ConcentratorNumbersWrapAndFixedNumbersStayOutOfTheCount)
     EXPECT_EQ(n[256], 1); // after 255 comes 1
 }
 
+TEST(SimBus, AcknowledgingTheNumberZeroDoesNotSendItAgain)
+{
+    // The master takes a message numbered 0 at any time and then acknowledges
+    // [0]; that message is done, and the next one carries 1.
+    DeviceConfig hub = device("hub", 0x30, 0x30, 0x2046);
+    ConcentratorConfig cc;
+    cc.resendMs = 60000;
+    NumberedMessage zero;
+    zero.number = 0;
+    cc.messages.push_back(zero);
+    hub.concentrator = cc;
+    auto s = SimTestClient::start(LinkKind::TcpServer, {hub});
+    ASSERT_TRUE(s.client);
+    Concentrator *c = s.sim->device(0)->concentrator();
+    ASSERT_TRUE(waitForNumbered(*s.client, 1));
+    s.client->send(commandBytes(0x30, kelvo::MessageNumberTag, hexBytes("00")));
+    ASSERT_TRUE(waitUntil([&] { return c->acknowledgements().size() == 1; }, 10000) ==
+                WaitResult::Satisfied);
+    EXPECT_EQ(c->pendingCount(), 0);
+    EXPECT_EQ(c->resentCount(), 0);
+    c->queue(NumberedMessage());
+    ASSERT_TRUE(waitForNumbered(*s.client, 2));
+    EXPECT_EQ(numbers(*s.client), (std::vector<int>{0, 1}));
+}
+
 TEST(SimBus, ScriptSendsCommandsOfAnotherMasterAtTheirTimes)
 {
     LinkConfig link;
