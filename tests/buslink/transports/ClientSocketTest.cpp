@@ -156,6 +156,8 @@ TEST_F(UdpTest, FailuresAreShownWithTheProcedure)
     ASSERT_EQ(rig.boxes.boxes.size(), 1u);
     EXPECT_EQ(rig.boxes.boxes[0].text,
               QStringLiteral("Error 10048 (Address in use) in procedure WinsockBind of KelvoComm"));
+    EXPECT_EQ(rig.boxes.boxes[0].title, QStringLiteral("Tavro"));
+    EXPECT_EQ(rig.boxes.boxes[0].style, 0);
     EXPECT_EQ(rig.control.connectionType(), 0);
     squatter.close();
 
@@ -169,6 +171,8 @@ TEST_F(UdpTest, FailuresAreShownWithTheProcedure)
     EXPECT_EQ(rig.boxes.boxes[0].text,
               QStringLiteral("Error 10049 (Address not available from the local machine) in "
                              "procedure txByteWinsockUDP of KelvoComm"));
+    EXPECT_EQ(rig.boxes.boxes[0].title, QStringLiteral("Tavro"));
+    EXPECT_EQ(rig.boxes.boxes[0].style, 0);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "W32Comms.h"
 #include "WaitUntil.h"
+#include "modDebugOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,58 @@ TEST_F(SerialLinkTest, DataLostIsQuietOnlyWhileThePortOpens)
     EXPECT_EQ(rig.events.errors, (QList<int>{1006, 1004, 1001}));
 }
 
+TEST_F(SerialLinkTest, LineEventsAreTracedAndRaisedByTheirNumbers)
+{
+    QByteArray traced;
+    modDebugOutput out(QStringLiteral("t"), [&](const QByteArray &b) { traced += b; });
+    out.debugOutputEnabled = true;
+    KelvoComm::Services services = rig.control.services();
+    services.trace = &out;
+    rig.control.setServices(services);
+    serial().flushMs = 0;
+    openPort();
+
+    struct Case
+    {
+        int event;
+        QByteArray trace;
+        bool raised;
+        bool tracedFirst;
+    };
+    // An overflow is raised before it is traced, every other error after.
+    const std::vector<Case> cases = {
+        {1001, "A Break was received", true, true},
+        {1004, "Framing Error", true, true},
+        {1006, "Data Lost", true, true},
+        {1008, "Receive buffer overflow", true, false},
+        {1009, "Parity Error", true, true},
+        {1010, "Transmit buffer full", true, true},
+        {1011, "Unexpected error retrieving DCB]", true, true},
+        {1002, "", false, false}, // transmit buffer low, line changes, ...
+        {3, "", false, false},
+    };
+    for (const Case &c : cases) {
+        rig.events.errors.clear();
+        traced.clear();
+        bool tracedAtRaise = false;
+        auto conn = QObject::connect(&rig.control, &KelvoComm::errorDetected,
+                                     [&](int) { tracedAtRaise = traced.contains(c.trace); });
+        serial().onComm(c.event);
+        QObject::disconnect(conn);
+        // The first trace of the test is led by the program name.
+        if (traced.startsWith("t: "))
+            traced.remove(0, 3);
+        EXPECT_EQ(traced, c.trace) << c.event;
+        if (c.raised) {
+            EXPECT_EQ(rig.events.errors, QList<int>{c.event});
+            EXPECT_EQ(tracedAtRaise, c.tracedFirst) << c.event;
+        } else {
+            EXPECT_TRUE(rig.events.errors.isEmpty()) << c.event;
+        }
+    }
+    EXPECT_TRUE(rig.boxes.boxes.empty());
+}
+
 TEST_F(SerialLinkTest, AnOverflowDiscardsInputForAWhile)
 {
     openPort();
@@ -135,6 +188,8 @@ TEST_F(SerialLinkTest, SettingsTextsOfTheSerialControl)
     const std::vector<Case> cases = {
         {QStringLiteral("19200,n,8,1"), false},
         {QStringLiteral("230400,n,8,1"), true}, // not a rate of the control
+        {QStringLiteral("28800,n,8,1"), false}, // the control's, no termios speed
+        {QStringLiteral("256000,n,8,1"), false},
         {QStringLiteral("9600,n,8"), true},
         {QStringLiteral("57600,n,8,2"), false},
     };

@@ -171,6 +171,26 @@ TEST_F(ServerBridgeTest, ASecondClientWaitsUntilTheFirstHasGone)
               QStringLiteral("Tavro-TCP(%1/127.0.0.1):(2)Listening").arg(port));
 }
 
+TEST_F(ServerBridgeTest, TheServerTimerShowsEachNewStateOnce)
+{
+    rig.transports.setServerMode(true);
+    EXPECT_EQ(rig.control.TimerServer().interval(), 500);
+    ASSERT_TRUE(rig.control.TimerServer().isActive());
+    const QString listening = QStringLiteral("Tavro-TCP(%1/127.0.0.1):(2)Listening").arg(port);
+    const QString connected =
+        QStringLiteral("Tavro-TCP(%1/127.0.0.1):(7)Connected [127.0.0.1]").arg(port);
+    ASSERT_EQ(waitUntil([&] { return !rig.host.captions.isEmpty(); }, kWaitMs),
+              WaitResult::Satisfied);
+    EXPECT_EQ(rig.host.captions, QStringList{listening});
+
+    auto client = connectClient();
+    ASSERT_EQ(waitUntil([&] { return rig.host.captions.size() > 1; }, kWaitMs),
+              WaitResult::Satisfied);
+    // A state that does not change is not shown again.
+    waitFor(600);
+    EXPECT_EQ(rig.host.captions, (QStringList{listening, connected}));
+}
+
 TEST_F(ServerBridgeTest, WithNothingOpenTheClientsBytesLoopBack)
 {
     rig.transports.WinsockClose();
@@ -197,6 +217,7 @@ TEST_F(ServerBridgeTest, Port80IsRefused)
     ASSERT_EQ(rig.boxes.boxes.size(), 1u);
     EXPECT_EQ(rig.boxes.boxes[0].text,
               QStringLiteral("Do not use Port 80 for the TCP-Server !\r\nServer disabled."));
+    EXPECT_EQ(rig.boxes.boxes[0].title, QStringLiteral("Tavro"));
     EXPECT_EQ(rig.boxes.boxes[0].style, MsgBox::OkOnly);
     EXPECT_FALSE(rig.tcpSettings.winsockServer);
     EXPECT_TRUE(rig.transports.ServerMode());
