@@ -7,8 +7,10 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -144,12 +146,17 @@ qint16 modSarn::usbDeviceCount()
     m_usbLastAttachResult = *result;
     trace(QStringLiteral("numRadios=%1"), count);
     trace(QStringLiteral("attachedRadios returned %1"), *result);
-    return static_cast<qint16>(qMin<qint32>(count, kMaxDeviceCount));
+    // A nonsense count must not wrap into a count of radios.
+    return static_cast<qint16>(
+        std::clamp<qint32>(count, std::numeric_limits<qint16>::min(), kMaxDeviceCount));
 }
 
 qint32 modSarn::usbConnect(qint32 index)
 {
     trace(QStringLiteral("usbConnect deciveNo %1"), index);
+    // The type belongs to the radio selected last; whatever happens below,
+    // the previous radio's type no longer applies.
+    m_usbDeviceType = 0;
     if (!m_library.Init())
         return kCallFailed;
     // Selected twice; the second answer counts.
@@ -159,7 +166,6 @@ qint32 modSarn::usbConnect(qint32 index)
     if (!result)
         return kCallFailed;
     trace(QStringLiteral("SelRadio returned %1"), *result);
-    m_usbDeviceType = 0;
     if (*result == 0) {
         if (usbLibVersionNumber() > 104)
             readUsbDeviceType();

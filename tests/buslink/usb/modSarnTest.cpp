@@ -126,6 +126,9 @@ TEST_F(SarnFixture, DeviceCountIsCutAndAskedEveryTime)
     EXPECT_EQ(lib.calls.count("AttachedRadios"), 2);
     EXPECT_TRUE(traced.contains("numRadios=3\n"));
     EXPECT_TRUE(traced.contains("attachedRadios returned -9983\n"));
+    // A nonsense count never wraps into radios.
+    lib.attachedCount = -65535;
+    EXPECT_LT(sarn.usbDeviceCount(), 1);
     sarn.usbInit();
     EXPECT_EQ(sarn.usbLastAttachResult(), 0);
 }
@@ -237,8 +240,14 @@ TEST_F(SarnFixture, ConnectSelectsTwiceAndReadsTheDeviceTypeFromVersion105)
     EXPECT_EQ(sarn.usbDeviceType(), 0);
     EXPECT_TRUE(traced.contains("V7wLib_enumerateRadio returned -9983 radio not present\n"));
 
+    // A connect whose calls cannot be made leaves no converter behind.
+    lib.enumerateResult = 0;
+    lib.selectedRecord = FakeUsbLibrary::record(8442, "C1", "Converter");
+    ASSERT_EQ(sarn.usbConnect(0), 0);
+    ASSERT_TRUE(sarn.isUsbBaudConverter());
     lib.missing = {"SelRadio"};
     EXPECT_EQ(sarn.usbConnect(0), modSarn::kCallFailed);
+    EXPECT_FALSE(sarn.isUsbBaudConverter());
     EXPECT_TRUE(boxes.isEmpty() && errorWindows.isEmpty());
 }
 
