@@ -12,6 +12,7 @@
 #include "KelvoSendLog.h"
 #include "WaitUntil.h"
 #include "modDebugOutput.h"
+#include "utl.h"
 
 namespace {
 
@@ -22,18 +23,6 @@ constexpr int kBusyHoldMs = 100;
 QString hex2(quint8 b)
 {
     return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
-}
-
-QString bytesToHexDelimited(QByteArrayView bytes, const QString &delimiter)
-{
-    QString out;
-    out.reserve(bytes.size() * (2 + delimiter.size()));
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (i > 0)
-            out += delimiter;
-        out += hex2(quint8(bytes[i]));
-    }
-    return out;
 }
 
 bool isByte(int v)
@@ -410,19 +399,21 @@ bool KelvoComm::sendTransmitBuffer(bool withLeadingDummies)
     }
     m_wireBuffer.AppendBytes(wire);
     txBytes(wire);
-    logSentFrame(withLeadingDummies);
+    // The line is made from this frame's own bytes: a write may run events
+    // (a serial write waits for the port, the loopback raises the own frame),
+    // and a frame sent from one of them refills wireBuffer before we log.
+    logSentFrame(wire, withLeadingDummies);
     return true;
 }
 
-void KelvoComm::logSentFrame(bool withLeadingDummies)
+void KelvoComm::logSentFrame(QByteArrayView wire, bool withLeadingDummies)
 {
     KelvoSendLog *log = m_services.log;
     if (!log || !log->autoLogOn() || !(log->logFlags() & KelvoSendLog::LogSentMessages))
         return;
-    QByteArray bytes = m_wireBuffer.Value(0).left(m_wireBuffer.Count());
     if (withLeadingDummies && (log->logFlags() & KelvoSendLog::NoLeadingDummies))
-        bytes = bytes.mid(2);
-    log->logData(bytesToHexDelimited(bytes, log->byteDelimiter()) + log->txMarker(), false);
+        wire = wire.sliced(qMin<qsizetype>(2, wire.size()));
+    log->logData(utl::bytesToHexDelimited(wire, log->byteDelimiter()) + log->txMarker(), false);
 }
 
 // ---- Receive path ----------------------------------------------------------

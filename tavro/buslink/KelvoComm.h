@@ -283,7 +283,7 @@ private:
     bool connectionOpen() const;
     void txByte(quint8 b);
     void txBytes(QByteArrayView bytes);
-    void logSentFrame(bool withLeadingDummies);
+    void logSentFrame(QByteArrayView wire, bool withLeadingDummies);
     void markChanged(const QString &key);
 
     void onLinkBytes(KelvoLink *from, const QByteArray &bytes);

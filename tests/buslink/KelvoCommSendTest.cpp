@@ -146,6 +146,27 @@ TEST_F(SendFixture, SentFrameLogLine)
     EXPECT_EQ(log.lines, QStringList{QStringLiteral("FD, 21, 11, 02, 18, 0A, FE")});
 }
 
+TEST_F(SendFixture, FrameSentWhileAWriteRunsDoesNotChangeTheOuterLogLine)
+{
+    // A write may run events (a serial write waits for the port); a frame
+    // sent from one of them (an acknowledge of the numbered messages) must
+    // not take the place of the frame being written in the log.
+    log.flags = KelvoSendLog::LogSentMessages | KelvoSendLog::NoLeadingDummies;
+    bool nested = false;
+    QObject::connect(&link, &KelvoLink::bytesSent, [&](const QByteArray &) {
+        if (nested)
+            return;
+        nested = true;
+        comm.setTxCMD(0x0F);
+        comm.msgBufferTx().AppendBytes(hex("FE"), true);
+        EXPECT_TRUE(comm.sendMessageBuffer(false));
+    });
+    comm.setTxCMD(2);
+    ASSERT_TRUE(comm.sendMessageBuffer());
+    EXPECT_EQ(log.lines, (QStringList{QStringLiteral("FD 21 11 0F F8 03 4A 32 FE <-TX"),
+                                      QStringLiteral("FD 21 11 02 18 0A FE <-TX")}));
+}
+
 TEST_F(SendFixture, NothingIsSentBeforeAFrameWasBuiltOrWithoutAConnection)
 {
     ASSERT_TRUE(comm.sendTransmitBuffer());
