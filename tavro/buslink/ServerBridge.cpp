@@ -63,6 +63,10 @@ void ServerBridge::setServerMode(bool on)
             m_server = new QTcpServer(this);
             m_server->setMaxPendingConnections(1);
             connect(m_server, &QTcpServer::newConnection, this, &ServerBridge::onNewConnection);
+            // A failed accept leaves the server no longer accepting; like an
+            // error of the client's connection it starts listening again.
+            connect(m_server, &QTcpServer::acceptError, this,
+                    [this](QAbstractSocket::SocketError e) { onSocketError(e); });
             startServer();
             m_kc.TimerServer().start();
         }
@@ -173,7 +177,7 @@ void ServerBridge::onNewConnection()
     connect(client, &QTcpSocket::readyRead, this, &ServerBridge::onClientReadyRead);
     connect(client, &QTcpSocket::disconnected, this, &ServerBridge::onClientDisconnected);
     connect(client, &QTcpSocket::errorOccurred, this,
-            [this](QAbstractSocket::SocketError e) { onClientError(e); });
+            [this](QAbstractSocket::SocketError e) { onSocketError(e); });
     m_state = modWinsock::Connected;
     trace(
         QStringLiteral("server: client %1 connected\r\n").arg(addressText(client->peerAddress())));
@@ -212,12 +216,12 @@ void ServerBridge::onClientDisconnected()
     }
 }
 
-void ServerBridge::onClientError(int error)
+void ServerBridge::onSocketError(int error)
 {
     // The client's close is handled by its disconnect.
     if (error == QAbstractSocket::RemoteHostClosedError)
         return;
-    trace(QStringLiteral("server: client error %1\r\n").arg(error));
+    trace(QStringLiteral("server: socket error %1\r\n").arg(error));
     try {
         startServer();
     } catch (const PortError &e) {

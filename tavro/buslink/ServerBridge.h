@@ -73,7 +73,7 @@ private:
     void onNewConnection();
     void onClientReadyRead();
     void onClientDisconnected();
-    void onClientError(int error);
+    void onSocketError(int error);
     void dropClient();
     QHostAddress listenAddress() const;
     void setCaption(const QString &caption);

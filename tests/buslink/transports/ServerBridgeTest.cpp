@@ -191,6 +191,22 @@ TEST_F(ServerBridgeTest, TheServerTimerShowsEachNewStateOnce)
     EXPECT_EQ(rig.host.captions, (QStringList{listening, connected}));
 }
 
+TEST_F(ServerBridgeTest, AFailedAcceptListensAgain)
+{
+    rig.transports.setServerMode(true);
+    auto *server = rig.transports.bridge().findChild<QTcpServer *>();
+    ASSERT_NE(server, nullptr);
+    // What the server does when taking a connection fails (out of
+    // descriptors): it stops accepting and reports.
+    server->pauseAccepting();
+    emit server->acceptError(QAbstractSocket::SocketResourceError);
+
+    auto client = connectClient();
+    EXPECT_EQ(waitUntil([&] { return rig.transports.bridge().hasClient(); }, kWaitMs),
+              WaitResult::Satisfied);
+    EXPECT_TRUE(rig.boxes.boxes.empty());
+}
+
 TEST_F(ServerBridgeTest, WithNothingOpenTheClientsBytesLoopBack)
 {
     rig.transports.WinsockClose();
