@@ -292,11 +292,16 @@ void KelvoComm::TimerMsgCountStop()
     m_timerMsgCount.stop();
 }
 
+// A timer interval of 0 or less leaves the timer stopped, as the platform
+// timers do: a zero-interval QTimer would instead fire on every pass of the
+// event loop (an [MsgCountHandler] "MsgTimer" of 0 would flood the bus with
+// acknowledges).
 void KelvoComm::TimerMsgCountStart(int ms)
 {
     m_timerMsgCount.stop();
     m_timerMsgCount.setInterval(ms);
-    m_timerMsgCount.start();
+    if (ms > 0)
+        m_timerMsgCount.start();
 }
 
 void KelvoComm::TimerUsbStop()
@@ -311,7 +316,8 @@ void KelvoComm::TimerUsbStart(int ms)
 {
     m_timerUsb.stop();
     m_timerUsb.setInterval(ms);
-    m_timerUsb.start();
+    if (ms > 0)
+        m_timerUsb.start();
     m_connectionType = 4;
 }
 

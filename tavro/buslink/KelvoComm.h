@@ -204,11 +204,13 @@ public:
 
     void TimerMsgCountStop();
     // Restarts TimerMsgCount with a full interval; it fires until stopped.
+    // An interval of 0 or less leaves it stopped.
     void TimerMsgCountStart(int ms = 100);
     // Stops TimerUSB; closes the USB radio when it is the transport in use;
     // connection type 0.
     void TimerUsbStop();
-    // Restarts TimerUSB (it polls the link) and sets connection type 4.
+    // Restarts TimerUSB (it polls the link) and sets connection type 4. An
+    // interval of 0 or less leaves the timer stopped.
     void TimerUsbStart(int ms = 50);
 
     QString angezeigterName() const { return m_angezeigterName; }

@@ -283,4 +283,17 @@ TEST(KelvoCommLink, TimersPollTheLinkAndDriveNumbering)
     EXPECT_EQ(comm.connectionType(), 0);
     comm.TimerMsgCountStart();
     EXPECT_EQ(comm.TimerMsgCount().interval(), 100);
+
+    // A zero interval is a stopped timer, not one that fires on every pass
+    // of the event loop.
+    const int timeouts = numbering.timeouts;
+    const int polls = link.polls;
+    comm.TimerMsgCountStart(0);
+    comm.TimerUsbStart(0);
+    EXPECT_FALSE(comm.TimerMsgCount().isActive());
+    EXPECT_FALSE(comm.TimerUSB().isActive());
+    EXPECT_EQ(comm.connectionType(), 4);
+    waitFor(20);
+    EXPECT_EQ(numbering.timeouts, timeouts);
+    EXPECT_EQ(link.polls, polls);
 }
