@@ -198,7 +198,14 @@ qint32 modSarn::usbReceive(QByteArray &buffer, qint32 count)
     // The library writes `count` bytes; the buffer holds them whatever size
     // the caller gave it.
     buffer.resize(count);
-    return m_library.ReceiveData(reinterpret_cast<quint8 *>(buffer.data()), count).value_or(-1);
+    const qint32 result =
+        m_library.ReceiveData(reinterpret_cast<quint8 *>(buffer.data()), count).value_or(-1);
+    // The library's result is the number of bytes it copied. Fewer than asked
+    // for happens when the link went down between the two calls; the rest of
+    // the buffer was never written and must not pass for received bytes.
+    if (result >= 0 && result < count)
+        buffer.truncate(result);
+    return result;
 }
 
 qint32 modSarn::usbSendByte(quint8 byte)

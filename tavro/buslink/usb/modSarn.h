@@ -75,8 +75,9 @@ public:
 
     // Received bytes waiting; 0 when none, no radio or a failure.
     qint32 usbBytesAvailable();
-    // Reads `count` bytes into `buffer` (sized to `count` here): the library's
-    // result, -1 when no radio is attached or the call fails.
+    // Reads `count` bytes into `buffer` (sized to `count` here, and cut to
+    // what the library copied when that is less): the library's result, -1
+    // when no radio is attached or the call fails.
     qint32 usbReceive(QByteArray &buffer, qint32 count);
     // Sends one byte: the library's result, -1 when no radio is attached or
     // the call fails. Shows nothing.

@@ -196,6 +196,11 @@ TEST_F(SarnFixture, TransfersThroughARadio)
     QByteArray buffer(1, 'x'); // too small: sized to the count
     EXPECT_EQ(sarn.usbReceive(buffer, 4), 4);
     EXPECT_EQ(buffer, "abcd");
+    // Fewer bytes copied than asked for: only those count as received.
+    lib.receiveBytes = "ef";
+    lib.receiveResult = 2;
+    EXPECT_EQ(sarn.usbReceive(buffer, 4), 2);
+    EXPECT_EQ(buffer, "ef");
 
     lib.sendResult = -9983;
     EXPECT_EQ(sarn.usbSend("x"), -9983);
