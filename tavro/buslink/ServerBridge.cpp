@@ -208,6 +208,9 @@ void ServerBridge::onClientDisconnected()
 {
     m_state = modWinsock::Closing;
     setCaption(serverCaption());
+    // The timer compares with what the caption shows; a client that came and
+    // went between two ticks would otherwise leave "Closing" standing.
+    m_kc.setLastServerState(m_state);
     try {
         if (m_state == modWinsock::Closing)
             startServer();

@@ -191,6 +191,26 @@ TEST_F(ServerBridgeTest, TheServerTimerShowsEachNewStateOnce)
     EXPECT_EQ(rig.host.captions, (QStringList{listening, connected}));
 }
 
+TEST_F(ServerBridgeTest, AClientThatComesAndGoesBetweenTwoTicksLeavesTheListeningCaption)
+{
+    rig.transports.setServerMode(true);
+    rig.control.TimerServer().stop(); // ticks by hand
+    rig.transports.bridge().timerServerTick();
+    const QString listening = QStringLiteral("Tavro-TCP(%1/127.0.0.1):(2)Listening").arg(port);
+    ASSERT_EQ(rig.host.captions.last(), listening);
+
+    auto client = connectClient();
+    ASSERT_EQ(waitUntil([&] { return rig.transports.bridge().hasClient(); }, kWaitMs),
+              WaitResult::Satisfied);
+    client->disconnectFromHost();
+    ASSERT_EQ(waitUntil([&] { return !rig.transports.bridge().hasClient(); }, kWaitMs),
+              WaitResult::Satisfied);
+    EXPECT_EQ(rig.host.captions.last(),
+              QStringLiteral("Tavro-TCP(%1/127.0.0.1):(8)Closing").arg(port));
+    rig.transports.bridge().timerServerTick();
+    EXPECT_EQ(rig.host.captions.last(), listening);
+}
+
 TEST_F(ServerBridgeTest, AFailedAcceptListensAgain)
 {
     rig.transports.setServerMode(true);
