@@ -78,6 +78,13 @@ KelvoDecoder::Step KelvoDecoder::push(quint8 b)
     case State::Escape: {
         if (b > kelvo::EscStop && m_options.escapePolicy == EscapePolicy::DropFrame) {
             ++m_counters.badEscapes;
+            // A frame cut off after its shift byte may be followed at once by
+            // the next one: its start byte drops the broken frame and begins
+            // the new one instead of being swallowed with it.
+            if (kelvo::isStartByte(b)) {
+                begin(b);
+                return Step::Restarted;
+            }
             reset();
             return Step::BadEscape;
         }

@@ -36,7 +36,8 @@ public:
     enum class EscapePolicy {
         // An index above 3 stands for itself (0xF8 0x07 is read as 0x07).
         Literal,
-        // An index above 3 (two shift bytes in a row included) drops the frame.
+        // An index above 3 (two shift bytes in a row included) drops the frame;
+        // when that byte is a start byte it begins the next frame.
         DropFrame,
     };
 
@@ -65,7 +66,8 @@ public:
     enum class Step : quint8 {
         Ignored,      // outside a frame, not a start byte
         Started,      // a start byte opened a frame
-        Restarted,    // a start byte inside a frame: the partial frame is dropped
+        Restarted,    // a start byte inside a frame (or after a shift byte under
+                      // EscapePolicy::DropFrame): the partial frame is dropped
         Stored,       // an inside byte was stored
         ShiftPending, // 0xF8: the next byte is an escape index
         Unescaped,    // an escape pair completed; lastValue() is what it stood for

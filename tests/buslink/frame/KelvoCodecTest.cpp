@@ -217,6 +217,20 @@ TEST(KelvoCodec, EscapeIndexesAboveThreeByPolicy)
     EXPECT_EQ(s2.drops, QList<Step>{Step::BadEscape});
     ASSERT_EQ(s2.frames.size(), 1);
     EXPECT_EQ(spaced(s2.frames[0]), spaced(next));
+
+    // A frame cut off right after its shift byte, the next frame following at
+    // once: Stelvane drops the broken one and reads the next.
+    const QByteArray cut = hex("FB 11 21 02 00 F8");
+    const Collected s3 = decodeWhole(cut + next, KelvoDecoder::Options::stelvane());
+    ASSERT_EQ(s3.frames.size(), 1);
+    EXPECT_EQ(spaced(s3.frames[0]), spaced(next));
+    KelvoDecoder d(KelvoDecoder::Options::stelvane());
+    for (char c : cut)
+        d.push(quint8(c));
+    EXPECT_EQ(d.push(0xFD), Step::Restarted);
+    EXPECT_TRUE(d.inFrame());
+    EXPECT_FALSE(d.shiftPending());
+    EXPECT_EQ(d.counters().badEscapes, 1u);
 }
 
 TEST(KelvoCodec, EscapedStartAndStopBytesAreData)
