@@ -219,6 +219,11 @@ int32_t VirtualRadio::available(int64_t now)
     pull(now);
     if (!attached(now))
         return V7W_RADIO_NOT_PRESENT;
+    // The link went down while reading (a radio without drop-out): what was
+    // waiting is gone, so a caller that asks for the bytes it was told of must
+    // get a failure, not a success with fewer bytes. The next call links again.
+    if (m_fd < 0)
+        return V7W_RADIO_NOT_RESPONDING;
     return static_cast<int32_t>(m_received.size());
 }
 

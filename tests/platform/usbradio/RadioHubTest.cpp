@@ -247,6 +247,27 @@ TEST_F(HubFixture, WithoutResetDelayTheRadioStays)
     EXPECT_EQ(receive(reset.size()), reset);
 }
 
+// A radio that stays while its endpoint goes away reports the lost link as a
+// failure of the poll, never as a success with fewer bytes than it announced,
+// and links again on the next call.
+TEST_F(HubFixture, LostLinkWithoutResetDelayFailsThePollOnce)
+{
+    LoopbackPeer peer;
+    list = radio("R", peer.port(), "resetDelay=0");
+    ASSERT_EQ(hub.selRadio(0), V7W_OK);
+    ASSERT_TRUE(peer.waitConnections(1, 2000));
+    peer.dropClient();
+    int32_t n = 0;
+    int32_t r = V7W_OK;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while ((r = hub.newDataAvailable(&n)) == V7W_OK && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(r, V7W_RADIO_NOT_RESPONDING);
+    EXPECT_EQ(attached(), 1);
+    EXPECT_EQ(send({7}), 1);
+    EXPECT_TRUE(peer.waitConnections(2, 2000));
+}
+
 TEST_F(HubFixture, EndpointDownMeansNotResponding)
 {
     uint16_t closedPort;
