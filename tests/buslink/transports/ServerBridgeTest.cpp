@@ -286,6 +286,8 @@ TEST_F(ServerBridgeTest, APortInUseIsReported)
     ASSERT_EQ(rig.boxes.boxes.size(), 1u);
     EXPECT_EQ(rig.boxes.boxes[0].text,
               QStringLiteral("Error 10048 (Address in use) in procedure ServerMode of KelvoComm"));
+    EXPECT_EQ(rig.boxes.boxes[0].title, QStringLiteral("Tavro"));
+    EXPECT_EQ(rig.boxes.boxes[0].style, 0);
 }
 
 TEST_F(ServerBridgeTest, TheBridgeListensOnTheLoopbackAddressUnlessTheSettingsWidenIt)
