@@ -28,4 +28,13 @@ QString freshDir(const QString &name)
     return path;
 }
 
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    out.reserve(qsizetype(values.size()));
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
+
 } // namespace testsupport

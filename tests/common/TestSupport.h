@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <initializer_list>
 
 namespace testsupport {
 
@@ -11,5 +14,8 @@ QString scratchDir();
 
 // A fresh, empty subfolder of the scratch folder.
 QString freshDir(const QString &name);
+
+// A byte array from a list of byte values: bytes({0x01, 0xFF}).
+QByteArray bytes(std::initializer_list<int> values);
 
 } // namespace testsupport

@@ -2,20 +2,16 @@
 
 #include <QString>
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <stdexcept>
 
-namespace {
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(char(v));
-    return out;
-}
+using testsupport::bytes;
 
+namespace {
 CByteArray holding(std::initializer_list<int> values)
 {
     CByteArray a;

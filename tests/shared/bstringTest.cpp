@@ -2,19 +2,13 @@
 
 #include <QString>
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-namespace {
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(char(v));
-    return out;
-}
-} // namespace
+using testsupport::bytes;
 
 TEST(bstring, NewBufferIsEmptyWithoutStorage)
 {

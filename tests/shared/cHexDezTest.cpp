@@ -5,19 +5,15 @@
 
 #include <QString>
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-namespace {
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(char(v));
-    return out;
-}
+using testsupport::bytes;
 
+namespace {
 cHexDez withBin(const QByteArray &b)
 {
     cHexDez n;

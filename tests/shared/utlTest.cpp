@@ -12,17 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(char(v));
-    return out;
-}
-
-} // namespace
+using testsupport::bytes;
 
 TEST(utl, StringToBytesPadsOrCuts)
 {
