@@ -22,7 +22,7 @@ tavro_install_deps() {
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   export DEBIAN_FRONTEND=noninteractive
   $sudo apt-get update -qq || return 1
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null || return 1
+  $sudo apt-get install -y -qq "${missing[@]}" >/dev/null || return 1
 }
 
 tavro_jobs() {
