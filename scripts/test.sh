@@ -43,7 +43,7 @@ if [ -z "${TAVRO_SKIP_FUZZ:-}" ] && ls fuzz/*.cpp >/dev/null 2>&1; then
     work=$(mktemp -d)
     [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$work/"
     echo "-- $name (${seconds}s)"
-    if ! "build-fuzz/fuzz/$name" -max_total_time="$seconds" -print_final_stats=0 "$work" >"$work.log" 2>&1; then
+    if ! "build-fuzz/fuzz/$name" -max_total_time="$seconds" -print_final_stats=0 -artifact_prefix="$work.crash-" "$work" >"$work.log" 2>&1; then
       tail -n 60 "$work.log"
       echo "fuzz target $name failed"
       exit 1
