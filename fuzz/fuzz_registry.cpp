@@ -2,6 +2,7 @@
 // crash nor read far, must give a type the notation allows, and text read
 // through Registry must fit the fixed buffer.
 
+#include "IniDocument.h"
 #include "Registry.h"
 #include "RegistryStore.h"
 
@@ -9,7 +10,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 #include <QString>
 
 #include <cstddef>
@@ -47,13 +47,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     RegistryStore store(QStringLiteral("fuzz"), dir + QStringLiteral("/user.ini"), machine);
     const Registry registry(&store);
 
-    const QSettings raw(machine, QSettings::IniFormat);
-    const QStringList keys = raw.allKeys();
-    for (qsizetype i = 0; i < keys.size() && i < 32; ++i) {
-        const QString &key = keys.at(i);
-        const qsizetype slash = key.lastIndexOf(QLatin1Char('/'));
-        const QString path = slash < 0 ? QString() : key.left(slash);
-        const QString name = key.mid(slash + 1);
+    // Every value the file holds, found the way the store reads the file.
+    IniDocument raw;
+    IniDocument::load(machine, &raw);
+    QList<QPair<QString, QString>> entries;
+    for (const QString &section : raw.sectionNames())
+        for (const QString &key : raw.keyNames(section))
+            entries.append({section, key});
+    for (qsizetype i = 0; i < entries.size() && i < 32; ++i) {
+        const QString &path = entries.at(i).first;
+        const QString &name = entries.at(i).second;
         const RegistryStore::Value v = store.machineValue(path, name);
         check(v.type != RegistryStore::Type::Binary || v.text.isEmpty());
         const QString text = registry.readRegistryValue(Registry::Root::LocalMachine, path, name);

@@ -1,12 +1,12 @@
 #include "ComPortMap.h"
 
+#include "IniDocument.h"
 #include "UserPaths.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSerialPortInfo>
-#include <QSettings>
 
 #include <algorithm>
 
@@ -42,16 +42,17 @@ QList<QPair<int, QString>> ComPortMap::overrides() const
         if (n > 0)
             out.append({n, entry.mid(eq + 1).trimmed()});
     }
-    QSettings settings(m_mapFile, QSettings::IniFormat);
-    settings.beginGroup(QStringLiteral("Overrides"));
-    for (const QString &key : settings.childKeys()) {
+    IniDocument doc;
+    IniDocument::load(m_mapFile, &doc);
+    const QString section = QStringLiteral("Overrides");
+    for (const QString &key : doc.keyNames(section)) {
         const int n = parseComName(key);
         if (n <= 0)
             continue;
         const bool taken =
             std::any_of(out.begin(), out.end(), [n](const auto &p) { return p.first == n; });
         if (!taken)
-            out.append({n, settings.value(key).toString()});
+            out.append({n, doc.value(section, key).value_or(QString())});
     }
     return out;
 }
@@ -91,12 +92,16 @@ QList<ComPortMap::Device> ComPortMap::scanDevices() const
 
 int ComPortMap::assign(const QString &key, const QList<Device> &present)
 {
-    QSettings settings(m_mapFile, QSettings::IniFormat);
-    settings.beginGroup(QStringLiteral("Assigned"));
+    IniDocument doc;
+    // A map file that cannot be read is not overwritten (its numbers would be
+    // lost); the device then gets no number this time.
+    if (IniDocument::load(m_mapFile, &doc) == IniDocument::LoadResult::Failed)
+        return 0;
+    const QString section = QStringLiteral("Assigned");
     QList<int> used;
-    for (const QString &numberKey : settings.childKeys()) {
+    for (const QString &numberKey : doc.keyNames(section)) {
         const int n = numberKey.toInt();
-        if (settings.value(numberKey).toString() == key)
+        if (doc.value(section, numberKey) == key)
             return n;
         used.append(n);
     }
@@ -107,9 +112,8 @@ int ComPortMap::assign(const QString &key, const QList<Device> &present)
         used.append(o.first);
     for (int n = kFirstFreeNumber; n <= kHighestNumber; ++n) {
         if (!used.contains(n)) {
-            settings.setValue(QString::number(n), key);
-            settings.sync();
-            return n;
+            doc.setValue(section, QString::number(n), key);
+            return doc.save(m_mapFile) ? n : 0;
         }
     }
     return 0;
@@ -145,8 +149,10 @@ QString ComPortMap::devicePath(int number)
     for (const auto &o : overrides())
         if (o.first == number)
             return o.second;
-    QSettings settings(m_mapFile, QSettings::IniFormat);
-    const QString assigned = settings.value(QStringLiteral("Assigned/%1").arg(number)).toString();
+    IniDocument doc;
+    IniDocument::load(m_mapFile, &doc);
+    const QString assigned =
+        doc.value(QStringLiteral("Assigned"), QString::number(number)).value_or(QString());
     if (!assigned.isEmpty())
         return assigned;
     if (number <= 256)

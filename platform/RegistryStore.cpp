@@ -1,45 +1,33 @@
 #include "RegistryStore.h"
 
 #include "AnsiCodec.h"
+#include "IniDocument.h"
 #include "UserPaths.h"
 
-#include <QFileInfo>
-#include <QSettings>
 #include <QStringList>
+
+// Both files are read with the project's own INI engine, never with QSettings:
+// QSettings turns "@Variant(...)" texts into objects of any registered type,
+// which a file edited by hand (or by someone else) must not be able to do.
 
 namespace {
 
-// The QSettings key of a value: the key path's parts and the value name
-// joined by "/".
-QString settingsKey(const QString &keyPath, const QString &valueName)
+// A key path as a section name: parts joined by "\" (either separator read,
+// empty parts dropped). Section names compare without regard to case.
+QString sectionOf(const QString &keyPath)
 {
     QString path = keyPath;
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    parts << valueName;
-    return parts.join(QLatin1Char('/'));
+    path.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return path.split(QLatin1Char('\\'), Qt::SkipEmptyParts).join(QLatin1Char('\\'));
 }
 
-// The key as it is spelled in the file, found without regard to case.
-std::optional<QString> findKey(const QSettings &settings, const QString &key)
+std::optional<QString> readValue(const QString &file, const QString &keyPath,
+                                 const QString &valueName)
 {
-    if (settings.contains(key))
-        return key;
-    const QStringList keys = settings.allKeys();
-    for (const QString &k : keys) {
-        if (k.compare(key, Qt::CaseInsensitive) == 0)
-            return k;
-    }
-    return std::nullopt;
-}
-
-// An entry's raw text. QSettings reads an unquoted value with commas as a list;
-// the commas are put back.
-QString rawText(const QVariant &v)
-{
-    if (v.typeId() == QMetaType::QStringList)
-        return v.toStringList().join(QStringLiteral(", "));
-    return v.toString();
+    IniDocument doc;
+    if (IniDocument::load(file, &doc) != IniDocument::LoadResult::Loaded)
+        return std::nullopt;
+    return doc.value(sectionOf(keyPath), valueName);
 }
 
 std::optional<QByteArray> parseHexBytes(QString list)
@@ -95,7 +83,6 @@ RegistryStore::RegistryStore(const QString &program, const QString &userFile,
                              const QString &machineFile)
     : m_userFile(userFile.isEmpty() ? defaultUserFile(program) : userFile)
     , m_machineFile(machineFile.isEmpty() ? defaultMachineFile(program) : machineFile)
-    , m_user(std::make_unique<QSettings>(m_userFile, QSettings::IniFormat))
 {}
 
 RegistryStore::~RegistryStore() = default;
@@ -113,38 +100,35 @@ QString RegistryStore::defaultMachineFile(const QString &program)
 std::optional<QString> RegistryStore::userValue(const QString &keyPath,
                                                 const QString &valueName) const
 {
-    const auto key = findKey(*m_user, settingsKey(keyPath, valueName));
-    if (!key)
-        return std::nullopt;
-    return rawText(m_user->value(*key));
+    return readValue(m_userFile, keyPath, valueName);
 }
 
 void RegistryStore::setUserValue(const QString &keyPath, const QString &valueName,
                                  const QString &text)
 {
-    const QString key = settingsKey(keyPath, valueName);
-    m_user->setValue(findKey(*m_user, key).value_or(key), text);
-    // Written at once so that a crash loses nothing and other stores of the
-    // same file see it.
-    m_user->sync();
+    IniDocument doc;
+    // A file that cannot be read is not overwritten: its other values would
+    // be lost.
+    if (IniDocument::load(m_userFile, &doc) == IniDocument::LoadResult::Failed)
+        return;
+    // Written at once (through a temporary file) so that a crash loses
+    // nothing and other stores of the same file see it.
+    if (doc.setValue(sectionOf(keyPath), valueName, text))
+        doc.save(m_userFile);
 }
 
 void RegistryStore::removeUserValue(const QString &keyPath, const QString &valueName)
 {
-    if (const auto key = findKey(*m_user, settingsKey(keyPath, valueName))) {
-        m_user->remove(*key);
-        m_user->sync();
-    }
+    IniDocument doc;
+    if (IniDocument::load(m_userFile, &doc) != IniDocument::LoadResult::Loaded)
+        return;
+    if (doc.removeKey(sectionOf(keyPath), valueName))
+        doc.save(m_userFile);
 }
 
 RegistryStore::Value RegistryStore::machineValue(const QString &keyPath,
                                                  const QString &valueName) const
 {
-    if (!QFileInfo::exists(m_machineFile))
-        return {};
-    const QSettings machine(m_machineFile, QSettings::IniFormat);
-    const auto key = findKey(machine, settingsKey(keyPath, valueName));
-    if (!key)
-        return {};
-    return parseMachineValue(rawText(machine.value(*key)));
+    const auto raw = readValue(m_machineFile, keyPath, valueName);
+    return raw ? parseMachineValue(*raw) : Value{};
 }

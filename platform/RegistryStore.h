@@ -6,12 +6,11 @@
 #include <memory>
 #include <optional>
 
-class QSettings;
-
 // Stands in for the registry. Two stores:
 //
-// - per-user: read and write, a QSettings file in INI format in the user's
-//   config folder (registry.ini). Values are texts.
+// - per-user: read and write, an INI file in the user's config folder
+//   (registry.ini): a section per key path, an entry per value. Values are
+//   texts.
 // - machine-wide: read only, an INI file beside it (registry-machine.ini),
 //   kept by the administrator; absent means every value is missing.
 //
@@ -20,7 +19,7 @@ class QSettings;
 // machine-wide file a section is the key path and each entry a value;
 // its type follows the notation of registry export files:
 //
-//   user=Jo Bloggs                  text (quote it when it holds a comma)
+//   user=Jo Bloggs                  text
 //   path=hex(2):25,00,00,00        expandable text (bytes of the code page)
 //   count=dword:00000100            32-bit number, hexadecimal
 //   blob=hex:01,02                  binary
@@ -63,5 +62,4 @@ public:
 private:
     QString m_userFile;
     QString m_machineFile;
-    std::unique_ptr<QSettings> m_user;
 };

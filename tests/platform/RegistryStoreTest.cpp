@@ -63,3 +63,23 @@ TEST(RegistryStore, MachineValuesByNotationAndAbsentFile)
     EXPECT_EQ(store.machineValue(key, "broken").type, RegistryStore::Type::None);
     EXPECT_EQ(store.machineValue(key, "missing").type, RegistryStore::Type::None);
 }
+
+// Values are texts and nothing else: a file that holds serialized-object
+// notation (as another INI reader would turn into objects) reads as plain text.
+TEST(RegistryStore, ObjectNotationInAFileIsPlainText)
+{
+    const QString dir = testsupport::freshDir("registry-objects");
+    const QString machine = dir + "/registry-machine.ini";
+    const QString user = dir + "/registry.ini";
+    const QByteArray content = "[soft]\n"
+                               "pixmap=@Variant(\\0\\0\\0\\x41\\0\\0\\0\\x7f)\n"
+                               "rect=@Rect(1 2 3 4)\n";
+    writeFile(machine, content);
+    writeFile(user, content);
+    RegistryStore store("tavro", user, machine);
+    EXPECT_EQ(store.machineValue("soft", "pixmap").text, "@Variant(\\0\\0\\0\\x41\\0\\0\\0\\x7f)");
+    EXPECT_EQ(store.userValue("soft", "rect"), QString("@Rect(1 2 3 4)"));
+    store.setUserValue("soft", "left", "@Variant(x)");
+    EXPECT_EQ(store.userValue("soft", "left"), QString("@Variant(x)"));
+    EXPECT_EQ(store.userValue("soft", "pixmap"), QString("@Variant(\\0\\0\\0\\x41\\0\\0\\0\\x7f)"));
+}
