@@ -50,16 +50,26 @@ bool parseVersion(QByteArrayView text, Version *out)
 
 bool readFileVersion(const QString &path, Version *out)
 {
+    return readFileVersionResult(path, out) == ReadResult::Found;
+}
+
+ReadResult readFileVersionResult(const QString &path, Version *out)
+{
     QFile file(path);
+    if (!file.exists())
+        return ReadResult::NoVersion;
     if (!file.open(QIODevice::ReadOnly))
-        return false;
+        return ReadResult::Error;
     const QByteArray mark = marker();
     // Stream the file in blocks with an overlap, so large executables are not
     // read into memory whole.
     constexpr qint64 kBlock = 1 << 20;
     QByteArray carry;
     while (!file.atEnd()) {
-        const QByteArray block = carry + file.read(kBlock);
+        const QByteArray chunk = file.read(kBlock);
+        if (chunk.isEmpty() && file.error() != QFileDevice::NoError)
+            return ReadResult::Error;
+        const QByteArray block = carry + chunk;
         for (qsizetype at = block.indexOf(mark); at >= 0; at = block.indexOf(mark, at + 1)) {
             QByteArray tail = block.mid(at + mark.size(), 64);
             if (tail.size() < 64 && !file.atEnd()) {
@@ -71,12 +81,12 @@ bool readFileVersion(const QString &path, Version *out)
             if (parseVersion(tail, &v)) {
                 if (out)
                     *out = v;
-                return true;
+                return ReadResult::Found;
             }
         }
         carry = block.right(mark.size() - 1);
     }
-    return false;
+    return file.error() == QFileDevice::NoError ? ReadResult::NoVersion : ReadResult::Error;
 }
 
 } // namespace fileversion

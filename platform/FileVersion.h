@@ -29,6 +29,13 @@ struct Version
 // The marker bytes (both halves joined).
 QByteArray marker();
 
+// What reading a file's version found. A missing file carries no version, as
+// a file without a stamp; a file that exists but cannot be opened or read is
+// an error.
+enum class ReadResult { Found, NoVersion, Error };
+
+ReadResult readFileVersionResult(const QString &path, Version *out);
+
 // Reads the version carried by the file. False when the file cannot be read
 // or carries none.
 bool readFileVersion(const QString &path, Version *out);

@@ -43,6 +43,15 @@ qsizetype validPrefix(const int *values, qsizetype n)
     throw std::range_error("CByteArray: value " + std::to_string(value) + " is not a byte");
 }
 
+// A single byte argument: refused outside 0..255 as a list value is, rather
+// than cut to its low byte.
+quint8 checkedByte(int value)
+{
+    if (value < 0 || value > 255)
+        throwBadValue(value);
+    return quint8(value);
+}
+
 QByteArray toBytes(const int *values, qsizetype n)
 {
     QByteArray out(n, Qt::Uninitialized);
@@ -53,9 +62,9 @@ QByteArray toBytes(const int *values, qsizetype n)
 
 } // namespace
 
-QString CByteArray::Hex2(quint8 b)
+QString CByteArray::Hex2(int b)
 {
-    return QString::asprintf("%02X", unsigned(b));
+    return QString::asprintf("%02X", unsigned(checkedByte(b)));
 }
 
 void CByteArray::Clear()
@@ -112,9 +121,10 @@ void CByteArray::setValues(qint32 Index, const int *values, qsizetype n)
         throwBadValue(values[good]);
 }
 
-void CByteArray::InsertByte(qint32 Start, quint8 bVal, qint32 Count)
+void CByteArray::InsertByte(qint32 Start, int bVal, qint32 Count)
 {
     checkPosition(Start, "InsertByte");
+    checkedByte(bVal);
     const qint32 copies = Count < 2 ? 1 : Count;
     checkLength(std::max<qint64>(Start, m_data.size()) + copies, "InsertByte");
     insertRaw(Start, QByteArray(copies, char(bVal)));
@@ -140,8 +150,9 @@ void CByteArray::InsertHex(qint32 Start, QStringView ahString)
     insertRaw(Start, hexPairsToBytes(ahString));
 }
 
-void CByteArray::AppendByte(quint8 b)
+void CByteArray::AppendByte(int b)
 {
+    checkedByte(b);
     checkLength(m_data.size() + 1, "AppendByte");
     m_data.append(char(b));
 }
@@ -171,9 +182,9 @@ void CByteArray::AppendString(QStringView s)
     insertRaw(Count(), ansi::fromText(s));
 }
 
-void CByteArray::SetByte(qint32 Index, quint8 b)
+void CByteArray::SetByte(qint32 Index, int b)
 {
-    const char byte = char(b);
+    const char byte = char(checkedByte(b));
     setRaw(Index, QByteArrayView(&byte, 1));
 }
 
@@ -225,8 +236,9 @@ QString CByteArray::GetHex(qint32 Index, qint32 Count) const
     return QString::fromLatin1(m_data.mid(Index, n).toHex().toUpper());
 }
 
-QByteArray CByteArray::GetLTrim(qint32 Count, quint8 fillByte) const
+QByteArray CByteArray::GetLTrim(qint32 Count, int fillByte) const
 {
+    checkedByte(fillByte);
     checkTrimCount(Count, "GetLTrim");
     QByteArray out = m_data.left(Count);
     if (out.size() < Count)
@@ -234,20 +246,21 @@ QByteArray CByteArray::GetLTrim(qint32 Count, quint8 fillByte) const
     return out;
 }
 
-void CByteArray::LTrim(qint32 Count, quint8 fillByte)
+void CByteArray::LTrim(qint32 Count, int fillByte)
 {
     m_data = GetLTrim(Count, fillByte);
 }
 
-QByteArray CByteArray::GetRTrim(qint32 Count, quint8 fillByte) const
+QByteArray CByteArray::GetRTrim(qint32 Count, int fillByte) const
 {
+    checkedByte(fillByte);
     checkTrimCount(Count, "GetRTrim");
     if (m_data.size() >= Count)
         return m_data.right(Count);
     return QByteArray(Count - m_data.size(), char(fillByte)) + m_data;
 }
 
-void CByteArray::RTrim(qint32 Count, quint8 fillByte)
+void CByteArray::RTrim(qint32 Count, int fillByte)
 {
     m_data = GetRTrim(Count, fillByte);
 }
@@ -273,4 +286,39 @@ QString CByteArray::DebugDump() const
         out += u' ';
     }
     return out;
+}
+
+namespace {
+
+template <typename Call>
+bool withoutThrowing(Call call) noexcept
+{
+    try {
+        call();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+} // namespace
+
+bool CByteArray::tryInsertHex(qint32 Start, QStringView ahString) noexcept
+{
+    return withoutThrowing([&] { InsertHex(Start, ahString); });
+}
+
+bool CByteArray::tryAppendHex(QStringView ahString) noexcept
+{
+    return withoutThrowing([&] { AppendHex(ahString); });
+}
+
+bool CByteArray::trySetHex(qint32 Index, QStringView ahString) noexcept
+{
+    return withoutThrowing([&] { SetHex(Index, ahString); });
+}
+
+bool CByteArray::trySetByte(qint32 Index, int b) noexcept
+{
+    return withoutThrowing([&] { SetByte(Index, b); });
 }

@@ -22,7 +22,9 @@
 //   throws std::invalid_argument;
 // - a value of a list outside 0..255 throws std::range_error; the values
 //   before it have been written (for the inserts: inserted, with the old
-//   bytes behind them kept);
+//   bytes behind them kept); a single byte argument (a byte, a fill byte)
+//   outside 0..255 throws std::range_error too and changes nothing (these
+//   take int, so a wider value is never cut to its low byte);
 // - a content that would grow beyond MaxLength bytes throws
 //   std::length_error and changes nothing.
 class CByteArray
@@ -33,20 +35,20 @@ public:
     static constexpr qint32 MaxLength = 32767;
 
     // The byte as two upper-case hexadecimal digits ("0A", "FF").
-    static QString Hex2(quint8 b);
+    static QString Hex2(int b);
 
     void Clear();
     qint32 Count() const;
 
     // Inserts `Count` copies of `bVal` (one copy when `Count` is below 2).
-    void InsertByte(qint32 Start, quint8 bVal, qint32 Count = 1);
+    void InsertByte(qint32 Start, int bVal, qint32 Count = 1);
     void InsertBytes(qint32 Start, std::initializer_list<int> b);
     void InsertBytes(qint32 Start, const QList<int> &b);
     void InsertByteArray(qint32 Start, QByteArrayView b);
     // The bytes of the hexadecimal text, read in pairs as hexPairsToBytes().
     void InsertHex(qint32 Start, QStringView ahString);
 
-    void AppendByte(quint8 b);
+    void AppendByte(int b);
     void AppendBytes(std::initializer_list<int> b);
     void AppendBytes(const QList<int> &b);
     void AppendByteArray(QByteArrayView b);
@@ -54,11 +56,21 @@ public:
     // The text's bytes in the program's code page, one per character.
     void AppendString(QStringView s);
 
-    void SetByte(qint32 Index, quint8 b);
+    void SetByte(qint32 Index, int b);
     void SetBytes(qint32 Index, std::initializer_list<int> b);
     void SetBytes(qint32 Index, const QList<int> &b);
     void SetByteArray(qint32 Index, QByteArrayView b);
     void SetHex(qint32 Index, QStringView ahString);
+
+    // Non-throwing forms for input an operator typed (hexadecimal text,
+    // positions, byte values): false, and the content as before, where the
+    // forms above would throw, so a window never lets an exception out of its
+    // event handler.
+    bool tryInsertHex(qint32 Start, QStringView ahString) noexcept;
+    bool tryAppendHex(QStringView ahString) noexcept;
+    bool trySetHex(qint32 Index, QStringView ahString) noexcept;
+    bool trySetByte(qint32 Index, int b) noexcept;
+    static bool isByte(int value) noexcept { return value >= 0 && value <= 255; }
 
     // 0 at or beyond the end.
     quint8 GetByte(qint32 Index) const;
@@ -73,10 +85,10 @@ public:
     // filling at the end (LTrim) or keeping its right part and filling at the
     // front (RTrim). The Get forms return that result and leave the array
     // alone. A negative `Count` throws std::invalid_argument.
-    void LTrim(qint32 Count, quint8 fillByte = 0);
-    QByteArray GetLTrim(qint32 Count, quint8 fillByte = 0) const;
-    void RTrim(qint32 Count, quint8 fillByte = 0);
-    QByteArray GetRTrim(qint32 Count, quint8 fillByte = 0) const;
+    void LTrim(qint32 Count, int fillByte = 0);
+    QByteArray GetLTrim(qint32 Count, int fillByte = 0) const;
+    void RTrim(qint32 Count, int fillByte = 0);
+    QByteArray GetRTrim(qint32 Count, int fillByte = 0) const;
 
     void Reverse();
     // What GetByteArray(Index, Count) yields, in reverse order.

@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 
 LinkStarter::LinkStarter(MsgBox::Presenter presenter, Opener opener)
@@ -13,6 +14,9 @@ LinkStarter::LinkStarter(MsgBox::Presenter presenter, Opener opener)
 {
     if (!m_opener)
         m_opener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    m_launcher = [](const QString &program, const QStringList &arguments) {
+        return QProcess::startDetached(program, arguments);
+    };
 }
 
 QUrl LinkStarter::urlOf(const QString &fileOrAddress)
@@ -38,8 +42,27 @@ int LinkStarter::execute(const QString &fileOrAddress) const
 
 void LinkStarter::shellExecuteChecked(const QString &fileOrAddress, const QString &parameters)
 {
-    Q_UNUSED(parameters);
-    const int result = execute(fileOrAddress);
+    int result = 0;
+    if (parameters.trimmed().isEmpty()) {
+        result = execute(fileOrAddress);
+    } else {
+        const QUrl url = urlOf(fileOrAddress);
+        const QFileInfo target(url.isLocalFile() ? url.toLocalFile() : QString());
+        if (url.isLocalFile() && !target.exists()) {
+            result = ErrorFileNotFound;
+        } else if (url.isLocalFile() && target.isFile() && target.isExecutable()) {
+            result = m_launcher && m_launcher(target.absoluteFilePath(),
+                                              QProcess::splitCommand(parameters))
+                         ? Success
+                         : ErrorNoAssociation;
+        } else {
+            if (m_trace)
+                m_trace(QStringLiteral("shellExecuteChecked: \"%1\" is no program, parameters "
+                                       "\"%2\" refused")
+                            .arg(fileOrAddress, parameters));
+            result = ErrorNoAssociation;
+        }
+    }
     if (result > 32)
         return;
     if (m_presenter)

@@ -3,6 +3,7 @@
 #include "MsgBox.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -20,6 +21,9 @@ public:
     static constexpr int ErrorNoAssociation = 31;
 
     using Opener = std::function<bool(const QUrl &)>;
+    // Starts a program with its arguments, detached, without a shell.
+    using Launcher = std::function<bool(const QString &program, const QStringList &arguments)>;
+    using Trace = std::function<void(const QString &line)>;
 
     explicit LinkStarter(MsgBox::Presenter presenter = MsgBox::defaultPresenter(),
                          Opener opener = Opener());
@@ -33,10 +37,16 @@ public:
     // there is not handed to the desktop.
     int execute(const QString &fileOrAddress) const;
 
-    // Opens it and shows an error box on failure. `parameters` are for
-    // programs, which are not started from here; documents and addresses
-    // take none.
+    // Opens it and shows an error box on failure. Parameters go to a program
+    // (a local executable file), split as a command line and handed over
+    // directly, never through a shell. A document or address takes none: with
+    // parameters it is refused (a trace line says why, and the box reports no
+    // association), because opening it without them would silently do
+    // something else than asked.
     void shellExecuteChecked(const QString &fileOrAddress, const QString &parameters = QString());
+
+    void setLauncher(Launcher launcher) { m_launcher = std::move(launcher); }
+    void setTrace(Trace trace) { m_trace = std::move(trace); }
 
     // The error box's text for an execute result.
     static QString failureText(int result);
@@ -44,4 +54,6 @@ public:
 private:
     MsgBox::Presenter m_presenter;
     Opener m_opener;
+    Launcher m_launcher;
+    Trace m_trace;
 };

@@ -4,6 +4,19 @@
 #include "HexPairs.h"
 
 #include <stdexcept>
+#include <string>
+
+namespace {
+
+// A single byte argument is refused outside 0..255 rather than cut to its
+// low byte.
+void checkedByte(int value)
+{
+    if (value < 0 || value > 255)
+        throw std::range_error("bstring: value " + std::to_string(value) + " is not a byte");
+}
+
+} // namespace
 
 void bstring::Clear()
 {
@@ -20,8 +33,9 @@ void bstring::prepareAppend()
         m_storage.truncate(m_length);
 }
 
-void bstring::AppendByte(quint8 value, bool clearBufferFirst)
+void bstring::AppendByte(int value, bool clearBufferFirst)
 {
+    checkedByte(value);
     if (clearBufferFirst)
         Clear();
     prepareAppend();
@@ -81,10 +95,11 @@ quint8 bstring::b(qint32 index) const
     return quint8(m_storage.at(index));
 }
 
-void bstring::setB(qint32 index, quint8 value)
+void bstring::setB(qint32 index, int value)
 {
     if (index < 0)
         throw std::out_of_range("bstring::setB: negative index");
+    checkedByte(value);
     if (index >= m_length)
         return;
     m_storage[index] = char(value);

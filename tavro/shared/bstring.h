@@ -19,7 +19,9 @@ class bstring
 public:
     // Length 0; the storage becomes one 00 byte.
     void Clear();
-    void AppendByte(quint8 value, bool clearBufferFirst = false);
+    // A value outside 0..255 throws std::range_error and changes nothing
+    // (int, so a wider value is never cut to its low byte).
+    void AppendByte(int value, bool clearBufferFirst = false);
     void AppendBytes(QByteArrayView bytes, bool clearBufferFirst = false);
     // The text's bytes in the program's code page (ansi::fromText).
     void AppendString(QStringView text, bool clearBufferFirst = false);
@@ -33,8 +35,9 @@ public:
     // std::out_of_range.
     quint8 b(qint32 index) const;
     // Replaces the byte at `index`; ignored at or beyond the length (the
-    // buffer does not grow). Negative throws std::out_of_range.
-    void setB(qint32 index, quint8 value);
+    // buffer does not grow). Negative throws std::out_of_range; a value
+    // outside 0..255 throws std::range_error.
+    void setB(qint32 index, int value);
 
 private:
     // Drops the 00 byte Clear() leaves behind, so the storage holds exactly

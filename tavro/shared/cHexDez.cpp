@@ -298,3 +298,41 @@ QString cHexDez::mirrorHex() const
         byte = char(mirror(quint8(byte)));
     return sHex(QByteArrayView(mirrored));
 }
+
+bool cHexDez::trySetDez(const QString &sDez) noexcept
+{
+    try {
+        setDez(sDez);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool cHexDez::trySetHex(const QString &sHexText) noexcept
+{
+    try {
+        setHex(sHexText);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+std::optional<QString> cHexDez::tryDezhex(QStringView s, qint16 minStellen) noexcept
+{
+    try {
+        return dezhex(s, minStellen);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> cHexDez::tryHexdez(QStringView s, qint16 minStellen) noexcept
+{
+    try {
+        return hexdez(s, minStellen);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}

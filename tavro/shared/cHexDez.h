@@ -6,6 +6,8 @@
 #include <QStringView>
 #include <QtGlobal>
 
+#include <optional>
+
 // One unsigned number of up to 256 bits, held at once as decimal text (dez),
 // hexadecimal text (hex) and bytes, most significant first (bin). Setting one
 // form derives the other two. Besides, conversions between decimal and
@@ -54,6 +56,14 @@ public:
     QByteArray bin() const { return m_bin; }
     // Stores the bytes; hex becomes two digits per byte, dez its decimal text.
     void setBin(const QByteArray &sBin);
+
+    // Non-throwing forms for text an operator typed: false (and nothing
+    // changed) where the throwing forms above would throw, so a window never
+    // lets an exception out of its event handler.
+    bool trySetDez(const QString &sDez) noexcept;
+    bool trySetHex(const QString &sHex) noexcept;
+    static std::optional<QString> tryDezhex(QStringView s, qint16 minStellen = 0) noexcept;
+    static std::optional<QString> tryHexdez(QStringView s, qint16 minStellen = 0) noexcept;
 
     // bin shifted by that many bits; the length stays, bits shifted out are
     // lost, 0 or fewer bits return bin unchanged.

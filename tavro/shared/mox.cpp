@@ -137,11 +137,13 @@ bool addRecentToList(QAbstractItemModel *list, const QString &text, qint32 itemD
 
 void addRecentToCombo(QAbstractItemModel *list, const QString &text, qint16 maximum)
 {
-    if (list->rowCount() > maximum)
-        list->removeRow(list->rowCount() - 1);
+    // Look first, as addRecentToList does: dropping the oldest entry before
+    // looking would lose it for nothing when a known text is chosen again.
     const qsizetype known = findText(list, text);
     if (known >= 0)
         list->removeRow(int(known));
+    else if (list->rowCount() > maximum)
+        list->removeRow(list->rowCount() - 1);
     insertAtTop(list, text, QVariant());
 }
 

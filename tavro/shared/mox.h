@@ -55,9 +55,9 @@ bool fileExists(const QString &path);
 // text drops the oldest entry first when the list holds more than 100, and
 // the result is false. Callers announce a text only when it is new.
 bool addRecentToList(QAbstractItemModel *list, const QString &text, qint32 itemData);
-// Puts `text` at the top of the combo box's list (no item data): the last
-// entry is dropped first when there are more than `maximum`, then an entry
-// equal to `text` is removed.
+// Puts `text` at the top of the combo box's list (no item data): an entry
+// equal to `text` moves to the top; a new text drops the last entry first
+// when there are more than `maximum`.
 void addRecentToCombo(QAbstractItemModel *list, const QString &text, qint16 maximum);
 
 // Fonts in a section of the settings file: "name", "size" (points, rounded

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
+#include <utility>
+#include <vector>
 #include <stdexcept>
 
 using testsupport::bytes;
@@ -192,4 +195,50 @@ TEST(CByteArray, ErrorsLeaveTheContentAsBefore)
     big.SetByte(CByteArray::MaxLength - 1, 1);
     EXPECT_EQ(big.Count(), CByteArray::MaxLength);
     EXPECT_THROW(big.AppendByte(0), std::length_error);
+}
+
+TEST(CByteArray, SingleByteArgumentsOutsideAByteAreRefusedNotCut)
+{
+    // Each call with 256 (or -1) once wrote its low byte without a word.
+    const std::vector<std::pair<const char *, std::function<void(CByteArray &, int)>>> calls = {
+        {"AppendByte", [](CByteArray &a, int v) { a.AppendByte(v); }},
+        {"InsertByte", [](CByteArray &a, int v) { a.InsertByte(1, v, 2); }},
+        {"SetByte", [](CByteArray &a, int v) { a.SetByte(5, v); }},
+        {"LTrim", [](CByteArray &a, int v) { a.LTrim(6, v); }},
+        {"RTrim", [](CByteArray &a, int v) { a.RTrim(6, v); }},
+        {"GetLTrim", [](CByteArray &a, int v) { a.SetByteArray(0, a.GetLTrim(6, v)); }},
+        {"GetRTrim", [](CByteArray &a, int v) { a.SetByteArray(0, a.GetRTrim(6, v)); }},
+        {"Hex2", [](CByteArray &, int v) { CByteArray::Hex2(v); }},
+    };
+    for (const auto &[name, call] : calls) {
+        for (const int bad : {256, -1, 0x141, std::numeric_limits<int>::min()}) {
+            CByteArray a;
+            a.AppendBytes({1, 2, 3});
+            EXPECT_THROW(call(a, bad), std::range_error) << name << " " << bad;
+            EXPECT_EQ(a.GetByteArray(), bytes({1, 2, 3})) << name << " " << bad;
+        }
+        CByteArray a;
+        a.AppendBytes({1, 2, 3});
+        EXPECT_NO_THROW(call(a, 255)) << name;
+        EXPECT_NO_THROW(call(a, 0)) << name;
+    }
+    EXPECT_EQ(CByteArray::Hex2(255), QStringLiteral("FF"));
+}
+
+TEST(CByteArray, NonThrowingFormsForOperatorInputRefuseAndKeepTheContent)
+{
+    CByteArray a;
+    EXPECT_TRUE(a.tryAppendHex(QStringLiteral("0102")));
+    EXPECT_FALSE(a.tryInsertHex(-1, QStringLiteral("FF")));
+    EXPECT_FALSE(a.trySetHex(-3, QStringLiteral("FF")));
+    EXPECT_FALSE(a.tryAppendHex(QString(2 * CByteArray::MaxLength, QLatin1Char('A'))));
+    EXPECT_FALSE(a.trySetByte(0, 256));
+    EXPECT_FALSE(a.trySetByte(-1, 1));
+    EXPECT_EQ(a.GetByteArray(), bytes({1, 2}));
+    EXPECT_TRUE(a.trySetByte(3, 0xFF));
+    EXPECT_TRUE(a.tryInsertHex(0, QStringLiteral("AA")));
+    EXPECT_TRUE(a.trySetHex(1, QStringLiteral("BB")));
+    EXPECT_EQ(a.GetByteArray(), bytes({0xAA, 0xBB, 2, 0, 0xFF}));
+    EXPECT_TRUE(CByteArray::isByte(0) && CByteArray::isByte(255));
+    EXPECT_FALSE(CByteArray::isByte(-1) || CByteArray::isByte(256));
 }

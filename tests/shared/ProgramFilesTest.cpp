@@ -113,3 +113,70 @@ TEST(modTarnellWeb, ReadsLinksWithDefaultsAndOpensSilently)
     EXPECT_EQ(opened, QList<QUrl>{QUrl(modTarnellWeb::defaultRfidPortal)});
     EXPECT_TRUE(modTestFunktion::testFunction());
 }
+
+TEST(LinkStarter, ParametersReachAProgramAndAreNeverDroppedSilently)
+{
+    const QString dir = testsupport::freshDir("linkstarter-params");
+    const QString document = writeStamped(dir, "notes.txt", {});
+    const QString program = writeStamped(dir, "tool", {});
+    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+
+    QList<QUrl> opened;
+    QStringList launched, traced, boxes;
+    LinkStarter starter(
+        [&](const QString &text, const QString &, int) {
+            boxes << text;
+            return MsgBox::Ok;
+        },
+        [&](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+    starter.setLauncher([&](const QString &p, const QStringList &args) {
+        launched << p + "|" + args.join(',');
+        return true;
+    });
+    starter.setTrace([&](const QString &line) { traced << line; });
+
+    starter.shellExecuteChecked(program, "-x \"two words\"");
+    EXPECT_EQ(launched, QStringList{program + "|-x,two words"});
+    EXPECT_TRUE(opened.isEmpty());
+
+    // A document cannot take them: refused, traced and reported, not opened
+    // without them.
+    starter.shellExecuteChecked(document, "-x");
+    starter.shellExecuteChecked("https://www.tarnell.example/", "page=2");
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(traced.size(), 2);
+    EXPECT_TRUE(traced.value(0).contains("-x"));
+    EXPECT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes.value(0), LinkStarter::failureText(LinkStarter::ErrorNoAssociation));
+
+    starter.shellExecuteChecked(dir + "/missing", "-x");
+    EXPECT_EQ(boxes.value(2), LinkStarter::failureText(LinkStarter::ErrorFileNotFound));
+    EXPECT_EQ(launched.size(), 1);
+}
+
+TEST(modFileVersion, ReadErrorGivesAnEmptyTextNotANullVersion)
+{
+    using fileversion::ReadResult;
+    const auto reader = [](ReadResult result) {
+        return [result](const QString &, fileversion::Version *v) {
+            if (result == ReadResult::Found)
+                *v = {1, 37, 0, 1};
+            return result;
+        };
+    };
+    EXPECT_EQ(modFileVersion::getFileVersionText("x", reader(ReadResult::Found)), "1.37.0.1");
+    EXPECT_EQ(modFileVersion::getFileVersionText("x", reader(ReadResult::NoVersion)), "0.0.0.0");
+    EXPECT_EQ(modFileVersion::getFileVersionText("x", reader(ReadResult::Error)), "");
+    EXPECT_EQ(modFileVersion::isFileVersionAbove24("x", reader(ReadResult::Found)), 1);
+    EXPECT_EQ(modFileVersion::isFileVersionAbove24("x", reader(ReadResult::Error)), 0);
+
+    // The real reader: a missing file has no version, a folder cannot be
+    // read as a file.
+    const QString dir = testsupport::freshDir("fileversion-errors");
+    EXPECT_EQ(fileversion::readFileVersionResult(dir + "/missing", nullptr), ReadResult::NoVersion);
+    EXPECT_EQ(fileversion::readFileVersionResult(dir, nullptr), ReadResult::Error);
+    EXPECT_EQ(modFileVersion::getFileVersionText(dir), "");
+}

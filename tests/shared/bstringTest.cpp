@@ -112,3 +112,19 @@ TEST(bstring, ValueAndIndexedAccessAtTheEdges)
     EXPECT_EQ(three.b(0), 0);
     EXPECT_EQ(three.b(1), 0);
 }
+
+TEST(bstring, SingleByteValuesOutsideAByteAreRefusedNotCut)
+{
+    for (const int bad : {256, -1, 0x1FF}) {
+        bstring s;
+        s.AppendByte(7);
+        EXPECT_THROW(s.AppendByte(bad), std::range_error) << bad;
+        EXPECT_THROW(s.AppendByte(bad, true), std::range_error) << bad;
+        EXPECT_THROW(s.setB(0, bad), std::range_error) << bad;
+        EXPECT_EQ(s.Value(), QByteArray("\x07", 1)) << bad;
+    }
+    bstring s;
+    s.AppendByte(255);
+    s.setB(0, 0);
+    EXPECT_EQ(s.Value(), QByteArray(1, '\0'));
+}

@@ -205,3 +205,23 @@ TEST(cHexDez, ShiftsEqualRepeatedOneBitSteps)
         left = stepLeft(left);
     }
 }
+
+TEST(cHexDez, NonThrowingFormsForOperatorInputRefuseAndKeepTheNumber)
+{
+    const QString tooLarge(80, QLatin1Char('9')); // far above 256 bits
+    const QString tooLongHex(65, QLatin1Char('F'));
+    cHexDez n;
+    ASSERT_TRUE(n.trySetDez(QStringLiteral("258")));
+    EXPECT_EQ(n.hex(), QStringLiteral("102"));
+    EXPECT_FALSE(n.trySetDez(tooLarge));
+    EXPECT_FALSE(n.trySetHex(tooLongHex));
+    EXPECT_EQ(n.dez(), QStringLiteral("258"));
+    EXPECT_EQ(n.hex(), QStringLiteral("102"));
+    EXPECT_TRUE(n.trySetHex(QStringLiteral("FF")));
+    EXPECT_EQ(n.dez(), QStringLiteral("255"));
+
+    EXPECT_EQ(cHexDez::tryDezhex(QStringLiteral("255")), QStringLiteral("FF"));
+    EXPECT_EQ(cHexDez::tryDezhex(tooLarge), std::nullopt);
+    EXPECT_EQ(cHexDez::tryHexdez(QStringLiteral("FF")), QStringLiteral("255"));
+    EXPECT_EQ(cHexDez::tryHexdez(tooLongHex), std::nullopt);
+}

@@ -149,8 +149,18 @@ TEST(mox, RecentComboKeepsAtMostMaximumPlusOne)
     EXPECT_EQ(texts(combo).last(), "9");
     EXPECT_FALSE(combo.data(combo.index(0, 0), Qt::UserRole).isValid());
 
-    mox::addRecentToCombo(&combo, "5", 10); // drops the last, then moves 5 up
-    EXPECT_EQ(texts(combo), QStringList({"5", "new", "0", "1", "2", "3", "4", "6", "7", "8"}));
+    // A known text moves up and nothing is dropped (the oldest entry was once
+    // lost for nothing here).
+    mox::addRecentToCombo(&combo, "5", 10);
+    EXPECT_EQ(texts(combo),
+              QStringList({"5", "new", "0", "1", "2", "3", "4", "6", "7", "8", "9"}));
+    mox::addRecentToCombo(&combo, "9", 10); // the oldest, still known
+    EXPECT_EQ(combo.rowCount(), 11);
+    EXPECT_EQ(texts(combo).first(), "9");
+    EXPECT_EQ(texts(combo).last(), "8");
+    mox::addRecentToCombo(&combo, "newer", 10); // new: the oldest goes
+    EXPECT_EQ(combo.rowCount(), 11);
+    EXPECT_EQ(texts(combo).last(), "7");
 }
 
 TEST(mox, FontsInTheSettingsFile)

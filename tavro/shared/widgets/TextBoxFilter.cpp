@@ -3,6 +3,7 @@
 #include "AnsiCodec.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -13,6 +14,7 @@ TextBoxFilter::TextBoxFilter(QLineEdit *edit, KeyRule rule, bool selectAllOnFocu
     , m_edit(edit)
     , m_rule(std::move(rule))
     , m_selectAllOnFocus(selectAllOnFocus)
+    , m_beep(&QApplication::beep)
 {
     edit->installEventFilter(this);
 }
@@ -36,9 +38,58 @@ bool TextBoxFilter::eventFilter(QObject *watched, QEvent *event)
         });
         return false;
     }
-    if (event->type() != QEvent::KeyPress || !m_rule || m_replacing)
+    if (!m_rule || m_replacing)
         return false;
-    auto *key = static_cast<QKeyEvent *>(event);
+    if (event->type() == QEvent::KeyPress)
+        return filterKey(static_cast<QKeyEvent *>(event));
+    if (event->type() == QEvent::InputMethod)
+        return filterCommit(static_cast<QInputMethodEvent *>(event));
+    return false;
+}
+
+void TextBoxFilter::dropped()
+{
+    if (m_beep)
+        m_beep();
+    emit keyDropped();
+}
+
+bool TextBoxFilter::filterCommit(QInputMethodEvent *input)
+{
+    // An input method or compose sequence delivers its characters here rather
+    // than as key presses; each goes through the rule as if typed.
+    const QString committed = input->commitString();
+    if (committed.isEmpty())
+        return false;
+    QString kept;
+    bool anyDropped = false;
+    for (const QChar ch : committed) {
+        const ushort u = ch.unicode();
+        if (u < 32 || u == 127) {
+            kept += ch;
+            continue;
+        }
+        qint16 code = ansi::toByte(ch);
+        m_rule(code);
+        if (code == 0)
+            anyDropped = true;
+        else
+            kept += ansi::toChar(static_cast<unsigned char>(code));
+    }
+    if (anyDropped)
+        dropped();
+    if (kept == committed)
+        return false;
+    QInputMethodEvent replaced(input->preeditString(), input->attributes());
+    replaced.setCommitString(kept, input->replacementStart(), input->replacementLength());
+    m_replacing = true;
+    QCoreApplication::sendEvent(m_edit, &replaced);
+    m_replacing = false;
+    return true;
+}
+
+bool TextBoxFilter::filterKey(QKeyEvent *key)
+{
     const QString text = key->text();
     if (text.size() != 1)
         return false;
@@ -54,8 +105,7 @@ bool TextBoxFilter::eventFilter(QObject *watched, QEvent *event)
     qint16 code = typed;
     m_rule(code);
     if (code == 0) {
-        QApplication::beep();
-        emit keyDropped();
+        dropped();
         return true;
     }
     if (code == typed)

@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <cmath>
 
@@ -54,6 +55,23 @@ int stateOf(const QWidget *w)
     if (w->isMaximized() || w->isFullScreen())
         return Windows::StateMaximised;
     return Windows::StateNormal;
+}
+
+// The frame round a window: for a top-level window from its platform window,
+// created here when it does not exist yet (a window being loaded), because the
+// widget learns its frame only once shown. A subwindow's frame is part of it.
+QMargins frameMarginsOf(QWidget *w)
+{
+    if (!w->isWindow())
+        return {};
+    if (!w->windowHandle())
+        w->winId();
+    if (const QWindow *handle = w->windowHandle())
+        return handle->frameMargins();
+    return {w->geometry().left() - w->frameGeometry().left(),
+            w->geometry().top() - w->frameGeometry().top(),
+            w->frameGeometry().right() - w->geometry().right(),
+            w->frameGeometry().bottom() - w->geometry().bottom()};
 }
 
 } // namespace
@@ -149,10 +167,13 @@ bool Windows::restore(QWidget *window, const QString &key, bool positionOnly, bo
         w->move(toPixels(*plan.left, tx), w->y());
     if (plan.top)
         w->move(w->x(), toPixels(*plan.top, ty));
-    // Stored sizes are outer sizes; the frame (when there is one yet) is
-    // taken off.
-    const int frameW = w->frameGeometry().width() - w->width();
-    const int frameH = w->frameGeometry().height() - w->height();
+    // Stored sizes are outer sizes, so the frame is taken off. A window being
+    // loaded has not been shown yet and its widget knows no frame; its
+    // platform window does, so that is asked (otherwise the window would grow
+    // by its frame on every run).
+    const QMargins margins = frameMarginsOf(w);
+    const int frameW = margins.left() + margins.right();
+    const int frameH = margins.top() + margins.bottom();
     if (plan.width)
         w->resize(std::max(0, toPixels(*plan.width, tx) - frameW), w->height());
     if (plan.height)

@@ -4,6 +4,7 @@
 #include "ProgramTitle.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -112,6 +113,18 @@ void frmMessage::keyPressEvent(QKeyEvent *event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void frmMessage::closeEvent(QCloseEvent *event)
+{
+    // The caller holds OK to keep the operator waiting (the USB reset waits
+    // for the radio this way); the window manager's close button must not cut
+    // that short.
+    if (!m_okButton->isEnabled()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void frmMessage::showEvent(QShowEvent *event)

@@ -42,6 +42,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // A close request (window manager, close()) is refused while OK is held
+    // and afterwards ends the window as Esc does.
+    void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

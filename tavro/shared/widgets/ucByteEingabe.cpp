@@ -215,6 +215,27 @@ void ucByteEingabe::applyEnabled()
 void ucByteEingabe::setEnabled(bool enabled)
 {
     m_enabled = enabled;
+    if (m_widgetForcedOff) {
+        // Turned off through QWidget before: the property turns it on again,
+        // so the cells it opens can be used.
+        m_widgetForcedOff = false;
+        QWidget::setEnabled(true);
+    }
+    applyEnabled();
+}
+
+void ucByteEingabe::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::EnabledChange)
+        return;
+    // Only a change of the widget's own switch counts; a container's does not
+    // touch Enabled.
+    const bool forcedOff = testAttribute(Qt::WA_ForceDisabled);
+    if (forcedOff == m_widgetForcedOff)
+        return;
+    m_widgetForcedOff = forcedOff;
+    m_enabled = !forcedOff;
     applyEnabled();
 }
 

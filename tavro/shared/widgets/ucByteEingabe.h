@@ -53,9 +53,13 @@ public:
     qint16 Columns() const { return m_columns; }
     void setColumns(qint16 columns);
     bool Enabled() const { return m_enabled; }
-    // Hides QWidget::setEnabled on purpose: through this class it is the
-    // Enabled property above. (Disabling the widget through a QWidget pointer
-    // or a disabled container still closes every cell, as Qt does.)
+    // Hides QWidget::setEnabled on purpose: through this class (and through
+    // the "Enabled" property, which generic code such as
+    // utlWidgets::enableFrame uses) it is the Enabled property above.
+    // QWidget::setEnabled through a QWidget pointer is followed too: turning
+    // the widget itself off sets Enabled false, turning it on again sets it
+    // true. A disabled container closes every cell, as Qt does, and leaves
+    // Enabled alone.
     void setEnabled(bool enabled);
 
     // The stored settings: "Count" (1), "Columns" (8), "Enabled" (false),
@@ -78,6 +82,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QLineEdit *newHexCell();
@@ -94,6 +99,9 @@ private:
     qint16 m_countEnabled = 1;
     bool m_showAscii = false;
     bool m_enabled = false;
+    // Whether the widget itself was last seen switched off through
+    // QWidget::setEnabled.
+    bool m_widgetForcedOff = false;
     // Set while the control writes a character cell itself, so that change
     // does not come back to the hex cell.
     bool m_writingAscii = false;

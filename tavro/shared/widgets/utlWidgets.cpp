@@ -35,7 +35,13 @@ void enableFrameControls(QWidget *frame, QWidget *window, bool enabled, bool ima
     for (QWidget *control : controls) {
         if (control->parentWidget() != frame || qobject_cast<QMenu *>(control))
             continue;
-        control->setEnabled(enabled);
+        // A control with an `Enabled` property of its own (the byte entry
+        // control opens and closes its cells through it) is set through that
+        // property: QWidget::setEnabled is not virtual and would miss it.
+        if (control->metaObject()->indexOfProperty("Enabled") >= 0)
+            control->setProperty("Enabled", enabled);
+        else
+            control->setEnabled(enabled);
         if (images) {
             auto *label = qobject_cast<QLabel *>(control);
             if (label && !label->pixmap().isNull())

@@ -1,6 +1,7 @@
 #include "CIniFile.h"
 #include "ModLB.h"
 #include "TestSupport.h"
+#include "TextBoxFilter.h"
 #include "moxWidgets.h"
 #include "utlWidgets.h"
 
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QInputDialog>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -311,6 +313,52 @@ TEST(WidgetHelpersTest, KeyFiltersAndSelectAll)
     text.setText(QStringLiteral("abc"));
     moxWidgets::selectAllText(&text);
     EXPECT_EQ(text.selectedText(), QStringLiteral("abc"));
+}
+
+namespace {
+
+// Delivers text the way an input method or a compose sequence commits it.
+void commit(QLineEdit *edit, const QString &text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(edit, &event);
+}
+
+} // namespace
+
+TEST(WidgetHelpersTest, KeyFiltersBeepOnDropsAndFilterCommittedText)
+{
+    struct Case
+    {
+        const char *name;
+        bool hex;
+        QString typed;     // as key presses
+        QString committed; // as input-method text
+        QString text;      // the box afterwards
+        int beeps;
+    };
+    const Case cases[] = {
+        {"digits typed", false, QStringLiteral("1a5"), {}, QStringLiteral("15"), 1},
+        {"digits clean", false, QStringLiteral("0123456789"), {}, QStringLiteral("0123456789"), 0},
+        {"hex accented committed", true, {}, QStringLiteral("\u00e9"), QString(), 1},
+        {"hex mixed committed", true, {}, QStringLiteral("a\u00e91f"), QStringLiteral("A1F"), 1},
+        {"hex clean committed", true, {}, QStringLiteral("0bC"), QStringLiteral("0BC"), 0},
+        {"digits committed", false, QStringLiteral("1"), QStringLiteral("\u00bd2x"), QStringLiteral("12"), 1},
+    };
+    for (const Case &c : cases) {
+        QLineEdit edit;
+        TextBoxFilter *filter = c.hex ? moxWidgets::installHexKeyFilter(&edit)
+                                      : utlWidgets::installDigitKeyFilter(&edit);
+        int beeps = 0;
+        filter->setBeep([&beeps] { ++beeps; });
+        if (!c.typed.isEmpty())
+            QTest::keyClicks(&edit, c.typed);
+        if (!c.committed.isEmpty())
+            commit(&edit, c.committed);
+        EXPECT_EQ(edit.text(), c.text) << c.name;
+        EXPECT_EQ(beeps, c.beeps) << c.name;
+    }
 }
 
 TEST(WidgetHelpersTest, ResetAppFocusReportsAMissingMainWindow)

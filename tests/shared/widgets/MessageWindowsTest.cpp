@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -243,6 +244,42 @@ TEST(frmMessageTest, OptionIsReadAtOkAlsoWhenHiddenAndKeptOverEsc)
     onNextModal([](QWidget *w) { QTest::keyClick(w, Qt::Key_Escape); });
     msg.exec();
     EXPECT_TRUE(msg.optionChecked());
+}
+
+TEST(frmMessageTest, WindowManagerCloseIsRefusedWhileOkIsHeldThenActsAsEsc)
+{
+    frmMessage msg;
+    msg.chkOption()->hide();
+    msg.chkOption()->setChecked(true);
+    msg.show();
+    msg.disableOkButton(10000);
+
+    // The window manager's close button, and a plain close() from code.
+    msg.windowHandle()->close();
+    EXPECT_TRUE(msg.isVisible());
+    EXPECT_FALSE(msg.close());
+    EXPECT_TRUE(msg.isVisible());
+
+    // The delay ends: a close now ends the window like Esc, reporting nothing.
+    QMetaObject::invokeMethod(msg.TimerDelay(), "timeout");
+    ASSERT_TRUE(msg.OKButton()->isEnabled());
+    msg.windowHandle()->close();
+    EXPECT_FALSE(msg.isVisible());
+    EXPECT_EQ(msg.result(), QDialog::Rejected);
+    EXPECT_FALSE(msg.optionChecked());
+}
+
+TEST(frmMessageTest, NoDelayOrANegativeOneFreesOkAtTheNextTurn)
+{
+    for (const qint16 ms : {qint16(0), qint16(-5), qint16(-32768)}) {
+        frmMessage msg;
+        msg.disableOkButton(ms);
+        EXPECT_FALSE(msg.OKButton()->isEnabled()) << ms;
+        EXPECT_EQ(waitUntil([&] { return msg.OKButton()->isEnabled(); }, 2000),
+                  WaitResult::Satisfied)
+            << ms;
+        EXPECT_EQ(msg.OKButton()->text(), QStringLiteral("close this window"));
+    }
 }
 
 TEST(clsWaitCursorTest, ShowsTheHourglassWhileItLives)

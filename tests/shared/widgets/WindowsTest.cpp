@@ -4,12 +4,19 @@
 
 #include "TestSupport.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -118,4 +125,88 @@ TEST(Windows, WidgetsRoundTripAndCentre)
     sub->setGeometry(0, 0, 50, 50);
     f.windows.restoreWindowOrCentre(form, windowkeys::frmMonitor);
     EXPECT_EQ(sub->geometry(), QRect(30, 20, 200, 150));
+}
+
+namespace {
+
+// Opens a window of a fixed design size three times the way a program run
+// does (restore on load, show, save on close) and gives the stored outer
+// sizes and the inner sizes it had while shown.
+struct Cycle
+{
+    int storedWidth;
+    int storedHeight;
+    QSize shown;
+};
+
+std::vector<Cycle> runThreeWindowCycles(Fixture &f)
+{
+    std::vector<Cycle> cycles;
+    for (int run = 0; run < 3; ++run) {
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("placement"));
+        window.resize(300, 200);
+        f.windows.restoreWindowOrCentre(&window, windowkeys::frmHttp);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        f.windows.saveWindowPosition(&window, windowkeys::frmHttp);
+        cycles.push_back({f.windows.getSettingNumber(windowkeys::frmHttp, "width", -1),
+                          f.windows.getSettingNumber(windowkeys::frmHttp, "height", -1),
+                          window.size()});
+        window.close();
+    }
+    return cycles;
+}
+
+} // namespace
+
+// Runs with whatever platform the process has (offscreen in the suite, xcb
+// when the Xvfb test below starts this binary on a virtual display).
+TEST(WindowsShown, ThreeRunsKeepTheSize)
+{
+    Fixture f("windows-shown-" + QGuiApplication::platformName());
+    const std::vector<Cycle> cycles = runThreeWindowCycles(f);
+    ASSERT_EQ(cycles.size(), 3u);
+    for (const Cycle &c : cycles) {
+        EXPECT_EQ(c.shown, QSize(300, 200)) << QGuiApplication::platformName().toStdString();
+        EXPECT_EQ(c.storedWidth, cycles[0].storedWidth);
+        EXPECT_EQ(c.storedHeight, cycles[0].storedHeight);
+    }
+}
+
+TEST(WindowsShown, ThreeRunsKeepTheSizeUnderXvfb)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it); the X11 run is "
+                        "skipped";
+    if (QGuiApplication::platformName() == QStringLiteral("xcb"))
+        GTEST_SKIP() << "already running on X11";
+
+    // Xvfb picks a free display itself and writes its number to stdout.
+    QProcess server;
+    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                        QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                        QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("1024x768x24")});
+    ASSERT_TRUE(server.waitForStarted(10000));
+    QByteArray display;
+    while (!display.contains('\n') && server.waitForReadyRead(10000))
+        display += server.readAllStandardOutput();
+    ASSERT_TRUE(display.contains('\n')) << "Xvfb reported no display";
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(display.trimmed()));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=WindowsShown.ThreeRunsKeepTheSize")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    server.terminate();
+    server.waitForFinished(5000);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
 }

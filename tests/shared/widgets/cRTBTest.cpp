@@ -164,12 +164,24 @@ TEST_F(RtbTest, UnbatchedAppendsNeverExceedTheCap)
 TEST(cRTBTest, WriterWithoutABoxOrWithAGoneOneDoesNothing)
 {
     cRTB writer;
-    writer.appendText(QStringLiteral("x"));
+    writer.appendText(QStringLiteral("x")); // no box: kept nowhere
     auto *box = new QTextEdit;
     writer.init(box);
+    EXPECT_TRUE(box->toPlainText().isEmpty());
     writer.setBatchInterval(1000);
     writer.appendText(QStringLiteral("pending"));
+    EXPECT_TRUE(box->toPlainText().isEmpty()); // still batched
     delete box;
+    EXPECT_EQ(writer.box(), nullptr);
     writer.flush();
     writer.appendText(QStringLiteral("y"));
+
+    // Nothing written while there was no box turns up in the next one.
+    QTextEdit next;
+    writer.init(&next);
+    writer.flush();
+    EXPECT_TRUE(next.toPlainText().isEmpty());
+    writer.appendText(QStringLiteral("z"));
+    writer.flush();
+    EXPECT_EQ(next.toPlainText(), QStringLiteral("z"));
 }

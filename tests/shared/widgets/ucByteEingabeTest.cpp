@@ -1,10 +1,12 @@
 #include "ucByteEingabe.h"
 #include "mox.h"
 #include "uc3DLinie.h"
+#include "utlWidgets.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QTest>
 
@@ -207,4 +209,49 @@ TEST(uc3DLinieTest, IsTwoPixelsHighOnceResized)
     host.show();
     line.setGeometry(0, 0, 300, 27); // 400 twips
     EXPECT_EQ(line.height(), 2);
+}
+
+TEST(ucByteEingabeTest, GenericEnablingReachesTheEnabledProperty)
+{
+    QWidget window;
+    auto *frame = new QGroupBox(&window);
+    auto *uc = new ucByteEingabe(frame);
+    uc->setCount(4);
+    uc->setCountEnabled(2);
+    uc->setEnabled(false);
+    window.show();
+
+    const auto openCells = [uc] {
+        int n = 0;
+        for (int i = 0; i < uc->Count(); ++i)
+            n += uc->TextHex(i)->isEnabled() ? 1 : 0;
+        return n;
+    };
+    utlWidgets::enableFrame(frame, &window, true);
+    EXPECT_TRUE(uc->Enabled());
+    EXPECT_EQ(openCells(), 2);
+    utlWidgets::enableFrame(frame, &window, false);
+    EXPECT_FALSE(uc->Enabled());
+    utlWidgets::enableFrame(frame, &window, true);
+    EXPECT_TRUE(uc->Enabled());
+    EXPECT_EQ(openCells(), 2);
+
+    // Through a plain QWidget pointer: Enabled follows the widget's own switch.
+    QWidget *asWidget = uc;
+    asWidget->setEnabled(false);
+    EXPECT_FALSE(uc->Enabled());
+    EXPECT_EQ(openCells(), 0);
+    asWidget->setEnabled(true);
+    EXPECT_TRUE(uc->Enabled());
+    EXPECT_EQ(openCells(), 2);
+    asWidget->setEnabled(false);
+    uc->setEnabled(true); // the property turns the widget on again
+    EXPECT_TRUE(uc->isEnabled());
+    EXPECT_EQ(openCells(), 2);
+
+    // A container switched off closes the cells but leaves Enabled alone.
+    frame->setEnabled(false);
+    EXPECT_TRUE(uc->Enabled());
+    frame->setEnabled(true);
+    EXPECT_EQ(openCells(), 2);
 }
