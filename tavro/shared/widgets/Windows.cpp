@@ -3,13 +3,16 @@
 #include "RegistryStore.h"
 #include "utlWidgets.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -57,22 +60,61 @@ int stateOf(const QWidget *w)
     return Windows::StateNormal;
 }
 
-// The frame round a window: for a top-level window from its platform window,
-// created here when it does not exist yet (a window being loaded), because the
-// widget learns its frame only once shown. A subwindow's frame is part of it.
-QMargins frameMarginsOf(QWidget *w)
+// The frame round a window whose platform window exists (a shown window, or
+// one created early); a subwindow's frame is part of it.
+QMargins knownFrameMargins(const QWidget *w)
 {
     if (!w->isWindow())
         return {};
-    if (!w->windowHandle())
-        w->winId();
     if (const QWindow *handle = w->windowHandle())
         return handle->frameMargins();
-    return {w->geometry().left() - w->frameGeometry().left(),
-            w->geometry().top() - w->frameGeometry().top(),
-            w->frameGeometry().right() - w->geometry().right(),
-            w->frameGeometry().bottom() - w->geometry().bottom()};
+    return {};
 }
+
+// A window being loaded has no platform window yet, so its frame is unknown
+// and a stored outer size cannot be turned into an inner one. This applies
+// the outer size once the window is created on its first show (before it
+// reaches the screen), then removes itself. Without it the window would grow
+// by its frame on every run.
+class OuterSizeOnShow : public QObject
+{
+public:
+    OuterSizeOnShow(QWidget *window, std::optional<int> width, std::optional<int> height)
+        : QObject(window)
+        , m_window(window)
+        , m_width(width)
+        , m_height(height)
+    {
+        // A later restore before the show replaces an earlier one.
+        const QObjectList children = window->children();
+        for (QObject *child : children)
+            if (child != this && child->objectName() == QLatin1String(kName))
+                delete child;
+        setObjectName(QLatin1String(kName));
+        window->installEventFilter(this);
+    }
+
+    static constexpr char kName[] = "tavroOuterSizeOnShow";
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show) {
+            m_window->removeEventFilter(this);
+            const QMargins m = knownFrameMargins(m_window);
+            m_window->resize(
+                m_width ? std::max(0, *m_width - m.left() - m.right()) : m_window->width(),
+                m_height ? std::max(0, *m_height - m.top() - m.bottom()) : m_window->height());
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    std::optional<int> m_width;
+    std::optional<int> m_height;
+};
 
 } // namespace
 
@@ -167,17 +209,20 @@ bool Windows::restore(QWidget *window, const QString &key, bool positionOnly, bo
         w->move(toPixels(*plan.left, tx), w->y());
     if (plan.top)
         w->move(w->x(), toPixels(*plan.top, ty));
-    // Stored sizes are outer sizes, so the frame is taken off. A window being
-    // loaded has not been shown yet and its widget knows no frame; its
-    // platform window does, so that is asked (otherwise the window would grow
-    // by its frame on every run).
-    const QMargins margins = frameMarginsOf(w);
-    const int frameW = margins.left() + margins.right();
-    const int frameH = margins.top() + margins.bottom();
+    // Stored sizes are outer sizes, so the frame is taken off: now where the
+    // platform window knows it, else on the first show.
+    std::optional<int> outerW, outerH;
     if (plan.width)
-        w->resize(std::max(0, toPixels(*plan.width, tx) - frameW), w->height());
+        outerW = toPixels(*plan.width, tx);
     if (plan.height)
-        w->resize(w->width(), std::max(0, toPixels(*plan.height, ty) - frameH));
+        outerH = toPixels(*plan.height, ty);
+    if (!outerW && !outerH)
+        return plan.nothingStored;
+    const QMargins margins = knownFrameMargins(w);
+    w->resize(outerW ? std::max(0, *outerW - margins.left() - margins.right()) : w->width(),
+              outerH ? std::max(0, *outerH - margins.top() - margins.bottom()) : w->height());
+    if (w->isWindow() && !w->windowHandle())
+        new OuterSizeOnShow(w, outerW, outerH);
     return plan.nothingStored;
 }
 
