@@ -11,8 +11,10 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -87,4 +89,63 @@ TEST(UsbResetMessageWindow, ResetProcedureClosesItselfAfterTheDelay)
     usb.usbResetProcedure();
     EXPECT_EQ(steps, (QStringList{"close", "open"}));
     EXPECT_EQ(okCaption, "close this window");
+}
+
+// The radio needs the whole delay to come back: a close through the window
+// manager while OK is held must neither end the hold nor let the procedure
+// connect again early.
+TEST(UsbResetMessageWindow, HoldSurvivesAWindowManagerClose)
+{
+    CIniFile ini(testsupport::freshDir(QStringLiteral("resetwindow-wmclose")) +
+                 QStringLiteral("/tavro.ini"));
+    modUSB usb(ini);
+    SteppingClock clock;
+    CancelState cancel;
+    usb.usbResetDelay = 6000;
+    usb.usbResetAutoClose = false;
+    usb.clock = &clock;
+    usb.cancel = &cancel;
+    bool open = true;
+    QStringList steps;
+    QPointer<frmMessage> form;
+    bool okPressed = false; // only possible once the delay has passed
+    bool reconnectedAfterOk = false;
+    usb.connectionType = [] { return 4; };
+    usb.connectionOpen = [&] { return open; };
+    usb.toggleComPort = [&] {
+        open = !open;
+        steps << (open ? "open" : "close");
+        if (open)
+            reconnectedAfterOk = okPressed;
+    };
+
+    bool closeTried = false;
+    bool openAfterClose = false;
+    QTimer operatorAndWindowManager;
+    operatorAndWindowManager.setInterval(1);
+    QObject::connect(&operatorAndWindowManager, &QTimer::timeout, [&] {
+        if (!form || !form->isVisible())
+            return;
+        if (!closeTried) {
+            closeTried = true;
+            form->windowHandle()->close(); // the title bar's close button
+            form->close();
+            openAfterClose = form->isVisible();
+        } else if (form->OKButton()->isEnabled()) {
+            okPressed = true;
+            form->OKButton()->click();
+        }
+    });
+    usb.makeResetView = [&] {
+        auto window = std::make_unique<UsbResetMessageWindow>();
+        form = &window->form();
+        return window;
+    };
+    operatorAndWindowManager.start();
+    usb.usbResetProcedure();
+
+    EXPECT_TRUE(closeTried);
+    EXPECT_TRUE(openAfterClose);
+    EXPECT_EQ(steps, (QStringList{"close", "open"}));
+    EXPECT_TRUE(reconnectedAfterOk);
 }
