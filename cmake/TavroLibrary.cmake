@@ -19,15 +19,21 @@ endfunction()
 
 # A test binary for one source folder: every *.cpp in tests/<folder>, the
 # shared test main, labelled with the folder's name so `ctest -L <folder>`
-# runs just that part.
+# runs just that part. The main creates a QCoreApplication, or a QApplication
+# with WIDGETS (tests of windows and controls).
 #
-#   tavro_test(<label> DEPS <targets...>)
+#   tavro_test(<label> [WIDGETS] DEPS <targets...>)
 function(tavro_test label)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "" "DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   string(REPLACE "/" "_" _name "test_${label}")
   add_executable(${_name} ${_sources})
-  target_link_libraries(${_name} PRIVATE test_common ${ARG_DEPS} GTest::gtest GTest::gmock)
+  if(ARG_WIDGETS)
+    set(_main test_main_widgets)
+  else()
+    set(_main test_main_core)
+  endif()
+  target_link_libraries(${_name} PRIVATE ${_main} test_common ${ARG_DEPS} GTest::gtest GTest::gmock)
   gtest_discover_tests(${_name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -3,8 +3,7 @@
 #include <QString>
 
 #include <functional>
-
-class QWidget;
+#include <vector>
 
 // Message boxes in the numbering the program's messages were written in: a
 // style made of a button set, an icon and a default button, and the code of
@@ -41,12 +40,16 @@ public:
 
     using Presenter = std::function<int(const QString &text, const QString &title, int style)>;
 
-    // Shows a modal QMessageBox for the style and returns the pressed button's
-    // code. An empty title shows the program's title. A box closed without a
-    // button (Esc where there is no Cancel) reports the button Esc stands for.
-    static int show(const QString &text, const QString &title, int style,
-                    QWidget *parent = nullptr);
+    // The codes of the style's buttons in the order the box shows them.
+    static std::vector<int> buttonCodes(int style);
+    // The code of the style's default button.
+    static int defaultButtonCode(int style);
 
-    // The default presenter: show() with the active window as parent.
+    // The default presenter of the headless core: it writes the box to
+    // stderr as a trace line ("<program>: message box <title>: <text>") and
+    // answers with the default button, so a library used without windows
+    // never opens one. Programs with windows hand their objects the presenter
+    // of tavro/shared/widgets (MsgBoxWidgets::presenter()), which shows a
+    // modal box.
     static Presenter defaultPresenter();
 };

@@ -10,7 +10,8 @@
 class cError
 {
 public:
-    // The presenter shows the box; the default is a modal QMessageBox.
+    // The presenter shows the box; the core's default only traces it, so
+    // windows hand in MsgBoxWidgets::presenter().
     explicit cError(MsgBox::Presenter presenter = MsgBox::defaultPresenter());
 
     // Empty text and title, buttons 48 (exclamation icon, OK button).

@@ -1,6 +1,5 @@
 #include "modApi.h"
 
-#include "FilePropertiesDialog.h"
 #include "modFileVersion.h"
 
 #include <QFileInfo>
@@ -20,12 +19,4 @@ modApi::FileProperties modApi::fileProperties(const QString &path)
     if (info.isFile())
         p.version = modFileVersion::getFileVersionText(path);
     return p;
-}
-
-QWidget *modApi::showFileProperties(const QString &path, QWidget *parent)
-{
-    auto *dialog = new FilePropertiesDialog(fileProperties(path), parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->show();
-    return dialog;
 }

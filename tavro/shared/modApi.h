@@ -3,10 +3,9 @@
 #include <QDateTime>
 #include <QString>
 
-class QWidget;
-
 // The properties of a file, as the about box offers them for its program
-// files: path, size, dates and version.
+// files: path, size, dates and version. The window that shows them is
+// modApiWidgets::showFileProperties (tavro/shared/widgets).
 class modApi
 {
 public:
@@ -22,8 +21,4 @@ public:
     };
 
     static FileProperties fileProperties(const QString &path);
-
-    // Opens a small window with the properties; it closes and deletes itself.
-    // Nothing is reported.
-    static QWidget *showFileProperties(const QString &path, QWidget *parent = nullptr);
 };

@@ -1,12 +1,18 @@
-// The one main of every test binary: pins the locale, isolates the config
-// folder in a scratch folder and creates the QApplication that widget and
-// event-loop tests need.
+// The main of every test binary: pins the locale, isolates the config folder
+// in a scratch folder and creates the application object. Core test binaries
+// get a QCoreApplication (their libraries link no widgets and need no
+// display); widget test binaries, built with TAVRO_TEST_WIDGETS, a
+// QApplication.
 
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#ifdef TAVRO_TEST_WIDGETS
 #include <QApplication>
+#else
+#include <QCoreApplication>
+#endif
 #include <QLocale>
 
 #include <clocale>
@@ -33,6 +39,10 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME",
             (testsupport::scratchDir() + QStringLiteral("/config")).toLocal8Bit());
 
+#ifdef TAVRO_TEST_WIDGETS
     QApplication app(argc, argv);
+#else
+    QCoreApplication app(argc, argv);
+#endif
     return RUN_ALL_TESTS();
 }

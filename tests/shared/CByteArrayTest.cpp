@@ -8,9 +8,9 @@
 
 #include <functional>
 #include <limits>
+#include <stdexcept>
 #include <utility>
 #include <vector>
-#include <stdexcept>
 
 using testsupport::bytes;
 

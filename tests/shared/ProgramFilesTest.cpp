@@ -9,7 +9,6 @@
 #include "TestSupport.h"
 
 #include <QFile>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -48,9 +47,6 @@ TEST(modFileVersion, MinorVersionDecidesAndMissingVersionReadsAsZero)
     EXPECT_EQ(p.version, "1.25.0.0");
     EXPECT_TRUE(p.modified.isValid());
     EXPECT_FALSE(modApi::fileProperties(dir + "/missing").exists);
-    QWidget *sheet = modApi::showFileProperties(v125);
-    EXPECT_TRUE(sheet->isVisible());
-    sheet->close();
 }
 
 TEST(LinkStarter, ReportsFailuresByTheirNumbers)

@@ -1,12 +1,8 @@
 #include "cError.h"
 #include "ErrorText.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QKeyEvent>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTimer>
+#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -62,49 +58,30 @@ TEST(cError, LogErrText)
               "Error 9999 (Application-defined or object-defined error) of module modLog");
 }
 
-TEST(MsgBox, ShowsTheStyleAndReportsThePressedButton)
+TEST(MsgBox, TheCoreDefaultTracesAndAnswersTheDefaultButton)
 {
     struct Case
     {
         int style;
-        QMessageBox::StandardButton press; // NoButton: close with Esc
-        QMessageBox::Icon icon;
-        QMessageBox::StandardButton expectedDefault;
         int expected;
     };
     const Case cases[] = {
-        {MsgBox::YesNo | MsgBox::Question | MsgBox::DefaultButton2, QMessageBox::No,
-         QMessageBox::Question, QMessageBox::No, MsgBox::No},
-        {MsgBox::YesNoCancel | MsgBox::Exclamation, QMessageBox::NoButton, QMessageBox::Warning,
-         QMessageBox::Yes, MsgBox::Cancel},
-        {MsgBox::OkOnly | MsgBox::Critical, QMessageBox::NoButton, QMessageBox::Critical,
-         QMessageBox::Ok, MsgBox::Ok},
-        {MsgBox::AbortRetryIgnore | MsgBox::DefaultButton3, QMessageBox::Retry, QMessageBox::NoIcon,
-         QMessageBox::Ignore, MsgBox::Retry},
+        {MsgBox::OkOnly | MsgBox::Critical, MsgBox::Ok},
+        {MsgBox::YesNo | MsgBox::Question | MsgBox::DefaultButton2, MsgBox::No},
+        {MsgBox::AbortRetryIgnore | MsgBox::DefaultButton3, MsgBox::Ignore},
+        {MsgBox::RetryCancel | MsgBox::DefaultButton3, MsgBox::Retry}, // no third button
+        {MsgBox::YesNoCancel, MsgBox::Yes},
     };
-    for (const Case &c : cases) {
-        QString seenTitle;
-        QString seenText;
-        QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
-        QMessageBox::StandardButton seenDefault = QMessageBox::NoButton;
-        QTimer::singleShot(0, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            seenTitle = box->windowTitle();
-            seenText = box->text();
-            seenIcon = box->icon();
-            seenDefault = box->standardButton(box->defaultButton());
-            if (c.press != QMessageBox::NoButton) {
-                box->button(c.press)->click();
-            } else {
-                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-                QApplication::sendEvent(box, &esc);
-            }
-        });
-        EXPECT_EQ(MsgBox::show("line 1\r\n<b>line 2</b>", "", c.style), c.expected);
-        EXPECT_EQ(seenTitle, "Tavro");
-        EXPECT_EQ(seenText, "line 1\n<b>line 2</b>");
-        EXPECT_EQ(seenIcon, c.icon);
-        EXPECT_EQ(seenDefault, c.expectedDefault);
-    }
+    for (const Case &c : cases)
+        EXPECT_EQ(MsgBox::defaultPresenter()("text", "title", c.style), c.expected) << c.style;
+    EXPECT_EQ(MsgBox::buttonCodes(MsgBox::YesNoCancel),
+              (std::vector<int>{MsgBox::Yes, MsgBox::No, MsgBox::Cancel}));
+}
+
+// The shared core is headless as a build fact: this binary links no QtWidgets
+// and runs on a plain QCoreApplication, no display needed.
+TEST(HeadlessCore, RunsWithoutAGuiApplication)
+{
+    ASSERT_NE(QCoreApplication::instance(), nullptr);
+    EXPECT_EQ(qobject_cast<QGuiApplication *>(QCoreApplication::instance()), nullptr);
 }

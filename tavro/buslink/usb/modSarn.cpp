@@ -82,8 +82,8 @@ modSarn::ErrorLinesPresenter modSarn::defaultErrorLines()
         QString text = lines.value(0) + QStringLiteral("\r\n");
         for (qsizetype i = 1; i < lines.size(); ++i)
             text += QStringLiteral("\r\n") + lines[i];
-        MsgBox::show(text, programTitle() + QStringLiteral(": ") + title,
-                     MsgBox::OkOnly | MsgBox::Information);
+        MsgBox::defaultPresenter()(text, programTitle() + QStringLiteral(": ") + title,
+                                   MsgBox::OkOnly | MsgBox::Information);
     };
 }
 

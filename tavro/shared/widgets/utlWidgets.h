@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MsgBox.h"
+#include "MsgBoxWidgets.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -48,7 +48,7 @@ bool inputText(const QString &prompt, const QString &title, QString &text,
 // Brings the main window to the front. When that is not possible (no main
 // window, or it is not shown) a message box says so and the program goes on.
 void resetAppFocus(QWidget *mainWindow,
-                   const MsgBox::Presenter &presenter = MsgBox::defaultPresenter());
+                   const MsgBox::Presenter &presenter = MsgBoxWidgets::presenter());
 
 void setCheckBox(QCheckBox *box, bool value);
 

@@ -344,7 +344,8 @@ TEST(WidgetHelpersTest, KeyFiltersBeepOnDropsAndFilterCommittedText)
         {"hex accented committed", true, {}, QStringLiteral("\u00e9"), QString(), 1},
         {"hex mixed committed", true, {}, QStringLiteral("a\u00e91f"), QStringLiteral("A1F"), 1},
         {"hex clean committed", true, {}, QStringLiteral("0bC"), QStringLiteral("0BC"), 0},
-        {"digits committed", false, QStringLiteral("1"), QStringLiteral("\u00bd2x"), QStringLiteral("12"), 1},
+        {"digits committed", false, QStringLiteral("1"), QStringLiteral("\u00bd2x"),
+         QStringLiteral("12"), 1},
     };
     for (const Case &c : cases) {
         QLineEdit edit;

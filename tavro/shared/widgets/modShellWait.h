@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MsgBox.h"
+#include "MsgBoxWidgets.h"
 
 #include <QPointer>
 #include <QProcessEnvironment>
@@ -32,7 +32,7 @@ public:
         std::function<bool()> tavroVisible;
         // MDIForm1.clearWindows.
         std::function<void()> clearWindows;
-        MsgBox::Presenter presenter = MsgBox::defaultPresenter();
+        MsgBox::Presenter presenter = MsgBoxWidgets::presenter();
     };
 
     modShellWait(QWidget *mainWindow, Hooks hooks);
