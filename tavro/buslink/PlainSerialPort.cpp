@@ -72,6 +72,9 @@ void PlainSerialPort::setPortOpen(bool open)
         throw PortError(PortError::InvalidPortNumber, kSource,
                         QStringLiteral("Invalid port number"));
     }
+    // A freshly opened port starts with empty buffers: nothing the line held
+    // for the bus control before a mode switch is read as an ASCII answer.
+    m_port->clear(QSerialPort::AllDirections);
 }
 
 bool PlainSerialPort::write(const QByteArray &bytes)

@@ -5,10 +5,14 @@
 
 #include "ConnectionFixture.h"
 
+#include "AsciiLine.h"
 #include "KelvoTransports.h"
 #include "PortError.h"
 #include "Simulator.h"
+#include "TcpConnectWait.h"
+#include "UsbConnectFlow.h"
 #include "WaitUntil.h"
+#include "modWinsock.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +204,139 @@ TEST(MainConnectionTest, ATcpConnectSendsTheVersionRequestToTheDevice)
     EXPECT_EQ(rig.conn().dc().connectionType(), 0);
 }
 
+TEST(MainConnectionTest, ChoosingAComPortWhileTcpIsOpenClosesTheSocketFirst)
+{
+    auto sim = startSimulator(tcpLink());
+    const auto env = missingPort();
+    ConnectionRig rig;
+    rig.conn().dcBus().tcpSettings().winsockRemoteHost = QStringLiteral("127.0.0.1");
+    rig.conn().dcBus().tcpSettings().winsockRemotePort = sim->link(QStringLiteral("tcp"))->port();
+    rig.conn().tcpConnect();
+    ASSERT_TRUE(rig.state().connectionOpen);
+    ASSERT_EQ(rig.conn().dcBus().transports().WinsockState(), modWinsock::Connected);
+
+    rig.conn().mnuPortClick(kMissingCom);
+    EXPECT_EQ(rig.conn().dcBus().transports().WinsockState(), modWinsock::Closed);
+    EXPECT_FALSE(rig.state().connectionOpen);
+    EXPECT_EQ(rig.conn().portLabel().text, QStringLiteral("no port"));
+    // The failed COM port does not take over the type: the TCP connection
+    // is what a toggle opens again.
+    EXPECT_EQ(rig.state().connectionType, ConnectionType::Tcp);
+}
+
+TEST(MainConnectionTest, ACancelledConnectWaitLeavesTheConnectionClosed)
+{
+    bool cancel = true;
+    TcpConnectWait wait;
+    wait.cancelRequested = &cancel;
+    QStringList errors;
+    wait.showNetworkError = [&](const QString &text) { errors.append(text); };
+    KelvoBus bus;
+    bus.control().setRemoteHost(QStringLiteral("127.0.0.1"));
+    bus.control().setRemotePort(1);
+    bus.transports().WinsockConnect();
+    wait.runTcpConnect(bus.transports());
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_NE(bus.control().connectionType(), 2);
+
+    // Without the cancel the refused connection is reported.
+    cancel = false;
+    bus.transports().WinsockConnect();
+    wait.runTcpConnect(bus.transports());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], QStringLiteral("10061 Connection is forcefully rejected"));
+}
+
+// The USB radio access and its connect dialog, scripted.
+struct FakeUsbFlow : UsbConnectFlow
+{
+    int devices = 1;
+    qint32 attachResult = 0;
+    qint32 connectResult = 0;
+    bool dialogOk = true;
+    QList<bool> dialogs;
+    qint32 deviceId = 2;
+    int saves = 0;
+    bool converter = false;
+
+    bool usbInit() override { return true; }
+    int usbDeviceCount() override { return devices; }
+    qint32 usbLastAttachResult() const override { return attachResult; }
+    bool runConnectDialog(bool autoConnect) override
+    {
+        dialogs.append(autoConnect);
+        return dialogOk;
+    }
+    qint32 usbDeviceID() const override { return deviceId; }
+    void setUsbDeviceID(qint32 number) override { deviceId = number; }
+    void saveUsbSettings() override { ++saves; }
+    qint32 usbConnect(qint32) override { return connectResult; }
+    bool isUsbBaudConverter() const override { return converter; }
+    QString usbErrorText(qint32 code) const override { return QString::number(code) + " text"; }
+};
+
+struct UsbRig : ConnectionRig
+{
+    UsbRig()
+    {
+        MainConnection::Services services;
+        services.ini = &ini;
+        services.window = &window;
+        services.usb = &usb;
+        services.presenter = [](const QString &, const QString &, int) { return 1; };
+        connection = std::make_unique<MainConnection>(services);
+        window.connection = connection.get();
+        state().connectionType = ConnectionType::Usb;
+    }
+    FakeUsbFlow usb;
+};
+
+TEST(MainConnectionTest, AUsbConnectOpensTheRadioAndAsksForTheVersion)
+{
+    UsbRig rig;
+    rig.conn().immidiateConnect();
+    EXPECT_EQ(rig.usb.dialogs, QList<bool>{true});
+    EXPECT_TRUE(rig.state().connectionOpen);
+    EXPECT_EQ(rig.state().connectionType, ConnectionType::Usb);
+    EXPECT_EQ(rig.conn().portLabel().text, QStringLiteral("USB:2"));
+    EXPECT_EQ(rig.conn().portLabel().toolTip, QStringLiteral("USB2"));
+    EXPECT_EQ(rig.conn().dc().connectionType(), 4);
+    EXPECT_TRUE(rig.conn().dc().TimerUSB().isActive());
+    EXPECT_EQ(rig.window.versionRequests, 1);
+    EXPECT_EQ(rig.usb.saves, 1);
+
+    rig.conn().toggleComPort();
+    EXPECT_FALSE(rig.state().connectionOpen);
+    EXPECT_FALSE(rig.conn().dc().TimerUSB().isActive());
+    EXPECT_EQ(rig.conn().portLabel().toolTip, QStringLiteral("USB2 disabled"));
+}
+
+TEST(MainConnectionTest, UsbFailuresAreShownAndASingleRadioIsForgotten)
+{
+    {
+        UsbRig rig;
+        rig.usb.connectResult = -9990;
+        rig.conn().usbConnect(2);
+        EXPECT_FALSE(rig.state().connectionOpen);
+        ASSERT_EQ(rig.window.errorLines.size(), 1);
+        EXPECT_EQ(rig.window.errorTitles[0], QStringLiteral("USB error"));
+        EXPECT_EQ(rig.window.errorLines[0],
+                  (QStringList{"connection failed (USB device 2)", "return code : -9990 text"}));
+        EXPECT_EQ(rig.usb.deviceId, 0);
+        EXPECT_EQ(rig.usb.saves, 1);
+    }
+    {
+        UsbRig rig;
+        rig.usb.devices = 0;
+        rig.usb.attachResult = -9999;
+        rig.conn().usbReconnect();
+        EXPECT_TRUE(rig.usb.dialogs.isEmpty());
+        ASSERT_EQ(rig.window.errorLines.size(), 1);
+        EXPECT_EQ(rig.window.errorLines[0],
+                  (QStringList{"operation failed", "return code : -9999 text"}));
+    }
+}
+
 TEST(MainConnectionTest, ARemoteCloseClosesTheConnectionAndShowsTheImage)
 {
     LinkConfig link = tcpLink();
@@ -307,6 +444,9 @@ TEST(MainConnectionTest, TheModeSwitchMovesTheSerialPortBetweenBusControlAndPlai
     EXPECT_EQ(rig.conn().dstLabel().text, QStringLiteral(":3F:"));
     EXPECT_EQ(rig.ini.GetNumber(QStringLiteral("Options"), QStringLiteral("port"), 0), kPtyCom);
     EXPECT_TRUE(simReceived(*sim, kVersionRequestTo3F));
+    int busReplies = 0;
+    QObject::connect(&rig.conn().dc(), &KelvoComm::MessageReceived, [&](int) { ++busReplies; });
+    EXPECT_EQ(waitUntil([&] { return busReplies > 0; }, kWaitMs), WaitResult::Satisfied);
 
     rig.conn().mnuKelvoClick();
     EXPECT_FALSE(rig.state().busMode);
@@ -323,8 +463,13 @@ TEST(MainConnectionTest, TheModeSwitchMovesTheSerialPortBetweenBusControlAndPlai
     EXPECT_EQ(rig.window.userButtons, 1);
     EXPECT_EQ(rig.window.routerPanel, QList<bool>{false});
 
-    // Bytes written in ASCII mode go out on the line.
-    EXPECT_TRUE(rig.conn().cp().write(QByteArrayLiteral("\x02V\x03")));
+    // The plain port carries the ASCII protocol both ways.
+    QByteArray reply;
+    QObject::connect(&rig.conn().cp(), &PlainSerialPort::bytesReceived,
+                     [&](const QByteArray &b) { reply += b; });
+    EXPECT_TRUE(rig.conn().cp().write(AsciiLine::frame("V", false)));
+    EXPECT_EQ(waitUntil([&] { return reply.endsWith("\r\n"); }, kWaitMs), WaitResult::Satisfied);
+    EXPECT_TRUE(reply.startsWith('\x02')) << reply.toHex(' ').toStdString();
 
     rig.conn().mnuKelvoClick();
     EXPECT_TRUE(rig.state().busMode);
