@@ -56,7 +56,8 @@ MainConnection::MainConnection(const Services &services, QObject *parent)
     m_aux.setPortMap(services.portMap);
     m_cp.setPortMap(services.portMap);
     KelvoComm::Services busServices = services.bus;
-    busServices.presenter = m_services.presenter;
+    if (!busServices.presenter)
+        busServices.presenter = m_services.presenter;
     m_dc.setServices(busServices);
     m_aux.setServices(busServices);
     // The auxiliary port only listens: what arrives goes to the monitor,
@@ -68,6 +69,8 @@ MainConnection::MainConnection(const Services &services, QObject *parent)
         window().addErrorLine(KelvoComm::errorText(errnum) + QStringLiteral(" (aux port)"));
     });
     connect(&dc(), &KelvoComm::PortStatusChanged, this, &MainConnection::onPortStatusChanged);
+    m_defaultTcp.cancelRequested = services.cancelRequested;
+    m_defaultTcp.clock = services.clock;
     m_defaultTcp.showNetworkError = [this](const QString &text) {
         window().showErrorLines(
             QStringLiteral("CONNECTION ERROR"),

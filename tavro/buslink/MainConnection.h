@@ -19,6 +19,7 @@ class CSender;
 class ComPortMap;
 class TcpConnectDialogs;
 class UsbConnectFlow;
+class WaitClock;
 
 // The main window's connection handling, without the window: it owns the
 // main bus (`dc`), the auxiliary bus (`KelvoAux`, "Auxiliary port") and the
@@ -46,6 +47,10 @@ public:
         ComPortMap *portMap = nullptr;    // none: each port its own
         MsgBox::Presenter presenter;      // none: MsgBox::defaultPresenter()
         KelvoComm::Services bus;          // services of both bus controls
+        // The operator's cancel and the clock of the connect wait without
+        // windows.
+        const bool *cancelRequested = nullptr;
+        const WaitClock *clock = nullptr;
     };
 
     // Texts of the port label and the Port menu.

@@ -548,3 +548,24 @@ TEST(MainConnectionTest, BccAndSettingsShiftClickUpdateTheirMenus)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PlainSerialPortTest, RefusesNumbersOutsideTheControlsRange)
+{
+    PlainSerialPort cp;
+    for (const int n : {0, -1, 256}) {
+        try {
+            cp.setCommPort(n);
+            ADD_FAILURE() << n;
+        } catch (const PortError &e) {
+            EXPECT_EQ(e.number(), PortError::InvalidPortNumber) << n;
+        }
+    }
+    EXPECT_EQ(cp.CommPort(), 1);
+    cp.setCommPort(255);
+    EXPECT_EQ(cp.CommPort(), 255);
+    EXPECT_FALSE(cp.write(QByteArrayLiteral("V")));
+}
+
+} // namespace
