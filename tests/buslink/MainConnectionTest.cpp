@@ -528,6 +528,13 @@ TEST(MainConnectionTest, RouterAddressesRunFromTheFirstToTheLast)
     rig.ini.WriteNumber(QStringLiteral("RouterPanel"), QStringLiteral("FirstAddress"), 40);
     rig.ini.WriteNumber(QStringLiteral("RouterPanel"), QStringLiteral("LastAddress"), 39);
     EXPECT_TRUE(texts().isEmpty());
+    // An edited range is cut to bus addresses.
+    rig.ini.WriteNumber(QStringLiteral("RouterPanel"), QStringLiteral("FirstAddress"), -5);
+    rig.ini.WriteNumber(QStringLiteral("RouterPanel"), QStringLiteral("LastAddress"), 2000000000);
+    const QStringList all = texts();
+    ASSERT_EQ(all.size(), 256);
+    EXPECT_EQ(all.first(), QStringLiteral("00"));
+    EXPECT_EQ(all.last(), QStringLiteral("FF"));
 }
 
 TEST(MainConnectionTest, BccAndSettingsShiftClickUpdateTheirMenus)
