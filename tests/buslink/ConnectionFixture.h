@@ -60,6 +60,8 @@ struct FakeWindow : MainWindowServices
         errorLines.append(lines);
     }
     void monitorAppendAuxByte(quint8 b) override { auxBytes.append(b); }
+    void addErrorLine(const QString &line) override { errorWindowLines.append(line); }
+    QStringList errorWindowLines;
 };
 
 // The connection handling with a fresh settings file, a fake window, the

@@ -426,6 +426,19 @@ TEST(MainConnectionTest, TheAuxiliaryPortSavesMinusOneWhenClosedOrFailed)
     EXPECT_FALSE(rig.state().connectionOpen);
 }
 
+TEST(MainConnectionTest, TheAuxiliaryPortFeedsOnlyTheMonitorAndTheErrorWindow)
+{
+    ConnectionRig rig;
+    KelvoComm &aux = rig.conn().KelvoAux();
+    aux.receiveBytes(QByteArray::fromHex("fdfe"));
+    emit aux.errorDetected(KelvoComm::ErrFraming);
+    EXPECT_EQ(rig.window.auxBytes, (QList<quint8>{0xFD, 0xFE}));
+    EXPECT_EQ(rig.window.errorWindowLines, QStringList{"Framing Error (1004) (aux port)"});
+    // Nothing of it reaches the main connection.
+    EXPECT_TRUE(rig.broadcasts.isEmpty());
+    EXPECT_EQ(rig.window.versionRequests, 0);
+}
+
 TEST(MainConnectionTest, TheModeSwitchMovesTheSerialPortBetweenBusControlAndPlainPort)
 {
     auto sim = startSimulator(ptyLink());
