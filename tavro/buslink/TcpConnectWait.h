@@ -1,0 +1,29 @@
+#pragma once
+
+#include "TcpConnectDialogs.h"
+
+#include <QString>
+
+#include <functional>
+
+class WaitClock;
+
+// The connect dialogs without windows: no login dialog (nothing is confirmed,
+// so the stored settings stay), and a connect wait that lets events run until
+// the socket is connected, has failed or closed, or the operator cancels. A
+// failure goes to `showNetworkError` with the text the progress dialog shows.
+// The windows of the TCP dialogs replace it; until then the main window and
+// tests use it.
+class TcpConnectWait : public TcpConnectDialogs
+{
+public:
+    // The socket state is looked at this often, as the progress dialog does.
+    static constexpr int kPollMs = 500;
+
+    const bool *cancelRequested = nullptr;
+    const WaitClock *clock = nullptr;
+    std::function<void(const QString &errorText)> showNetworkError;
+
+    bool tcpLoginDialog(modTcpSettings &settings, ConnectionType &type) override;
+    void runTcpConnect(KelvoTransports &transports) override;
+};
