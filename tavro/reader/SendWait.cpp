@@ -126,7 +126,21 @@ bool SendWait::sendAndWait(bool &doneFlag)
     m_state.replyActivity.replySeen = false;
     bool otherReplySeen = false;
     const qint64 overall = now() + OverallMs;
-    auto accepted = [&] { return m_state.lastReaderError != 0 && isAcceptedError(); };
+    // This wait's own message and accepted errors: a wait nested in this one
+    // prepares its own message in the bus control and sets its own list.
+    KelvoComm &dc = m_sender.dc();
+    const int cmd = dc.txCMD();
+    const QByteArray data = dc.msgBufferTx().Value(0).left(dc.msgBufferTx().Count());
+    const QList<quint8> acceptedErrors = m_state.acceptedErrors;
+    auto accepted = [&] {
+        return m_state.lastReaderError != 0 && acceptedErrors.contains(m_state.lastReaderError);
+    };
+    auto send = [&] {
+        dc.setTxCMD(cmd);
+        dc.msgBufferTx().Clear();
+        dc.msgBufferTx().AppendBytes(data);
+        m_sender.sendBusMessage();
+    };
 
     while (now() < overall) {
         if (cancelled())
@@ -134,7 +148,7 @@ bool SendWait::sendAndWait(bool &doneFlag)
         // Replies are counted from before the send: the loopback and a fast
         // link may answer inside it.
         quint64 seen = m_state.replyActivity.messageCount;
-        m_sender.sendBusMessage();
+        send();
         qint64 window = now() + ResendAfterMs;
         for (;;) {
             const Outcome r = wait(
@@ -163,7 +177,7 @@ bool SendWait::sendAndWait(bool &doneFlag)
             if (accepted())
                 return false;
             seen = m_state.replyActivity.messageCount;
-            m_sender.sendBusMessage();
+            send();
             window = now() + ResendAfterMs;
         }
         if (now() >= overall)
@@ -177,8 +191,11 @@ bool SendWait::sendOnceAndWait(bool &doneFlag, double seconds)
 {
     m_state.replyActivity.replySeen = false;
     const quint64 seen = m_state.replyActivity.messageCount;
+    const QList<quint8> acceptedErrors = m_state.acceptedErrors;
     m_sender.sendBusMessage();
-    auto accepted = [&] { return m_state.lastReaderError != 0 && isAcceptedError(); };
+    auto accepted = [&] {
+        return m_state.lastReaderError != 0 && acceptedErrors.contains(m_state.lastReaderError);
+    };
     const Outcome r =
         wait([&] { return doneFlag || accepted() || m_state.replyActivity.messageCount != seen; },
              toMs(seconds));

@@ -26,8 +26,10 @@ struct TagCommand;
 // Waits nest (a handler running inside one may start another). Each wait
 // notes which replies it has seen by ReaderState::replyActivity.messageCount
 // instead of clearing a shared flag, so an inner wait cannot hide a reply
-// from the outer one. The done flags themselves are shared: an inner wait of
-// the same kind clears the outer one's.
+// from the outer one; sendAndWait keeps its own copy of the message it
+// resends and of the accepted errors, which an inner wait replaces in the
+// bus control and in ReaderState. The done flags themselves are shared: an
+// inner wait of the same kind clears the outer one's.
 class SendWait
 {
 public:

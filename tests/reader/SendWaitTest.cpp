@@ -202,6 +202,38 @@ TEST(SendWait, AReplyClearedByANestedSendStillEndsTheWait)
     EXPECT_LT(rig.clock.peek(), 200);
 }
 
+TEST(SendWait, ANestedWaitKeepsTheOuterMessageAndAcceptedErrors)
+{
+    ReaderRig rig(10);
+    rig.sender.sendBusCommand(136, {16, 12, 0xAA});
+    rig.sent.clear();
+    int sends = 0;
+    rig.onSend = [&] {
+        switch (++sends) {
+        case 1:
+            // A handler that runs during the outer wait reads a block itself.
+            QTimer::singleShot(0, [&rig] { rig.wait.sendReadBlocks(readCommand()); });
+            break;
+        case 2:
+            replyLater(rig, 131, 0, [&rig] { rig.state.flags.readDone = true; });
+            break;
+        default:
+            replyLater(rig, 136, 0x33);
+            break;
+        }
+    };
+    rig.wait.setAcceptedErrors({0x33});
+    EXPECT_FALSE(rig.wait.sendAndWait(rig.state.flags.tagFunctionsDone));
+    EXPECT_TRUE(rig.state.flags.readDone);
+    // The inner read's reply counts as another reply for the outer wait: it
+    // resends its own message and ends on its own accepted error.
+    EXPECT_EQ(rig.sentHex(),
+              (QStringList{"fd 3f 11 88 10 0c aa",
+                           "fd 3f 11 83 01 10 00 30 00 11 22 33 44 55 66 77 88 99 aa",
+                           "fd 3f 11 88 10 0c aa"}));
+    EXPECT_LT(rig.clock.peek(), 400);
+}
+
 TEST(SendWait, AcceptedErrorsAndTheBusyInfo)
 {
     ReaderRig rig;
