@@ -53,6 +53,9 @@ struct ReaderIdentity
     QString serialNumberDec;
     // -1 before any region reply, else 0 to 6.
     qint32 regionCode = -1;
+
+    // The long-range HF reader with its status panel and status header.
+    bool isReaderType2026() const { return deviceType == 0x2026; }
 };
 
 // The routing panel's state, copied into the bus control before every bus

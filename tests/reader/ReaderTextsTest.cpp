@@ -1,4 +1,5 @@
 #include "ReaderTexts.h"
+#include "ReaderState.h"
 #include "modDevProps.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,11 @@ TEST(DevicePredicates, Edges)
         EXPECT_EQ(hasScaledRssi(c.type), c.scaledRssi);
     }
     EXPECT_EQ(outputsArgument(), 16);
+
+    ReaderIdentity identity;
+    EXPECT_FALSE(identity.isReaderType2026());
+    identity.deviceType = 0x2026;
+    EXPECT_TRUE(identity.isReaderType2026());
 }
 
 TEST(ReaderTexts, TagTypeNames)
