@@ -53,6 +53,9 @@ struct ReaderIdentity
     QString serialNumberDec;
     // -1 before any region reply, else 0 to 6.
     qint32 regionCode = -1;
+
+    // The long-range HF reader with its status panel and status header.
+    bool isReaderType2026() const { return deviceType == 0x2026; }
 };
 
 // The routing panel's state, copied into the bus control before every bus
@@ -74,6 +77,21 @@ struct TagCommand
     QByteArray data;
 };
 
+// What the bus reply handler reports of every bus message, whatever it is.
+struct ReplyActivity
+{
+    // First flag: the main window's message handler is running.
+    bool handlerBusy = false;
+    // Second flag: some bus message arrived since a wait cleared it; after a
+    // send-and-wait timed out it tells a reader that answered with other
+    // replies from one that did not answer at all.
+    bool replySeen = false;
+    // Counts every bus message. Waits keep their own copy of it, so a wait
+    // nested inside another (started from a handler that runs during the
+    // outer wait) cannot hide a reply from the outer one by clearing a flag.
+    quint64 messageCount = 0;
+};
+
 struct ReaderState
 {
     // The protocol switch: bus mode (true, the default) or ASCII mode.
@@ -89,6 +107,37 @@ struct ReaderState
     // Error codes that end a send-and-wait at once.
     QList<quint8> acceptedErrors;
 
+    ReplyActivity replyActivity;
+
     ReaderIdentity identity;
     RoutingState routing;
+
+    // The command sender's own state.
+    // The last ASCII command text sent, without framing.
+    QString lastAsciiCommand;
+    // Set around the numbered-message acknowledgements: such a send leaves
+    // the status line and the reply-time label as they are.
+    bool quietSend = false;
+    // Set around the polling window's cyclic poll: it does not stop the user
+    // command schedule.
+    bool pollingSend = false;
+    // The "use BCC" menu tick: ASCII lines carry a block check character.
+    bool useBcc = false;
+    // Milliseconds of the last measured round trip; 0 when a reply came while
+    // the reply clock was not running.
+    qint32 lastReplyTime = 0;
+
+    // What the bus reply handler records for every reply it receives: the
+    // reply record, the reply activity and, for an error byte of 0x20 or
+    // more, lastReaderError.
+    void noteBusReply(quint8 command, quint8 error)
+    {
+        lastReply.replyReceived = -1;
+        lastReply.command = command;
+        lastReply.error = error;
+        if (error >= 0x20)
+            lastReaderError = error;
+        replyActivity.replySeen = true;
+        ++replyActivity.messageCount;
+    }
 };
