@@ -179,6 +179,8 @@ struct SimConfig
 {
     std::vector<DeviceConfig> devices;
     std::vector<LinkConfig> links;
+    // Simulated milliseconds per wall-clock millisecond (see SimClock).
+    double timeScale = 1.0;
 
     // One HF reader (address 0x3F, type 0x2026) with three HF transponders in
     // its field, on a TCP server at 127.0.0.1:2101.

@@ -19,6 +19,8 @@ Simulator::Simulator(const SimConfig &config, QObject *parent)
         addDevice(d);
     for (const LinkConfig &l : config.links)
         addLink(l);
+    if (config.timeScale != 1.0)
+        clock().setTimeScale(config.timeScale);
 }
 
 Simulator::~Simulator()
