@@ -259,13 +259,17 @@ void SimBus::answerRouted(SimLink *link, int peer, SimDevice &router, const SimC
         std::optional<SimReply> reply = child->handle(inner);
         if (!reply)
             continue;
-        Outgoing out;
-        out.body =
-            ReplyFrames::routedBody(command.src, router.address(), 0, child->address(), *reply);
-        out.faults =
-            applyFaults({&child->faults(), &router.faults(), &link->faults()}, command.cmd);
-        out.afterSent = reply->afterSent;
-        dispatch(link, peer, std::move(out));
+        std::vector<SimReply> replies{*reply};
+        replies.insert(replies.end(), reply->followUps.begin(), reply->followUps.end());
+        for (const SimReply &r : replies) {
+            Outgoing out;
+            out.body =
+                ReplyFrames::routedBody(command.src, router.address(), 0, child->address(), r);
+            out.faults =
+                applyFaults({&child->faults(), &router.faults(), &link->faults()}, command.cmd);
+            out.afterSent = r.afterSent;
+            dispatch(link, peer, std::move(out));
+        }
     }
     if (!found && command.routeAddress != 0) {
         SimReply none;

@@ -137,6 +137,10 @@ struct DeviceConfig
     // select of a conversation; a block read returns 15 bytes instead of 16.
     int mifareNoCardMs = 0;
     bool mifareShortRead = false;
+    // ASCII replies carry the optional extra character: "D" and "G" replies
+    // one after the letter, block reads come in the numbered form with a
+    // leading record digit ("1", block, data) instead of "L".
+    bool asciiExtraCharacter = false;
     // The transponders in the reader's field.
     std::vector<TagConfig> tags;
 };

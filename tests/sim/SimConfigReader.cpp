@@ -605,6 +605,10 @@ bool SimConfigReader::readReader(const QJsonObject &o, const QString &path, Devi
     if (has("mifareShortRead") &&
         !readBool(val("mifareShortRead"), at(path, "mifareShortRead"), &d->mifareShortRead))
         return false;
+    if (has("asciiExtraCharacter") &&
+        !readBool(val("asciiExtraCharacter"), at(path, "asciiExtraCharacter"),
+                  &d->asciiExtraCharacter))
+        return false;
     if (has("tags")) {
         const QString p = at(path, "tags");
         const QJsonValue list = val("tags");
@@ -1127,6 +1131,8 @@ QString SimConfigReader::formatHelp()
     "mifareNoCardMs"  Mifare select answers "no card" (0x80) this long after
                 the first select of a conversation (default 0)
     "mifareShortRead"  a Mifare block read returns 15 bytes instead of 16
+    "asciiExtraCharacter"  ASCII replies with the optional extra character:
+                "D0..", "G000..", and block reads as "1" + block + data
     "tags"      the transponders in the reader's field:
       "name"    unique within the reader (default tagN); the control API
                 finds tags by it

@@ -381,14 +381,15 @@ std::optional<QByteArray> asciiStatus(SimDevice &device, const QByteArray &text)
         record.append(char(n >> 8));
         record.append(char(n & 0xFF));
     }
-    return QByteArray("D") + hexText(record);
+    return QByteArray(device.config().asciiExtraCharacter ? "D0" : "D") + hexText(record);
 }
 
 std::optional<QByteArray> asciiReadConfiguration(SimDevice &device, const QByteArray &text)
 {
     if (text != "GFF00")
         return InvalidParameter;
-    return QByteArray("G00") + hexText(device.hfBlock());
+    return QByteArray(device.config().asciiExtraCharacter ? "G000" : "G00") +
+           hexText(device.hfBlock());
 }
 
 std::optional<QByteArray> asciiWriteConfiguration(SimDevice &device, const QByteArray &text)
@@ -436,7 +437,8 @@ std::optional<QByteArray> asciiReadBlock(SimDevice &device, const QByteArray &te
     if (b >= t.config.blockCount)
         return InvalidParameter;
     const int size = t.config.blockSize;
-    return QByteArray("L") + hexText(*block) + hexText(t.memory.mid(qsizetype(b) * size, size));
+    return QByteArray(device.config().asciiExtraCharacter ? "1" : "L") + hexText(*block) +
+           hexText(t.memory.mid(qsizetype(b) * size, size));
 }
 
 std::optional<QByteArray> asciiWriteBlock(SimDevice &device, const QByteArray &text)

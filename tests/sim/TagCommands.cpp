@@ -41,10 +41,37 @@ quint32 bigEndian32(const QByteArray &d, qsizetype i)
            (quint32(at(d, i + 2)) << 8) | quint32(at(d, i + 3));
 }
 
-// Serial numbers of the tags in the field: their records.
-QByteArray tagRecords(const TagState &t)
+// HF block bytes that decide what an inventory reports: the read start marker
+// (serial numbers instead of blocks), start block and count, and the SNR bit
+// (serial number in front of block data).
+constexpr int ReadMarkerByte = 10;
+constexpr quint8 ReadSerialNumbers = 0x40;
+constexpr int ReadStartByte = 11;
+constexpr int ReadCountByte = 12;
+constexpr int OptionsByte = 2;
+constexpr quint8 SerialInFront = 0x01;
+
+// The records of one tag in the field: its serial number, or the blocks the
+// HF block asks for, and its extra information.
+QByteArray tagRecords(SimDevice &device, const TagState &t)
 {
-    return tagrecords::serialRecord(t.config.type, t.uid) + tagrecords::infoRecord(t.config);
+    const QByteArray &block = device.hfBlock();
+    QByteArray records;
+    if (device.config().family == ReaderFamily::Hf &&
+        quint8(block[ReadMarkerByte]) != ReadSerialNumbers) {
+        const int first = quint8(block[ReadStartByte]);
+        const int count = qMax(1, int(quint8(block[ReadCountByte])));
+        const int size = t.config.blockSize;
+        if (quint8(block[OptionsByte]) & SerialInFront)
+            records += tagrecords::serialRecord(t.config.type, t.uid);
+        records +=
+            tagrecords::blockRecord(t.config.type, quint8(first), count, size,
+                                    t.memory.mid(qsizetype(first) * size, qsizetype(count) * size)
+                                        .leftJustified(qsizetype(count) * size, '\0'));
+    } else {
+        records += tagrecords::serialRecord(t.config.type, t.uid);
+    }
+    return records + tagrecords::infoRecord(t.config);
 }
 
 // Gen2 tag functions.
@@ -84,6 +111,10 @@ constexpr quint8 Read = 0x04;
 constexpr quint8 Write = 0x05;
 } // namespace mifareop
 constexpr int MifareBlock = 16;
+// A reader type with 3-byte serial numbers, and its tag type whose records
+// carry block data after the serial number.
+constexpr quint16 ThreeByteSerialReader = 0x203C;
+constexpr quint8 CombinedRecordType = 0x48;
 constexpr int MifareSerial = 4;
 
 } // namespace
@@ -162,7 +193,7 @@ std::optional<SimReply> inventory(SimDevice &device, const SimCommand &command)
     for (TagState &t : device.tags()) {
         const bool here = device.isPresent(t);
         if (here)
-            present.append(tagRecords(t));
+            present.append(tagRecords(device, t));
         else if (t.reported)
             left.append(tagrecords::serialRecord(t.config.type, t.uid));
         t.reported = here;
@@ -200,6 +231,12 @@ std::optional<SimReply> readTag(SimDevice &device, const SimCommand &command)
         return reply(command, tagerror::InvalidAddress);
     const int size = t->config.blockSize;
     const QByteArray blocks = t->memory.mid(qsizetype(first) * size, qsizetype(count) * size);
+    if (device.deviceType() == ThreeByteSerialReader && t->config.type == CombinedRecordType) {
+        // This reader packs a 3-byte serial number and 5 block bytes into one
+        // serial-number record.
+        return tagDataReply(
+            0, tagrecords::serialRecord(CombinedRecordType, t->uid.left(3) + blocks.left(5)));
+    }
     return tagDataReply(
         0, tagrecords::serialRecord(t->config.type, t->uid) +
                tagrecords::blockRecord(t->config.type, quint8(first), count, size, blocks));
@@ -447,7 +484,7 @@ QByteArray reportRecords(SimDevice &device)
 {
     QByteArray records;
     for (TagState *t : device.presentTags())
-        records.append(tagRecords(*t));
+        records.append(tagRecords(device, *t));
     return records;
 }
 

@@ -46,8 +46,10 @@ inline constexpr quint8 WriteFailed = 0x83;
 namespace commands {
 
 // 130 [00]: reply 65 with a serial-number record (and its extra information)
-// per tag in the field; tags that left since the last inventory follow in a
-// second reply 65 with rst 0x40. An empty field: 130 with "no transponder".
+// per tag in the field, or, when the HF block says to read blocks (byte 10
+// not 0x40), a block-data record of the blocks it names (bytes 11 and 12),
+// behind the serial-number record when its SNR bit is set; tags that left since the last inventory
+// follow in a second reply 65 with rst 0x40. An empty field: 130 with "no transponder".
 std::optional<SimReply> inventory(SimDevice &device, const SimCommand &command);
 // 131 [count, tag type, first block, serial]: reply 65 with the serial-number
 // record and the block-data record. Unknown tag: 131 "read failure" with

@@ -128,6 +128,21 @@ TEST_F(ReaderTest, InventoryOfThreeTagsOneLeaving)
     EXPECT_EQ(askOne(130, "00"), "FB 11 3F 82 80"); // no transponder
 }
 
+TEST_F(ReaderTest, InventoryReadsTheBlocksTheConfigurationNames)
+{
+    DeviceConfig d = hfReader();
+    d.tags.resize(1);
+    start(d);
+    // Byte 10 = 0: blocks instead of serial numbers, from block 2 (byte 11),
+    // 2 blocks (byte 12); byte 2 SNR on: the serial number comes first.
+    EXPECT_EQ(askOne(9, "02 38 00 01 03 FF 00 00 00 00 00 00 00 02 02"), "FB 11 3F 09 00");
+    EXPECT_EQ(askOne(130, "00"), "FB 11 3F 41 00 00 00 01 04 01 00 08 E0 04 01 00 12 34 56 78 "
+                                 "02 04 02 02 04 09 0A 0B 0C 0D 0E 0F 10");
+    // SNR off: the blocks alone.
+    EXPECT_EQ(askOne(9, "02 38 00 01 02"), "FB 11 3F 09 00");
+    EXPECT_EQ(askOne(130, "00"), "FB 11 3F 41 00 00 00 02 04 02 02 04 09 0A 0B 0C 0D 0E 0F 10");
+}
+
 TEST_F(ReaderTest, BlockWriteAndReadRoundTrip)
 {
     start(hfReader());
@@ -156,6 +171,25 @@ TEST_F(ReaderTest, BlockWriteAndReadRoundTrip)
     // AFI.
     EXPECT_EQ(askOne(135, "04 E0 04 01 00 12 34 56 78 07"), "FB 11 3F 87 00");
     EXPECT_EQ(sim().device(QStringLiteral("reader"))->tag(QStringLiteral("a"))->afi, 7);
+}
+
+TEST_F(ReaderTest, ThreeByteSerialReaderPacksSerialAndData)
+{
+    DeviceConfig d = hfReader();
+    d.deviceType = 0x203C;
+    d.tags.clear();
+    TagConfig t = hfTag("h", 0x48, "123456");
+    t.blockSize = 5;
+    t.blockCount = 4;
+    t.memory = hexBytes("00000000001122334455");
+    d.tags.push_back(t);
+    start(d);
+    // The read names no serial number; the reply is one serial-number record
+    // of 3 serial bytes and the 5 bytes of block 1.
+    EXPECT_EQ(askOne(131, "01 48 01"),
+              "FB 11 3F 41 00 00 00 01 48 01 00 08 12 34 56 11 22 33 44 55");
+    // A write carries only the first three serial bytes.
+    EXPECT_EQ(askOne(132, "01 48 01 05 12 34 56 AA BB CC DD EE"), "FB 11 3F 84 00 48 03 12 34 56");
 }
 
 TEST_F(ReaderTest, MifareSelectReadEndAndNoCard)
@@ -432,6 +466,19 @@ TEST_F(ReaderTest, BaudChangeOptionsAndNewCodes)
     EXPECT_EQ(reader->baudRate(), 460800);
 }
 
+TEST_F(ReaderTest, LineRateSetOnALinkCouplesTheDevicesRate)
+{
+    start(hfReader());
+    // A converter in front of the bus switched to 19200 baud: the reader at
+    // 9600 answers garbage, no frame.
+    sim().link(0)->setLineBaudRate(19200);
+    m_s.client->send(commandBytes(Reader, 2));
+    ASSERT_TRUE(m_s.client->waitForBytes(1));
+    EXPECT_FALSE(m_s.client->waitForFrames(1, 150));
+    sim().link(0)->setLineBaudRate(9600);
+    EXPECT_TRUE(askOne(2).startsWith("FB 11 3F 02 00"));
+}
+
 // ASCII replies: STX, text, the block check character when the command had
 // one (XOR of the text with bit 7 set), CR LF.
 QByteArray asciiLine(const QByteArray &text, bool bcc)
@@ -474,6 +521,19 @@ TEST_F(ReaderTest, AsciiConfigurationAndInventoryWithAndWithoutBcc)
             EXPECT_EQ(m_s.client->received(), expected) << command << " bcc " << bcc;
         }
     }
+    // The forms with the extra character.
+    sim().device(QStringLiteral("reader"))->config().asciiExtraCharacter = true;
+    const std::pair<const char *, QByteArray> extra[] = {
+        {"GFF00", "G0" + g00.mid(1)}, {"L03", "1030D0E0F10"}, {"D", "D0000014641F001000200030"}};
+    for (const auto &[command, reply] : extra) {
+        m_s.client->clear();
+        m_s.client->send(asciiLine(command, false));
+        const QByteArray expected = asciiLine(reply, false);
+        ASSERT_TRUE(m_s.client->waitForBytes(expected.size())) << command;
+        EXPECT_EQ(m_s.client->received(), expected) << command;
+    }
+    sim().device(QStringLiteral("reader"))->config().asciiExtraCharacter = false;
+
     // "C00" + block writes it; "R" restores the factory block.
     QByteArray block = factoryHfBlock();
     block[0] = 0x42;
