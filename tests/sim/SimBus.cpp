@@ -6,6 +6,7 @@
 #include "Recorder.h"
 #include "ReplyFrames.h"
 #include "SimLink.h"
+#include "TagCommands.h"
 
 #include <QTimer>
 
@@ -33,6 +34,7 @@ SimDevice *SimBus::addDevice(const DeviceConfig &config)
 {
     m_devices.push_back(std::make_unique<SimDevice>(config));
     SimDevice *device = m_devices.back().get();
+    device->setClock(&m_clock);
     if (Concentrator *c = device->concentrator()) {
         c->setSender([this, device](quint8 number, const NumberedMessage &message) {
             return sendNumbered(*device, number, message);
@@ -150,7 +152,7 @@ void SimBus::onCommand(SimLink *link, int peer, const SimCommand &command, qsize
     for (const auto &d : m_devices) {
         if (!alive)
             return;
-        if (command.dst != 0 && command.dst != d->address())
+        if (!addressed(*d, command.dst))
             continue;
         QString why;
         if (!rateMatches(link, *d, &why)) {
@@ -177,11 +179,71 @@ void SimBus::answer(SimLink *link, int peer, SimDevice &device, const SimCommand
     std::optional<SimReply> reply = device.handle(plain);
     if (!reply)
         return;
-    Outgoing out;
-    out.body = ReplyFrames::plainBody(command.src, device.address(), *reply);
-    out.faults = applyFaults({&device.faults(), &link->faults()}, plain.cmd);
-    out.afterSent = reply->afterSent;
-    dispatch(link, peer, std::move(out));
+    QPointer<SimLink> alive(link);
+    std::vector<SimReply> replies{*reply};
+    replies.insert(replies.end(), reply->followUps.begin(), reply->followUps.end());
+    for (const SimReply &r : replies) {
+        if (!alive)
+            return;
+        Outgoing out;
+        out.body = ReplyFrames::plainBody(command.src, device.address(), r);
+        out.faults = applyFaults({&device.faults(), &link->faults()}, plain.cmd);
+        out.afterSent = r.afterSent;
+        dispatch(link, peer, std::move(out));
+    }
+    if (device.mode() == 2)
+        scheduleReport(&device);
+}
+
+bool SimBus::addressed(const SimDevice &device, quint8 dst)
+{
+    constexpr quint8 GroupMask = 0xF0;
+    if (dst == 0 || dst == device.address())
+        return true;
+    return device.config().groupAddress && (dst & ~GroupMask) == 0 &&
+           dst == (device.address() & GroupMask);
+}
+
+void SimBus::scheduleReport(SimDevice *device)
+{
+    if (m_reporting.contains(device))
+        return;
+    m_reporting.insert(device);
+    m_clock.schedule(qMax(1, device->config().reportIntervalMs), this, [this, device] {
+        m_reporting.remove(device);
+        if (device->mode() != 2 || device->isSilent())
+            return;
+        const QByteArray records = commands::reportRecords(*device);
+        if (!records.isEmpty()) {
+            SimReply r;
+            r.cmd = tagrecords::TagDataReply;
+            r.data = tagrecords::tagData(0, records);
+            sendUnsolicited(*device, r);
+        }
+        scheduleReport(device);
+    });
+}
+
+void SimBus::sendUnsolicited(SimDevice &device, const SimReply &reply)
+{
+    const QByteArray body = ReplyFrames::plainBody(device.masterAddress(), device.address(), reply);
+    const std::vector<QPointer<SimLink>> links = m_links;
+    for (const QPointer<SimLink> &link : links) {
+        if (!link || !link->isOpen())
+            continue;
+        for (int peer : link->peers()) {
+            QString why;
+            if (!rateMatches(link, device, &why)) {
+                sendGarbage(link, peer, ReplyFrames::wire(body).size(), why);
+                continue;
+            }
+            Outgoing out;
+            out.body = body;
+            out.faults = applyFaults({&device.faults(), &link->faults()}, reply.cmd);
+            out.faults.closeConnection = false;
+            dispatch(link, peer, std::move(out));
+        }
+    }
 }
 
 void SimBus::answerRouted(SimLink *link, int peer, SimDevice &router, const SimCommand &command)
@@ -197,13 +259,17 @@ void SimBus::answerRouted(SimLink *link, int peer, SimDevice &router, const SimC
         std::optional<SimReply> reply = child->handle(inner);
         if (!reply)
             continue;
-        Outgoing out;
-        out.body =
-            ReplyFrames::routedBody(command.src, router.address(), 0, child->address(), *reply);
-        out.faults =
-            applyFaults({&child->faults(), &router.faults(), &link->faults()}, command.cmd);
-        out.afterSent = reply->afterSent;
-        dispatch(link, peer, std::move(out));
+        std::vector<SimReply> replies{*reply};
+        replies.insert(replies.end(), reply->followUps.begin(), reply->followUps.end());
+        for (const SimReply &r : replies) {
+            Outgoing out;
+            out.body =
+                ReplyFrames::routedBody(command.src, router.address(), 0, child->address(), r);
+            out.faults =
+                applyFaults({&child->faults(), &router.faults(), &link->faults()}, command.cmd);
+            out.afterSent = r.afterSent;
+            dispatch(link, peer, std::move(out));
+        }
     }
     if (!found && command.routeAddress != 0) {
         SimReply none;
@@ -225,7 +291,7 @@ void SimBus::dispatch(SimLink *link, int peer, Outgoing out)
         if (!out.faults.closeConnection)
             return;
         QPointer<SimLink> l(link);
-        QTimer::singleShot(out.faults.delayMs, Qt::PreciseTimer, this, [this, l, peer] {
+        m_clock.schedule(out.faults.delayMs, this, [this, l, peer] {
             if (!l || !l->hasPeer(peer))
                 return;
             record(l, peer, RecordEntry::Direction::Sent, RecordEntry::Kind::Disconnected,
@@ -239,7 +305,7 @@ void SimBus::dispatch(SimLink *link, int peer, Outgoing out)
         return;
     }
     QPointer<SimLink> l(link);
-    QTimer::singleShot(out.faults.delayMs, Qt::PreciseTimer, this, [this, l, peer, out] {
+    m_clock.schedule(out.faults.delayMs, this, [this, l, peer, out] {
         if (l)
             transmit(l, peer, out);
         else if (out.afterSent)
@@ -323,7 +389,7 @@ void SimBus::onAsciiLine(SimLink *link, int peer, const QByteArray &line)
             break;
         }
     }
-    if (!device)
+    if (!device || device->isSilent())
         return;
     QString why;
     if (!rateMatches(link, *device, &why)) {
@@ -343,7 +409,8 @@ void SimBus::onAsciiLine(SimLink *link, int peer, const QByteArray &line)
     // Only the faults that make sense without a frame: silence, delay, close.
     const ActiveFaults f = applyFaults({&device->faults(), &link->faults()}, AsciiCommand);
     QPointer<SimLink> l(link);
-    const QByteArray bytes = AsciiLine::frame(text, parsed.hasBcc);
+    // Noise before the STX, which a receiver drops at the line's start.
+    const QByteArray bytes = noise(f.noiseBytes) + AsciiLine::frame(text, parsed.hasBcc);
     const bool close = f.closeConnection;
     auto send = [this, l, peer, bytes, close] {
         if (!l || !l->hasPeer(peer))
@@ -360,7 +427,7 @@ void SimBus::onAsciiLine(SimLink *link, int peer, const QByteArray &line)
     if (f.noReply)
         return;
     if (f.delayMs > 0)
-        QTimer::singleShot(f.delayMs, Qt::PreciseTimer, this, send);
+        m_clock.schedule(f.delayMs, this, send);
     else
         send();
 }
@@ -410,11 +477,10 @@ void SimBus::startScript(SimLink *link, int peer)
 {
     QPointer<SimLink> l(link);
     for (const ScriptItem &item : link->config().script) {
-        QTimer::singleShot(qMax(0, item.atMs), Qt::PreciseTimer, this,
-                           [this, l, peer, bytes = item.bytes] {
-                               if (l)
-                                   sendRaw(l, peer, bytes);
-                           });
+        m_clock.schedule(qMax(0, item.atMs), this, [this, l, peer, bytes = item.bytes] {
+            if (l)
+                sendRaw(l, peer, bytes);
+        });
     }
 }
 

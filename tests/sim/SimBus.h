@@ -2,6 +2,7 @@
 
 #include "Faults.h"
 #include "RecordEntry.h"
+#include "SimClock.h"
 #include "SimCommand.h"
 #include "SimDevice.h"
 #include "StreamSplitter.h"
@@ -10,6 +11,7 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
 
 #include <memory>
 #include <vector>
@@ -49,6 +51,12 @@ public:
     void startDevices();
     void stopDevices();
 
+    // The clock that delays, restarts, tag schedules and report mode run on.
+    SimClock &clock() { return m_clock; }
+
+    // A device's own frame (report mode, for example) to every peer.
+    void sendUnsolicited(SimDevice &device, const SimReply &reply);
+
 private:
     struct Outgoing
     {
@@ -68,6 +76,11 @@ private:
     void dispatch(SimLink *link, int peer, Outgoing out);
     void transmit(SimLink *link, int peer, const Outgoing &out);
     bool sendNumbered(SimDevice &device, quint8 number, const NumberedMessage &message);
+    // Whether a device takes a command to `dst`: its own address, 0, or its
+    // group address (address & 0xF0).
+    static bool addressed(const SimDevice &device, quint8 dst);
+    // Report mode: while a device is in it, its tags go out at its interval.
+    void scheduleReport(SimDevice *device);
     void sendGarbage(SimLink *link, int peer, qsizetype size, const QString &why);
     void startScript(SimLink *link, int peer);
     void record(SimLink *link, int peer, RecordEntry::Direction direction, RecordEntry::Kind kind,
@@ -80,6 +93,8 @@ private:
     QByteArray noise(int count);
 
     Recorder &m_recorder;
+    SimClock m_clock;
+    QSet<SimDevice *> m_reporting;
     std::vector<std::unique_ptr<SimDevice>> m_devices;
     std::vector<QPointer<SimLink>> m_links;
     QMap<QPair<SimLink *, int>, StreamSplitter> m_splitters;

@@ -7,6 +7,20 @@ SimConfig SimConfig::defaults()
     SimConfig config;
     DeviceConfig reader;
     reader.name = QStringLiteral("reader");
+    // Three HF transponders, so an inventory shows something: two I-Code SLI
+    // labels and a Tag-it, the last with signal strength.
+    const char *uids[] = {"E004010012345678", "E00401009ABCDEF0", "E007000011223344"};
+    const quint8 types[] = {4, 4, 3};
+    for (int i = 0; i < 3; ++i) {
+        TagConfig tag;
+        tag.name = QStringLiteral("tag%1").arg(i + 1);
+        tag.type = types[i];
+        tag.uid = QByteArray::fromHex(uids[i]);
+        tag.memory = QByteArray::fromHex("0102030405060708090A0B0C0D0E0F10");
+        if (i == 2)
+            tag.rssi = QByteArray::fromHex("3203");
+        reader.tags.push_back(tag);
+    }
     config.devices.push_back(reader);
     LinkConfig tcp;
     tcp.name = QStringLiteral("tcp");

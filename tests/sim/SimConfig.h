@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Faults.h"
+#include "SimTag.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QtGlobal>
 
@@ -34,6 +36,29 @@ struct ConcentratorConfig
     int intervalMs = 0;
     // Messages queued at start.
     std::vector<NumberedMessage> messages;
+};
+
+// What runs on a device: its application, or the boot loader (which answers
+// with its own error byte), or the boot loader with no valid application.
+enum class DeviceState { Application, BootLoader, ApplicationInvalid };
+
+// How a device takes a baud-rate change (10 [3, code]).
+enum class BaudChange {
+    Answer,         // acknowledges at the old rate, then switches
+    Refuse,         // answers "update refused" and stays
+    SwitchSilently, // switches without answering
+};
+
+// The reader family decides the layout of the configuration images and the
+// status reply.
+enum class ReaderFamily { Hf, Uhf };
+
+// A reply queued for the poll command, as configured.
+struct QueuedReply
+{
+    quint8 cmd = 11;
+    quint8 err = 0;
+    QByteArray data;
 };
 
 // One simulated bus device: its identity and its behaviour.
@@ -68,6 +93,56 @@ struct DeviceConfig
     std::vector<DeviceConfig> routedDevices;
     std::optional<ConcentratorConfig> concentrator;
     Faults faults;
+
+    // Identity and bus semantics.
+    DeviceState state = DeviceState::Application;
+    // Updater version (major * 256 + minor) as bytes 10-11 of the version
+    // reply, when the device has no model text; -1: not sent.
+    int updaterVersion = -1;
+    // Answers commands to its group address (address & 0xF0) as well.
+    bool groupAddress = true;
+    BaudChange baudChange = BaudChange::Answer;
+    // Command code -> error byte answered instead of the command's reply.
+    QMap<int, int> commandErrors;
+    // Command code -> command code the reply carries instead.
+    QMap<int, int> answerAs;
+    // Silence after a restart (1 [] or power-on), in ms.
+    int restartMs = 500;
+
+    // Reader behaviour.
+    ReaderFamily family = ReaderFamily::Hf;
+    // Factory images (empty: built-in defaults): the 103-byte HF block, the
+    // UHF image (its size follows the firmware: 52, 76 or 117 bytes) and the
+    // 50-byte power table.
+    QByteArray hfBlock;
+    QByteArray uhfImage;
+    QByteArray powerTable;
+    // The configuration write is carried out but not acknowledged.
+    bool withholdConfigAck = false;
+    // Prog-H (9 [07 40]) and Prog-S (23 [00]; empty: "no data").
+    quint16 progH = 0x012A;
+    QByteArray progS = QByteArray::fromHex("0001000000003930");
+    // The data of the status reply (13); empty: the long-range HF record.
+    QByteArray statusData;
+    // Free channels (17 []) and the HF diagnosis measurement (17 [b]).
+    QByteArray freeChannels = QByteArray::fromHex("03070C");
+    QByteArray hfDiagnosis = QByteArray::fromHex("C0E6CE0010270000040A141E28");
+    // Plot data (145).
+    QByteArray plotData = QByteArray::fromHex("0102030405060708");
+    // Replies handed out to poll commands at start.
+    std::vector<QueuedReply> pollReplies;
+    // Report mode (10 [2]): unsolicited tag data every so many ms.
+    int reportIntervalMs = 1000;
+    // Mifare: a select answers "no card" until this long after the first
+    // select of a conversation; a block read returns 15 bytes instead of 16.
+    int mifareNoCardMs = 0;
+    bool mifareShortRead = false;
+    // ASCII replies carry the optional extra character: "D" and "G" replies
+    // one after the letter, block reads come in the numbered form with a
+    // leading record digit ("1", block, data) instead of "L".
+    bool asciiExtraCharacter = false;
+    // The transponders in the reader's field.
+    std::vector<TagConfig> tags;
 };
 
 enum class LinkKind { TcpServer, TcpClient, Udp, Pty };
@@ -108,9 +183,11 @@ struct SimConfig
 {
     std::vector<DeviceConfig> devices;
     std::vector<LinkConfig> links;
+    // Simulated milliseconds per wall-clock millisecond (see SimClock).
+    double timeScale = 1.0;
 
-    // One reader (address 0x3F, type 0x2026) on a TCP server at
-    // 127.0.0.1:2101.
+    // One HF reader (address 0x3F, type 0x2026) with three HF transponders in
+    // its field, on a TCP server at 127.0.0.1:2101.
     static SimConfig defaults();
 };
 

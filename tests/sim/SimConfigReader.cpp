@@ -310,9 +310,45 @@ bool SimConfigReader::readDevice(const QJsonValue &v, const QString &path, int d
         return fail(path, QStringLiteral("more than %1 devices").arg(MaxDevices));
     const QJsonObject o = v.toObject();
     if (!checkKeys(o, path,
-                   {"name", "address", "serial", "type", "firmware", "hardware", "region", "baud",
-                    "model", "unknownCommandError", "master", "ascii", "router", "devices",
-                    "concentrator", "faults"}))
+                   {"name",
+                    "address",
+                    "serial",
+                    "type",
+                    "firmware",
+                    "hardware",
+                    "region",
+                    "baud",
+                    "model",
+                    "unknownCommandError",
+                    "master",
+                    "ascii",
+                    "router",
+                    "devices",
+                    "concentrator",
+                    "faults",
+                    "state",
+                    "updater",
+                    "groupAddress",
+                    "baudChange",
+                    "errors",
+                    "answerAs",
+                    "restartMs",
+                    "family",
+                    "hfBlock",
+                    "uhfImage",
+                    "powerTable",
+                    "withholdConfigAck",
+                    "progH",
+                    "progS",
+                    "status",
+                    "freeChannels",
+                    "hfDiagnosis",
+                    "plotData",
+                    "pollReplies",
+                    "reportIntervalMs",
+                    "mifareNoCardMs",
+                    "mifareShortRead",
+                    "tags"}))
         return false;
     DeviceConfig d;
     qint64 n = 0;
@@ -403,7 +439,302 @@ bool SimConfigReader::readDevice(const QJsonValue &v, const QString &path, int d
     }
     if (has("faults") && !readFaults(val("faults"), at(path, "faults"), true, &d.faults))
         return false;
+    if (!readReader(o, path, &d))
+        return false;
     *out = d;
+    return true;
+}
+
+bool SimConfigReader::readChoice(const QJsonValue &v, const QString &path,
+                                 std::initializer_list<const char *> choices, int *out)
+{
+    QStringList names;
+    int i = 0;
+    for (const char *c : choices) {
+        if (v.isString() && v.toString() == QLatin1String(c)) {
+            *out = i;
+            return true;
+        }
+        names.append(QStringLiteral("\"%1\"").arg(QLatin1String(c)));
+        ++i;
+    }
+    return fail(path, QStringLiteral("expected one of ") + names.join(QStringLiteral(", ")));
+}
+
+bool SimConfigReader::readHexBytesUpTo(const QJsonValue &v, const QString &path, int max,
+                                       QByteArray *out)
+{
+    QByteArray bytes;
+    if (!readHexBytes(v, path, &bytes))
+        return false;
+    if (bytes.size() > max)
+        return fail(path, QStringLiteral("at most %1 bytes").arg(max));
+    *out = bytes;
+    return true;
+}
+
+bool SimConfigReader::readCodeMap(const QJsonValue &v, const QString &path, QMap<int, int> *out)
+{
+    if (!v.isObject() || v.toObject().size() > 256)
+        return fail(path, QStringLiteral("expected an object of command code and byte"));
+    const QJsonObject map = v.toObject();
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        qint64 cmd = 0;
+        qint64 value = 0;
+        const QString key = path + QStringLiteral("[\"%1\"]").arg(it.key().left(20));
+        if (!readInt(QJsonValue(it.key()), key, 0, 255, &cmd) ||
+            !readInt(it.value(), key, 0, 255, &value))
+            return false;
+        out->insert(int(cmd), int(value));
+    }
+    return true;
+}
+
+bool SimConfigReader::readReader(const QJsonObject &o, const QString &path, DeviceConfig *d)
+{
+    qint64 n = 0;
+    int choice = 0;
+    const auto has = [&o](const char *k) { return o.contains(QLatin1String(k)); };
+    const auto val = [&o](const char *k) { return o[QLatin1String(k)]; };
+    if (has("state")) {
+        if (!readChoice(val("state"), at(path, "state"), {"application", "bootloader", "invalid"},
+                        &choice))
+            return false;
+        d->state = DeviceState(choice);
+    }
+    if (has("updater")) {
+        quint8 major = 0;
+        quint8 minor = 0;
+        if (!readVersion(val("updater"), at(path, "updater"), &major, &minor))
+            return false;
+        d->updaterVersion = major * 256 + minor;
+    }
+    if (has("groupAddress") &&
+        !readBool(val("groupAddress"), at(path, "groupAddress"), &d->groupAddress))
+        return false;
+    if (has("baudChange")) {
+        if (!readChoice(val("baudChange"), at(path, "baudChange"), {"answer", "refuse", "silent"},
+                        &choice))
+            return false;
+        d->baudChange = BaudChange(choice);
+    }
+    if (has("errors") && !readCodeMap(val("errors"), at(path, "errors"), &d->commandErrors))
+        return false;
+    if (has("answerAs") && !readCodeMap(val("answerAs"), at(path, "answerAs"), &d->answerAs))
+        return false;
+    if (has("restartMs")) {
+        if (!readInt(val("restartMs"), at(path, "restartMs"), 0, MaxDelayMs, &n))
+            return false;
+        d->restartMs = int(n);
+    }
+    if (has("family")) {
+        if (!readChoice(val("family"), at(path, "family"), {"hf", "uhf"}, &choice))
+            return false;
+        d->family = ReaderFamily(choice);
+    }
+    if (has("hfBlock") && !readHexBytesUpTo(val("hfBlock"), at(path, "hfBlock"), 103, &d->hfBlock))
+        return false;
+    if (has("uhfImage") &&
+        !readHexBytesUpTo(val("uhfImage"), at(path, "uhfImage"), 117, &d->uhfImage))
+        return false;
+    if (has("powerTable") &&
+        !readHexBytesUpTo(val("powerTable"), at(path, "powerTable"), 50, &d->powerTable))
+        return false;
+    if (has("withholdConfigAck") &&
+        !readBool(val("withholdConfigAck"), at(path, "withholdConfigAck"), &d->withholdConfigAck))
+        return false;
+    if (has("progH")) {
+        if (!readInt(val("progH"), at(path, "progH"), 0, 0xFFFF, &n))
+            return false;
+        d->progH = quint16(n);
+    }
+    if (has("progS") && !readHexBytesUpTo(val("progS"), at(path, "progS"), 255, &d->progS))
+        return false;
+    if (has("status") && !readHexBytesUpTo(val("status"), at(path, "status"), 255, &d->statusData))
+        return false;
+    if (has("freeChannels") &&
+        !readHexBytesUpTo(val("freeChannels"), at(path, "freeChannels"), 64, &d->freeChannels))
+        return false;
+    if (has("hfDiagnosis") &&
+        !readHexBytesUpTo(val("hfDiagnosis"), at(path, "hfDiagnosis"), 255, &d->hfDiagnosis))
+        return false;
+    if (has("plotData") &&
+        !readHexBytesUpTo(val("plotData"), at(path, "plotData"), MaxDataBytes, &d->plotData))
+        return false;
+    if (has("pollReplies")) {
+        const QString p = at(path, "pollReplies");
+        const QJsonValue m = val("pollReplies");
+        if (!m.isArray() || m.toArray().size() > MaxPollReplies)
+            return fail(
+                p, QStringLiteral("expected a list of at most %1 replies").arg(MaxPollReplies));
+        const QJsonArray list = m.toArray();
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const QString pi = at(p, i);
+            if (!list[i].isObject())
+                return fail(pi, QStringLiteral("expected an object"));
+            const QJsonObject ro = list[i].toObject();
+            if (!checkKeys(ro, pi, {"cmd", "err", "data"}))
+                return false;
+            QueuedReply r;
+            if (ro.contains(QLatin1String("cmd"))) {
+                if (!readInt(ro[QLatin1String("cmd")], at(pi, "cmd"), 0, 255, &n))
+                    return false;
+                r.cmd = quint8(n);
+            }
+            if (ro.contains(QLatin1String("err"))) {
+                if (!readInt(ro[QLatin1String("err")], at(pi, "err"), 0, 255, &n))
+                    return false;
+                r.err = quint8(n);
+            }
+            if (ro.contains(QLatin1String("data")) &&
+                !readHexBytes(ro[QLatin1String("data")], at(pi, "data"), &r.data))
+                return false;
+            d->pollReplies.push_back(r);
+        }
+    }
+    if (has("reportIntervalMs")) {
+        if (!readInt(val("reportIntervalMs"), at(path, "reportIntervalMs"), 1, MaxDelayMs, &n))
+            return false;
+        d->reportIntervalMs = int(n);
+    }
+    if (has("mifareNoCardMs")) {
+        if (!readInt(val("mifareNoCardMs"), at(path, "mifareNoCardMs"), 0, MaxDelayMs, &n))
+            return false;
+        d->mifareNoCardMs = int(n);
+    }
+    if (has("mifareShortRead") &&
+        !readBool(val("mifareShortRead"), at(path, "mifareShortRead"), &d->mifareShortRead))
+        return false;
+    if (has("asciiExtraCharacter") &&
+        !readBool(val("asciiExtraCharacter"), at(path, "asciiExtraCharacter"),
+                  &d->asciiExtraCharacter))
+        return false;
+    if (has("tags")) {
+        const QString p = at(path, "tags");
+        const QJsonValue list = val("tags");
+        if (!list.isArray() || list.toArray().size() > MaxTags)
+            return fail(p, QStringLiteral("expected a list of at most %1 tags").arg(MaxTags));
+        const QJsonArray a = list.toArray();
+        QSet<QString> names;
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            TagConfig tag;
+            if (!readTag(a[i], at(p, i), &tag))
+                return false;
+            if (tag.name.isEmpty())
+                tag.name = QStringLiteral("tag%1").arg(i + 1);
+            if (names.contains(tag.name))
+                return fail(at(at(p, i), "name"),
+                            QStringLiteral("\"%1\" is used twice").arg(tag.name));
+            names.insert(tag.name);
+            d->tags.push_back(tag);
+        }
+    }
+    return true;
+}
+
+bool SimConfigReader::readTag(const QJsonValue &v, const QString &path, TagConfig *out)
+{
+    if (!v.isObject())
+        return fail(path, QStringLiteral("expected an object"));
+    const QJsonObject o = v.toObject();
+    if (!checkKeys(o, path,
+                   {"name", "type", "uid", "blockSize", "blockCount", "memory", "locked", "afi",
+                    "tid", "user", "accessPassword", "killPassword", "rssi", "value16", "value32",
+                    "enterMs", "leaveMs"}))
+        return false;
+    const auto has = [&o](const char *k) { return o.contains(QLatin1String(k)); };
+    const auto val = [&o](const char *k) { return o[QLatin1String(k)]; };
+    TagConfig t;
+    qint64 n = 0;
+    quint32 u = 0;
+    if (has("name") && !readString(val("name"), at(path, "name"), &t.name))
+        return false;
+    if (has("type")) {
+        if (!readInt(val("type"), at(path, "type"), 0, 255, &n))
+            return false;
+        t.type = quint8(n);
+    }
+    if (!has("uid"))
+        return fail(at(path, "uid"), QStringLiteral("every tag needs its serial number"));
+    if (!readHexBytesUpTo(val("uid"), at(path, "uid"), 32, &t.uid))
+        return false;
+    if (t.uid.isEmpty())
+        return fail(at(path, "uid"), QStringLiteral("expected at least one byte"));
+    if (t.type == tagtype::Mifare) {
+        // A Mifare card: 64 blocks of 16 bytes unless told otherwise.
+        t.blockSize = 16;
+        t.blockCount = 64;
+    }
+    if (has("blockSize")) {
+        if (!readInt(val("blockSize"), at(path, "blockSize"), 1, MaxBlockSize, &n))
+            return false;
+        t.blockSize = int(n);
+    }
+    if (has("blockCount")) {
+        if (!readInt(val("blockCount"), at(path, "blockCount"), 0, MaxBlocks, &n))
+            return false;
+        t.blockCount = int(n);
+    }
+    if (has("memory") &&
+        !readHexBytesUpTo(val("memory"), at(path, "memory"), t.blockSize * t.blockCount, &t.memory))
+        return false;
+    if (has("locked")) {
+        const QString p = at(path, "locked");
+        if (!val("locked").isArray() || val("locked").toArray().size() > MaxBlocks)
+            return fail(p, QStringLiteral("expected a list of block numbers"));
+        const QJsonArray a = val("locked").toArray();
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            if (!readInt(a[i], at(p, i), 0, qMax(0, t.blockCount - 1), &n))
+                return false;
+            t.lockedBlocks.push_back(int(n));
+        }
+    }
+    if (has("afi")) {
+        if (!readInt(val("afi"), at(path, "afi"), 0, 255, &n))
+            return false;
+        t.afi = quint8(n);
+    }
+    if (has("tid") && !readHexBytesUpTo(val("tid"), at(path, "tid"), 64, &t.tid))
+        return false;
+    if (has("user") && !readHexBytesUpTo(val("user"), at(path, "user"), 1024, &t.user))
+        return false;
+    if (has("accessPassword")) {
+        if (!readHexNumber(val("accessPassword"), at(path, "accessPassword"), 0xFFFFFFFFu, &u))
+            return false;
+        t.accessPassword = u;
+    }
+    if (has("killPassword")) {
+        if (!readHexNumber(val("killPassword"), at(path, "killPassword"), 0xFFFFFFFFu, &u))
+            return false;
+        t.killPassword = u;
+    }
+    if (has("rssi")) {
+        if (!readHexBytesUpTo(val("rssi"), at(path, "rssi"), 2, &t.rssi))
+            return false;
+        if (t.rssi.size() != 2)
+            return fail(at(path, "rssi"), QStringLiteral("expected two bytes"));
+    }
+    if (has("value16")) {
+        if (!readInt(val("value16"), at(path, "value16"), 0, 0xFFFF, &n))
+            return false;
+        t.value16 = quint16(n);
+    }
+    if (has("value32")) {
+        if (!readInt(val("value32"), at(path, "value32"), -2147483648LL, 2147483647LL, &n))
+            return false;
+        t.value32 = qint32(n);
+    }
+    if (has("enterMs")) {
+        if (!readInt(val("enterMs"), at(path, "enterMs"), 0, MaxScheduleMs, &n))
+            return false;
+        t.enterMs = n;
+    }
+    if (has("leaveMs")) {
+        if (!readInt(val("leaveMs"), at(path, "leaveMs"), -1, MaxScheduleMs, &n))
+            return false;
+        t.leaveMs = n;
+    }
+    *out = t;
     return true;
 }
 
@@ -591,9 +922,17 @@ bool SimConfigReader::readConfig(const QJsonValue &root, SimConfig *out)
     if (!root.isObject())
         return fail(QString(), QStringLiteral("the configuration must be a JSON object"));
     const QJsonObject o = root.toObject();
-    if (!checkKeys(o, QString(), {"devices", "links"}))
+    if (!checkKeys(o, QString(), {"devices", "links", "timeScale"}))
         return false;
     SimConfig config;
+    if (o.contains(QLatin1String("timeScale"))) {
+        const QJsonValue t = o[QLatin1String("timeScale")];
+        const double scale = t.toDouble(-1);
+        if (!t.isDouble() || !(scale >= 0.001 && scale <= 1e6))
+            return fail(QStringLiteral("timeScale"),
+                        QStringLiteral("expected a number from 0.001 to 1000000"));
+        config.timeScale = scale;
+    }
     const QJsonValue devices = o[QLatin1String("devices")];
     if (!devices.isArray() || devices.toArray().isEmpty())
         return fail(QStringLiteral("devices"), QStringLiteral("expected a list of devices"));
@@ -697,10 +1036,23 @@ QString SimConfigReader::example()
   "devices": [
     { "name": "reader", "address": "0x3F", "serial": "12345678", "type": "2026",
       "firmware": "01.23", "hardware": "02.01", "region": 0, "baud": 9600,
-      "faults": { "delayMs": 20, "commandDelayMs": { "11": 50 } } },
+      "updater": "01.05", "errors": { "20": "0x35" }, "mifareNoCardMs": 2000,
+      "faults": { "delayMs": 20, "commandDelayMs": { "11": 50 } },
+      "tags": [
+        { "name": "label", "type": 4, "uid": "E004010012345678", "blockSize": 4,
+          "blockCount": 28, "memory": "01020304", "locked": [0], "afi": 7 },
+        { "name": "passing", "type": 3, "uid": "E007000011223344", "rssi": "3203",
+          "enterMs": 2000, "leaveMs": 8000 },
+        { "name": "card", "type": 20, "uid": "A1B2C3D4" },
+        { "name": "gen2", "type": 16, "uid": "300833B2DDD9014000000001", "tid": "E2801105",
+          "user": "00112233", "accessPassword": "11223344", "killPassword": "CAFEBABE",
+          "value16": 1234 } ],
+      "family": "hf", "reportIntervalMs": 500, "progS": "0001123456789ABC",
+      "pollReplies": [ { "cmd": 65, "data": "0000" } ] },
     { "name": "router", "address": "0x21", "type": "2046", "router": true,
       "devices": [ { "name": "behind", "address": "0x05", "serial": "00000105" } ] },
     { "name": "hub", "address": "0x30", "type": "2046", "serial": "00000030",
+      "groupAddress": false,
       "concentrator": { "burstLength": 4, "resendMs": 500,
                         "messages": [ { "cmd": "0x41", "data": "01 02 03" } ] } }
   ],
@@ -711,7 +1063,8 @@ QString SimConfigReader::example()
     { "name": "udp", "type": "udp", "address": "127.0.0.2", "port": 2101 },
     { "name": "serial", "type": "pty", "baud": 9600,
       "faults": { "noise": 3, "crcError": true, "commands": [2], "count": 1 } }
-  ]
+  ],
+  "timeScale": 1
 }
 )");
 }
@@ -739,6 +1092,69 @@ QString SimConfigReader::formatHelp()
     "concentrator"  numbered messages: "burstLength" (10), "resendMs" (1000),
                 "intervalMs" (0), "messages": [{"cmd", "err", "data", "number"}]
     "faults"    see below
+    "state"     "application" (default), "bootloader" (answers with error
+                0x34) or "invalid" (no valid application: 0x2F)
+    "updater"   "major.minor": the updater version, sent as version-reply
+                bytes 10-11 by a device without "model" (default: none)
+    "groupAddress"  also answers its group address, address & 0xF0
+                (default true)
+    "baudChange"  how 10 [3, code] is taken: "answer" (acknowledge, then
+                switch; default), "refuse" (error 0x2B), "silent" (switch
+                without answering); codes 1..96 (9600..921600 baud)
+    "errors"    {"command code": error byte}: the command is answered with
+                that error byte and no data
+    "answerAs"  {"command code": command code}: the reply carries the other
+                code
+    "restartMs" silence after 1 [] (restart), 1 [BB BB] (into the boot
+                loader), 1 [AA AA] (out of it) or a power-on (default 500)
+    "family"    "hf" (103-byte configuration block; default) or "uhf" (image
+                of 52, 76 or 117 bytes by firmware below 1.02, below 1.06,
+                from 1.06)
+    "hfBlock", "uhfImage", "powerTable"  factory images in hexadecimal
+                (shorter: zeros follow; the power table has 50 bytes); they
+                persist while the simulator runs; 9 [02 3E] and "R" restore
+                them
+    "withholdConfigAck"  a configuration write is stored but not answered
+    "progH"     Prog-H, 9 [07 40] -> 07 lo hi (default 298)
+    "progS"     Prog-S bytes, 23 [00] (default "0001000000003930"; "": no
+                data, 0x33)
+    "status"    data of the status reply, 13 (default: the long-range HF
+                record 00, status, flags, power, modulation, temperature,
+                noise min/avg/max low byte first)
+    "freeChannels"  channel numbers answered to 17 [] (default "03070C")
+    "hfDiagnosis"  bytes after b in the reply to 17 [b]
+    "plotData"  data of the reply to 145
+    "pollReplies"  [{"cmd", "err", "data"}]: handed out one by one to polls
+                (11), then the plain poll reply
+    "reportIntervalMs"  report mode (10 [2]): tag data (65) every so many ms
+                (default 1000)
+    "mifareNoCardMs"  Mifare select answers "no card" (0x80) this long after
+                the first select of a conversation (default 0)
+    "mifareShortRead"  a Mifare block read returns 15 bytes instead of 16
+    "asciiExtraCharacter"  ASCII replies with the optional extra character:
+                "D0..", "G000..", and block reads as "1" + block + data
+    "tags"      the transponders in the reader's field:
+      "name"    unique within the reader (default tagN); the control API
+                finds tags by it
+      "type"    tag type code (default 4; 16 Gen2, 20 Mifare)
+      "uid"     serial number or EPC in hexadecimal (required)
+      "blockSize", "blockCount"  block memory (default 4 x 28; Mifare 16 x 64)
+      "memory"  initial block contents in hexadecimal
+      "locked"  [block numbers locked for good]
+      "afi"     application family identifier (default 0)
+      "tid", "user"  Gen2 TID and user memory in hexadecimal
+      "accessPassword", "killPassword"  Gen2 passwords, hexadecimal (0: none)
+      "rssi"    two signal-strength bytes, "value16", "value32": extra
+                information sent with each inventory record
+      "enterMs", "leaveMs"  presence schedule in simulated ms after start
+                (default 0 and -1, always there)
+    Reader commands: 1, 2, 4, 9, 10, 11, 13, 14, 15, 16 (Mifare), 17, 20, 23,
+    129, 130 (inventory), 131 (read), 132 (write), 133, 134 (lock and
+    security status), 135 (AFI), 136 (Gen2 tag functions), 145; ASCII "+",
+    "-", "A0FF", "A000", "D", "F1".."F3", "GFF00", "C00..", "I", "L..",
+    "L@0", "R", "V", "W.."
+  "timeScale"  simulated ms per wall-clock ms for every delay and schedule
+    (default 1; 100 runs a 10 s timeline in 100 ms)
   "links": list of ways in (every socket binds a loopback address):
     "type"      "tcp-server" (Tavro connects; default port 2101),
                 "tcp-client" (connects to Tavro's bridge, e.g. port 11111),

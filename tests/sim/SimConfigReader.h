@@ -24,6 +24,11 @@ public:
     static constexpr int MaxMessages = 100000;
     static constexpr int MaxDataBytes = 4096;
     static constexpr int MaxDelayMs = 600000;
+    static constexpr int MaxTags = 256;
+    static constexpr int MaxBlocks = 256;
+    static constexpr int MaxBlockSize = 32;
+    static constexpr int MaxPollReplies = 10000;
+    static constexpr qint64 MaxScheduleMs = 86400000; // a day
 
     static std::optional<SimConfig> parse(QByteArrayView json, QString *error);
     static std::optional<SimConfig> readFile(const QString &path, QString *error);
@@ -47,6 +52,12 @@ private:
     bool readString(const QJsonValue &v, const QString &path, QString *out);
     bool readHexBytes(const QJsonValue &v, const QString &path, QByteArray *out);
     bool readDevice(const QJsonValue &v, const QString &path, int depth, DeviceConfig *out);
+    bool readReader(const QJsonObject &o, const QString &path, DeviceConfig *d);
+    bool readTag(const QJsonValue &v, const QString &path, TagConfig *out);
+    bool readCodeMap(const QJsonValue &v, const QString &path, QMap<int, int> *out);
+    bool readHexBytesUpTo(const QJsonValue &v, const QString &path, int max, QByteArray *out);
+    bool readChoice(const QJsonValue &v, const QString &path,
+                    std::initializer_list<const char *> choices, int *out);
     bool readConcentrator(const QJsonValue &v, const QString &path, ConcentratorConfig *out);
     bool readFaults(const QJsonValue &v, const QString &path, bool device, Faults *out);
     bool readLink(const QJsonValue &v, const QString &path, LinkConfig *out);

@@ -16,7 +16,26 @@
 namespace kelvosim {
 
 class Concentrator;
+class SimClock;
 class SimDevice;
+
+// A transponder as the reader sees it while the simulator runs: its
+// configuration, its memory as written so far and whether it is in the field.
+struct TagState
+{
+    TagConfig config;
+    QByteArray uid;
+    QByteArray memory; // blockSize * blockCount bytes
+    std::vector<bool> locked;
+    quint8 afi = 0;
+    // Gen2 banks (reserved, EPC, TID, user).
+    QByteArray banks[4];
+    // Set by the control API: overrides the presence schedule.
+    std::optional<bool> forcedPresent;
+    bool killed = false;
+    // Reported by the last inventory (to tell that it has left since).
+    bool reported = false;
+};
 
 // Answers one command; an empty result sends nothing.
 using CommandHandler = std::function<std::optional<SimReply>(SimDevice &, const SimCommand &)>;
@@ -69,7 +88,9 @@ public:
     void removeHandler(quint8 cmd);
     bool hasHandler(quint8 cmd) const { return m_handlers.contains(cmd); }
     // Runs the command's handler; a command without one is refused with the
-    // configured error byte.
+    // configured error byte. A restarting device stays silent; the boot loader
+    // answers every command but 1 and 2 with its error byte; an injected error
+    // replaces the reply, and "answer as" changes its command code.
     std::optional<SimReply> handle(const SimCommand &command);
 
     // The ASCII table, by the command's first character.
@@ -85,6 +106,40 @@ public:
     // How many commands this device has handled, by command code.
     int handledCount(quint8 cmd) const { return m_handled.value(cmd); }
 
+    // The clock the device's schedules run on (the bus's; a device on its own
+    // has a clock of its own).
+    SimClock &clock() const;
+    void setClock(SimClock *clock);
+
+    // Restarts: silent for the configured time, then back in the application
+    // with its mode reset (1 [] and power-on).
+    void restart();
+    bool isSilent() const;
+    void setState(DeviceState state) { m_config.state = state; }
+
+    // The tag field.
+    std::vector<TagState> &tags() { return m_tags; }
+    bool isPresent(const TagState &tag) const;
+    std::vector<TagState *> presentTags();
+    TagState *tag(const QString &name);
+    // The present tag whose UID, sized as the reader family sizes serial
+    // numbers of `tagType` for a request, is `serial`.
+    TagState *findTag(const QByteArray &serial, quint8 tagType);
+    // Adds a tag to the field at runtime.
+    TagState &addTag(const TagConfig &config);
+
+    // Configuration images, persistent while the simulator runs.
+    QByteArray &hfBlock() { return m_hfBlock; }
+    QByteArray &uhfImage() { return m_uhfImage; }
+    QByteArray &powerTable() { return m_powerTable; }
+    void factoryReset();
+    // The UHF image size that the firmware version uses.
+    int uhfImageSize() const;
+
+    // Mifare conversation.
+    int mifareSelected = -1;       // index into tags(), -1: none
+    qint64 mifareFirstSelect = -1; // clock time of the first select, -1: none
+
 private:
     DeviceConfig m_config;
     quint8 m_mode = 0;
@@ -95,6 +150,13 @@ private:
     std::deque<SimReply> m_pollReplies;
     std::vector<std::unique_ptr<SimDevice>> m_routed;
     std::unique_ptr<Concentrator> m_concentrator;
+    std::unique_ptr<SimClock> m_ownClock;
+    SimClock *m_clock;
+    qint64 m_silentUntil = -1;
+    std::vector<TagState> m_tags;
+    QByteArray m_hfBlock;
+    QByteArray m_uhfImage;
+    QByteArray m_powerTable;
 };
 
 } // namespace kelvosim

@@ -43,8 +43,11 @@ public:
     virtual void closePeer(int peer) = 0;
 
     // The line rate Tavro has set, for links that have one (pseudo-terminal);
-    // 0 otherwise.
-    virtual int lineBaudRate() const { return 0; }
+    // 0 otherwise. On other links a test may set one: a USB-to-serial
+    // converter's rate register, coupled so, makes devices at other rates
+    // answer garbage as on a real line.
+    virtual int lineBaudRate() const { return m_lineRate; }
+    void setLineBaudRate(int rate) { m_lineRate = rate; }
 
 signals:
     void received(int peer, const QByteArray &bytes);
@@ -53,6 +56,7 @@ signals:
 
 protected:
     LinkConfig m_config;
+    int m_lineRate = 0;
 };
 
 } // namespace kelvosim

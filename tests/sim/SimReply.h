@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <vector>
 
 namespace kelvosim {
 
@@ -18,6 +19,9 @@ struct SimReply
     // Runs once the reply is on the wire, for changes that take effect after
     // the device has answered (a new line rate, for example).
     std::function<void()> afterSent;
+    // Further replies sent right after this one (an inventory's list of tags
+    // that left, for example).
+    std::vector<SimReply> followUps;
 };
 
 } // namespace kelvosim

@@ -19,6 +19,8 @@ Simulator::Simulator(const SimConfig &config, QObject *parent)
         addDevice(d);
     for (const LinkConfig &l : config.links)
         addLink(l);
+    if (config.timeScale != 1.0)
+        clock().setTimeScale(config.timeScale);
 }
 
 Simulator::~Simulator()
@@ -105,6 +107,53 @@ SimLink *Simulator::link(const QString &name) const
         if (l->name() == name)
             return l;
     return nullptr;
+}
+
+bool Simulator::tagEnters(const QString &device, const QString &tag)
+{
+    SimDevice *d = m_bus.device(device);
+    TagState *t = d ? d->tag(tag) : nullptr;
+    if (!t)
+        return false;
+    t->forcedPresent = true;
+    return true;
+}
+
+bool Simulator::tagLeaves(const QString &device, const QString &tag)
+{
+    SimDevice *d = m_bus.device(device);
+    TagState *t = d ? d->tag(tag) : nullptr;
+    if (!t)
+        return false;
+    t->forcedPresent = false;
+    return true;
+}
+
+bool Simulator::addTag(const QString &device, const TagConfig &tag)
+{
+    SimDevice *d = m_bus.device(device);
+    if (!d)
+        return false;
+    d->addTag(tag);
+    return true;
+}
+
+bool Simulator::powerOn(const QString &device)
+{
+    SimDevice *d = m_bus.device(device);
+    if (!d)
+        return false;
+    d->restart();
+    return true;
+}
+
+bool Simulator::setDeviceState(const QString &device, DeviceState state)
+{
+    SimDevice *d = m_bus.device(device);
+    if (!d)
+        return false;
+    d->setState(state);
+    return true;
 }
 
 SimLink *Simulator::link(int index) const

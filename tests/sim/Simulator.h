@@ -53,6 +53,25 @@ public:
     Recorder &recorder() { return m_recorder; }
     SimBus &bus() { return m_bus; }
 
+    // Control for tests, on the simulator's thread. Each names a device (on
+    // the bus or behind a router) and is false when there is no such device
+    // or tag.
+    //
+    // The simulator's clock: a time scale, or manual time that moves only
+    // with advance(), so long timelines run in no time.
+    SimClock &clock() { return m_bus.clock(); }
+    // A tag of the device's field enters or leaves it (overriding its
+    // presence schedule), or a new tag appears.
+    bool tagEnters(const QString &device, const QString &tag);
+    bool tagLeaves(const QString &device, const QString &tag);
+    bool addTag(const QString &device, const TagConfig &tag);
+    // The device is switched on again: silent for its restart time, then in
+    // its application with its mode reset. Its configuration images persist.
+    bool powerOn(const QString &device);
+    // The device runs its boot loader (error byte 0x34), or finds no valid
+    // application (0x2F), or runs its application again.
+    bool setDeviceState(const QString &device, DeviceState state);
+
 private:
     Recorder m_recorder;
     SimBus m_bus;

@@ -1,8 +1,13 @@
 #include "StandardCommands.h"
 
+#include "AsciiLine.h"
 #include "Concentrator.h"
 #include "KelvoBytes.h"
 #include "ReplyFrames.h"
+#include "SimClock.h"
+#include "TagCommands.h"
+
+#include <cctype>
 
 namespace kelvosim {
 
@@ -36,20 +41,117 @@ quint32 littleEndian(const QByteArray &data, int offset, int count)
 bool isBaudCode(int code)
 {
     return code == 1 || code == 2 || code == 3 || code == 4 || code == 6 || code == 12 ||
-           code == 24;
+           code == 24 || code == 48 || code == 96;
+}
+
+std::optional<SimReply> ack(SimDevice &, const SimCommand &command)
+{
+    return reply(command);
 }
 
 constexpr CommandEntry commandTable[] = {
+    {1, "reset", &commands::resetCommand},
     {2, "version", &commands::versionRequest},
     {4, "set address", &commands::setAddress},
     {9, "config", &commands::configRequest},
     {10, "mode", &commands::setMode},
     {11, "polling", &commands::poll},
+    {13, "status", &commands::status},
+    {14, "reset status", &ack},
+    {15, "set outputs", &ack},
+    {16, "mifare", &commands::mifare},
+    {17, "channels", &commands::channels},
+    {20, "antenna tuning", &ack},
+    {23, "prog-s", &commands::progS},
     {kelvo::MessageNumberTag, "acknowledge", &commands::acknowledge},
+    {129, "antenna", &ack},
+    {130, "inventory", &commands::inventory},
+    {131, "read tag", &commands::readTag},
+    {132, "write tag", &commands::writeTag},
+    {133, "trigger", &ack},
+    {134, "security status", &commands::securityStatus},
+    {135, "write AFI", &commands::writeAfi},
+    {136, "tag functions", &commands::tagFunctions},
+    {145, "plot data", &commands::plotData},
 };
 
 constexpr AsciiEntry asciiTable[] = {
+    {'+', &commands::asciiExecuted},
+    {'-', &commands::asciiExecuted},
+    {'A', &commands::asciiOutput},
+    {'C', &commands::asciiWriteConfiguration},
+    {'D', &commands::asciiStatus},
+    {'F', &commands::asciiRf},
+    {'G', &commands::asciiReadConfiguration},
+    {'I', &commands::asciiInventory},
+    {'L', &commands::asciiReadBlock},
+    {'R', &commands::asciiFactoryReset},
     {'V', &commands::asciiVersion},
+    {'W', &commands::asciiWriteBlock},
+};
+
+// Configuration areas and operations of command 9.
+namespace area {
+constexpr quint8 Concentrator = 6;
+constexpr quint8 Configuration = 2;
+constexpr quint8 ProgH = 7;
+constexpr quint8 PowerTable = 0x80;
+constexpr quint8 Region = 0x8F;
+} // namespace area
+namespace operation {
+constexpr quint8 Write = 0x38;
+constexpr quint8 FactoryReset = 0x3E;
+constexpr quint8 Query = 0x40;
+constexpr quint8 Read = 0x41;
+constexpr quint8 WritePowerTable = 0x29;
+} // namespace operation
+// The HF block sizes a configuration write may carry: the whole block, the
+// block up to the end of the prog data, and the short form.
+constexpr int HfBlockSize = 103;
+constexpr quint8 UpdateRefused = 0x2B;
+constexpr quint8 NoData = 0x33;
+
+// ASCII replies.
+const QByteArray ConfigurationUpdated = "Q1";
+const QByteArray CommandExecuted = "Q2";
+const QByteArray WriteSuccess = "Q5";
+const QByteArray InvalidParameter = "E02";
+const QByteArray NoRead(1, char(0x18)); // CAN
+// Serial numbers in ASCII replies are 16 hexadecimal digits.
+constexpr int AsciiSerialBytes = 8;
+
+QByteArray hexText(const QByteArray &bytes)
+{
+    return bytes.toHex().toUpper();
+}
+
+std::optional<QByteArray> hexArgument(const QByteArray &text)
+{
+    if (text.size() % 2 != 0)
+        return std::nullopt;
+    for (char c : text)
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return std::nullopt;
+    return QByteArray::fromHex(text);
+}
+
+QByteArray asciiSerial(const QByteArray &uid)
+{
+    if (uid.size() >= AsciiSerialBytes)
+        return hexText(uid.right(AsciiSerialBytes));
+    return hexText(QByteArray(AsciiSerialBytes - uid.size(), '\0') + uid);
+}
+
+// The long-range HF status record: status, flags, power in 0.1 W, modulation
+// in %, temperature, then minimum, average and maximum noise in mV.
+struct HfStatus
+{
+    quint8 status = 0;
+    quint8 flags = 0;
+    quint8 power = 20;
+    quint8 modulation = 100;
+    quint8 temperature = 31;
+    quint16 noise[3] = {16, 32, 48};
 };
 
 } // namespace
@@ -68,7 +170,43 @@ namespace commands {
 
 std::optional<SimReply> versionRequest(SimDevice &device, const SimCommand &command)
 {
-    return reply(command, 0, ReplyFrames::versionData(device.config()));
+    const DeviceConfig &c = device.config();
+    QByteArray data = ReplyFrames::versionData(c);
+    if (c.updaterVersion >= 0 && c.modelText.isEmpty()) {
+        data.append(char(c.updaterVersion & 0xFF));
+        data.append(char((c.updaterVersion >> 8) & 0xFF));
+    }
+    quint8 err = 0;
+    if (c.state == DeviceState::BootLoader)
+        err = 0x34;
+    else if (c.state == DeviceState::ApplicationInvalid)
+        err = 0x2F;
+    return reply(command, err, data);
+}
+
+std::optional<SimReply> resetCommand(SimDevice &device, const SimCommand &command)
+{
+    const QByteArray &d = command.data;
+    constexpr quint16 MeasurementType = 0x204C;
+    if (d.isEmpty()) {
+        device.restart();
+        return std::nullopt;
+    }
+    if (d.size() >= 2 && quint8(d[0]) == 0xBB && quint8(d[1]) == 0xBB) {
+        device.restart();
+        device.setState(DeviceState::BootLoader);
+        return std::nullopt;
+    }
+    if (d.size() >= 2 && quint8(d[0]) == 0xAA && quint8(d[1]) == 0xAA) {
+        if (device.config().state == DeviceState::ApplicationInvalid)
+            return reply(command, 0x2F);
+        const bool measurement = d.size() >= 3 && d[2] == 1;
+        device.restart();
+        if (measurement)
+            device.config().deviceType = MeasurementType;
+        return std::nullopt;
+    }
+    return reply(command, replyerror::InvalidData);
 }
 
 std::optional<SimReply> setAddress(SimDevice &device, const SimCommand &command)
@@ -88,10 +226,41 @@ std::optional<SimReply> setAddress(SimDevice &device, const SimCommand &command)
 std::optional<SimReply> configRequest(SimDevice &device, const SimCommand &command)
 {
     const QByteArray &d = command.data;
-    if (d.size() == 2 && quint8(d[0]) == 0x8F && quint8(d[1]) == 0x41)
-        return reply(command, 0, bytes({0x8F, device.config().regionCode, 0x41}));
-    if (d.size() == 2 && quint8(d[0]) == 6 && quint8(d[1]) == 0x40 && device.concentrator())
-        return reply(command, 0, bytes({6, quint8(device.concentrator()->burstLength())}));
+    const quint8 a = d.size() >= 2 ? quint8(d[0]) : 0;
+    const quint8 op = d.size() >= 2 ? quint8(d[1]) : 0;
+    const bool uhf = device.config().family == ReaderFamily::Uhf;
+    if (d.size() == 2 && a == area::Region && op == operation::Read)
+        return reply(command, 0, bytes({area::Region, device.config().regionCode, 0x41}));
+    if (d.size() == 2 && a == area::Concentrator && op == operation::Query && device.concentrator())
+        return reply(command, 0,
+                     bytes({area::Concentrator, quint8(device.concentrator()->burstLength())}));
+    if (d.size() == 2 && a == area::ProgH && op == operation::Query) {
+        const quint16 h = device.config().progH;
+        return reply(command, 0, bytes({area::ProgH, quint8(h & 0xFF), quint8(h >> 8)}));
+    }
+    if (a == area::Configuration && op == operation::Read && d.size() == 2)
+        return reply(command, 0,
+                     QByteArray(1, char(area::Configuration)) +
+                         (uhf ? device.uhfImage() : device.hfBlock()));
+    if (a == area::Configuration && op == operation::Write && d.size() > 2) {
+        QByteArray &image = uhf ? device.uhfImage() : device.hfBlock();
+        const QByteArray written = d.mid(2, image.size());
+        image.replace(0, written.size(), written);
+        if (device.config().withholdConfigAck)
+            return std::nullopt;
+        return reply(command);
+    }
+    if (a == area::Configuration && op == operation::FactoryReset && d.size() == 2) {
+        device.factoryReset();
+        return reply(command);
+    }
+    if (a == area::PowerTable && op == operation::Read && d.size() == 2)
+        return reply(command, 0, QByteArray(1, char(area::PowerTable)) + device.powerTable());
+    if (a == area::PowerTable && op == operation::WritePowerTable &&
+        d.size() == 2 + device.powerTable().size()) {
+        device.powerTable() = d.mid(2);
+        return reply(command);
+    }
     return reply(command, device.config().unknownCommandError);
 }
 
@@ -103,8 +272,17 @@ std::optional<SimReply> setMode(SimDevice &device, const SimCommand &command)
         return reply(command);
     }
     if (d.size() == 2 && d[0] == 3 && isBaudCode(quint8(d[1]))) {
-        SimReply r = reply(command);
         const int rate = quint8(d[1]) * 9600;
+        switch (device.config().baudChange) {
+        case BaudChange::Refuse:
+            return reply(command, UpdateRefused);
+        case BaudChange::SwitchSilently:
+            device.setBaudRate(rate);
+            return std::nullopt;
+        case BaudChange::Answer:
+            break;
+        }
+        SimReply r = reply(command);
         r.afterSent = [&device, rate] { device.setBaudRate(rate); };
         return r;
     }
@@ -127,6 +305,159 @@ std::optional<SimReply> acknowledge(SimDevice &device, const SimCommand &command
         return reply(command, device.config().unknownCommandError);
     device.concentrator()->acknowledge(command.data);
     return std::nullopt;
+}
+
+namespace {
+
+HfStatus hfStatus(const SimDevice &)
+{
+    return HfStatus();
+}
+
+} // namespace
+
+std::optional<SimReply> status(SimDevice &device, const SimCommand &command)
+{
+    if (!device.config().statusData.isEmpty())
+        return reply(command, 0, device.config().statusData);
+    // The record follows a leading byte; noise values low byte first.
+    const HfStatus s = hfStatus(device);
+    QByteArray data = bytes({0, s.status, s.flags, s.power, s.modulation, s.temperature});
+    for (quint16 n : s.noise) {
+        data.append(char(n & 0xFF));
+        data.append(char(n >> 8));
+    }
+    return reply(command, 0, data);
+}
+
+std::optional<SimReply> channels(SimDevice &device, const SimCommand &command)
+{
+    if (command.data.isEmpty())
+        return reply(command, 0, device.config().freeChannels);
+    return reply(command, 0, command.data.left(1) + device.config().hfDiagnosis);
+}
+
+std::optional<SimReply> progS(SimDevice &device, const SimCommand &command)
+{
+    if (device.config().progS.isEmpty())
+        return reply(command, NoData);
+    return reply(command, 0, device.config().progS);
+}
+
+std::optional<SimReply> plotData(SimDevice &device, const SimCommand &command)
+{
+    return reply(command, 0, device.config().plotData);
+}
+
+std::optional<QByteArray> asciiExecuted(SimDevice &, const QByteArray &text)
+{
+    if (text.size() != 1)
+        return InvalidParameter;
+    return CommandExecuted;
+}
+
+std::optional<QByteArray> asciiOutput(SimDevice &, const QByteArray &text)
+{
+    if (text != "A0FF" && text != "A000")
+        return InvalidParameter;
+    return CommandExecuted;
+}
+
+std::optional<QByteArray> asciiRf(SimDevice &, const QByteArray &text)
+{
+    if (text != "F1" && text != "F2" && text != "F3")
+        return InvalidParameter;
+    return CommandExecuted;
+}
+
+std::optional<QByteArray> asciiStatus(SimDevice &device, const QByteArray &text)
+{
+    if (text != "D")
+        return InvalidParameter;
+    // The text form has the noise words high byte first.
+    const HfStatus s = hfStatus(device);
+    QByteArray record = bytes({s.status, s.flags, s.power, s.modulation, s.temperature});
+    for (quint16 n : s.noise) {
+        record.append(char(n >> 8));
+        record.append(char(n & 0xFF));
+    }
+    return QByteArray(device.config().asciiExtraCharacter ? "D0" : "D") + hexText(record);
+}
+
+std::optional<QByteArray> asciiReadConfiguration(SimDevice &device, const QByteArray &text)
+{
+    if (text != "GFF00")
+        return InvalidParameter;
+    return QByteArray(device.config().asciiExtraCharacter ? "G000" : "G00") +
+           hexText(device.hfBlock());
+}
+
+std::optional<QByteArray> asciiWriteConfiguration(SimDevice &device, const QByteArray &text)
+{
+    if (!text.startsWith("C00"))
+        return InvalidParameter;
+    const std::optional<QByteArray> image = hexArgument(text.mid(3));
+    if (!image || image->isEmpty() || image->size() > HfBlockSize)
+        return InvalidParameter;
+    device.hfBlock().replace(0, image->size(), *image);
+    return ConfigurationUpdated;
+}
+
+std::optional<QByteArray> asciiFactoryReset(SimDevice &device, const QByteArray &text)
+{
+    if (text != "R")
+        return InvalidParameter;
+    device.factoryReset();
+    return ConfigurationUpdated;
+}
+
+std::optional<QByteArray> asciiInventory(SimDevice &device, const QByteArray &text)
+{
+    if (text != "I")
+        return InvalidParameter;
+    // "@", a record character, the tag type in two digits, the serial number.
+    QByteArray out;
+    for (TagState *t : device.presentTags())
+        out += "@0" + hexText(QByteArray(1, char(t->config.type))) + asciiSerial(t->uid);
+    return out.isEmpty() ? NoRead : out;
+}
+
+std::optional<QByteArray> asciiReadBlock(SimDevice &device, const QByteArray &text)
+{
+    const auto here = device.presentTags();
+    if (here.empty())
+        return NoRead;
+    const TagState &t = *here.front();
+    if (text == "L@0")
+        return "@0" + asciiSerial(t.uid);
+    const std::optional<QByteArray> block = hexArgument(text.mid(1));
+    if (!block || block->size() != 1)
+        return InvalidParameter;
+    const int b = quint8(block->at(0));
+    if (b >= t.config.blockCount)
+        return InvalidParameter;
+    const int size = t.config.blockSize;
+    return QByteArray(device.config().asciiExtraCharacter ? "1" : "L") + hexText(*block) +
+           hexText(t.memory.mid(qsizetype(b) * size, size));
+}
+
+std::optional<QByteArray> asciiWriteBlock(SimDevice &device, const QByteArray &text)
+{
+    // "W", the block number and the block's bytes, all in hexadecimal.
+    const std::optional<QByteArray> args = hexArgument(text.mid(1));
+    if (!args || args->size() < 2)
+        return InvalidParameter;
+    const auto here = device.presentTags();
+    if (here.empty())
+        return NoRead;
+    TagState &t = *here.front();
+    const int b = quint8(args->at(0));
+    const QByteArray data = args->mid(1);
+    const qsizetype offset = qsizetype(b) * t.config.blockSize;
+    if (b >= t.config.blockCount || offset + data.size() > t.memory.size() || t.locked[size_t(b)])
+        return QByteArray("Q0"); // command failed
+    t.memory.replace(offset, data.size(), data);
+    return WriteSuccess;
 }
 
 std::optional<QByteArray> asciiVersion(SimDevice &device, const QByteArray &)

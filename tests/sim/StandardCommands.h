@@ -39,16 +39,50 @@ std::optional<SimReply> versionRequest(SimDevice &device, const SimCommand &comm
 // whose serial number and type match takes the address and answers from it;
 // the others stay silent.
 std::optional<SimReply> setAddress(SimDevice &device, const SimCommand &command);
-// 9 [area, operation]: the region code (0x8F 0x41 -> 8F region 41) and a
-// concentrator's burst length (6 0x40 -> 6 length).
+// 9 [area, operation]: the region code (0x8F 0x41 -> 8F region 41), a
+// concentrator's burst length (6 0x40 -> 6 length), Prog-H (07 40 -> 07 lo
+// hi), the configuration image (02 41 -> 02 + HF block or UHF image; 02 38 +
+// image stores it; 02 3E factory settings) and the power table (80 41 -> 80 +
+// 50 bytes; 80 29 + 50 bytes stores it).
 std::optional<SimReply> configRequest(SimDevice &device, const SimCommand &command);
 // 10 [1 or 2]: polling or report mode; 10 [3, baud code]: answers at the old
-// rate, then runs at code * 9600.
+// rate, then runs at code * 9600 (codes 1..96), or refuses, or switches
+// without answering, as the device is configured.
 std::optional<SimReply> setMode(SimDevice &device, const SimCommand &command);
 // 11: the next queued poll reply, or an empty reply.
 std::optional<SimReply> poll(SimDevice &device, const SimCommand &command);
 // 0x37: a concentrator's acknowledgement; no reply.
 std::optional<SimReply> acknowledge(SimDevice &device, const SimCommand &command);
+
+// 1 []: restart (silent for a while); [BB BB]: restart into the boot loader;
+// [AA AA] leaves the boot loader, [AA AA 01] starts the measurement
+// application (device type 0x204C). None of them is answered.
+std::optional<SimReply> resetCommand(SimDevice &device, const SimCommand &command);
+// 13: the status record (configured bytes, or the long-range HF record:
+// 0, status, flags, power, modulation, temperature, three noise words).
+std::optional<SimReply> status(SimDevice &device, const SimCommand &command);
+// 17 []: the free channels; 17 [b]: b and the HF diagnosis measurement.
+std::optional<SimReply> channels(SimDevice &device, const SimCommand &command);
+// 23 [00]: Prog-S, or "no data".
+std::optional<SimReply> progS(SimDevice &device, const SimCommand &command);
+// 145: the plot data.
+std::optional<SimReply> plotData(SimDevice &device, const SimCommand &command);
+
+// ASCII: "+", "-" -> "Q2"; "A0FF", "A000" -> "Q2"; "F1".."F3" -> "Q2";
+// "D" -> "D" + the status record in hexadecimal; "GFF00" -> "G00" + the HF
+// block; "C00" + block -> "Q1"; "R" -> factory settings, "Q1"; "I" -> "@"
+// records or CAN (no read); "L" + block -> "L", block, data; "L@0" -> "@0" +
+// serial number; "W" + block + data -> "Q5". Bad arguments: "E02".
+std::optional<QByteArray> asciiExecuted(SimDevice &device, const QByteArray &text);
+std::optional<QByteArray> asciiOutput(SimDevice &device, const QByteArray &text);
+std::optional<QByteArray> asciiRf(SimDevice &device, const QByteArray &text);
+std::optional<QByteArray> asciiStatus(SimDevice &device, const QByteArray &text);
+std::optional<QByteArray> asciiReadConfiguration(SimDevice &device, const QByteArray &text);
+std::optional<QByteArray> asciiWriteConfiguration(SimDevice &device, const QByteArray &text);
+std::optional<QByteArray> asciiFactoryReset(SimDevice &device, const QByteArray &text);
+std::optional<QByteArray> asciiInventory(SimDevice &device, const QByteArray &text);
+std::optional<QByteArray> asciiReadBlock(SimDevice &device, const QByteArray &text);
+std::optional<QByteArray> asciiWriteBlock(SimDevice &device, const QByteArray &text);
 
 // "V": "V", the firmware as six hexadecimal digits (major * 256 + minor), the
 // device type as four and the serial number as eight.

@@ -1,5 +1,6 @@
 // kelvo-sim: simulated Kelvo bus devices and readers for demos and manual
-// tests. Without a configuration it runs one reader on TCP 127.0.0.1:2101.
+// tests. Without a configuration it runs one HF reader with three transponders
+// in its field on TCP 127.0.0.1:2101.
 
 #include "Recorder.h"
 #include "SimConfigReader.h"
@@ -47,8 +48,9 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Simulates readers and other devices on a Kelvo bus, reached over TCP, "
-                       "UDP or a pseudo-terminal.\nWithout --config: one reader (address 0x3F, "
-                       "type 2026, serial 12345678) on TCP 127.0.0.1:2101.\n"
+                       "UDP or a pseudo-terminal.\nWithout --config: one HF reader (address 0x3F, "
+                       "type 2026, serial 12345678) with three HF transponders in its "
+                       "field, on TCP 127.0.0.1:2101.\n"
                        "Stops on SIGINT or SIGTERM.\n\n") +
         kelvosim::SimConfigReader::formatHelp() + QStringLiteral("\nExample:\n") +
         kelvosim::SimConfigReader::example());

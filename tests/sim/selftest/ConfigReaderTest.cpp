@@ -135,6 +135,87 @@ TEST(SimConfigReader, RefusesMalformedInputWithItsPlace)
     }
 }
 
+TEST(SimConfigReader, ReadsTheReaderKeysOfTheExample)
+{
+    QString error;
+    const std::optional<SimConfig> c =
+        SimConfigReader::parse(SimConfigReader::example().toUtf8(), &error);
+    ASSERT_TRUE(c) << error.toStdString();
+    const DeviceConfig &reader = c->devices[0];
+    EXPECT_EQ(reader.updaterVersion, 0x0105);
+    EXPECT_EQ(reader.commandErrors.value(20), 0x35);
+    EXPECT_EQ(reader.mifareNoCardMs, 2000);
+    EXPECT_EQ(reader.reportIntervalMs, 500);
+    EXPECT_EQ(reader.progS, QByteArray::fromHex("0001123456789ABC"));
+    ASSERT_EQ(reader.pollReplies.size(), 1u);
+    EXPECT_EQ(reader.pollReplies[0].cmd, 65);
+    ASSERT_EQ(reader.tags.size(), 4u);
+    EXPECT_EQ(reader.tags[0].uid, QByteArray::fromHex("E004010012345678"));
+    EXPECT_EQ(reader.tags[0].lockedBlocks, std::vector<int>{0});
+    EXPECT_EQ(reader.tags[0].afi, 7);
+    EXPECT_EQ(reader.tags[1].rssi, QByteArray::fromHex("3203"));
+    EXPECT_EQ(reader.tags[1].enterMs, 2000);
+    EXPECT_EQ(reader.tags[1].leaveMs, 8000);
+    EXPECT_EQ(reader.tags[2].blockSize, 16); // a Mifare card
+    EXPECT_EQ(reader.tags[2].blockCount, 64);
+    EXPECT_EQ(reader.tags[3].accessPassword, 0x11223344u);
+    EXPECT_EQ(reader.tags[3].killPassword, 0xCAFEBABEu);
+    EXPECT_EQ(reader.tags[3].value16, 1234);
+    EXPECT_FALSE(c->devices[2].groupAddress);
+    EXPECT_EQ(c->timeScale, 1.0);
+    // The default configuration is a demo: three transponders in the field.
+    EXPECT_EQ(SimConfig::defaults().devices[0].tags.size(), 3u);
+}
+
+TEST(SimConfigReader, RefusesBadReaderKeys)
+{
+    const QByteArray link = R"("links": [{"type": "udp"}])";
+    struct Case
+    {
+        QByteArray json;
+        const char *error;
+    };
+    const Case cases[] = {
+        {R"({"devices": [{"state": "sleeping"}], )" + link + "}",
+         "devices[0].state: expected one of"},
+        {R"({"devices": [{"baudChange": 1}], )" + link + "}", "devices[0].baudChange"},
+        {R"({"devices": [{"errors": {"300": 1}}], )" + link + "}", "devices[0].errors"},
+        {R"({"devices": [{"answerAs": {"2": 256}}], )" + link + "}", "devices[0].answerAs"},
+        {R"({"devices": [{"updater": "1"}], )" + link + "}", "devices[0].updater"},
+        {R"({"devices": [{"family": "lf"}], )" + link + "}", "devices[0].family"},
+        {R"({"devices": [{"hfBlock": ")" + QByteArray(208, 'A') + R"("}], )" + link + "}",
+         "devices[0].hfBlock: at most 103 bytes"},
+        {R"({"devices": [{"powerTable": ")" + QByteArray(102, '0') + R"("}], )" + link + "}",
+         "at most 50 bytes"},
+        {R"({"devices": [{"pollReplies": [{"cmd": 1, "x": 2}]}], )" + link + "}",
+         "pollReplies[0]: unknown key"},
+        {R"({"devices": [{"tags": [{"type": 4}]}], )" + link + "}", "tags[0].uid: every tag"},
+        {R"({"devices": [{"tags": [{"uid": ""}]}], )" + link + "}",
+         "tags[0].uid: expected at least"},
+        {R"({"devices": [{"tags": [{"uid": "01", "blockCount": 2, "memory": "000000000000000000"}]}], )" +
+             link + "}",
+         "tags[0].memory: at most 8 bytes"},
+        {R"({"devices": [{"tags": [{"uid": "01", "blockCount": 2, "locked": [2]}]}], )" + link +
+             "}",
+         "tags[0].locked[0]"},
+        {R"({"devices": [{"tags": [{"uid": "01", "rssi": "01"}]}], )" + link + "}",
+         "tags[0].rssi: expected two bytes"},
+        {R"({"devices": [{"tags": [{"uid": "01", "leaveMs": -2}]}], )" + link + "}",
+         "tags[0].leaveMs"},
+        {R"({"devices": [{"tags": [{"uid": "01", "name": "t"}, {"uid": "02", "name": "t"}]}], )" +
+             link + "}",
+         "tags[1].name: \"t\" is used twice"},
+        {R"({"devices": [{}], "timeScale": 0, )" + link + "}", "timeScale: expected a number"},
+        {R"({"devices": [{}], "timeScale": "fast", )" + link + "}", "timeScale"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.json.toStdString());
+        QString error;
+        EXPECT_FALSE(SimConfigReader::parse(c.json, &error));
+        EXPECT_TRUE(error.contains(QLatin1String(c.error))) << error.toStdString();
+    }
+}
+
 TEST(SimConfigReader, RefusesTooLargeFilesAndTooManyThings)
 {
     QString error;
