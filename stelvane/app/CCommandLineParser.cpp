@@ -65,7 +65,11 @@ void CCommandLineParser::ParseCommandLine(const QStringList &arguments)
 {
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &arg = arguments[i];
-        const bool option = arg.startsWith(QLatin1Char('-')) || arg.startsWith(QLatin1Char('/'));
+        // "/" introduces an option, but an absolute path to an existing file
+        // (what a file manager hands over) is a file to open.
+        const bool option =
+            arg.startsWith(QLatin1Char('-')) ||
+            (arg.startsWith(QLatin1Char('/')) && !(arg.size() > 1 && QFileInfo::exists(arg)));
         ParseParam(option ? arg.mid(1) : arg, option, i + 1 == arguments.size());
     }
 }

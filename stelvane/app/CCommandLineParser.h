@@ -40,7 +40,8 @@ public:
     bool LoadPresetArguments(const QString &path = QString());
 
     // The real command line without the program name, as the framework's
-    // loop hands it over: "-x" and "/x" are options, the last one marked.
+    // loop hands it over: "-x" and "/x" are options (except an absolute path
+    // that names an existing file), the last one marked.
     void ParseCommandLine(const QStringList &arguments);
 
     // Where the program file lives; tests point it elsewhere.

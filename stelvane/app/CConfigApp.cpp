@@ -1,5 +1,6 @@
 #include "CConfigApp.h"
 
+#include "ActivityQueue.h"
 #include "MainFrameServices.h"
 #include "RegistryStore.h"
 #include "StelvaneCommands.h"
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <iterator>
 
 using namespace stelvanecmd;
 
@@ -17,6 +19,12 @@ const char kPortName[] = "portname";
 const char kBaudRate[] = "baudrate";
 const char kBusAddress[] = "kelvoadr";
 const char kReloadText[] = "File '%1' has changed\r\n\r\n\r\nReload now?";
+const char kJobRefused[] = "You can not start another activity, before the current job terminates";
+const char kDocumentFilterName[] = "kelvo configuration files";
+const char kDocumentExtensions[] = "*.defg;*.dfg;*.bl";
+const char kSourceExtension[] = ";*.cfg";
+constexpr int kFirstBaudButton = 1009;
+constexpr quint32 kButtonRates[] = {9600, 19200, 38400, 57600, 115200, 230400, 460800, 921600};
 
 } // namespace
 
@@ -79,7 +87,8 @@ void CConfigApp::SetExitCode(quint8 code)
 
 int CConfigApp::PostNotify(int code, qint64 value)
 {
-    MainFrameServices *frame = mainFrame();
+    const std::lock_guard<std::mutex> lock(m_frameLock);
+    MainFrameServices *frame = m_pMainFrame.load();
     if (!frame)
         return 0;
     frame->postNotify(code, value);
@@ -230,6 +239,36 @@ bool CConfigApp::OnServiceMode()
     return true;
 }
 
+bool CConfigApp::StartActivity(int job, quint32 data)
+{
+    if (m_worker && m_worker->queueAndStart(job, data))
+        return true;
+    DoMessageBox(QLatin1String(kJobRefused));
+    return false;
+}
+
+bool CConfigApp::QueueActivity(int job, quint32 data)
+{
+    return m_worker && m_worker->queueAndStartIfIdle(job, data);
+}
+
+QString CConfigApp::documentFilter(bool documentExists) const
+{
+    QString extensions = QLatin1String(kDocumentExtensions);
+    if (documentExists && m_options.m_bCompilerSet)
+        extensions += QLatin1String(kSourceExtension);
+    extensions.replace(QLatin1Char(';'), QLatin1Char(' '));
+    return QStringLiteral("%1 (%2)").arg(QLatin1String(kDocumentFilterName), extensions);
+}
+
+quint32 CConfigApp::baudForButton(int buttonId)
+{
+    const int index = buttonId - kFirstBaudButton;
+    if (index < 0 || index >= int(std::size(kButtonRates)))
+        return 0;
+    return kButtonRates[index];
+}
+
 int CConfigApp::DoMessageBox(const QString &text, int type)
 {
     if (MainFrameServices *frame = mainFrame())
@@ -338,6 +377,23 @@ bool CConfigApp::OnCommand(int id)
         return false;
     MainFrameServices *frame = mainFrame();
     switch (id) {
+    case ShowVersion:
+        StartActivity(JobShowVersion, 0);
+        break;
+    case ResetDevice:
+        StartActivity(JobReset, 0);
+        break;
+    case SearchAddresses:
+    case TcpSearch:
+        // Marking the list's entries as not reported is the device list's.
+        if (id == SearchAddresses)
+            PostNotify(NotifySearchStarted, 0);
+        m_bSearchRunning = true;
+        StartActivity(id == SearchAddresses ? JobBusSearch : JobTcpSearch, 0);
+        break;
+    case CopyConfiguration:
+        PostNotify(NotifyCopyConfiguration, 0);
+        break;
     case RewriteSame:
         m_options.m_bRewriteSame = !m_options.m_bRewriteSame;
         break;

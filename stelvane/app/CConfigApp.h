@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 
+class ActivityQueue;
 class MainFrameServices;
 class RegistryStore;
 
@@ -70,6 +72,15 @@ public:
     static constexpr qint64 AutoStartWaitMs = 1500;
 
     // Notification codes the application acts on.
+    enum Job : int {
+        JobBaudRate = 5,
+        JobAddress = 6,
+        JobReset = 7,
+        JobShowVersion = 4,
+        JobBusSearch = 16,
+        JobTcpSearch = 17,
+    };
+
     enum Notify : int {
         WM_STATUS_IDLE = 0x9001,
         WM_WORKER_NOTIFY = 0x9003,
@@ -77,7 +88,9 @@ public:
         NotifySelect = 0x9005,
         NotifyFound = 0x9007,
         NotifySearchEnded = 0x9010,
+        NotifySearchStarted = 0x9008,
         NotifyServiceMode = 0x9012,
+        NotifyCopyConfiguration = 0x9013,
     };
 
     explicit CConfigApp(RegistryStore &registry,
@@ -91,7 +104,13 @@ public:
     void SetExitCode(quint8 code);
     quint8 exitCode() const { return m_exitCode.load(); }
 
-    void setMainFrame(MainFrameServices *frame) { m_pMainFrame.store(frame); }
+    // Registering and unregistering wait for a notification being posted
+    // from another thread, so a frame that goes is never posted to.
+    void setMainFrame(MainFrameServices *frame)
+    {
+        const std::lock_guard<std::mutex> lock(m_frameLock);
+        m_pMainFrame.store(frame);
+    }
     MainFrameServices *mainFrame() const { return m_pMainFrame.load(); }
     int PostNotify(int code, qint64 value);
     void OnWorkerNotify(int code, qint64 value);
@@ -119,6 +138,23 @@ public:
     {
         m_serviceModeDialog = std::move(dialog);
     }
+
+    // Jobs: every menu command and form post that starts one goes through
+    // here. StartActivity reports a refusal in a box, QueueActivity does not.
+    void setWorker(ActivityQueue *worker)
+    {
+        m_worker = worker;
+        m_services.worker = worker != nullptr;
+    }
+    bool StartActivity(int job, quint32 data);
+    bool QueueActivity(int job, quint32 data);
+
+    // The Open dialog's filter: the description sources only when a compiler
+    // is configured and a document exists.
+    QString documentFilter(bool documentExists) const;
+    // The rate of a button of the baud-rate dialog (ids 1009-1016), 0 for
+    // another id.
+    static quint32 baudForButton(int buttonId);
 
     // Enabling: the design's rule for the command, limited to what is built.
     CommandState commandState(int id) const;
@@ -152,6 +188,8 @@ private:
     void showHelp(const QString &text);
 
     RegistryStore &m_registry;
+    ActivityQueue *m_worker = nullptr;
+    std::mutex m_frameLock;
     std::atomic<MainFrameServices *> m_pMainFrame{nullptr};
     std::atomic<quint8> m_exitCode{0}; // s_exitCode
     bool m_connectionSet = false;

@@ -143,6 +143,22 @@ TEST(CommandLine, PlainArgumentsAndFileToOpen)
     EXPECT_EQ(q.info.m_strFileName, QStringLiteral("autostart"));
 }
 
+TEST(CommandLine, AbsolutePathOfAnExistingFileIsAFile)
+{
+    const QString path = testsupport::freshDir(QStringLiteral("abs")) + QStringLiteral("/dev.defg");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    Parsed p;
+    p.info.ParseCommandLine({QStringLiteral("/c3"), path});
+    EXPECT_FALSE(p.info.m_bHelpShown);
+    EXPECT_EQ(p.info.m_strPort, QStringLiteral("COM3"));
+    EXPECT_EQ(p.info.m_strFileName, path);
+    Parsed q;
+    q.info.ParseCommandLine({QStringLiteral("/nonexistent/dev.defg")});
+    EXPECT_TRUE(q.info.m_bHelpShown);
+}
+
 TEST(CommandLine, OptionFiles)
 {
     const QString dir = testsupport::freshDir(QStringLiteral("optfiles"));

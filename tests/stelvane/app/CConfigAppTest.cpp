@@ -1,4 +1,5 @@
 #include "CConfigApp.h"
+#include "ActivityQueue.h"
 #include "CMainFrame.h"
 #include "MainFrameServices.h"
 #include "RegistryStore.h"
@@ -175,6 +176,59 @@ TEST(ConfigApp, AutoStartPostsShowVersion)
     EXPECT_EQ(frame.commands.size(), 1);
     f.app->setMainFrame(nullptr);
     g.app->setMainFrame(nullptr);
+}
+
+namespace {
+
+struct FakeWorker : ActivityQueue
+{
+    QList<std::pair<int, quint32>> jobs;
+    bool refuse = false;
+    bool queueAndStart(int job, quint32 data) override
+    {
+        if (refuse)
+            return false;
+        jobs.append({job, data});
+        return true;
+    }
+    bool queueAndStartIfIdle(int job, quint32 data) override { return queueAndStart(job, data); }
+    bool isBusy() const override { return false; }
+};
+
+} // namespace
+
+TEST(ConfigApp, CommandsStartJobsThroughTheWorker)
+{
+    Fixture f("app_jobs");
+    FakeFrame frame;
+    FakeWorker worker;
+    QStringList boxes;
+    f.app->setDefaultMessageBox([&](const QString &t) { boxes << t; });
+    ASSERT_TRUE(f.app->InitInstance({}));
+    EXPECT_FALSE(f.app->OnCommand(ShowVersion)) << "no worker yet";
+    f.app->setWorker(&worker);
+    EXPECT_TRUE(f.app->OnCommand(ShowVersion));
+    EXPECT_TRUE(f.app->OnCommand(TcpSearch));
+    EXPECT_TRUE(f.app->m_bSearchRunning);
+    EXPECT_EQ(worker.jobs, (QList<std::pair<int, quint32>>{{4, 0}, {17, 0}}));
+    worker.refuse = true;
+    EXPECT_FALSE(f.app->StartActivity(4, 0));
+    EXPECT_EQ(boxes, QStringList{QStringLiteral(
+                         "You can not start another activity, before the current job terminates")});
+    EXPECT_FALSE(f.app->QueueActivity(4, 0));
+    EXPECT_EQ(boxes.size(), 1);
+    f.app->setWorker(nullptr);
+
+    EXPECT_EQ(f.app->documentFilter(true),
+              QStringLiteral("kelvo configuration files (*.defg *.dfg *.bl)"));
+    f.app->m_options.m_bCompilerSet = true;
+    EXPECT_EQ(f.app->documentFilter(false),
+              QStringLiteral("kelvo configuration files (*.defg *.dfg *.bl)"));
+    EXPECT_EQ(f.app->documentFilter(true),
+              QStringLiteral("kelvo configuration files (*.defg *.dfg *.bl *.cfg)"));
+    EXPECT_EQ(CConfigApp::baudForButton(1009), 9600u);
+    EXPECT_EQ(CConfigApp::baudForButton(1016), 921600u);
+    EXPECT_EQ(CConfigApp::baudForButton(1017), 0u);
 }
 
 TEST(ConfigApp, ServiceModeNeedsTwoPressesWithinTwoSeconds)
