@@ -33,6 +33,7 @@ CConfigApp::CConfigApp(RegistryStore &registry, const PerfCounter &counter)
     , m_startTimer(counter)
     , m_registry(registry)
     , m_serviceTimer(counter)
+    , m_autoStartTimer(counter)
 {
     m_startTimer.Start();
 }
@@ -67,8 +68,22 @@ void CConfigApp::CompleteStart()
 {
     if (!m_options.m_bAutoStart)
         return;
-    // The worker's first job would be awaited here (at most AutoStartWaitMs);
-    // without a worker there is nothing to wait for.
+    // A busy worker is given AutoStartWaitMs to become idle; the wait runs on
+    // the idle passes instead of blocking the user interface.
+    m_autoStartTimer.Start();
+    m_autoStartTimer.SetDeadline(AutoStartWaitMs);
+    m_autoStartPending = true;
+    OnIdle();
+}
+
+void CConfigApp::OnIdle()
+{
+    OfferReload();
+    if (!m_autoStartPending)
+        return;
+    if (m_worker && m_worker->isBusy() && !m_autoStartTimer.DeadlinePassed())
+        return;
+    m_autoStartPending = false;
     if (MainFrameServices *frame = mainFrame())
         frame->postCommand(ShowVersion);
 }

@@ -2,6 +2,8 @@
 
 #include "CAppCommandLineInfo.h"
 #include "CPerfTimer.h"
+#include "CProgramFolders.h"
+#include "CTempFileRegister.h"
 
 #include <QString>
 
@@ -124,7 +126,9 @@ public:
     // The question of the reload dialog for a file name.
     static QString reloadQuestion(const QString &fileName);
     void OfferReload();
-    void OnIdle() { OfferReload(); }
+    // An idle pass of the user-interface thread: the reload offer and a
+    // pending autostart.
+    void OnIdle();
     // The document's reload of the watched file (set by the document).
     void setReloadHandler(std::function<void(const QString &)> reload)
     {
@@ -181,6 +185,8 @@ public:
     int m_nReloadMode = 2;
     bool m_bSearchRunning = false;
     CPerfTimer m_startTimer; // g_startTimer: the program's millisecond clock
+    CProgramFolders m_folders;
+    CTempFileRegister m_tempFiles;
     qint64 programMilliseconds() const { return m_startTimer.ElapsedMs(); }
 
 private:
@@ -194,6 +200,8 @@ private:
     std::atomic<quint8> m_exitCode{0}; // s_exitCode
     bool m_connectionSet = false;
     CPerfTimer m_serviceTimer;
+    CPerfTimer m_autoStartTimer;
+    bool m_autoStartPending = false;
     std::function<void(const QString &)> m_reloadDocument;
     std::function<bool(QString *, QString *)> m_serviceModeDialog;
     std::function<void(const QString &)> m_defaultMessageBox;

@@ -192,7 +192,8 @@ struct FakeWorker : ActivityQueue
         return true;
     }
     bool queueAndStartIfIdle(int job, quint32 data) override { return queueAndStart(job, data); }
-    bool isBusy() const override { return false; }
+    bool isBusy() const override { return busy; }
+    bool busy = false;
 };
 
 } // namespace
@@ -229,6 +230,40 @@ TEST(ConfigApp, CommandsStartJobsThroughTheWorker)
     EXPECT_EQ(CConfigApp::baudForButton(1009), 9600u);
     EXPECT_EQ(CConfigApp::baudForButton(1016), 921600u);
     EXPECT_EQ(CConfigApp::baudForButton(1017), 0u);
+}
+
+TEST(ConfigApp, AutoStartWaitsForABusyWorkerAtMostOneAndAHalfSeconds)
+{
+    Fixture f("app_auto_busy");
+    FakeFrame frame;
+    FakeWorker worker;
+    worker.busy = true;
+    ASSERT_TRUE(f.app->InitInstance({QStringLiteral("-autostart")}));
+    f.app->setWorker(&worker);
+    f.app->setMainFrame(&frame);
+    f.app->CompleteStart();
+    EXPECT_TRUE(frame.commands.isEmpty());
+    f.counter.advanceMs(1000);
+    f.app->OnIdle();
+    EXPECT_TRUE(frame.commands.isEmpty());
+    f.counter.advanceMs(501);
+    f.app->OnIdle();
+    EXPECT_EQ(frame.commands, QList<int>{ShowVersion}) << "posted after 1500 ms anyway";
+    f.app->OnIdle();
+    EXPECT_EQ(frame.commands.size(), 1);
+
+    Fixture g("app_auto_idle");
+    FakeFrame frame2;
+    ASSERT_TRUE(g.app->InitInstance({QStringLiteral("-autostart")}));
+    worker.busy = true;
+    g.app->setWorker(&worker);
+    g.app->setMainFrame(&frame2);
+    g.app->CompleteStart();
+    worker.busy = false;
+    g.app->OnIdle();
+    EXPECT_EQ(frame2.commands, QList<int>{ShowVersion});
+    f.app->setMainFrame(nullptr);
+    g.app->setMainFrame(nullptr);
 }
 
 TEST(ConfigApp, ServiceModeNeedsTwoPressesWithinTwoSeconds)
