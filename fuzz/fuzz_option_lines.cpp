@@ -1,0 +1,54 @@
+// Arbitrary option lines, as preset strings, option-file lines and real
+// command-line arguments: parsing must never crash, and the options must stay
+// inside their ranges whatever the lines say.
+
+#include "AnsiCodec.h"
+#include "CAppCommandLineInfo.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void check(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
+
+void checkRanges(const CAppCommandLineInfo &info)
+{
+    check(info.m_nBaudRate >= CAppCommandLineInfo::MinBaudRate &&
+          info.m_nBaudRate <= CAppCommandLineInfo::MaxBaudRate);
+    check(info.m_nPortDelay < CAppCommandLineInfo::PortDelayLimitMs);
+    check(info.m_nVerbose >= 0);
+    check(info.m_nShellCommand == CCommandLineParser::FileNew || !info.m_strFileName.isEmpty());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString text = ansi::toText(QByteArrayView(data, qsizetype(size)));
+    const QStringList lines = text.split(QLatin1Char('\n'));
+
+    int helpShown = 0;
+    CAppCommandLineInfo presets;
+    presets.setHelpPresenter([&](const QString &) { ++helpShown; });
+    for (const QString &line : lines)
+        presets.ParseLine(line);
+    checkRanges(presets);
+    check(helpShown <= 1);
+    check(presets.m_strFileName.isEmpty()); // presets alone never name a file
+
+    CAppCommandLineInfo arguments;
+    arguments.ParseCommandLine(lines);
+    checkRanges(arguments);
+    if (!lines.isEmpty() && !arguments.m_plainArguments.isEmpty())
+        check(arguments.m_strFileName == arguments.m_plainArguments.last());
+    return 0;
+}

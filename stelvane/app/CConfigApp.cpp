@@ -1,0 +1,452 @@
+#include "CConfigApp.h"
+
+#include "ActivityQueue.h"
+#include "MainFrameServices.h"
+#include "RegistryStore.h"
+#include "StelvaneCommands.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <iterator>
+
+using namespace stelvanecmd;
+
+namespace {
+
+const char kPortName[] = "portname";
+const char kBaudRate[] = "baudrate";
+const char kBusAddress[] = "kelvoadr";
+const char kReloadText[] = "File '%1' has changed\r\n\r\n\r\nReload now?";
+const char kJobRefused[] = "You can not start another activity, before the current job terminates";
+const char kDocumentFilterName[] = "kelvo configuration files";
+const char kDocumentExtensions[] = "*.defg;*.dfg;*.bl";
+const char kSourceExtension[] = ";*.cfg";
+constexpr int kFirstBaudButton = 1009;
+constexpr quint32 kButtonRates[] = {9600, 19200, 38400, 57600, 115200, 230400, 460800, 921600};
+
+} // namespace
+
+CConfigApp::CConfigApp(RegistryStore &registry, const PerfCounter &counter)
+    : m_watchTimer(counter)
+    , m_startTimer(counter)
+    , m_registry(registry)
+    , m_serviceTimer(counter)
+    , m_autoStartTimer(counter)
+{
+    m_startTimer.Start();
+}
+
+CConfigApp::~CConfigApp() = default;
+
+void CConfigApp::showHelp(const QString &text)
+{
+    // Printed for whoever started the program from a terminal; shown in a
+    // box for whoever started it from the desktop.
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+    DoMessageBox(text);
+}
+
+bool CConfigApp::InitInstance(const QStringList &arguments)
+{
+    // The settings only replace the built-in defaults, so every option read
+    // later wins.
+    LoadSettings();
+    m_options.setHelpPresenter([this](const QString &text) { showHelp(text); });
+    m_options.LoadPresetArguments();
+    m_options.LoadIniOptions();
+    m_options.ParseCommandLine(arguments);
+    if (m_options.m_bHelpShown)
+        return false;
+    SetConnection(m_options.m_nBusAddress, m_options.m_strPort, m_options.m_nBaudRate);
+    return true;
+}
+
+void CConfigApp::CompleteStart()
+{
+    if (!m_options.m_bAutoStart)
+        return;
+    // A busy worker is given AutoStartWaitMs to become idle; the wait runs on
+    // the idle passes instead of blocking the user interface.
+    m_autoStartTimer.Start();
+    m_autoStartTimer.SetDeadline(AutoStartWaitMs);
+    m_autoStartPending = true;
+    OnIdle();
+}
+
+void CConfigApp::OnIdle()
+{
+    OfferReload();
+    if (!m_autoStartPending)
+        return;
+    if (m_worker && m_worker->isBusy() && !m_autoStartTimer.DeadlinePassed())
+        return;
+    m_autoStartPending = false;
+    if (MainFrameServices *frame = mainFrame())
+        frame->postCommand(ShowVersion);
+}
+
+int CConfigApp::ExitInstance()
+{
+    SaveSettings();
+    return exitCode();
+}
+
+void CConfigApp::SetExitCode(quint8 code)
+{
+    quint8 current = m_exitCode.load();
+    while (code > current && !m_exitCode.compare_exchange_weak(current, code)) {}
+}
+
+int CConfigApp::PostNotify(int code, qint64 value)
+{
+    const std::lock_guard<std::mutex> lock(m_frameLock);
+    MainFrameServices *frame = m_pMainFrame.load();
+    if (!frame)
+        return 0;
+    frame->postNotify(code, value);
+    return 1;
+}
+
+void CConfigApp::OnWorkerNotify(int code, qint64 value)
+{
+    switch (code) {
+    case NotifySelected:
+    case NotifyFound:
+        // Selecting the device record is the device list's; it follows it.
+        PostNotify(NotifySelect, value);
+        if (MainFrameServices *frame = mainFrame())
+            frame->showIdleStatus();
+        break;
+    case NotifySelect:
+        if (MainFrameServices *frame = mainFrame())
+            frame->showIdleStatus();
+        break;
+    case NotifySearchEnded:
+        m_bSearchRunning = false;
+        break;
+    default:
+        break;
+    }
+}
+
+void CConfigApp::GetConnection(quint8 *address, QString *port, quint32 *baud) const
+{
+    *address = m_connection.address;
+    *port = m_connection.port;
+    *baud = m_connection.baud;
+}
+
+void CConfigApp::SetConnection(quint8 address, const QString &port, quint32 baud)
+{
+    // An empty port names no port: the one set before stays.
+    if (!port.isEmpty())
+        m_connection.port = port;
+    if (address != 0)
+        m_connection.address = address;
+    m_connection.baud = baud;
+    m_connectionSet = true;
+}
+
+void CConfigApp::LoadSettings()
+{
+    const QString key = QLatin1String(RegistryKey);
+    const std::optional<QString> port = m_registry.userValue(key, QLatin1String(kPortName));
+    if (port && !port->isEmpty())
+        m_options.m_strPort = *port;
+    // The start connection falls back to this port when the options name
+    // none (a bare -c).
+    m_connection.port = m_options.m_strPort;
+    const std::optional<QString> baud = m_registry.userValue(key, QLatin1String(kBaudRate));
+    if (baud) {
+        bool ok = false;
+        const quint64 units = baud->trimmed().toULongLong(&ok);
+        if (ok && units != 0 && units * BaudUnit <= 0xFFFFFFFFull)
+            m_options.m_nBaudRate = quint32(units * BaudUnit);
+    }
+}
+
+void CConfigApp::SaveSettings()
+{
+    // A run that ended before the connection was set (the help text) has
+    // nothing to save; writing the defaults would lose the stored values.
+    if (!m_connectionSet)
+        return;
+    const QString key = QLatin1String(RegistryKey);
+    m_registry.setUserValue(key, QLatin1String(kPortName), m_connection.port);
+    if (m_connection.baud % BaudUnit == 0)
+        m_registry.setUserValue(key, QLatin1String(kBaudRate),
+                                QString::number(m_connection.baud / BaudUnit));
+    m_registry.setUserValue(key, QLatin1String(kBusAddress), QString::number(m_connection.address));
+}
+
+quint32 CConfigApp::modificationTime(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return 0;
+    return quint32(info.lastModified().toSecsSinceEpoch());
+}
+
+void CConfigApp::SetWatchedFile(const QString &path)
+{
+    if (!m_watchTimer.started())
+        m_watchTimer.Start();
+    if (path.isEmpty()) {
+        m_watchedFile.clear();
+        m_watchedTime = 0;
+        m_watchTimer.SetDeadlineFromNow(NoWatchMs);
+        return;
+    }
+    m_watchedFile = path;
+    m_watchedTime = modificationTime(path);
+    m_watchTimer.SetDeadlineFromNow(WatchIntervalMs);
+}
+
+void CConfigApp::OfferReload()
+{
+    if (m_nReloadMode == 0 || m_watchedTime == 0 || !m_watchTimer.DeadlinePassed())
+        return;
+    const quint32 now = modificationTime(m_watchedFile);
+    if (now != m_watchedTime) {
+        bool yes = m_nReloadMode == 1;
+        if (!yes) {
+            bool automatic = false;
+            MainFrameServices *frame = mainFrame();
+            yes = frame && frame->askReload(QFileInfo(m_watchedFile).fileName(), &automatic);
+            if (automatic)
+                m_nReloadMode = yes ? 1 : 0;
+        }
+        m_watchedTime = now;
+        if (yes && m_reloadDocument)
+            m_reloadDocument(m_watchedFile);
+    }
+    m_watchTimer.SetDeadlineFromNow(WatchIntervalMs);
+}
+
+QString CConfigApp::reloadQuestion(const QString &fileName)
+{
+    return QString::fromLatin1(kReloadText).arg(fileName);
+}
+
+bool CConfigApp::OnServiceMode()
+{
+    // The first press only arms the timer; a second one within the window
+    // opens the dialog, and so does every further one inside that window.
+    if (!m_serviceTimer.started() || m_serviceTimer.DeadlinePassed()) {
+        if (!m_serviceTimer.started())
+            m_serviceTimer.Start();
+        m_serviceTimer.SetDeadlineFromNow(ServiceModeWindowMs);
+        return false;
+    }
+    if (!m_serviceModeDialog)
+        return false;
+    QString selector = m_options.m_strServiceSelector;
+    QString password = m_options.m_strServicePassword;
+    if (m_serviceModeDialog(&selector, &password)) {
+        m_options.m_strServiceSelector = selector;
+        m_options.m_strServicePassword = password;
+        // Handing the key to the configuration model comes with the model.
+        PostNotify(NotifyServiceMode, 0);
+    }
+    return true;
+}
+
+bool CConfigApp::StartActivity(int job, quint32 data)
+{
+    if (m_worker && m_worker->queueAndStart(job, data))
+        return true;
+    DoMessageBox(QLatin1String(kJobRefused));
+    return false;
+}
+
+bool CConfigApp::QueueActivity(int job, quint32 data)
+{
+    return m_worker && m_worker->queueAndStartIfIdle(job, data);
+}
+
+QString CConfigApp::documentFilter(bool documentExists) const
+{
+    QString extensions = QLatin1String(kDocumentExtensions);
+    if (documentExists && m_options.m_bCompilerSet)
+        extensions += QLatin1String(kSourceExtension);
+    extensions.replace(QLatin1Char(';'), QLatin1Char(' '));
+    return QStringLiteral("%1 (%2)").arg(QLatin1String(kDocumentFilterName), extensions);
+}
+
+quint32 CConfigApp::baudForButton(int buttonId)
+{
+    const int index = buttonId - kFirstBaudButton;
+    if (index < 0 || index >= int(std::size(kButtonRates)))
+        return 0;
+    return kButtonRates[index];
+}
+
+int CConfigApp::DoMessageBox(const QString &text, int type)
+{
+    if (MainFrameServices *frame = mainFrame())
+        return frame->messageBox(text, type);
+    if (m_defaultMessageBox)
+        m_defaultMessageBox(text);
+    return 0;
+}
+
+CConfigApp::CommandState CConfigApp::commandRule(int id, const SelectionInfo &sel,
+                                                 const CAppCommandLineInfo &options, int reloadMode,
+                                                 const Services &services)
+{
+    const bool deviceOnPort = sel.any && sel.isDevice && sel.portKind >= 1 && sel.portKind <= 3;
+    const bool deviceOrTop = !sel.any || sel.isDevice || sel.isTopLevel;
+    CommandState s;
+    const auto check = [&s](bool on) {
+        s.enabled = true;
+        s.checkable = true;
+        s.checked = on;
+    };
+    switch (id) {
+    case ShowVersion:
+    case SearchAddresses:
+        s.enabled = deviceOrTop && services.worker;
+        break;
+    case SetAddress:
+        s.enabled = deviceOnPort && services.worker && services.addressDialog;
+        break;
+    case ReprogramBaudrate:
+        s.enabled =
+            sel.any && sel.isDevice && sel.portKind == 1 && services.worker && services.baudDialog;
+        break;
+    case ResetDevice:
+        s.enabled = deviceOnPort && sel.portKind != 3 && services.worker;
+        break;
+    case TcpSearch:
+        s.enabled = services.worker;
+        break;
+    case OpenWebInterface:
+        s.enabled = sel.any && sel.portKind == 2 && services.htmlView;
+        break;
+    case CopyConfiguration:
+        s.enabled = sel.any && sel.hasIdentity && services.copyPages;
+        break;
+    case PortSetup:
+        s.enabled = services.portSetupDialog;
+        break;
+    case RewriteSame:
+        check(options.m_bRewriteSame);
+        break;
+    case IncreaseUpdateBaud:
+        check(options.m_nUpdateBaud != 0);
+        break;
+    case ZuxMode:
+        check(options.m_bZuxMode);
+        break;
+    case IgnoreSerial:
+        check(options.m_bIgnoreSerial);
+        break;
+    case HoldOpen:
+        check(options.m_bHoldOpen);
+        break;
+    case AutoReload:
+        s.checkable = true;
+        s.checked = reloadMode == 1;
+        s.enabled = reloadMode != 2;
+        break;
+    case StartScreen:
+        s.enabled = services.htmlView;
+        break;
+    case ServiceMode:
+    case Reserved1:
+    case Reserved2:
+    case Reserved3:
+    case About:
+    case Exit:
+    case NextPane:
+    case PreviousPane:
+        s.enabled = true;
+        break;
+    case FileNew:
+        s.enabled = false;
+        break;
+    case FileOpen:
+    case FileSave:
+    case FileSaveAs:
+    case FormatOverview:
+    case RecentFile:
+        s.enabled = services.document;
+        break;
+    default:
+        break;
+    }
+    return s;
+}
+
+CConfigApp::CommandState CConfigApp::commandState(int id) const
+{
+    return commandRule(id, m_selection, m_options, m_nReloadMode, m_services);
+}
+
+bool CConfigApp::OnCommand(int id)
+{
+    if (!commandState(id).enabled)
+        return false;
+    MainFrameServices *frame = mainFrame();
+    switch (id) {
+    case ShowVersion:
+        StartActivity(JobShowVersion, 0);
+        break;
+    case ResetDevice:
+        StartActivity(JobReset, 0);
+        break;
+    case SearchAddresses:
+    case TcpSearch:
+        // Marking the list's entries as not reported is the device list's.
+        if (id == SearchAddresses)
+            PostNotify(NotifySearchStarted, 0);
+        m_bSearchRunning = true;
+        StartActivity(id == SearchAddresses ? JobBusSearch : JobTcpSearch, 0);
+        break;
+    case CopyConfiguration:
+        PostNotify(NotifyCopyConfiguration, 0);
+        break;
+    case RewriteSame:
+        m_options.m_bRewriteSame = !m_options.m_bRewriteSame;
+        break;
+    case IncreaseUpdateBaud:
+        m_options.m_nUpdateBaud = m_options.m_nUpdateBaud == 0 ? 1 : 0;
+        break;
+    case ZuxMode:
+        m_options.m_bZuxMode = !m_options.m_bZuxMode;
+        break;
+    case IgnoreSerial:
+        m_options.m_bIgnoreSerial = !m_options.m_bIgnoreSerial;
+        break;
+    case HoldOpen:
+        m_options.m_bHoldOpen = !m_options.m_bHoldOpen;
+        break;
+    case AutoReload:
+        m_nReloadMode = m_nReloadMode == 1 ? 3 : 1;
+        break;
+    case ServiceMode:
+        OnServiceMode();
+        break;
+    case About:
+        if (frame)
+            frame->showAbout();
+        break;
+    case Exit:
+        if (frame)
+            frame->closeFrame();
+        break;
+    case NextPane:
+    case PreviousPane:
+        if (frame)
+            frame->focusPane(id == NextPane);
+        break;
+    default:
+        // Reserved keys, and commands whose work is not built yet (they are
+        // disabled until it is).
+        break;
+    }
+    return true;
+}

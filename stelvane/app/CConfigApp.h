@@ -1,0 +1,208 @@
+#pragma once
+
+#include "CAppCommandLineInfo.h"
+#include "CPerfTimer.h"
+#include "CProgramFolders.h"
+#include "CTempFileRegister.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+class ActivityQueue;
+class MainFrameServices;
+class RegistryStore;
+
+// The tree selection, as the enabling rules see it.
+struct SelectionInfo
+{
+    bool any = false;
+    bool isDevice = false;
+    bool isTopLevel = false;
+    bool hasIdentity = false;
+    bool isFileEntry = false;
+    int portKind = 0; // 1 COM port, 2 network address, 3 USB radio device
+};
+
+// The application: reads the settings and the start options, keeps the
+// connection settings and the exit code, owns the commands that are not the
+// document's or a view's and decides their enabling, offers to reload a
+// changed file, and passes worker notifications to the main frame.
+//
+// Start-up runs in two halves around the main frame: InitInstance (settings,
+// options; false ends the program) and CompleteStart (after the frame shows:
+// the autostart command). ExitInstance writes the settings and gives the
+// process's exit code.
+class CConfigApp
+{
+public:
+    // What is built of the program so far; commands whose work is missing
+    // stay disabled.
+    struct Services
+    {
+        bool worker = false;
+        bool addressDialog = false;
+        bool baudDialog = false;
+        bool portSetupDialog = false;
+        bool htmlView = false;
+        bool document = false;
+        bool serviceModeDialog = false;
+        bool copyPages = false;
+    };
+
+    struct CommandState
+    {
+        bool enabled = false;
+        bool checkable = false;
+        bool checked = false;
+    };
+
+    struct Connection
+    {
+        quint8 address = 0;
+        QString port = QStringLiteral("COM1");
+        quint32 baud = 115200;
+    };
+
+    static constexpr const char *RegistryKey = "Software\\tarnell electronic\\Stelvane\\Settings";
+    static constexpr quint32 BaudUnit = 9600; // "baudrate" is stored in units of 9600
+    static constexpr qint64 WatchIntervalMs = 2500;
+    static constexpr qint64 NoWatchMs = 86400 * 1000LL;
+    static constexpr qint64 ServiceModeWindowMs = 2000;
+    static constexpr qint64 AutoStartWaitMs = 1500;
+
+    // Notification codes the application acts on.
+    enum Job : int {
+        JobBaudRate = 5,
+        JobAddress = 6,
+        JobReset = 7,
+        JobShowVersion = 4,
+        JobBusSearch = 16,
+        JobTcpSearch = 17,
+    };
+
+    enum Notify : int {
+        WM_STATUS_IDLE = 0x9001,
+        WM_WORKER_NOTIFY = 0x9003,
+        NotifySelected = 0x9004,
+        NotifySelect = 0x9005,
+        NotifyFound = 0x9007,
+        NotifySearchEnded = 0x9010,
+        NotifySearchStarted = 0x9008,
+        NotifyServiceMode = 0x9012,
+        NotifyCopyConfiguration = 0x9013,
+    };
+
+    explicit CConfigApp(RegistryStore &registry,
+                        const PerfCounter &counter = PerfCounter::system());
+    ~CConfigApp();
+
+    bool InitInstance(const QStringList &arguments);
+    void CompleteStart();
+    int ExitInstance();
+
+    void SetExitCode(quint8 code);
+    quint8 exitCode() const { return m_exitCode.load(); }
+
+    // Registering and unregistering wait for a notification being posted
+    // from another thread, so a frame that goes is never posted to.
+    void setMainFrame(MainFrameServices *frame)
+    {
+        const std::lock_guard<std::mutex> lock(m_frameLock);
+        m_pMainFrame.store(frame);
+    }
+    MainFrameServices *mainFrame() const { return m_pMainFrame.load(); }
+    int PostNotify(int code, qint64 value);
+    void OnWorkerNotify(int code, qint64 value);
+
+    void GetConnection(quint8 *address, QString *port, quint32 *baud) const;
+    void SetConnection(quint8 address, const QString &port, quint32 baud);
+    void LoadSettings();
+    void SaveSettings();
+
+    void SetWatchedFile(const QString &path);
+    // The question of the reload dialog for a file name.
+    static QString reloadQuestion(const QString &fileName);
+    void OfferReload();
+    // An idle pass of the user-interface thread: the reload offer and a
+    // pending autostart.
+    void OnIdle();
+    // The document's reload of the watched file (set by the document).
+    void setReloadHandler(std::function<void(const QString &)> reload)
+    {
+        m_reloadDocument = std::move(reload);
+    }
+
+    // Ctrl+Shift+P / Ctrl+Shift+S: true when the service-mode dialog opened.
+    bool OnServiceMode();
+    // The service-mode dialog (set when it exists): true on OK.
+    void setServiceModeDialog(std::function<bool(QString *selector, QString *password)> dialog)
+    {
+        m_serviceModeDialog = std::move(dialog);
+    }
+
+    // Jobs: every menu command and form post that starts one goes through
+    // here. StartActivity reports a refusal in a box, QueueActivity does not.
+    void setWorker(ActivityQueue *worker)
+    {
+        m_worker = worker;
+        m_services.worker = worker != nullptr;
+    }
+    bool StartActivity(int job, quint32 data);
+    bool QueueActivity(int job, quint32 data);
+
+    // The Open dialog's filter: the description sources only when a compiler
+    // is configured and a document exists.
+    QString documentFilter(bool documentExists) const;
+    // The rate of a button of the baud-rate dialog (ids 1009-1016), 0 for
+    // another id.
+    static quint32 baudForButton(int buttonId);
+
+    // Enabling: the design's rule for the command, limited to what is built.
+    CommandState commandState(int id) const;
+    static CommandState commandRule(int id, const SelectionInfo &selection,
+                                    const CAppCommandLineInfo &options, int reloadMode,
+                                    const Services &services);
+    // Carries out a command; false when it is disabled.
+    bool OnCommand(int id);
+
+    // Without a main frame: how a message box (the help text) is shown.
+    void setDefaultMessageBox(std::function<void(const QString &)> box)
+    {
+        m_defaultMessageBox = std::move(box);
+    }
+    int DoMessageBox(const QString &text, int type = 0);
+
+    CAppCommandLineInfo m_options;
+    Services m_services;
+    SelectionInfo m_selection;
+    Connection m_connection;
+    QString m_watchedFile;
+    quint32 m_watchedTime = 0;
+    CPerfTimer m_watchTimer;
+    int m_nReloadMode = 2;
+    bool m_bSearchRunning = false;
+    CPerfTimer m_startTimer; // g_startTimer: the program's millisecond clock
+    CProgramFolders m_folders;
+    CTempFileRegister m_tempFiles;
+    qint64 programMilliseconds() const { return m_startTimer.ElapsedMs(); }
+
+private:
+    static quint32 modificationTime(const QString &path);
+    void showHelp(const QString &text);
+
+    RegistryStore &m_registry;
+    ActivityQueue *m_worker = nullptr;
+    std::mutex m_frameLock;
+    std::atomic<MainFrameServices *> m_pMainFrame{nullptr};
+    std::atomic<quint8> m_exitCode{0}; // s_exitCode
+    bool m_connectionSet = false;
+    CPerfTimer m_serviceTimer;
+    CPerfTimer m_autoStartTimer;
+    bool m_autoStartPending = false;
+    std::function<void(const QString &)> m_reloadDocument;
+    std::function<bool(QString *, QString *)> m_serviceModeDialog;
+    std::function<void(const QString &)> m_defaultMessageBox;
+};

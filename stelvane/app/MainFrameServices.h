@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// What the application asks of its main frame. The frame registers itself
+// with the application when it is built and unregisters when it goes; tests
+// register a fake.
+class MainFrameServices
+{
+public:
+    virtual ~MainFrameServices() = default;
+
+    // Posts a worker notification to the frame's thread; callable from any
+    // thread.
+    virtual void postNotify(int code, qint64 value) = 0;
+    // Posts a command as if it had been chosen.
+    virtual void postCommand(int id) = 0;
+    // Puts the idle text back into the status line.
+    virtual void showIdleStatus() = 0;
+    // A message box owned by the frame with the application's caption.
+    virtual int messageBox(const QString &text, int type) = 0;
+    // The reload question for a changed file; true for Yes. *automatic tells
+    // whether "Choose the given answer automatically from now on" was ticked.
+    virtual bool askReload(const QString &fileName, bool *automatic) = 0;
+    virtual void showAbout() = 0;
+    virtual void closeFrame() = 0;
+    virtual void focusPane(bool next) = 0;
+};
