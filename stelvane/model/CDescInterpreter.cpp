@@ -21,7 +21,7 @@ const char *resultReason(int result)
     case CDescInterpreter::ResultCallStack:
         return "call stack corrupt or stack out of balance";
     case CDescInterpreter::ResultNoRoom:
-        return "no room on the call stack for a value routine";
+        return "no room on the call stack for a value routine (routines nested too deep)";
     case CDescInterpreter::ResultBudget:
         return "step budget exceeded";
     default:
@@ -136,7 +136,9 @@ int CDescInterpreter::RunProgram()
         Skip(1);
         const int result = Execute(b);
         if (result != ResultEnd) {
-            if (result != ResultNoCaller)
+            if (result == ResultStack && (m_values.error() & CValueStack::ErrorAccess))
+                NoteError(result, "value stack overflow or underflow");
+            else if (result != ResultNoCaller)
                 NoteError(result);
             return result;
         }
@@ -186,8 +188,10 @@ int CDescInterpreter::JumpRelative(bool condition, bool call)
     const long target = base + int16_t(raw);
     if (target < 0 || target > 0xFFFF)
         return ResultOperand;
-    if (call && !PushCall(after))
+    if (call && !PushCall(after)) {
+        NoteError(ResultStack, "call stack full (more than 32 nested calls)");
         return ResultStack;
+    }
     const std::size_t destination = header + std::size_t(target);
     if (destination >= BlockSize())
         return ResultOperand;

@@ -20,7 +20,7 @@ public:
     std::vector<descprogram::MemoryArea> areas;
     std::vector<descprogram::ValueBinding> bindings;
     uint16_t globals = 0;
-    std::string title = "test";
+    std::string title = "a test program with a title of some length";
     // Bytes before the header (a version-2 header stands at 162).
     std::size_t prefix = 0;
     std::vector<uint8_t> code;
