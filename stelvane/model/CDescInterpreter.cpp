@@ -128,11 +128,12 @@ int CDescInterpreter::RunProgram()
             NoteError(ResultInvalidOpcode);
             return ResultInvalidOpcode;
         }
-        if (++m_steps > MaxSteps) {
+        if (m_steps >= MaxSteps) {
             m_budgetExceeded = true;
             NoteError(ResultBudget, "more instructions than the step budget allows (endless loop)");
             return ResultBudget;
         }
+        ++m_steps;
         Skip(1);
         const int result = Execute(b);
         if (result != ResultEnd) {
