@@ -12,7 +12,9 @@ namespace {
 
 std::string fieldName(unsigned counter)
 {
-    return "v" + std::to_string(counter + 1);
+    char name[16];
+    std::snprintf(name, sizeof name, "v%u", counter + 1);
+    return name;
 }
 
 } // namespace

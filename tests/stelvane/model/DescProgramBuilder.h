@@ -109,13 +109,14 @@ public:
     std::vector<uint8_t> build() const
     {
         std::vector<uint8_t> out;
+        out.reserve(codeStart() + code.size() + 1);
         if (prefix >= 3) {
             // Code that jumps over the filler to the header.
-            out = {CDescInterpreter::OpJmp, uint8_t((prefix - 3) >> 8), uint8_t(prefix - 3)};
-            out.resize(prefix, CDescInterpreter::OpDrop);
-        } else {
-            out.resize(prefix, 0);
+            out.push_back(CDescInterpreter::OpJmp);
+            out.push_back(uint8_t((prefix - 3) >> 8));
+            out.push_back(uint8_t(prefix - 3));
         }
+        out.resize(prefix, prefix >= 3 ? uint8_t(CDescInterpreter::OpDrop) : uint8_t(0));
         const std::size_t p = prefix;
         const std::size_t end = codeStart() + code.size();
         const auto put16 = [&](std::size_t v) {
