@@ -190,8 +190,9 @@ TEST(ConfigElements, FormatAndParseByKind)
         state.invalid = 0;
         ASSERT_TRUE(m.pages.ValidatePage()) << c.what;
         EXPECT_EQ(state.invalid == 0, c.postValid) << c.what;
-        if (c.postedValue || c.postValid)
+        if (c.postedValue || c.postValid) {
             EXPECT_EQ(state.value, c.postedValue) << c.what;
+        }
     }
 }
 
@@ -377,8 +378,9 @@ TEST(ConfigElements, ParseNumberTable)
         uint32_t value = 77;
         EXPECT_EQ(cfgnumber::ParseNumber(value, c.text, c.length, c.base), c.used)
             << c.text << " " << c.length;
-        if (c.used)
+        if (c.used) {
             EXPECT_EQ(value, c.value) << c.text;
+        }
     }
     EXPECT_EQ(cfgnumber::DigitCount(0, 16), 1u);
     EXPECT_EQ(cfgnumber::DigitCount(0xFF, 16), 2u);

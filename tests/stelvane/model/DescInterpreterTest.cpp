@@ -130,10 +130,12 @@ TEST(DescInterpreter, OpcodeEdgeCases)
         builder.code = c.code;
         Machine m(builder);
         EXPECT_EQ(m.run(), c.result) << c.what;
-        if (c.top)
+        if (c.top) {
             EXPECT_EQ(m.top(), *c.top) << c.what;
-        if (c.result == R::ResultRecord)
+        }
+        if (c.result == R::ResultRecord) {
             EXPECT_EQ(m.pages->Position(), builder.codeStart()) << c.what;
+        }
     }
 }
 
