@@ -21,8 +21,9 @@ void check(bool ok)
         std::abort();
 }
 
-// Pages and bindings looked at per program: enough to reach every kind of
-// walk, few enough that one input stays well inside the time-out.
+// Programs, pages and bindings looked at per input: enough to reach every kind
+// of walk, few enough that one input stays well inside the time-out.
+constexpr std::size_t MaxPrograms = 4;
 constexpr std::size_t MaxPagesPerProgram = 6;
 constexpr unsigned MaxBindingsPerProgram = 8;
 
@@ -47,9 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check(cfgnumber::ParseNumber(value, text.c_str(), -int(text.size()), 16) <= text.size());
     }
 
-    for (std::size_t i = 0; i < list.GetCount(); ++i) {
+    for (std::size_t i = 0; i < list.GetCount() && i < MaxPrograms; ++i) {
         CDescPages pages;
         pages.SetDeviceName("fuzz");
+        // Everything done with one program shares one budget, as a page build
+        // of the configuration model does; an endless loop costs it once.
+        CDescInterpreter::BudgetScope budget(pages);
         if (!pages.SelectProgram(list.GetAt(i)))
             continue;
         std::vector<descprogram::MemoryArea> areas;
