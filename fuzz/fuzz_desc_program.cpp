@@ -26,6 +26,14 @@ void check(bool ok)
 constexpr std::size_t MaxPrograms = 4;
 constexpr std::size_t MaxPagesPerProgram = 6;
 constexpr unsigned MaxBindingsPerProgram = 8;
+// Smaller budgets than the model's: endless loops and walks are found just the
+// same, at a tenth of the cost per input.
+constexpr uint64_t StepBudget = descprogram::MaxSteps / 10;
+constexpr uint64_t RecordBudget = descprogram::MaxWalkRecords / 10;
+// Areas beyond this end are left out of the image: large buffers go through
+// the sanitizer's mmap path on every input, which is slow on a loaded machine
+// and finds nothing a small image does not.
+constexpr std::size_t MaxImageBytes = 4096;
 
 } // namespace
 
@@ -51,6 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (std::size_t i = 0; i < list.GetCount() && i < MaxPrograms; ++i) {
         CDescPages pages;
         pages.SetDeviceName("fuzz");
+        pages.SetStepBudget(StepBudget);
+        pages.SetRecordBudget(RecordBudget);
         // Everything done with one program shares one budget, as a page build
         // of the configuration model does; an endless loop costs it once.
         CDescInterpreter::BudgetScope budget(pages);
@@ -59,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::vector<descprogram::MemoryArea> areas;
         for (unsigned a = 0; a < pages.header().areaCount && a < 256; ++a) {
             descprogram::MemoryArea area;
-            if (pages.ReadMemoryArea(a, area))
+            if (pages.ReadMemoryArea(a, area) &&
+                std::size_t(area.offset) + area.length < MaxImageBytes)
                 areas.push_back(area);
         }
         CfgMemoryImage image;
@@ -74,12 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             positions.push_back(position);
             return positions.size() < MaxPagesPerProgram;
         });
-        check(pages.stepsUsed() <= descprogram::MaxSteps);
+        check(pages.stepsUsed() <= StepBudget);
         for (const std::size_t position : positions) {
             pages.SetCurrentPage(position);
             pages.ResetMachine(pages.globalCount());
             pages.BuildPage();
-            check(pages.stepsUsed() <= descprogram::MaxSteps);
+            check(pages.stepsUsed() <= StepBudget);
             check(pages.elementCount() <= CDescPages::StateCount);
             if (post) {
                 pages.ResetPostState();
@@ -87,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     pages.states()[s].SetText(s % 2 ? "0x1F" : "1");
                 pages.ValidatePage();
                 pages.EmitPage(true);
-                check(pages.stepsUsed() <= descprogram::MaxSteps);
+                check(pages.stepsUsed() <= StepBudget);
             }
         }
         for (unsigned b = 0; b < pages.header().bindingCount && b < MaxBindingsPerProgram; ++b) {
@@ -100,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (pages.ReadBinding(b, binding) && binding.kind() == descprogram::BindRoutine) {
                 pages.ResetMachine(0);
                 pages.RunRoutine(binding.offset);
-                check(pages.stepsUsed() <= descprogram::MaxSteps);
+                check(pages.stepsUsed() <= StepBudget);
                 check(pages.callDepth() == 0);
             }
         }

@@ -90,7 +90,7 @@ bool CDescInterpreter::CountRecord()
 {
     if (m_budgetExceeded)
         return false;
-    if (++m_records > MaxWalkRecords) {
+    if (++m_records > m_recordBudget) {
         m_budgetExceeded = true;
         NoteError(ResultBudget, "more records than a program can hold (endless walk)");
         return false;
@@ -128,7 +128,7 @@ int CDescInterpreter::RunProgram()
             NoteError(ResultInvalidOpcode);
             return ResultInvalidOpcode;
         }
-        if (m_steps >= MaxSteps) {
+        if (m_steps >= m_stepBudget) {
             m_budgetExceeded = true;
             NoteError(ResultBudget, "more instructions than the step budget allows (endless loop)");
             return ResultBudget;

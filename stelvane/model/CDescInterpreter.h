@@ -152,6 +152,11 @@ public:
         CDescInterpreter &m_machine;
     };
     bool budgetExceeded() const { return m_budgetExceeded; }
+    // Instructions one operation may run (descprogram::MaxSteps unless set).
+    void SetStepBudget(uint64_t steps) { m_stepBudget = steps; }
+    uint64_t stepBudget() const { return m_stepBudget; }
+    // Records one operation may read (descprogram::MaxWalkRecords unless set).
+    void SetRecordBudget(uint64_t records) { m_recordBudget = records; }
     uint64_t stepsUsed() const { return m_steps; }
     // Counts one record read by a walk; false (and the budget error) beyond the bound.
     bool CountRecord();
@@ -202,6 +207,8 @@ private:
 
     std::string m_deviceName;
     unsigned m_scopeDepth = 0;
+    uint64_t m_stepBudget = descprogram::MaxSteps;
+    uint64_t m_recordBudget = descprogram::MaxWalkRecords;
     uint64_t m_steps = 0;
     uint64_t m_records = 0;
     bool m_budgetExceeded = false;

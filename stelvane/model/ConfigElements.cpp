@@ -411,14 +411,8 @@ void CCfgRadioRow::EmitOptions(const std::string &name, const std::vector<std::s
 
 bool CCfgSelect::Read(CDescPages &model)
 {
-    CCfgRecord::Read(model);
-    if (!model.ReadByte(m_rows))
-        return false;
-    // The list fields follow the rows.
-    CDescPages *saved = m_model;
-    const bool ok = CCfgRadioList::Read(model);
-    m_model = saved;
-    return ok;
+    // The rows come first, then the fields of a radio list.
+    return model.ReadByte(m_rows) && CCfgRadioList::Read(model);
 }
 
 void CCfgSelect::EmitOptions(const std::string &name, const std::vector<std::string> &options,
