@@ -156,3 +156,36 @@ TEST(HostilePrograms, EndWithAClearErrorWithinTheBudget)
         EXPECT_EQ(pages.lastError(), "") << c.what;
     }
 }
+
+TEST(HostilePrograms, BudgetsCanBeSetPerModel)
+{
+    DescProgramBuilder builder;
+    std::size_t lengthAt = 0;
+    builder.page(KindPage, "Page", lengthAt);
+    const std::size_t again = builder.here();
+    builder.op(KindGroupEnd);
+    builder.jumpTo(Op::OpJmp, again);
+    builder.endPage(lengthAt);
+    const auto bytes = builder.build();
+    CCfgBlock block;
+    block.SetData(bytes.data(), bytes.size());
+    CDescPages pages;
+    ASSERT_TRUE(pages.SelectProgram(&block));
+    pages.SetStepBudget(1000);
+    pages.SetRecordBudget(100);
+    RecordingWriter writer;
+    pages.SetWriter(&writer);
+    {
+        // One operation: the walk stops at its record budget.
+        CDescInterpreter::BudgetScope scope(pages);
+        pages.EmitPage(false);
+        EXPECT_TRUE(pages.budgetExceeded());
+        EXPECT_LE(writer.lines.size(), 100u);
+        // Within the same operation every later run stops at once.
+        pages.Seek(builder.codeStart());
+        EXPECT_EQ(pages.RunProgram(), R::ResultBudget);
+    }
+    pages.Seek(again + 1);
+    EXPECT_EQ(pages.RunProgram(), R::ResultRecord); // a fresh operation, a fresh budget
+    EXPECT_EQ(pages.stepsUsed(), 1u);
+}
