@@ -245,7 +245,10 @@ bool CDescPages::EmitPage(bool keepPostedTexts)
     BudgetScope scope(*this);
     return ForEachElementOnPage(
         [keepPostedTexts](CDescPages &pages, unsigned &counter, CCfgRecord &record) {
-            return record.Emit(counter, pages.states(), keepPostedTexts) || true;
+            // Writing never stops the walk: a summary that cannot move on
+            // simply ends the page at the next record.
+            record.Emit(counter, pages.states(), keepPostedTexts);
+            return true;
         },
         true);
 }
