@@ -7,9 +7,11 @@
 #include "version.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -106,7 +108,8 @@ void MDIForm1::setWindowCaption(const QString &caption)
 void MDIForm1::showSplash()
 {
     if (!m_splash) {
-        m_splash = new QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
+        m_splash = new QFrame(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
+        m_splash->setFrameShape(QFrame::Box);
         m_splash->setObjectName(QStringLiteral("splash"));
         auto *layout = new QVBoxLayout(m_splash);
         auto *name = new QLabel(programTitle(), m_splash);
@@ -120,8 +123,11 @@ void MDIForm1::showSplash()
         versionText->setAlignment(Qt::AlignCenter);
         layout->addWidget(name);
         layout->addWidget(versionText);
+        m_splash->setAutoFillBackground(true);
         m_splash->resize(360, 180);
     }
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        m_splash->move(screen->availableGeometry().center() - m_splash->rect().center());
     m_app.aboutBoxLoaded = true;
     m_splash->show();
 }
@@ -159,6 +165,9 @@ void MDIForm1::savePlacement()
 void MDIForm1::showMainWindow()
 {
     show();
+    // The splash stays in front until its timer closes it.
+    if (m_splash && m_splash->isVisible())
+        m_splash->raise();
 }
 
 void MDIForm1::setSoundIconVisible(bool visible)

@@ -2,9 +2,11 @@
 
 #include "MainWindowView.h"
 
+#include <QFrame>
 #include <QMainWindow>
 
 class QAction;
+
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -73,7 +75,7 @@ private:
     QLabel *m_lblPort = nullptr;
     QLabel *m_lblVersion = nullptr;
     QLabel *m_imgVolume = nullptr;
-    QWidget *m_splash = nullptr;
+    QFrame *m_splash = nullptr;
     QTimer *m_splashTimer;
     bool m_unloaded = false;
 };
