@@ -1,4 +1,5 @@
 #include "CIniFile.h"
+#include "KelvoEncoder.h"
 #include "Simulator.h"
 #include "TestSupport.h"
 #include "WaitUntil.h"
@@ -89,6 +90,33 @@ TEST_F(ProgramEndToEndTest, StartsConnectedAndWritesItsSettingsWhenClosed)
     EXPECT_NE(registry.GetString("Tavro\\MAINWINDOW", "windowState", "missing"),
               QStringLiteral("missing"))
         << QFile::exists(registryFile());
+}
+
+// Needs the connection controller plugged into the program's start-up
+// (main.cpp still starts with NoConnection); enable it then.
+TEST_F(ProgramEndToEndTest, DISABLED_VersionRequestReachesTheSimulator)
+{
+    const quint16 port = sim->link(0)->port();
+    program.start(QStringLiteral(TAVRO_PROGRAM),
+                  {QStringLiteral("-nologo"), QStringLiteral("-myinifile"),
+                   QStringLiteral("-c3f@127.0.0.1:%1").arg(port)});
+    ASSERT_TRUE(program.waitForStarted());
+
+    // Command 2 to the reader 3F from the default source 11, two dummies first.
+    KelvoEncoder::Command version;
+    version.dst = 0x3F;
+    version.src = 0x11;
+    version.cmd = 2;
+    const QByteArray expected = KelvoEncoder::encodeCommand(version).value();
+    EXPECT_EQ(waitUntil([&] { return sim->recorder().receivedBytes().contains(expected); },
+                        StartTimeoutMs),
+              WaitResult::Satisfied)
+        << sim->recorder().receivedBytes().toHex(' ').toStdString();
+
+    program.terminate();
+    ASSERT_EQ(waitUntil([&] { return program.state() == QProcess::NotRunning; }, StartTimeoutMs),
+              WaitResult::Satisfied);
+    EXPECT_EQ(program.exitCode(), 0);
 }
 
 } // namespace
