@@ -168,7 +168,12 @@ void StartSequence::parseCommandLine()
 void StartSequence::applyMyIniFileSwitch()
 {
     if (m_app.commandLine.myIniFile())
-        m_app.iniFile.setFilename(QString::fromLatin1(MyIniFileName));
+        m_app.iniFile.setFilename(myIniFileName());
+}
+
+QString StartSequence::myIniFileName()
+{
+    return userpaths::programName() + QStringLiteral(".ini");
 }
 
 void StartSequence::LoadIniSettings()

@@ -14,9 +14,6 @@ class TavroApp;
 class StartSequence
 {
 public:
-    // The settings file used with "-myinifile": the program's name, looked
-    // up in the user's config folder.
-    static constexpr char MyIniFileName[] = "tavro.ini";
     static constexpr char StelvaneFileName[] = "stelvane";
 
     StartSequence(TavroApp &app, MainWindowView &view, StartConnection &connection,
@@ -43,6 +40,10 @@ public:
     // name and version ("Tavro 1.00.0000").
     QString captionFor(const QString &text) const;
     void setCaption(const QString &text);
+
+    // The settings file "-myinifile" switches to: the program file's name
+    // and ".ini", a bare name that resolves in the user's config folder.
+    static QString myIniFileName();
 
     // Steps of the load sequence, open for their tests.
     void parseCommandLine();

@@ -169,7 +169,7 @@ TEST_F(StartSequenceTest, MyIniFileSwitchesToTheConfigFolderAfterTheEarlyReads)
     const QString defaultFile = app->iniFile.Filename();
     sequence->load();
     EXPECT_FALSE(app->startFlags.useComportNames); // read from the default file
-    EXPECT_EQ(app->iniFile.Filename(), QStringLiteral("tavro.ini"));
+    EXPECT_EQ(app->iniFile.Filename(), userpaths::programName() + QStringLiteral(".ini"));
     EXPECT_TRUE(app->iniFile.resolvedPath().startsWith(userpaths::configDir()));
     EXPECT_TRUE(QFile::exists(app->iniFile.resolvedPath()));
     EXPECT_EQ(CIniFile(defaultFile).GetString("Options", "MaxNumBlocks", "none"),
