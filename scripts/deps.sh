@@ -5,7 +5,8 @@ tavro_packages=(
   clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev qt6-webengine-dev libgl-dev
-  socat xvfb
+  socat
+  xvfb x11-apps imagemagick fonts-dejavu-core
 )
 
 tavro_install_deps() {

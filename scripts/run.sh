@@ -1,8 +1,21 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Tavro and starts it.
+# Installs what is missing, builds Tavro and the device simulator and starts
+# both: the simulator's default reader (address 3F) on TCP 127.0.0.1:2101 and
+# Tavro connected to it. When Tavro exits the simulator is stopped too.
+#
+#   scripts/run.sh [ARGS...]            simulator and Tavro; ARGS go to Tavro
+#   scripts/run.sh --no-sim [ARGS...]   Tavro alone with ARGS
+#   TAVRO_SIM_PORT=2102 scripts/run.sh  the simulator on another port
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
+
+with_sim=1
+if [ "${1:-}" = "--no-sim" ]; then
+  with_sim=0
+  shift
+fi
+sim_port=${TAVRO_SIM_PORT:-2101}
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Tavro needs a graphical display (DISPLAY or WAYLAND_DISPLAY is not set)." >&2
@@ -11,7 +24,49 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 tavro_install_deps
-cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRO_TESTS=OFF -DTAVRO_BENCH=OFF \
+# The simulator is built with the tests.
+cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRO_TESTS=ON -DTAVRO_BENCH=OFF \
   $(tavro_launcher_args) >/dev/null
-cmake --build build-run -j "$(tavro_jobs)" --target tavro
-exec build-run/tavro/tavro "$@"
+targets=(tavro)
+[ "$with_sim" -eq 1 ] && targets+=(kelvo-sim)
+cmake --build build-run -j "$(tavro_jobs)" --target "${targets[@]}"
+
+if [ "$with_sim" -eq 0 ]; then
+  exec build-run/tavro/tavro "$@"
+fi
+
+sim_pid=""
+tavro_pid=""
+stop_all() {
+  [ -n "$tavro_pid" ] && kill "$tavro_pid" 2>/dev/null || true
+  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
+  [ -n "$sim_pid" ] && wait "$sim_pid" 2>/dev/null || true
+}
+trap stop_all EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+build-run/tests/sim/kelvo-sim --port "$sim_port" &
+sim_pid=$!
+
+# Wait until the simulator listens (or has given up).
+for _ in $(seq 1 100); do
+  if ! kill -0 "$sim_pid" 2>/dev/null; then
+    echo "The simulator did not start (is port $sim_port in use?)." >&2
+    sim_pid=""
+    exit 1
+  fi
+  if (exec 3<>"/dev/tcp/127.0.0.1/$sim_port") 2>/dev/null; then
+    break
+  fi
+  sleep 0.1
+done
+
+build-run/tavro/tavro "-c3f@127.0.0.1:$sim_port" "$@" &
+tavro_pid=$!
+set +e
+wait "$tavro_pid"
+status=$?
+set -e
+tavro_pid=""
+exit "$status"

@@ -1,15 +1,68 @@
+#include "CommandLine.h"
 #include "FileVersion.h"
+#include "KeyState.h"
 #include "MDIForm1.h"
+#include "NoConnection.h"
+#include "StartHooks.h"
+#include "StartSequence.h"
+#include "TavroApp.h"
+#include "frmStartOptions.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <pthread.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
 TAVRO_EMBED_FILE_VERSION(TAVRO_VERSION_TEXT);
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    // SIGINT and SIGTERM close the main window as the operator would, so the
+    // settings are saved and the ports closed. They arrive through a signalfd
+    // on the event loop; blocked before any thread starts.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    const int signalFd = signalfd(-1, &stopSignals, SFD_NONBLOCK | SFD_CLOEXEC);
+
+    QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavro"));
-    MDIForm1 window(QStringLiteral(TAVRO_VERSION_TEXT));
-    window.show();
-    return app.exec();
+
+    const CommandLine commandLine(CommandLine::joinArguments(QApplication::arguments().mid(1)));
+    TavroApp app(commandLine, QStringLiteral(TAVRO_VERSION_TEXT));
+
+    if (KeyState::isShiftDown() && KeyState::isControlDown()) {
+        frmStartOptions options(app);
+        options.exec();
+    }
+
+    // Until the connection controller is plugged in here, start-up runs
+    // against a connection side that opens nothing.
+    NoConnection connection;
+    StartHooks hooks;
+    MDIForm1 window(app);
+    StartSequence sequence(app, window, connection, hooks);
+    window.setStartSequence(&sequence);
+
+    if (signalFd >= 0) {
+        auto *notifier = new QSocketNotifier(signalFd, QSocketNotifier::Read, &window);
+        QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window, signalFd] {
+            signalfd_siginfo info;
+            while (read(signalFd, &info, sizeof info) == sizeof info) {}
+            window.close();
+        });
+    }
+
+    sequence.readStartSwitches();
+    sequence.load();
+    // Closed while it was starting: nothing is left to run.
+    const int result = app.readerState.appClosing ? 0 : QApplication::exec();
+    if (signalFd >= 0)
+        close(signalFd);
+    return result;
 }

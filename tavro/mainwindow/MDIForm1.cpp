@@ -1,8 +1,188 @@
 #include "MDIForm1.h"
 
-MDIForm1::MDIForm1(const QString &versionText, QWidget *parent)
+#include "ProgramTitle.h"
+#include "StartSequence.h"
+#include "TavroApp.h"
+#include "WindowKeys.h"
+#include "version.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
     : QMainWindow(parent)
+    , m_app(app)
+    , m_mdiArea(new QMdiArea(this))
+    , m_splashTimer(new QTimer(this))
 {
-    setWindowTitle(QStringLiteral("Tavro %1").arg(versionText));
-    resize(1024, 720);
+    setObjectName(QStringLiteral("MDIForm1"));
+    setWindowTitle(programTitle());
+    m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    setCentralWidget(m_mdiArea);
+    buildMenus();
+    buildStatusBar();
+    m_app.windows.setMainWindow(this);
+
+    m_splashTimer->setSingleShot(true);
+    m_splashTimer->setInterval(SplashCloseMs);
+    connect(m_splashTimer, &QTimer::timeout, this, &MDIForm1::closeSplash);
+}
+
+MDIForm1::~MDIForm1()
+{
+    m_app.windows.setMainWindow(nullptr);
+    delete m_splash;
+}
+
+void MDIForm1::buildMenus()
+{
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    QAction *exit = file->addAction(QStringLiteral("E&xit"));
+    exit->setObjectName(QStringLiteral("mnuExit"));
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+
+    m_portMenu = menuBar()->addMenu(QStringLiteral("&Port"));
+    m_portMenu->setObjectName(QStringLiteral("mnuPortS"));
+    m_usbItem = m_portMenu->addAction(QStringLiteral("USB..."));
+    m_usbItem->setObjectName(QStringLiteral("mnuUsbSarn"));
+    m_usbItem->setEnabled(false);
+
+    QMenu *extras = menuBar()->addMenu(QStringLiteral("E&xtras"));
+    m_reloadItem = extras->addAction(QStringLiteral("Reload IniSettings"));
+    m_reloadItem->setObjectName(QStringLiteral("mnuReloadIniSettings"));
+    m_editIniItem = extras->addAction(QStringLiteral("Edit Inifile"));
+    m_editIniItem->setObjectName(QStringLiteral("mnuEditIniFile"));
+    connect(m_reloadItem, &QAction::triggered, this, [this] {
+        if (m_sequence)
+            m_sequence->reloadIniSettings();
+    });
+    connect(m_editIniItem, &QAction::triggered, this, [this] {
+        if (m_sequence)
+            m_sequence->editIniFile();
+    });
+}
+
+void MDIForm1::buildStatusBar()
+{
+    m_lblPort = new QLabel(this);
+    m_lblPort->setObjectName(QStringLiteral("lblPort"));
+    m_lblPort->setMinimumWidth(80);
+    m_lblPort->setFrameShape(QFrame::Panel);
+    m_lblPort->setFrameShadow(QFrame::Sunken);
+    m_lblPort->installEventFilter(this);
+    statusBar()->addWidget(m_lblPort);
+
+    m_imgVolume = new QLabel(this);
+    m_imgVolume->setObjectName(QStringLiteral("imgVolume"));
+    m_imgVolume->setPixmap(style()->standardIcon(QStyle::SP_MediaVolume).pixmap(16, 16));
+    m_imgVolume->setVisible(false);
+    statusBar()->addPermanentWidget(m_imgVolume);
+
+    m_lblVersion = new QLabel(this);
+    m_lblVersion->setObjectName(QStringLiteral("lblVersion"));
+    m_lblVersion->setFrameShape(QFrame::Panel);
+    m_lblVersion->setFrameShadow(QFrame::Sunken);
+    statusBar()->addWidget(m_lblVersion, 1);
+}
+
+bool MDIForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_lblPort && event->type() == QEvent::MouseButtonDblClick)
+        emit portLabelDoubleClicked();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MDIForm1::setWindowCaption(const QString &caption)
+{
+    setWindowTitle(caption);
+}
+
+void MDIForm1::showSplash()
+{
+    if (!m_splash) {
+        m_splash = new QFrame(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
+        m_splash->setFrameShape(QFrame::Box);
+        m_splash->setObjectName(QStringLiteral("splash"));
+        auto *layout = new QVBoxLayout(m_splash);
+        auto *name = new QLabel(programTitle(), m_splash);
+        QFont big = name->font();
+        big.setPointSize(big.pointSize() * 3);
+        big.setBold(true);
+        name->setFont(big);
+        name->setAlignment(Qt::AlignCenter);
+        auto *versionText = new QLabel(
+            QStringLiteral("Version ") + version(m_app.fileVersionText).versionString(), m_splash);
+        versionText->setAlignment(Qt::AlignCenter);
+        layout->addWidget(name);
+        layout->addWidget(versionText);
+        m_splash->setAutoFillBackground(true);
+        m_splash->resize(360, 180);
+    }
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        m_splash->move(screen->availableGeometry().center() - m_splash->rect().center());
+    m_app.aboutBoxLoaded = true;
+    m_splash->show();
+}
+
+void MDIForm1::startSplashTimer()
+{
+    if (m_splash)
+        m_splashTimer->start();
+}
+
+void MDIForm1::closeSplash()
+{
+    m_splashTimer->stop();
+    if (m_splash)
+        m_splash->hide();
+    m_app.aboutBoxLoaded = false;
+}
+
+void MDIForm1::setUsbMenuEnabled(bool enabled)
+{
+    m_usbItem->setEnabled(enabled);
+}
+
+void MDIForm1::restorePlacement()
+{
+    m_app.windows.restoreWindowPosition(this, QString::fromLatin1(windowkeys::MDIForm1), false,
+                                        true);
+}
+
+void MDIForm1::savePlacement()
+{
+    m_app.windows.saveWindowPosition(this, QString::fromLatin1(windowkeys::MDIForm1));
+}
+
+void MDIForm1::showMainWindow()
+{
+    show();
+    // The splash stays in front until its timer closes it.
+    if (m_splash && m_splash->isVisible())
+        m_splash->raise();
+}
+
+void MDIForm1::setSoundIconVisible(bool visible)
+{
+    m_imgVolume->setVisible(visible);
+}
+
+void MDIForm1::closeEvent(QCloseEvent *event)
+{
+    // Whatever the reason for closing: nothing is asked, every wait ends.
+    if (!m_unloaded) {
+        m_unloaded = true;
+        closeSplash();
+        if (m_sequence)
+            m_sequence->queryUnload();
+    }
+    event->accept();
 }

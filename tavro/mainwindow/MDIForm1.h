@@ -1,13 +1,81 @@
 #pragma once
 
+#include "MainWindowView.h"
+
+#include <QFrame>
 #include <QMainWindow>
 
-// The main window of Tavro. For now an empty frame whose caption carries the
-// program name and version.
-class MDIForm1 : public QMainWindow
+class QAction;
+
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QTimer;
+class QWidget;
+class StartSequence;
+class TavroApp;
+
+// The main window of Tavro: the MDI area for the child windows, the menu bar
+// and the status bar. Thin: what start-up, reload and shutdown do is decided
+// by StartSequence, which this window hands its events to.
+class MDIForm1 : public QMainWindow, public MainWindowView
 {
     Q_OBJECT
 
 public:
-    explicit MDIForm1(const QString &versionText, QWidget *parent = nullptr);
+    // The splash closes this long after the tool windows appear.
+    static constexpr int SplashCloseMs = 2000;
+
+    explicit MDIForm1(TavroApp &app, QWidget *parent = nullptr);
+    ~MDIForm1() override;
+
+    void setStartSequence(StartSequence *sequence) { m_sequence = sequence; }
+
+    QMdiArea *mdiArea() const { return m_mdiArea; }
+    // "&Port": filled by the connection side (ports, TCP/UDP, USB, Disconnect,
+    // aux port, BCC, mode, bus settings).
+    QMenu *mnuPortS() const { return m_portMenu; }
+    QAction *mnuUsbSarn() const { return m_usbItem; }
+    QAction *mnuReloadIniSettings() const { return m_reloadItem; }
+    QAction *mnuEditIniFile() const { return m_editIniItem; }
+    QLabel *lblPort() const { return m_lblPort; }
+    QLabel *lblVersion() const { return m_lblVersion; }
+    QWidget *splash() const { return m_splash; }
+
+    // MainWindowView
+    void setWindowCaption(const QString &caption) override;
+    void showSplash() override;
+    void startSplashTimer() override;
+    void setUsbMenuEnabled(bool enabled) override;
+    void restorePlacement() override;
+    void savePlacement() override;
+    void showMainWindow() override;
+    void setSoundIconVisible(bool visible) override;
+
+signals:
+    // A double click on the port label toggles the connection.
+    void portLabelDoubleClicked();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildStatusBar();
+    void closeSplash();
+
+    TavroApp &m_app;
+    StartSequence *m_sequence = nullptr;
+    QMdiArea *m_mdiArea;
+    QMenu *m_portMenu = nullptr;
+    QAction *m_usbItem = nullptr;
+    QAction *m_reloadItem = nullptr;
+    QAction *m_editIniItem = nullptr;
+    QLabel *m_lblPort = nullptr;
+    QLabel *m_lblVersion = nullptr;
+    QLabel *m_imgVolume = nullptr;
+    QFrame *m_splash = nullptr;
+    QTimer *m_splashTimer;
+    bool m_unloaded = false;
 };

@@ -1,0 +1,237 @@
+#include "StartSequence.h"
+
+#include "ErrorText.h"
+#include "MainWindowView.h"
+#include "ProgramTitle.h"
+#include "StartConnection.h"
+#include "StartHooks.h"
+#include "TavroApp.h"
+#include "UserPaths.h"
+#include "WaitUntil.h"
+#include "modTcpSettings.h"
+#include "utl.h"
+#include "version.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// The settings loader's view of the program: the connection side's sections,
+// the later subsystems' loaders and the web links.
+class Sections : public SettingsSections
+{
+public:
+    Sections(StartConnection &connection, StartHooks &hooks, TavroApp &app)
+        : m_connection(connection)
+        , m_hooks(hooks)
+        , m_app(app)
+    {}
+    void loadKelvoSettings() override { m_connection.loadKelvoSettings(); }
+    void buildDstMenu() override { m_connection.buildDstMenu(); }
+    modTcpSettings &tcpSettings() override { return m_connection.tcpSettings(); }
+    void applyBusLinkSettings(const BusLinkSettings &s) override
+    {
+        m_connection.applyBusLinkSettings(s);
+    }
+    void resetMsgCounter() override { m_connection.resetMsgCounter(); }
+    void checkBcc() override { m_connection.checkBcc(); }
+    void loadKillTagSettings() override { m_hooks.loadKillTagSettings(); }
+    void loadAutoLogSettings() override { m_hooks.loadAutoLogSettings(); }
+    void loadMimicTable() override { m_hooks.loadMimicTable(); }
+    void loadStelvaneSettings() override { m_hooks.loadStelvaneSettings(); }
+    void loadWebLinks() override { m_app.webLinks.loadWebLinks(m_app.iniFile); }
+
+private:
+    StartConnection &m_connection;
+    StartHooks &m_hooks;
+    TavroApp &m_app;
+};
+
+} // namespace
+
+StartSequence::StartSequence(TavroApp &app, MainWindowView &view, StartConnection &connection,
+                             StartHooks &hooks)
+    : m_app(app)
+    , m_view(view)
+    , m_connection(connection)
+    , m_hooks(hooks)
+{}
+
+void StartSequence::readStartSwitches()
+{
+    const CommandLine &line = m_app.commandLine;
+    if (line.debugOutput()) {
+        m_app.debugOutput.debugOutputEnabled = true;
+        m_app.debugOutput.debugPrint(QStringLiteral("debugOutputEnable = True\n"));
+    }
+    if (line.noLogo()) {
+        m_app.startFlags.bSkipSplashScreen = true;
+        m_app.debugOutput.debugPrint(QStringLiteral("bSkipSplashScreen = True\n"));
+    }
+    if (line.dowser()) {
+        m_app.startFlags.bEnableDowserWindow = true;
+        m_app.debugOutput.debugPrint(QStringLiteral("bEnableDowserWindow = True\n"));
+    }
+}
+
+QString StartSequence::captionFor(const QString &text) const
+{
+    if (!text.isEmpty())
+        return text;
+    return programTitle() + u' ' + version(m_app.fileVersionText).versionString();
+}
+
+void StartSequence::setCaption(const QString &text)
+{
+    m_view.setWindowCaption(captionFor(text));
+}
+
+void StartSequence::load()
+{
+    StartFlags &flags = m_app.startFlags;
+    MainSettings &settings = m_app.settings;
+
+    if (!flags.bSkipSplashScreen) {
+        m_app.aboutBoxLoaded = true;
+        m_view.showSplash();
+    }
+    flags.useComportNames =
+        m_app.iniFile.GetNumber(QStringLiteral("Options"), QStringLiteral("ComportNames"), 1) != 0;
+    m_hooks.initMenus();
+    m_hooks.createConcentrator();
+    m_hooks.createTagCaptureTable();
+    m_connection.nameAuxiliaryPort();
+
+    m_app.stelvanePath =
+        QDir(userpaths::programDir()).filePath(QString::fromLatin1(StelvaneFileName));
+    const QFileInfo stelvane(m_app.stelvanePath);
+    m_app.stelvaneAvailable = stelvane.exists() && stelvane.isFile();
+
+    m_connection.preparePortMenus(flags.useComportNames);
+    setCaption(QString());
+    parseCommandLine();
+    applyMyIniFileSwitch();
+    m_view.setUsbMenuEnabled(m_connection.usbInit());
+    m_connection.loadUsbSettings();
+    m_view.restorePlacement();
+    m_hooks.loadUserCommandList();
+    LoadIniSettings();
+    m_hooks.createUserButtons(qint16(settings.numUserButtons - 1));
+    m_connection.loadConnectionType();
+    setCommSettingsFromCommandLine();
+    settings.readSettings.serialNumberIndex = -1;
+    settings.writeSettings.serialNumberIndex = -1;
+    m_hooks.clearDialogSerialSelection();
+    m_hooks.showDataWindow();
+    m_hooks.applyToolbar();
+    m_hooks.showToolWindows(settings);
+    m_hooks.updateUiState();
+    m_app.loadComplete = true;
+    if (!flags.bSkipSplashScreen)
+        m_view.startSplashTimer();
+    m_hooks.showBigCounter(settings.bigCounter);
+    m_hooks.arrangeWindows();
+    m_hooks.loadUserButtons();
+    m_hooks.setLogFileNames();
+    m_hooks.applyMenuVisibility();
+    m_view.setSoundIconVisible(settings.sound);
+    m_connection.fillRouterAddressList();
+    m_hooks.showRouterPanel(m_app.readerState.busMode);
+    m_hooks.initZubParameterFile();
+    m_view.showMainWindow();
+
+    // The splash closes itself; closing the main window meanwhile ends the
+    // wait too.
+    waitUntil([this] { return !m_app.aboutBoxLoaded; }, -1, &m_app.cancel.cancelRequested);
+    if (m_app.readerState.appClosing)
+        return;
+
+    m_connection.immidiateConnect(settings.startComPort, settings.auxPort);
+    m_connection.setServerMode(m_connection.tcpSettings().winsockServer);
+    if (settings.http.server)
+        m_hooks.showHttpWindow();
+    if (m_app.commandLine.autoLog())
+        m_hooks.applyAutoLog();
+}
+
+void StartSequence::parseCommandLine()
+{
+    StartFlags &flags = m_app.startFlags;
+    if (m_app.commandLine.fft() || flags.startOptionsFFTallowed)
+        flags.fftAllowed = true;
+    flags.tagCaptureMenuAllowed = true;
+    flags.accessLevelSwitch = m_app.commandLine.accessLevelSwitch();
+    m_app.commandLine.parseCommandLine(m_app.debugOutput, m_app.presenter);
+}
+
+void StartSequence::applyMyIniFileSwitch()
+{
+    if (m_app.commandLine.myIniFile())
+        m_app.iniFile.setFilename(myIniFileName());
+}
+
+QString StartSequence::myIniFileName()
+{
+    return userpaths::programName() + QStringLiteral(".ini");
+}
+
+void StartSequence::LoadIniSettings()
+{
+    Sections sections(m_connection, m_hooks, m_app);
+    m_app.settings.LoadIniSettings(m_app.iniFile, m_app.commandLine,
+                                   m_app.startFlags.startOptionsTcpServer, sections,
+                                   m_app.debugOutput);
+    m_app.readerState.busMode = m_app.settings.busMode;
+}
+
+void StartSequence::setCommSettingsFromCommandLine()
+{
+    const CommandLine::Connection &c = m_app.commandLine.connection();
+    if (c.cmdLineComPort != 0)
+        m_app.settings.startComPort = c.cmdLineComPort;
+    if (c.cmdLineBaudRate != 0 &&
+        !m_connection.setSettings(QStringLiteral("%1,n,8,1").arg(c.cmdLineBaudRate))) {
+        m_app.presenter(CommandLine::errorBoxText(errortext::InvalidPropertyValue,
+                                                  QStringLiteral("setCommSettingsFromCommandLine")),
+                        QString(), MsgBox::OkOnly);
+        return;
+    }
+    if (c.cmdLineConnectionType != 0)
+        m_connection.setConnectionType(c.cmdLineConnectionType);
+    modTcpSettings &tcp = m_connection.tcpSettings();
+    if (!c.cmdLineHost.isEmpty())
+        tcp.winsockRemoteHost = c.cmdLineHost;
+    if (c.cmdLineTcpPort != 0)
+        tcp.winsockRemotePort = c.cmdLineTcpPort;
+    if (c.cmdLineDestination != 0)
+        m_connection.setDestination(c.cmdLineDestination);
+}
+
+void StartSequence::reloadIniSettings()
+{
+    LoadIniSettings();
+    m_hooks.reloadToolbarChoices();
+    m_app.presenter(QStringLiteral("IniSettings reloaded"), QString(), MsgBox::OkOnly);
+    m_connection.setServerMode(m_connection.tcpSettings().winsockServer);
+}
+
+void StartSequence::editIniFile()
+{
+    m_app.linkStarter.shellExecuteChecked(m_app.iniFile.resolvedPath());
+}
+
+void StartSequence::queryUnload()
+{
+    m_app.cancel.cancelRequested = true;
+    m_app.readerState.appClosing = true;
+    m_app.readerState.flags.timeoutElapsed = true;
+    m_hooks.unloadHobSettings();
+    m_connection.stopMsgCountTimer();
+    m_app.settings.http.server = false;
+    m_hooks.httpServerOff();
+    m_hooks.unloadToolWindows();
+    m_view.savePlacement();
+    m_hooks.saveUserCommandList();
+    m_connection.closeAllPorts();
+}

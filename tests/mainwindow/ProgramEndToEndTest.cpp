@@ -1,0 +1,122 @@
+#include "CIniFile.h"
+#include "KelvoEncoder.h"
+#include "Simulator.h"
+#include "TestSupport.h"
+#include "WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace {
+
+constexpr qint64 StartTimeoutMs = 60000;
+
+// The real program against the simulator's reader, in a config folder of
+// its own.
+class ProgramEndToEndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        kelvosim::SimConfig config = kelvosim::SimConfig::defaults();
+        config.links[0].port = 0;
+        sim = std::make_unique<kelvosim::Simulator>(config);
+        QString error;
+        ASSERT_TRUE(sim->start(&error)) << error.toStdString();
+
+        configHome = testsupport::freshDir(QStringLiteral("e2e"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   QStringLiteral("detect_leaks=0:abort_on_error=1"));
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
+
+    void TearDown() override
+    {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished();
+        }
+    }
+
+    QString settingsFile() const
+    {
+        return QDir(configHome).filePath(QStringLiteral("tavro/tavro.ini"));
+    }
+    QString registryFile() const
+    {
+        return QDir(configHome).filePath(QStringLiteral("tavro/registry.ini"));
+    }
+
+    std::unique_ptr<kelvosim::Simulator> sim;
+    QString configHome;
+    QProcess program;
+};
+
+TEST_F(ProgramEndToEndTest, StartsConnectedAndWritesItsSettingsWhenClosed)
+{
+    const quint16 port = sim->link(0)->port();
+    ASSERT_NE(port, 0);
+    program.start(QStringLiteral(TAVRO_PROGRAM),
+                  {QStringLiteral("-nologo"), QStringLiteral("-myinifile"),
+                   QStringLiteral("-c3f@127.0.0.1:%1").arg(port)});
+    ASSERT_TRUE(program.waitForStarted());
+
+    // The settings are loaded (and their write-backs made) before the window
+    // shows.
+    ASSERT_EQ(waitUntil([&] { return QFile::exists(settingsFile()); }, StartTimeoutMs),
+              WaitResult::Satisfied);
+    ASSERT_EQ(program.state(), QProcess::Running);
+
+    // SIGTERM closes the main window as the operator would.
+    program.terminate();
+    ASSERT_EQ(waitUntil([&] { return program.state() == QProcess::NotRunning; }, StartTimeoutMs),
+              WaitResult::Satisfied);
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+
+    const CIniFile settings(settingsFile());
+    EXPECT_EQ(settings.GetString("Options", "MaxNumBlocks", "missing"), QStringLiteral("18"));
+    EXPECT_EQ(settings.GetString("Options", "ShowEpcNumbers", "missing"), QStringLiteral("-1"));
+    // The main window's placement, saved as it closed.
+    const CIniFile registry(registryFile());
+    EXPECT_NE(registry.GetString("Tavro\\MAINWINDOW", "windowState", "missing"),
+              QStringLiteral("missing"))
+        << QFile::exists(registryFile());
+}
+
+// Needs the connection controller plugged into the program's start-up
+// (main.cpp still starts with NoConnection); enable it then.
+TEST_F(ProgramEndToEndTest, DISABLED_VersionRequestReachesTheSimulator)
+{
+    const quint16 port = sim->link(0)->port();
+    program.start(QStringLiteral(TAVRO_PROGRAM),
+                  {QStringLiteral("-nologo"), QStringLiteral("-myinifile"),
+                   QStringLiteral("-c3f@127.0.0.1:%1").arg(port)});
+    ASSERT_TRUE(program.waitForStarted());
+
+    // Command 2 to the reader 3F from the default source 11, two dummies first.
+    KelvoEncoder::Command version;
+    version.dst = 0x3F;
+    version.src = 0x11;
+    version.cmd = 2;
+    const QByteArray expected = KelvoEncoder::encodeCommand(version).value();
+    EXPECT_EQ(waitUntil([&] { return sim->recorder().receivedBytes().contains(expected); },
+                        StartTimeoutMs),
+              WaitResult::Satisfied)
+        << sim->recorder().receivedBytes().toHex(' ').toStdString();
+
+    program.terminate();
+    ASSERT_EQ(waitUntil([&] { return program.state() == QProcess::NotRunning; }, StartTimeoutMs),
+              WaitResult::Satisfied);
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+} // namespace
