@@ -15,6 +15,8 @@
 #include <QTcpSocket>
 #include <QUdpSocket>
 
+#include <utility>
+
 namespace {
 
 QString machineAddress()
@@ -56,6 +58,8 @@ ClientSocket::ClientSocket(KelvoComm &control, QObject *parent)
 
 ClientSocket::~ClientSocket()
 {
+    if (m_lookupId >= 0)
+        QHostInfo::abortHostLookup(m_lookupId);
     m_tcp->disconnect(this);
     m_udp->disconnect(this);
 }
@@ -112,6 +116,13 @@ bool ClientSocket::WinsockInitUDP()
         return false;
     }
     m_state = modWinsock::Open;
+    // A target given by name is looked up now, so the first send finds it.
+    QString host;
+    int port = 0;
+    readUdpTarget(host, port);
+    QHostAddress address;
+    if (!host.isEmpty())
+        resolveUdpHost(host, address);
     return true;
 }
 
@@ -184,7 +195,10 @@ void ClientSocket::onUdpReadyRead()
     while (m_udp->hasPendingDatagrams()) {
         QByteArray datagram(static_cast<qsizetype>(qMax<qint64>(m_udp->pendingDatagramSize(), 0)),
                             Qt::Uninitialized);
-        const qint64 got = m_udp->readDatagram(datagram.data(), datagram.size());
+        QHostAddress sender;
+        quint16 senderPort = 0;
+        const qint64 got =
+            m_udp->readDatagram(datagram.data(), datagram.size(), &sender, &senderPort);
         if (got < 0) {
             const int n = socketerrors::number(m_udp->error());
             if (n == PortError::ConnectionReset)
@@ -196,6 +210,16 @@ void ClientSocket::onUdpReadyRead()
             continue;
         }
         datagram.truncate(static_cast<qsizetype>(got));
+        // Only the device we talk to feeds the decoder (and, through the
+        // bridge, its client); anyone else on the network could otherwise
+        // inject frames.
+        if (!acceptedSender(sender, senderPort)) {
+            ++m_foreignDatagrams;
+            trace(QStringLiteral("Winsock1: datagram from %1:%2 ignored\r\n")
+                      .arg(sender.toString())
+                      .arg(senderPort));
+            continue;
+        }
         if (!datagram.isEmpty())
             emit dataReceived(datagram);
     }
@@ -229,45 +253,102 @@ void ClientSocket::txBytesWinsockTCP(const QByteArray &bytes)
         emit bytesSent(bytes);
 }
 
-bool ClientSocket::udpTarget(QHostAddress &address, quint16 &port)
+void ClientSocket::readUdpTarget(QString &host, int &port) const
 {
-    // The target is read from the settings before every send, so a changed
-    // setting takes effect at once, without binding again.
     if (m_settings) {
-        m_kc.setRemoteHost(m_settings->winsockRemoteHost);
-        m_kc.setRemotePort(m_settings->winsockRemotePort);
+        host = m_settings->winsockRemoteHost.trimmed();
+        port = m_settings->winsockRemotePort;
+    } else {
+        host = m_kc.remoteHost().trimmed();
+        port = m_kc.remotePort();
     }
-    const int remotePort = m_kc.remotePort();
-    if (!validPort(remotePort) || remotePort == 0)
-        throw PortError(10049, QStringLiteral("Winsock1"), socketerrors::description(10049));
-    port = static_cast<quint16>(remotePort);
-    const QString host = m_kc.remoteHost().trimmed();
-    if (address.setAddress(host))
-        return true;
-    if (host != m_resolvedName || m_resolvedAddress.isNull()) {
-        m_resolvedName = host;
-        m_resolvedAddress.clear();
-        const QHostInfo info = QHostInfo::fromName(host);
-        for (const QHostAddress &a : info.addresses()) {
-            if (a.protocol() == QAbstractSocket::IPv4Protocol) {
-                m_resolvedAddress = a;
-                break;
-            }
-        }
-    }
-    if (m_resolvedAddress.isNull())
-        throw PortError(11001, QStringLiteral("Winsock1"), socketerrors::description(11001));
-    address = m_resolvedAddress;
-    return true;
 }
 
-bool ClientSocket::sendUdp(const QByteArray &bytes)
+ClientSocket::Lookup ClientSocket::resolveUdpHost(const QString &host, QHostAddress &address)
+{
+    if (address.setAddress(host))
+        return Lookup::Resolved;
+    if (host != m_lookupName) {
+        // A new name: looked up once, in the background, so a slow or
+        // failing name service never holds up the window.
+        if (m_lookupId >= 0)
+            QHostInfo::abortHostLookup(m_lookupId);
+        m_lookupName = host;
+        m_resolvedAddress.clear();
+        m_lookupFailed = false;
+        m_pending.clear();
+        m_lookupId = QHostInfo::lookupHost(host, this, &ClientSocket::onLookupDone);
+    }
+    if (m_lookupFailed)
+        return Lookup::Failed;
+    if (m_resolvedAddress.isNull())
+        return Lookup::Pending;
+    address = m_resolvedAddress;
+    return Lookup::Resolved;
+}
+
+void ClientSocket::onLookupDone(const QHostInfo &info)
+{
+    if (info.lookupId() != m_lookupId)
+        return; // a name that is no longer the target
+    m_lookupId = -1;
+    for (const QHostAddress &a : info.addresses()) {
+        if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+            m_resolvedAddress = a;
+            break;
+        }
+    }
+    const QList<PendingDatagram> pending = std::exchange(m_pending, {});
+    if (m_resolvedAddress.isNull()) {
+        // Reported once for this name; later sends to it are dropped quietly
+        // until the setting changes.
+        m_lookupFailed = true;
+        const PortError e(PortError::HostNotFound, QStringLiteral("Winsock1"),
+                          socketerrors::description(PortError::HostNotFound));
+        m_kc.setLastWinsockError(e.number(), e.description());
+        trace(QStringLiteral("Winsock1: host %1 not found, %2 datagrams dropped\r\n")
+                  .arg(m_lookupName)
+                  .arg(pending.size()));
+        showBox(e.errorPart() + QStringLiteral(") in procedure txByteWinsockUDP of KelvoComm"));
+        return;
+    }
+    // What was sent while the name was being looked up goes out now, in
+    // order, if the target is still this name.
+    for (const PendingDatagram &d : pending) {
+        if (sendUdp(d.bytes, d.single) && d.single)
+            emit byteSent(quint8(d.bytes.at(0)));
+    }
+}
+
+bool ClientSocket::sendUdp(const QByteArray &bytes, bool single)
 {
     try {
+        // The target is read from the settings before every send, so a
+        // changed setting takes effect at once, without binding again.
+        QString host;
+        int remotePort = 0;
+        readUdpTarget(host, remotePort);
+        if (m_settings) {
+            m_kc.setRemoteHost(m_settings->winsockRemoteHost);
+            m_kc.setRemotePort(m_settings->winsockRemotePort);
+        }
+        if (!validPort(remotePort) || remotePort == 0)
+            throw PortError(10049, QStringLiteral("Winsock1"), socketerrors::description(10049));
         QHostAddress address;
-        quint16 port = 0;
-        udpTarget(address, port);
-        if (m_udp->writeDatagram(bytes, address, port) != bytes.size()) {
+        switch (resolveUdpHost(host, address)) {
+        case Lookup::Pending:
+            if (m_pending.size() < kMaxPendingDatagrams)
+                m_pending.append({bytes, single});
+            return false;
+        case Lookup::Failed:
+            m_kc.setLastWinsockError(PortError::HostNotFound,
+                                     socketerrors::description(PortError::HostNotFound));
+            return false;
+        case Lookup::Resolved:
+            break;
+        }
+        if (m_udp->writeDatagram(bytes, address, static_cast<quint16>(remotePort)) !=
+            bytes.size()) {
             const int n = socketerrors::number(m_udp->error());
             throw PortError(n, QStringLiteral("Winsock1"), socketerrors::description(n));
         }
@@ -279,15 +360,33 @@ bool ClientSocket::sendUdp(const QByteArray &bytes)
     }
 }
 
+bool ClientSocket::acceptedSender(const QHostAddress &sender, quint16 senderPort)
+{
+    if (m_settings && m_settings->winsockAnyUdpSender)
+        return true;
+    QString host;
+    int port = 0;
+    readUdpTarget(host, port);
+    if (!validPort(port) || port != senderPort)
+        return false;
+    QHostAddress target;
+    if (!target.setAddress(host)) {
+        if (host != m_lookupName || m_resolvedAddress.isNull())
+            return false;
+        target = m_resolvedAddress;
+    }
+    return target.isEqual(sender, QHostAddress::ConvertV4MappedToIPv4);
+}
+
 void ClientSocket::txByteWinsockUDP(quint8 b)
 {
-    if (sendUdp(QByteArray(1, static_cast<char>(b))))
+    if (sendUdp(QByteArray(1, static_cast<char>(b)), true))
         emit byteSent(b);
 }
 
 void ClientSocket::txBytesWinsockUDP(const QByteArray &bytes)
 {
-    sendUdp(bytes);
+    sendUdp(bytes, false);
 }
 
 void ClientSocket::showBox(const QString &text)

@@ -2,10 +2,12 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QString>
 
 class KelvoComm;
+class QHostInfo;
 class QTcpSocket;
 class QUdpSocket;
 class modTcpSettings;
@@ -15,6 +17,10 @@ class modTcpSettings;
 // as the program always uses one of the two at a time; its state and last
 // error are in the numbering the connect dialogs show. The remote host and
 // port and the last error are the bus control's fields.
+//
+// UDP takes datagrams only from the target host and port (unless the
+// settings allow any sender); a target given by name is looked up in the
+// background once per change, and a failed look-up is reported once.
 //
 // Reports through signals raised from inside the socket events: connected
 // (TCP connection made), closedByPeer (the peer or the network ended the
@@ -56,6 +62,10 @@ public:
     void txByteWinsockUDP(quint8 b);
     void txBytesWinsockUDP(const QByteArray &bytes);
 
+    // Datagrams dropped because they came from another sender than the
+    // target (see modTcpSettings::winsockAnyUdpSender).
+    int foreignDatagrams() const { return m_foreignDatagrams; }
+
     QTcpSocket &tcpSocket() { return *m_tcp; }
     QUdpSocket &udpSocket() { return *m_udp; }
 
@@ -73,9 +83,22 @@ private:
     void onTcpReadyRead();
     void onUdpReadyRead();
     void setError(int number, const QString &description);
+    enum class Lookup { Resolved, Pending, Failed };
+    struct PendingDatagram
+    {
+        QByteArray bytes;
+        bool single = false; // a byte write: ByteSent once it has gone
+    };
+    // Datagrams kept while the target's name is looked up.
+    static constexpr int kMaxPendingDatagrams = 4096;
+
     bool sendTcp(const QByteArray &bytes);
-    bool sendUdp(const QByteArray &bytes);
-    bool udpTarget(QHostAddress &address, quint16 &port);
+    // False when nothing went out now (failed, or waiting for the look-up).
+    bool sendUdp(const QByteArray &bytes, bool single);
+    void readUdpTarget(QString &host, int &port) const;
+    Lookup resolveUdpHost(const QString &host, QHostAddress &address);
+    void onLookupDone(const QHostInfo &info);
+    bool acceptedSender(const QHostAddress &sender, quint16 senderPort);
     void showBox(const QString &text);
     void trace(const QString &text);
 
@@ -85,7 +108,11 @@ private:
     const modTcpSettings *m_settings = nullptr;
     int m_state = 0;
     bool m_closing = false; // our own close: not the peer's
-    // The last host name looked up for UDP, so a name is resolved once.
-    QString m_resolvedName;
+    // The UDP target's name, looked up once per change of the setting.
+    QString m_lookupName;
     QHostAddress m_resolvedAddress;
+    int m_lookupId = -1;
+    bool m_lookupFailed = false;
+    QList<PendingDatagram> m_pending;
+    int m_foreignDatagrams = 0;
 };

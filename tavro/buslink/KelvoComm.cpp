@@ -419,7 +419,9 @@ void KelvoComm::logSentFrame(QByteArrayView wire, bool withLeadingDummies)
         return;
     if (withLeadingDummies && (log->logFlags() & KelvoSendLog::NoLeadingDummies))
         wire = wire.sliced(qMin<qsizetype>(2, wire.size()));
-    log->logData(utl::bytesToHexDelimited(wire, log->byteDelimiter()) + log->txMarker(), false);
+    // The marker leads, as RxMarker does on received-frame lines, so sent and
+    // received lines line up in the log.
+    log->logData(log->txMarker() + utl::bytesToHexDelimited(wire, log->byteDelimiter()), false);
 }
 
 // ---- Receive path ----------------------------------------------------------

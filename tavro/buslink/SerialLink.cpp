@@ -117,12 +117,18 @@ void SerialLink::openPort()
     m_port->setPortName(path);
     // The control's settings text may have been set without this link (its
     // stored properties); a text the port cannot take leaves what it has.
-    try {
-        const SerialSettings stored = SerialSettings::parse(m_kc.settings(), highBaudrates);
-        stored.applyTo(*m_port);
-        m_lineSettings = stored;
-    } catch (const PortError &) {
+    // While rates go through the handle, only the rate of the text counts
+    // (set once the port is open); its parity and bits are only kept.
+    if (highBaudrates) {
         m_lineSettings.applyTo(*m_port);
+    } else {
+        try {
+            const SerialSettings stored = SerialSettings::parse(m_kc.settings());
+            stored.applyTo(*m_port);
+            m_lineSettings = stored;
+        } catch (const PortError &) {
+            m_lineSettings.applyTo(*m_port);
+        }
     }
     if (!m_port->open(QIODevice::ReadWrite))
         throw openError();
@@ -254,42 +260,50 @@ void SerialLink::txBytesCom(const QByteArray &bytes)
         m_kc.loopbackLink().writeBytes(bytes);
         return;
     }
-    if (serialPortLost()) {
-        requestClose();
-        return;
-    }
-    xTimer &stopwatch = m_kc.stopwatch();
-    stopwatch.Start();
-    m_port->clear(QSerialPort::Output);
-    const bool written = writeToPort(bytes);
-    stopwatch.Halt();
-    if (!PortOpen())
-        return; // closed by a handler that ran during the write
-    if (!written || stopwatch.RunTime() > comTimeout) {
-        communicationFailure();
-        return;
-    }
-    emit bytesSent(bytes);
+    if (writeTimed(bytes))
+        emit bytesSent(bytes);
 }
 
 void SerialLink::txByteCom(quint8 b)
 {
-    const QByteArray one(1, static_cast<char>(b));
     if (!PortOpen()) {
         m_kc.loopbackLink().writeByte(b);
         return;
     }
+    if (writeTimed(QByteArray(1, static_cast<char>(b))))
+        emit byteSent(b);
+}
+
+bool SerialLink::writeTimed(const QByteArray &bytes)
+{
+    // A pulled adapter is found before anything is written to it.
+    if (serialPortLost()) {
+        requestClose();
+        return false;
+    }
+    // Writes nest: a handler that runs while a write waits may send a frame
+    // of its own. The output queue is never discarded before a write: it may
+    // still hold the tail of the previous frame (a 100-byte frame takes
+    // about 100 ms at 9600 Bd), or the frame of the write this one runs
+    // inside.
+    ++m_writeDepth;
     xTimer &stopwatch = m_kc.stopwatch();
     stopwatch.Start();
-    const bool written = writeToPort(one);
+    const bool written = writeToPort(bytes);
     stopwatch.Halt();
+    --m_writeDepth;
     if (!PortOpen())
-        return;
+        return false; // closed by a handler that ran during the write
     if (!written || stopwatch.RunTime() > comTimeout) {
+        // What the driver still holds of a timed-out write is dropped, so the
+        // next open does not start with it; a nested write leaves it to the
+        // outer one, whose frame it is.
+        if (m_writeDepth == 0)
+            m_port->clear(QSerialPort::Output);
         communicationFailure();
-        return;
+        return false;
     }
-    emit byteSent(b);
+    return true;
 }
 
 void SerialLink::communicationFailure()
@@ -303,11 +317,16 @@ void SerialLink::communicationFailure()
 
 bool SerialLink::writeToPort(const QByteArray &bytes)
 {
+    // A write nested in another one finds the port still busy with the outer
+    // frame: its bytes queue behind it. Pushing them at a driver that takes
+    // nothing more would fail with "try again" and stop the port's writing.
+    const bool idle = m_port->bytesToWrite() == 0;
     if (m_port->write(bytes) != bytes.size())
         return false;
     // Hands the driver what it takes now; what it cannot take yet (lost
     // handshake, full buffer) is waited for, up to the time-out.
-    m_port->flush();
+    if (idle)
+        m_port->flush();
     if (m_port->bytesToWrite() > 0) {
         waitUntil([this] { return !m_port->isOpen() || m_port->bytesToWrite() == 0; },
                   comTimeout + 20);

@@ -114,6 +114,8 @@ private:
     void checkLineCounters();
     bool serialPortLost();
     void requestClose();
+    // Writes with the time-out check; false when nothing counts as sent.
+    bool writeTimed(const QByteArray &bytes);
     void communicationFailure();
     void handleLoss();
     void showBox(const QString &text, const QString &title, int style);
@@ -131,6 +133,7 @@ private:
     SerialSettings m_lineSettings;
 
     bool m_flushing = false;
+    int m_writeDepth = 0;   // writes running (they nest through handlers)
     bool m_pinCall = false; // errors of pin-signal calls are not reported
     bool m_lossPending = false;
     bool m_countersUnsupported = false;

@@ -166,13 +166,26 @@ void ServerBridge::dropClient()
 
 void ServerBridge::onNewConnection()
 {
-    QTcpSocket *client = m_server->nextPendingConnection();
-    if (!client)
-        return;
-    // One client at a time: further ones wait in the listen queue until this
-    // one has gone.
-    m_server->pauseAccepting();
-    dropClient();
+    while (m_server && m_server->hasPendingConnections()) {
+        QTcpSocket *client = m_server->nextPendingConnection();
+        if (!client)
+            return;
+        if (m_client) {
+            // One client at a time. A further one is closed at once, unread:
+            // commands it queued meanwhile would otherwise reach the bus
+            // long after it sent them, once the first client has gone.
+            trace(QStringLiteral("server: client %1 refused, another one is connected\r\n")
+                      .arg(addressText(client->peerAddress())));
+            client->abort();
+            client->deleteLater();
+            continue;
+        }
+        takeClient(client);
+    }
+}
+
+void ServerBridge::takeClient(QTcpSocket *client)
+{
     m_client = client;
     connect(client, &QTcpSocket::readyRead, this, &ServerBridge::onClientReadyRead);
     connect(client, &QTcpSocket::disconnected, this, &ServerBridge::onClientDisconnected);

@@ -19,8 +19,8 @@ class modTcpSettings;
 // fed by the control's transportBytesReceived). ServerMode, LocalPort,
 // lastServerState and TimerServer are the control's fields.
 //
-// A second client is not accepted while one is connected: its connection
-// waits in the listen queue and is taken when the first one has gone. The
+// A second client is not served while one is connected: its connection is
+// closed at once and nothing it sent reaches the bus. The
 // bridge listens on the address of the settings ([Winsock] "ServerAddress",
 // 127.0.0.1 unless the operator widens it), because whoever connects gets raw
 // access to the bus. Port 80 is refused (it belongs to the HTTP file server).
@@ -71,6 +71,7 @@ signals:
 
 private:
     void onNewConnection();
+    void takeClient(QTcpSocket *client);
     void onClientReadyRead();
     void onClientDisconnected();
     void onSocketError(int error);

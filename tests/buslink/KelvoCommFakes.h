@@ -49,7 +49,7 @@ struct FakeLog : KelvoSendLog
     bool on = true;
     int flags = LogSentMessages;
     QString delimiter = QStringLiteral(" ");
-    QString marker = QStringLiteral(" <-TX");
+    QString marker = QStringLiteral("TX-> ");
     QStringList lines;
 
     bool autoLogOn() const override { return on; }

@@ -137,38 +137,45 @@ TEST_F(ServerBridgeTest, AClientReachesTheDeviceWhileTheControlDecodesTheReply)
     EXPECT_TRUE(rig.boxes.boxes.empty());
 }
 
-TEST_F(ServerBridgeTest, ASecondClientWaitsUntilTheFirstHasGone)
+TEST_F(ServerBridgeTest, ASecondClientIsClosedAtOnceAndNothingItSentReachesTheBus)
 {
     rig.transports.setServerMode(true);
     auto first = connectClient();
     ASSERT_EQ(waitUntil([&] { return rig.transports.bridge().hasClient(); }, kWaitMs),
               WaitResult::Satisfied);
-    // The second connection waits in the listen queue; what it sends stays
-    // there.
+    // The second connection is closed by the bridge; what it sent is never
+    // read, neither now nor once the first client has gone.
     auto second = connectClient();
     second->write(versionRequest(kDevice));
     second->flush();
-    waitFor(300);
+    EXPECT_EQ(
+        waitUntil([&] { return second->state() == QAbstractSocket::UnconnectedState; }, kWaitMs),
+        WaitResult::Satisfied);
     EXPECT_TRUE(rig.events.bytesSent.isEmpty());
-    EXPECT_EQ(second->bytesAvailable(), 0);
 
     first->disconnectFromHost();
-    QByteArray received;
-    ASSERT_TRUE(waitForFrames(*second, received, 1));
-    EXPECT_EQ(rig.events.bytesSent.size(), 1);
-    // The first client's going showed "closing", then the bridge listened
-    // again and took the waiting one.
-    EXPECT_TRUE(
-        rig.host.captions.contains(QStringLiteral("Tavro-TCP(%1/127.0.0.1):(8)Closing").arg(port)));
-    EXPECT_EQ(rig.transports.bridge().serverState(), modWinsock::Connected);
-
-    second->disconnectFromHost();
     ASSERT_EQ(waitUntil([&] { return !rig.transports.bridge().hasClient(); }, kWaitMs),
               WaitResult::Satisfied);
+    waitFor(200);
+    EXPECT_TRUE(rig.events.bytesSent.isEmpty());
+    EXPECT_TRUE(sim->recorder().frames(RecordEntry::Direction::Received).empty());
+    // The first client's going showed "closing", then the bridge listened
+    // again.
+    EXPECT_TRUE(
+        rig.host.captions.contains(QStringLiteral("Tavro-TCP(%1/127.0.0.1):(8)Closing").arg(port)));
     EXPECT_EQ(rig.transports.bridge().serverState(), modWinsock::Listening);
     rig.transports.bridge().timerServerTick();
     EXPECT_EQ(rig.host.captions.last(),
               QStringLiteral("Tavro-TCP(%1/127.0.0.1):(2)Listening").arg(port));
+
+    // A client that comes now is served.
+    auto third = connectClient();
+    ASSERT_EQ(waitUntil([&] { return rig.transports.bridge().hasClient(); }, kWaitMs),
+              WaitResult::Satisfied);
+    third->write(versionRequest(kDevice));
+    QByteArray received;
+    ASSERT_TRUE(waitForFrames(*third, received, 1));
+    EXPECT_EQ(rig.events.bytesSent.size(), 1);
 }
 
 TEST_F(ServerBridgeTest, TheServerTimerShowsEachNewStateOnce)
