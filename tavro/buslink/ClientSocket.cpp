@@ -187,7 +187,7 @@ void ClientSocket::onTcpReadyRead()
 {
     const QByteArray data = m_tcp->readAll();
     if (!data.isEmpty())
-        emit dataReceived(data);
+        emit tcpBytesReceived(data);
 }
 
 void ClientSocket::onUdpReadyRead()
@@ -221,7 +221,7 @@ void ClientSocket::onUdpReadyRead()
             continue;
         }
         if (!datagram.isEmpty())
-            emit dataReceived(datagram);
+            emit datagramReceived(datagram);
     }
 }
 
@@ -244,13 +244,13 @@ bool ClientSocket::sendTcp(const QByteArray &bytes)
 void ClientSocket::txByteWinsockTCP(quint8 b)
 {
     if (sendTcp(QByteArray(1, static_cast<char>(b))))
-        emit byteSent(b);
+        emit tcpByteSent(b);
 }
 
 void ClientSocket::txBytesWinsockTCP(const QByteArray &bytes)
 {
     if (sendTcp(bytes))
-        emit bytesSent(bytes);
+        emit tcpBytesSent(bytes);
 }
 
 void ClientSocket::readUdpTarget(QString &host, int &port) const
@@ -316,7 +316,7 @@ void ClientSocket::onLookupDone(const QHostInfo &info)
     // order, if the target is still this name.
     for (const PendingDatagram &d : pending) {
         if (sendUdp(d.bytes, d.single) && d.single)
-            emit byteSent(quint8(d.bytes.at(0)));
+            emit udpByteSent(quint8(d.bytes.at(0)));
     }
 }
 
@@ -381,7 +381,7 @@ bool ClientSocket::acceptedSender(const QHostAddress &sender, quint16 senderPort
 void ClientSocket::txByteWinsockUDP(quint8 b)
 {
     if (sendUdp(QByteArray(1, static_cast<char>(b)), true))
-        emit byteSent(b);
+        emit udpByteSent(b);
 }
 
 void ClientSocket::txBytesWinsockUDP(const QByteArray &bytes)

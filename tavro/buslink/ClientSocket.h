@@ -22,10 +22,9 @@ class modTcpSettings;
 // settings allow any sender); a target given by name is looked up in the
 // background once per change, and a failed look-up is reported once.
 //
-// Reports through signals raised from inside the socket events: connected
-// (TCP connection made), closedByPeer (the peer or the network ended the
-// connection), dataReceived (every TCP chunk or UDP datagram), byteSent and
-// bytesSent after writes.
+// Reports through signals raised from inside the socket events, one set per
+// protocol, so each of the two links over this socket (SocketLink) passes on
+// only its own.
 class ClientSocket : public QObject
 {
     Q_OBJECT
@@ -70,11 +69,16 @@ public:
     QUdpSocket &udpSocket() { return *m_udp; }
 
 signals:
+    // TCP: the connection is made; the peer or the network ended it.
     void connected();
     void closedByPeer();
-    void dataReceived(const QByteArray &bytes);
-    void byteSent(quint8 b);
-    void bytesSent(const QByteArray &bytes);
+    void tcpBytesReceived(const QByteArray &bytes);
+    void tcpByteSent(quint8 b);
+    void tcpBytesSent(const QByteArray &bytes);
+    // UDP: a datagram of the target; a byte write went out (array writes
+    // raise nothing).
+    void datagramReceived(const QByteArray &bytes);
+    void udpByteSent(quint8 b);
 
 private:
     void onTcpState(int state);

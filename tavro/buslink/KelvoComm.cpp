@@ -71,7 +71,7 @@ KelvoComm::KelvoComm(QObject *parent)
 KelvoComm::~KelvoComm()
 {
     m_timerServer.stop();
-    if (m_connectionType == 4)
+    if (m_connectionType == ConnectionUsb)
         TimerUsbStop();
 }
 
@@ -96,8 +96,8 @@ void KelvoComm::connectLink(KelvoLink *link)
     connect(link, &KelvoLink::bytesSent, this, &KelvoComm::BytesSent);
     connect(link, &KelvoLink::connectionTypeChanged, this, &KelvoComm::setConnectionType);
     connect(link, &KelvoLink::closedByPeer, this, [this] {
-        m_connectionType = 0;
-        emit PortStatusChanged(0);
+        m_connectionType = ConnectionLoopback;
+        emit PortStatusChanged(ConnectionLoopback);
     });
     connect(link, &KelvoLink::lineError, this, &KelvoComm::onLineError);
 }
@@ -120,17 +120,17 @@ bool KelvoComm::connectionOpen() const
 // The link a write goes to, or nullptr when the bytes are to be dropped.
 KelvoLink *KelvoComm::writer() const
 {
-    switch (m_connectionType) {
-    case 1:
-        // The serial transport loops back by itself while its port is closed.
-        return m_link ? m_link.data() : const_cast<KelvoLoopbackLink *>(&m_loopback);
-    case 2:
-    case 3:
-    case 4:
-        return connectionOpen() && m_link ? m_link.data() : nullptr;
-    default:
-        return const_cast<KelvoLoopbackLink *>(&m_loopback);
-    }
+    auto *loopback = const_cast<KelvoLoopbackLink *>(&m_loopback);
+    if (m_connectionType == ConnectionLoopback)
+        return loopback;
+    const KelvoLink::Traits traits = KelvoLink::traitsOf(m_connectionType);
+    // Without a transport a serial port counts as closed, which loops back;
+    // the serial transport loops back by itself while its port is closed.
+    if (!m_link)
+        return traits.loopsBackWhileClosed ? loopback : nullptr;
+    if (traits.needsConnectionOpen && !connectionOpen())
+        return nullptr;
+    return m_link.data();
 }
 
 void KelvoComm::txByte(quint8 b)
@@ -307,9 +307,9 @@ void KelvoComm::TimerMsgCountStart(int ms)
 void KelvoComm::TimerUsbStop()
 {
     m_timerUsb.stop();
-    if (m_connectionType == 4 && m_link)
+    if (m_connectionType == ConnectionUsb && m_link)
         m_link->close();
-    m_connectionType = 0;
+    m_connectionType = ConnectionLoopback;
 }
 
 void KelvoComm::TimerUsbStart(int ms)
@@ -318,7 +318,7 @@ void KelvoComm::TimerUsbStart(int ms)
     m_timerUsb.setInterval(ms);
     if (ms > 0)
         m_timerUsb.start();
-    m_connectionType = 4;
+    m_connectionType = ConnectionUsb;
 }
 
 void KelvoComm::ReadProperties(const KelvoStoredProperties &stored)

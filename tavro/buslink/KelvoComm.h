@@ -85,12 +85,12 @@ public:
     KelvoLink *link() const { return m_link; }
     KelvoLoopbackLink &loopbackLink() { return m_loopback; }
 
-    // The transport in use: 0 loopback (nothing open), 1 serial port, 2 TCP
-    // client, 3 UDP, 4 USB radio. Set by the transports.
-    int connectionType() const { return m_connectionType; }
-    void setConnectionType(int type) { m_connectionType = type; }
-    // Connection type 3 and nothing else.
-    void setUDP() { m_connectionType = 3; }
+    // The transport in use (ConnectionType: 0 loopback, nothing open; 1
+    // serial port; 2 TCP client; 3 UDP; 4 USB radio). Set by the transports.
+    ConnectionType connectionType() const { return m_connectionType; }
+    void setConnectionType(int type) { m_connectionType = connectionTypeFrom(type); }
+    // Connection type UDP and nothing else.
+    void setUDP() { m_connectionType = ConnectionUdp; }
 
     // [Options] "TxMode": non-zero writes a frame in one operation, 0 writes
     // every byte by itself. 1 by default.
@@ -317,7 +317,7 @@ private:
     bstring m_msgBufferTx;
     bstring m_msgBufferRx;
     quint16 m_txCRC = 0;
-    int m_connectionType = 0;
+    ConnectionType m_connectionType = ConnectionLoopback;
     QString m_lastWinsockErrorText;
     int m_lastWinsockError = 0;
     int m_localPort = 11111;

@@ -41,7 +41,7 @@ PortError lostError()
 } // namespace
 
 SerialLink::SerialLink(KelvoComm &control, QObject *parent)
-    : QObject(parent)
+    : KelvoLink(parent)
     , m_kc(control)
     , m_port(std::make_unique<QSerialPort>())
 {
@@ -70,6 +70,12 @@ ComPortMap &SerialLink::portMap()
     return *m_ownMap;
 }
 
+bool SerialLink::open()
+{
+    setPortOpen(true);
+    return PortOpen();
+}
+
 bool SerialLink::PortOpen() const
 {
     return m_port->isOpen();
@@ -94,7 +100,7 @@ void SerialLink::setPortOpen(bool open)
         }
         if (highBaudrates && PortOpen())
             W32Comms::setBaudRate(*m_port, m_kc.settingsBaud());
-        emit portOpenChanged(PortOpen());
+        emit connectionTypeChanged(PortOpen() ? ConnectionSerial : ConnectionLoopback);
         m_kc.setBNoDataLostWarning(false);
     } catch (const PortError &e) {
         defaultCursor();
@@ -385,38 +391,38 @@ void SerialLink::onComm(int event)
         case EvReceive: {
             const QByteArray data = m_port->readAll();
             if (!data.isEmpty())
-                emit dataReceived(data);
+                emit bytesReceived(data);
             break;
         }
         case EvBreak:
             trace(QStringLiteral("A Break was received"));
-            emit errorDetected(EvBreak);
+            emit lineError(EvBreak);
             break;
         case EvFrame:
             trace(QStringLiteral("Framing Error"));
-            emit errorDetected(EvFrame);
+            emit lineError(EvFrame);
             break;
         case EvOverrun:
             trace(QStringLiteral("Data Lost"));
             if (!m_kc.bNoDataLostWarning())
-                emit errorDetected(EvOverrun);
+                emit lineError(EvOverrun);
             break;
         case EvRxOver:
-            emit errorDetected(EvRxOver);
+            emit lineError(EvRxOver);
             trace(QStringLiteral("Receive buffer overflow"));
             flushInput();
             break;
         case EvRxParity:
             trace(QStringLiteral("Parity Error"));
-            emit errorDetected(EvRxParity);
+            emit lineError(EvRxParity);
             break;
         case EvTxFull:
             trace(QStringLiteral("Transmit buffer full"));
-            emit errorDetected(EvTxFull);
+            emit lineError(EvTxFull);
             break;
         case EvDcb:
             trace(QStringLiteral("Unexpected error retrieving DCB]"));
-            emit errorDetected(EvDcb);
+            emit lineError(EvDcb);
             break;
         default:
             break;
@@ -509,7 +515,7 @@ void SerialLink::handleLoss()
     // device has gone is closed in any case.
     if (m_port->isOpen()) {
         m_port->close();
-        emit portOpenChanged(false);
+        emit connectionTypeChanged(ConnectionLoopback);
     }
     m_lossPending = false;
     showBox(lostError().errorPart() + QLatin1Char(')'), programTitle(), 0);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "KelvoLink.h"
 #include "SerialSettings.h"
 
 #include <QByteArray>
-#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -23,7 +23,7 @@ class QSerialPort;
 // control's; this class keeps them current. It reports through signals raised
 // synchronously from inside the call or port event that found them. Boxes go
 // through the control's presenter, so tests record them.
-class SerialLink : public QObject
+class SerialLink : public KelvoLink
 {
     Q_OBJECT
 
@@ -52,6 +52,15 @@ public:
     // The map that turns COM numbers into device paths; without one the link
     // uses its own.
     void setPortMap(ComPortMap *map) { m_portMap = map; }
+
+    // ---- The link ---------------------------------------------------------
+
+    ConnectionType connectionType() const override { return ConnectionSerial; }
+    bool open() override;
+    void close() override { setPortOpen(false); }
+    bool isOpen() const override { return PortOpen(); }
+    void writeByte(quint8 b) override { txByteCom(b); }
+    void writeBytes(QByteArrayView bytes) override { txBytesCom(bytes.toByteArray()); }
 
     bool PortOpen() const;
     // Opens (the control's CommPort) or closes the port; a failure is shown
@@ -86,15 +95,10 @@ public:
     // The serial port itself (for its handle and for tests).
     QSerialPort &port() { return *m_port; }
 
-signals:
-    // Event 2: the input that was waiting.
-    void dataReceived(const QByteArray &bytes);
-    void errorDetected(int errnum);
-    void byteSent(quint8 b);
-    void bytesSent(const QByteArray &bytes);
-    // setPortOpen ended with the port open or closed (connection type 1/0),
-    // or the link closed a port whose device had gone.
-    void portOpenChanged(bool open);
+    // Reports through the link's signals: bytesReceived (event 2, the input
+    // that was waiting), lineError (the line events), byteSent / bytesSent,
+    // connectionTypeChanged (serial or loopback after every opening or
+    // closing, also when the link closed a port whose device had gone).
 
 protected:
     // Writes the bytes and waits (letting events run) until the driver has

@@ -12,7 +12,7 @@ void UsbLink::poll()
     QByteArray buffer(n, '\0');
     if (m_radio->usbReceive(buffer, n) < 0)
         return;
-    emit dataReceived(buffer);
+    emit bytesReceived(buffer);
 }
 
 void UsbLink::txByteUSB(quint8 b)

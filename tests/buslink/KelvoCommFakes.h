@@ -83,11 +83,11 @@ struct FakeNumbering : KelvoMessageNumbering
 class FakeLink : public KelvoLink
 {
 public:
-    explicit FakeLink(int type = 2)
+    explicit FakeLink(ConnectionType type = ConnectionTcp)
         : m_type(type)
     {}
 
-    int connectionType() const override { return m_type; }
+    ConnectionType connectionType() const override { return m_type; }
     bool open() override { return m_open = true; }
     void close() override
     {
@@ -117,7 +117,7 @@ public:
     int closes = 0;
 
 private:
-    int m_type;
+    ConnectionType m_type;
     bool m_open = true;
 };
 

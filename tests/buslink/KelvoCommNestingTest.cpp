@@ -57,7 +57,7 @@ struct NestingFixture : testing::Test
     }
 
     FakeReplyFlags flags;
-    FakeLink link{1};
+    FakeLink link{ConnectionSerial};
     KelvoComm comm;
 };
 

@@ -224,7 +224,7 @@ TEST(KelvoCommMembers, NewInstanceAndStoredProperties)
 TEST(KelvoCommLink, EventsOfTheTransport)
 {
     KelvoComm comm;
-    FakeLink link(1);
+    FakeLink link(ConnectionSerial);
     comm.setLink(&link);
     comm.setConnectionType(1);
     QList<int> errors, status;
@@ -265,7 +265,7 @@ TEST(KelvoCommLink, TimersPollTheLinkAndDriveNumbering)
     FakeNumbering numbering;
     KelvoComm comm;
     comm.setServices({nullptr, nullptr, nullptr, &numbering, nullptr, {}});
-    FakeLink link(4);
+    FakeLink link(ConnectionUsb);
     comm.setLink(&link);
 
     comm.TimerUsbStart(5);

@@ -21,7 +21,7 @@ struct SendFixture : testing::Test
 
     FakeConnection connection;
     FakeLog log;
-    FakeLink link{2};
+    FakeLink link{ConnectionTcp};
     KelvoComm comm;
     int byteSent = 0;
     QList<QByteArray> bytesSent;
@@ -81,7 +81,7 @@ TEST_F(SendFixture, ValuesOutsideAByteAreRefusedAndNothingIsWritten)
               c.setTxADR(256);
           }}) {
         KelvoComm fresh;
-        FakeLink l(2);
+        FakeLink l(ConnectionTcp);
         fresh.setServices({nullptr, &connection, &log, nullptr, nullptr, {}});
         fresh.setLink(&l);
         fresh.setConnectionType(2);
