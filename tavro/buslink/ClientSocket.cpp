@@ -83,13 +83,13 @@ void ClientSocket::WinsockConnect()
     WinsockClose();
     // Pending events run before the attempt, as the socket control did.
     QCoreApplication::processEvents();
-    const int port = m_kc.remotePort();
+    const int port = remotePort();
     if (!validPort(port) || port == 0) {
         setError(10049, socketerrors::description(10049));
         return;
     }
     m_state = modWinsock::ResolvingHost;
-    m_tcp->connectToHost(m_kc.remoteHost(), static_cast<quint16>(port));
+    m_tcp->connectToHost(remoteHost(), static_cast<quint16>(port));
 }
 
 bool ClientSocket::WinsockInitUDP()
@@ -100,11 +100,11 @@ bool ClientSocket::WinsockInitUDP()
     try {
         if (!localIp.isEmpty() && !local.setAddress(localIp))
             throw PortError(10049, QStringLiteral("Winsock1"), socketerrors::description(10049));
-        if (!validPort(m_kc.remotePort()))
+        if (!validPort(remotePort()))
             throw PortError(10049, QStringLiteral("Winsock1"), socketerrors::description(10049));
         // Exclusive, as the socket control bound: a port in use fails here
         // instead of sharing its datagrams with another program.
-        if (!m_udp->bind(local, static_cast<quint16>(m_kc.remotePort()),
+        if (!m_udp->bind(local, static_cast<quint16>(remotePort()),
                          QAbstractSocket::DontShareAddress)) {
             const int n = socketerrors::number(m_udp->error());
             throw PortError(n, QStringLiteral("Winsock1"), socketerrors::description(n));
@@ -137,7 +137,7 @@ void ClientSocket::WinsockClose()
 
 void ClientSocket::setError(int number, const QString &description)
 {
-    m_kc.setLastWinsockError(number, description);
+    setLastWinsockError(number, description);
     m_state = modWinsock::Error;
     trace(QStringLiteral("Winsock1 error %1 %2\r\n").arg(number).arg(description));
 }
@@ -230,8 +230,8 @@ bool ClientSocket::sendTcp(const QByteArray &bytes)
     if (m_tcp->state() != QAbstractSocket::ConnectedState) {
         // Nobody up the send path handles a failed write; the bytes are
         // dropped and the failure kept for the error text.
-        m_kc.setLastWinsockError(PortError::NotConnected,
-                                 socketerrors::description(PortError::NotConnected));
+        setLastWinsockError(PortError::NotConnected,
+                            socketerrors::description(PortError::NotConnected));
         trace(QStringLiteral("Winsock1: not connected, %1 bytes dropped\r\n").arg(bytes.size()));
         return false;
     }
@@ -259,8 +259,8 @@ void ClientSocket::readUdpTarget(QString &host, int &port) const
         host = m_settings->winsockRemoteHost.trimmed();
         port = m_settings->winsockRemotePort;
     } else {
-        host = m_kc.remoteHost().trimmed();
-        port = m_kc.remotePort();
+        host = remoteHost().trimmed();
+        port = remotePort();
     }
 }
 
@@ -305,7 +305,7 @@ void ClientSocket::onLookupDone(const QHostInfo &info)
         m_lookupFailed = true;
         const PortError e(PortError::HostNotFound, QStringLiteral("Winsock1"),
                           socketerrors::description(PortError::HostNotFound));
-        m_kc.setLastWinsockError(e.number(), e.description());
+        setLastWinsockError(e.number(), e.description());
         trace(QStringLiteral("Winsock1: host %1 not found, %2 datagrams dropped\r\n")
                   .arg(m_lookupName)
                   .arg(pending.size()));
@@ -329,8 +329,8 @@ bool ClientSocket::sendUdp(const QByteArray &bytes, bool single)
         int remotePort = 0;
         readUdpTarget(host, remotePort);
         if (m_settings) {
-            m_kc.setRemoteHost(m_settings->winsockRemoteHost);
-            m_kc.setRemotePort(m_settings->winsockRemotePort);
+            setRemoteHost(m_settings->winsockRemoteHost);
+            setRemotePort(m_settings->winsockRemotePort);
         }
         if (!validPort(remotePort) || remotePort == 0)
             throw PortError(10049, QStringLiteral("Winsock1"), socketerrors::description(10049));
@@ -341,8 +341,8 @@ bool ClientSocket::sendUdp(const QByteArray &bytes, bool single)
                 m_pending.append({bytes, single});
             return false;
         case Lookup::Failed:
-            m_kc.setLastWinsockError(PortError::HostNotFound,
-                                     socketerrors::description(PortError::HostNotFound));
+            setLastWinsockError(PortError::HostNotFound,
+                                socketerrors::description(PortError::HostNotFound));
             return false;
         case Lookup::Resolved:
             break;
@@ -354,7 +354,7 @@ bool ClientSocket::sendUdp(const QByteArray &bytes, bool single)
         }
         return true;
     } catch (const PortError &e) {
-        m_kc.setLastWinsockError(e.number(), e.description());
+        setLastWinsockError(e.number(), e.description());
         showBox(e.errorPart() + QStringLiteral(") in procedure txByteWinsockUDP of KelvoComm"));
         return false;
     }

@@ -16,7 +16,8 @@ class modTcpSettings;
 // serial-to-network adapter, or UDP datagrams to one. One object for both,
 // as the program always uses one of the two at a time; its state and last
 // error are in the numbering the connect dialogs show. The remote host and
-// port and the last error are the bus control's fields.
+// port and the last error live here; the bus control's members of the same
+// names forward to them.
 //
 // UDP takes datagrams only from the target host and port (unless the
 // settings allow any sender); a target given by name is looked up in the
@@ -36,6 +37,28 @@ public:
     // The [Winsock] settings: the UDP target is read from them before every
     // datagram, the local address when binding.
     void setTcpSettings(const modTcpSettings *settings) { m_settings = settings; }
+
+    // The socket's state as the bus control's members read it.
+    struct State
+    {
+        QString remoteHost;
+        int remotePort = 0;
+        int lastWinsockError = 0; // the last error event: number and text
+        QString lastWinsockErrorText;
+    };
+    const State &state() const { return m_st; }
+
+    QString remoteHost() const { return m_st.remoteHost; }
+    void setRemoteHost(const QString &host) { m_st.remoteHost = host; }
+    int remotePort() const { return m_st.remotePort; }
+    void setRemotePort(int port) { m_st.remotePort = port; }
+    int lastWinsockError() const { return m_st.lastWinsockError; }
+    QString lastWinsockErrorText() const { return m_st.lastWinsockErrorText; }
+    void setLastWinsockError(int number, const QString &text)
+    {
+        m_st.lastWinsockError = number;
+        m_st.lastWinsockErrorText = text;
+    }
 
     // The local address of the socket; this machine's address while the
     // socket is not bound.
@@ -110,6 +133,7 @@ private:
     QTcpSocket *m_tcp;
     QUdpSocket *m_udp;
     const modTcpSettings *m_settings = nullptr;
+    State m_st;
     int m_state = 0;
     bool m_closing = false; // our own close: not the peer's
     // The UDP target's name, looked up once per change of the setting.

@@ -10,6 +10,7 @@
 #include "KelvoMessageNumbering.h"
 #include "KelvoReplyFlags.h"
 #include "KelvoSendLog.h"
+#include "KelvoTransports.h"
 #include "WaitUntil.h"
 #include "modDebugOutput.h"
 #include "utl.h"
@@ -55,7 +56,6 @@ KelvoComm::KelvoComm(QObject *parent)
 {
     m_timerUsb.setInterval(50);
     m_timerMsgCount.setInterval(100);
-    m_timerServer.setInterval(500);
     connect(&m_timerUsb, &QTimer::timeout, this, [this] {
         if (m_link)
             m_link->poll();
@@ -70,7 +70,6 @@ KelvoComm::KelvoComm(QObject *parent)
 
 KelvoComm::~KelvoComm()
 {
-    m_timerServer.stop();
     if (m_connectionType == ConnectionUsb)
         TimerUsbStop();
 }
@@ -104,9 +103,7 @@ void KelvoComm::connectLink(KelvoLink *link)
 
 void KelvoComm::onLineError(int errnum)
 {
-    // "Data Lost" while the port is being opened is the opening's own noise.
-    if (errnum == ErrDataLost && m_bNoDataLostWarning)
-        return;
+    // The serial link has already dropped "Data Lost" while its port opens.
     emit errorDetected(errnum);
 }
 
@@ -182,19 +179,193 @@ void KelvoComm::setDTREnable(bool on)
 {
     m_dtrEnable = on;
     markChanged(QStringLiteral("DTREnable"));
+    if (m_transports)
+        m_transports->serial().applyPins();
 }
 
 void KelvoComm::setRTSEnable(bool on)
 {
     m_rtsEnable = on;
     markChanged(QStringLiteral("RTSEnable"));
+    if (m_transports)
+        m_transports->serial().applyPins();
 }
 
-void KelvoComm::setSettings(const QString &text, bool markAsChanged)
+QString KelvoComm::settings() const
+{
+    return m_transports ? m_transports->serial().settings() : m_settings;
+}
+
+void KelvoComm::setSettings(const QString &text)
+{
+    // The serial transport checks the text, puts it on the port and keeps it
+    // here (keepSettings).
+    if (m_transports)
+        m_transports->serial().setSettings(text);
+    else
+        keepSettings(text, true);
+}
+
+void KelvoComm::keepSettings(const QString &text, bool markAsChanged)
 {
     m_settings = text;
     if (markAsChanged)
         markChanged(QStringLiteral("Settings"));
+}
+
+// ---- State held by the transports ---------------------------------------
+
+void KelvoComm::attachTransports(KelvoTransports *transports)
+{
+    m_transports = transports;
+}
+
+KelvoTransports *KelvoComm::transports() const
+{
+    return m_transports.data();
+}
+
+namespace {
+
+// What a control without transports reads: the state of new ones.
+struct DetachedState
+{
+    SerialLink::State serial;
+    ClientSocket::State socket;
+    ServerBridge::State bridge;
+};
+
+const DetachedState &detached()
+{
+    static const DetachedState state;
+    return state;
+}
+
+} // namespace
+
+const SerialLink::State &KelvoComm::serialState() const
+{
+    return m_transports ? m_transports->serial().state() : detached().serial;
+}
+
+const ClientSocket::State &KelvoComm::socketState() const
+{
+    return m_transports ? m_transports->socket().state() : detached().socket;
+}
+
+const ServerBridge::State &KelvoComm::bridgeState() const
+{
+    return m_transports ? m_transports->bridge().state() : detached().bridge;
+}
+
+bool KelvoComm::fehler() const
+{
+    return serialState().fehler;
+}
+
+void KelvoComm::setFehler(bool failed)
+{
+    if (m_transports)
+        m_transports->serial().setFehler(failed);
+}
+
+bool KelvoComm::bNoDataLostWarning() const
+{
+    return serialState().bNoDataLostWarning;
+}
+
+void KelvoComm::setBNoDataLostWarning(bool on)
+{
+    if (m_transports)
+        m_transports->serial().setBNoDataLostWarning(on);
+}
+
+int KelvoComm::settingsBaud() const
+{
+    return serialState().settingsBaud;
+}
+
+void KelvoComm::setSettingsBaud(int baud)
+{
+    if (m_transports)
+        m_transports->serial().setSettingsBaud(baud);
+}
+
+QString KelvoComm::settingsRest() const
+{
+    return serialState().settingsRest;
+}
+
+void KelvoComm::setSettingsRest(const QString &rest)
+{
+    if (m_transports)
+        m_transports->serial().setSettingsRest(rest);
+}
+
+QString KelvoComm::remoteHost() const
+{
+    return socketState().remoteHost;
+}
+
+void KelvoComm::setRemoteHost(const QString &host)
+{
+    if (m_transports)
+        m_transports->socket().setRemoteHost(host);
+}
+
+int KelvoComm::remotePort() const
+{
+    return socketState().remotePort;
+}
+
+void KelvoComm::setRemotePort(int port)
+{
+    if (m_transports)
+        m_transports->socket().setRemotePort(port);
+}
+
+int KelvoComm::lastWinsockError() const
+{
+    return socketState().lastWinsockError;
+}
+
+QString KelvoComm::lastWinsockErrorText() const
+{
+    return socketState().lastWinsockErrorText;
+}
+
+int KelvoComm::LocalPort() const
+{
+    return bridgeState().localPort;
+}
+
+void KelvoComm::setLocalPort(int port)
+{
+    if (m_transports)
+        m_transports->bridge().setLocalPort(port);
+}
+
+bool KelvoComm::ServerMode() const
+{
+    return bridgeState().serverMode;
+}
+
+void KelvoComm::setServerMode(bool on)
+{
+    // Switches the bridge itself: listening, caption timer, caption.
+    if (m_transports)
+        m_transports->bridge().setServerMode(on);
+}
+
+int KelvoComm::lastServerState() const
+{
+    return bridgeState().lastServerState;
+}
+
+void KelvoComm::setLastServerState(int state)
+{
+    if (m_transports)
+        m_transports->bridge().setLastServerState(state);
 }
 
 void KelvoComm::setTxDST(int address)
@@ -247,13 +418,13 @@ QString KelvoComm::monStringB(quint8 b, bool klartext)
 
 QString KelvoComm::winsockErrorDescription() const
 {
-    return QString::number(m_lastWinsockError) + QLatin1Char(' ') + m_lastWinsockErrorText;
+    return QString::number(lastWinsockError()) + QLatin1Char(' ') + lastWinsockErrorText();
 }
 
 void KelvoComm::setLastWinsockError(int number, const QString &text)
 {
-    m_lastWinsockError = number;
-    m_lastWinsockErrorText = text;
+    if (m_transports)
+        m_transports->socket().setLastWinsockError(number, text);
 }
 
 QString KelvoComm::errorText(int errnum)

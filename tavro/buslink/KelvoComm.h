@@ -1,10 +1,13 @@
 #pragma once
 
+#include "ClientSocket.h"
 #include "KelvoDecoder.h"
 #include "KelvoFrame.h"
 #include "KelvoLoopbackLink.h"
 #include "KelvoStoredProperties.h"
 #include "MsgBox.h"
+#include "SerialLink.h"
+#include "ServerBridge.h"
 #include "bstring.h"
 #include "xTimer.h"
 
@@ -20,6 +23,7 @@ class KelvoLink;
 class KelvoMessageNumbering;
 class KelvoReplyFlags;
 class KelvoSendLog;
+class KelvoTransports;
 class modDebugOutput;
 
 // The bus control: owns one link to the Kelvo bus. It frames outgoing
@@ -85,6 +89,13 @@ public:
     KelvoLink *link() const { return m_link; }
     KelvoLoopbackLink &loopbackLink() { return m_loopback; }
 
+    // The transports that hold this control's port, socket and bridge state
+    // (they attach themselves; not owned). The members below that name that
+    // state forward to them; without transports those read as a new
+    // transport's and changing them does nothing.
+    void attachTransports(KelvoTransports *transports);
+    KelvoTransports *transports() const;
+
     // The transport in use (ConnectionType: 0 loopback, nothing open; 1
     // serial port; 2 TCP client; 3 UDP; 4 USB radio). Set by the transports.
     ConnectionType connectionType() const { return m_connectionType; }
@@ -107,22 +118,30 @@ public:
     static QString asciiHexToBin(QStringView ahString);
 
     // The last assignment of settings failed.
-    bool fehler() const { return m_fehler; }
-    void setFehler(bool failed) { m_fehler = failed; }
+    bool fehler() const;
+    void setFehler(bool failed);
 
-    // Serial port number, DTR and RTS, settings text ("9600,n,8,1"): kept
-    // here and stored with the host's design; the serial transport applies
-    // them. Assigning marks the stored property as changed.
+    // Serial port number, DTR and RTS, settings text ("9600,n,8,1"): stored
+    // properties, kept here and saved with the host's design. Assigning marks
+    // the stored property as changed and reaches the serial port: DTR and
+    // RTS go on the open port, a settings text goes through the serial
+    // transport (checked, put on the port or its handle; a bad text is shown
+    // and sets fehler). The port number counts at the next opening.
     int CommPort() const { return m_commPort; }
     void setCommPort(int port);
     bool DTREnable() const { return m_dtrEnable; }
     void setDTREnable(bool on);
     bool RTSEnable() const { return m_rtsEnable; }
     void setRTSEnable(bool on);
-    QString settings() const { return m_settings; }
-    // `markChanged` false when the text went through the port handle
-    // (highBaudrates), which does not touch the stored property.
-    void setSettings(const QString &text, bool markChanged = true);
+    // The serial transport's text (with highBaudrates the rate the port
+    // reports); without transports the stored text.
+    QString settings() const;
+    void setSettings(const QString &text);
+    // The stored text as it stands, and keeping a text the serial transport
+    // has taken (`markChanged` false when it went through the port handle,
+    // which does not touch the stored property).
+    QString storedSettings() const { return m_settings; }
+    void keepSettings(const QString &text, bool markChanged);
 
     bool RxRouting() const { return m_current.fields.RxRouting; }
     bool TxRouting() const { return m_txRouting; }
@@ -183,21 +202,21 @@ public:
     // The client socket's last error event (number and text) as the TCP
     // transport records it, joined by one blank.
     QString winsockErrorDescription() const;
-    int lastWinsockError() const { return m_lastWinsockError; }
-    QString lastWinsockErrorText() const { return m_lastWinsockErrorText; }
+    int lastWinsockError() const;
+    QString lastWinsockErrorText() const;
     void setLastWinsockError(int number, const QString &text);
 
-    QString remoteHost() const { return m_remoteHost; }
-    void setRemoteHost(const QString &host) { m_remoteHost = host; }
-    int remotePort() const { return m_remotePort; }
-    void setRemotePort(int port) { m_remotePort = port; }
+    QString remoteHost() const;
+    void setRemoteHost(const QString &host);
+    int remotePort() const;
+    void setRemotePort(int port);
 
-    // Port of the TCP server bridge (only stored here).
-    int LocalPort() const { return m_localPort; }
-    void setLocalPort(int port) { m_localPort = port; }
-    // The TCP server bridge is switched on (the bridge keeps this current).
-    bool ServerMode() const { return m_serverMode; }
-    void setServerMode(bool on) { m_serverMode = on; }
+    // Port of the TCP server bridge (only kept until the server starts).
+    int LocalPort() const;
+    void setLocalPort(int port);
+    // Switches the TCP server bridge on or off.
+    bool ServerMode() const;
+    void setServerMode(bool on);
 
     // The text of a serial error event number followed by " (number)".
     static QString errorText(int errnum);
@@ -224,22 +243,19 @@ public:
     // Keys of the stored properties assigned since the last Read/Init.
     QSet<QString> changedProperties() const { return m_changedProperties; }
 
-    // ---- Fields the transports and the server bridge keep here ----------
+    // ---- State the transports and the server bridge hold -----------------
 
-    bool bNoDataLostWarning() const { return m_bNoDataLostWarning; }
-    void setBNoDataLostWarning(bool on) { m_bNoDataLostWarning = on; }
-    int lastServerState() const { return m_lastServerState; }
-    void setLastServerState(int state) { m_lastServerState = state; }
-    int settingsBaud() const { return m_settingsBaud; }
-    void setSettingsBaud(int baud) { m_settingsBaud = baud; }
-    QString settingsRest() const { return m_settingsRest; }
-    void setSettingsRest(const QString &rest) { m_settingsRest = rest; }
-    // Times each serial write.
-    xTimer &stopwatch() { return m_stopwatch; }
+    bool bNoDataLostWarning() const;
+    void setBNoDataLostWarning(bool on);
+    int lastServerState() const;
+    void setLastServerState(int state);
+    int settingsBaud() const;
+    void setSettingsBaud(int baud);
+    QString settingsRest() const;
+    void setSettingsRest(const QString &rest);
 
     QTimer &TimerUSB() { return m_timerUsb; }
     QTimer &TimerMsgCount() { return m_timerMsgCount; }
-    QTimer &TimerServer() { return m_timerServer; }
 
     // ---- Receive path --------------------------------------------------
 
@@ -287,6 +303,9 @@ private:
     void txBytes(QByteArrayView bytes);
     void logSentFrame(QByteArrayView wire, bool withLeadingDummies);
     void markChanged(const QString &key);
+    const SerialLink::State &serialState() const;
+    const ClientSocket::State &socketState() const;
+    const ServerBridge::State &bridgeState() const;
 
     void onLinkBytes(KelvoLink *from, const QByteArray &bytes);
     void onLineError(int errnum);
@@ -301,11 +320,10 @@ private:
     Services m_services;
     KelvoLoopbackLink m_loopback;
     QPointer<KelvoLink> m_link;
+    QPointer<KelvoTransports> m_transports;
 
     // Fields of the control.
-    bool m_bNoDataLostWarning = false;
     QString m_angezeigterName = QStringLiteral("Kelvo Control");
-    int m_lastServerState = -1;
     int m_txCMD = 2;
     int m_txDST = 0x21;
     int m_txSRC = 0x11;
@@ -318,26 +336,15 @@ private:
     bstring m_msgBufferRx;
     quint16 m_txCRC = 0;
     ConnectionType m_connectionType = ConnectionLoopback;
-    QString m_lastWinsockErrorText;
-    int m_lastWinsockError = 0;
-    int m_localPort = 11111;
-    bool m_serverMode = false;
-    xTimer m_stopwatch;
-    int m_settingsBaud = 9600;
-    QString m_settingsRest = QStringLiteral(",n,8,1");
-    bool m_fehler = false;
     int m_txMode = 1;
     int m_commPort = 1;
     bool m_dtrEnable = false;
     bool m_rtsEnable = false;
     QString m_settings = QStringLiteral("9600,n,8,1");
-    QString m_remoteHost;
-    int m_remotePort = 0;
     QSet<QString> m_changedProperties;
 
     QTimer m_timerUsb;
     QTimer m_timerMsgCount;
-    QTimer m_timerServer;
 
     // Receive side.
     KelvoDecoder m_decoder;

@@ -25,12 +25,15 @@ KelvoTransports::KelvoTransports(KelvoComm &control, QObject *parent)
     }
     connect(&m_bridge, &ServerBridge::clientBytes, this, &KelvoTransports::writeFromBridge);
     m_kc.setLink(this);
+    m_kc.attachTransports(this);
 }
 
 KelvoTransports::~KelvoTransports()
 {
     if (m_kc.link() == this)
         m_kc.setLink(nullptr);
+    if (m_kc.transports() == this)
+        m_kc.attachTransports(nullptr);
 }
 
 void KelvoTransports::forward(KelvoLink *link)

@@ -85,7 +85,7 @@ void SerialLink::setPortOpen(bool open)
 {
     try {
         if (clearComOnOpen)
-            m_kc.setBNoDataLostWarning(true);
+            setBNoDataLostWarning(true);
         if (open)
             openPort();
         else
@@ -99,12 +99,12 @@ void SerialLink::setPortOpen(bool open)
             waitFor(25);
         }
         if (highBaudrates && PortOpen())
-            W32Comms::setBaudRate(*m_port, m_kc.settingsBaud());
+            W32Comms::setBaudRate(*m_port, settingsBaud());
         emit connectionTypeChanged(PortOpen() ? ConnectionSerial : ConnectionLoopback);
-        m_kc.setBNoDataLostWarning(false);
+        setBNoDataLostWarning(false);
     } catch (const PortError &e) {
         defaultCursor();
-        m_kc.setBNoDataLostWarning(false);
+        setBNoDataLostWarning(false);
         showBox(e.errorPart() + QLatin1Char(')'),
                 m_kc.angezeigterName() + QStringLiteral(" (COM") +
                     QString::number(m_kc.CommPort()) + QLatin1Char(')'),
@@ -129,7 +129,7 @@ void SerialLink::openPort()
         m_lineSettings.applyTo(*m_port);
     } else {
         try {
-            const SerialSettings stored = SerialSettings::parse(m_kc.settings());
+            const SerialSettings stored = SerialSettings::parse(m_kc.storedSettings());
             stored.applyTo(*m_port);
             m_lineSettings = stored;
         } catch (const PortError &) {
@@ -193,54 +193,53 @@ void SerialLink::applyPins()
 
 void SerialLink::setDTREnable(bool on)
 {
+    // The control keeps the stored property and puts it on the port.
     m_kc.setDTREnable(on);
-    applyPins();
 }
 
 void SerialLink::setRTSEnable(bool on)
 {
     m_kc.setRTSEnable(on);
-    applyPins();
 }
 
 QString SerialLink::settings()
 {
     if (!highBaudrates)
-        return m_kc.settings();
+        return m_kc.storedSettings();
     if (PortOpen()) {
         try {
-            m_kc.setSettingsBaud(W32Comms::getBaudRate(*m_port));
+            setSettingsBaud(W32Comms::getBaudRate(*m_port));
         } catch (const PortError &e) {
             showBox(e.errorPart() + QStringLiteral(") in settings(KelvoComm)"), programTitle(), 0);
             return QString();
         }
     }
-    return SerialSettings::joinBaud(m_kc.settingsBaud(), m_kc.settingsRest());
+    return SerialSettings::joinBaud(settingsBaud(), settingsRest());
 }
 
 void SerialLink::setSettings(const QString &text)
 {
-    m_kc.setFehler(false);
+    setFehler(false);
     try {
         if (highBaudrates) {
             qint32 baud = 0;
             QString rest;
             SerialSettings::splitBaud(text, baud, rest);
-            m_kc.setSettingsBaud(baud);
-            m_kc.setSettingsRest(rest);
+            setSettingsBaud(baud);
+            setSettingsRest(rest);
             if (PortOpen())
                 W32Comms::setBaudRate(*m_port, baud);
-            m_kc.setSettings(text, false);
+            m_kc.keepSettings(text, false);
         } else {
             const SerialSettings parsed = SerialSettings::parse(text);
             parsed.applyTo(*m_port);
             m_lineSettings = parsed;
-            m_kc.setSettings(text);
+            m_kc.keepSettings(text, true);
         }
     } catch (const PortError &e) {
         showBox(e.errorPart() + QStringLiteral(") dc.settings : ") + text, m_kc.angezeigterName(),
                 MsgBox::Exclamation);
-        m_kc.setFehler(true);
+        setFehler(true);
     }
 }
 
@@ -251,13 +250,13 @@ qint32 SerialLink::baudRate()
         qint32 baud = 0;
         QString rest;
         SerialSettings::splitBaud(text, baud, rest);
-        m_kc.setSettingsBaud(baud);
-        m_kc.setSettingsRest(rest);
+        setSettingsBaud(baud);
+        setSettingsRest(rest);
     } catch (const PortError &) {
         // The port's own text always splits; a stored text that does not
         // leaves the split as it was.
     }
-    return m_kc.settingsBaud();
+    return settingsBaud();
 }
 
 void SerialLink::txBytesCom(const QByteArray &bytes)
@@ -293,14 +292,13 @@ bool SerialLink::writeTimed(const QByteArray &bytes)
     // about 100 ms at 9600 Bd), or the frame of the write this one runs
     // inside.
     ++m_writeDepth;
-    xTimer &stopwatch = m_kc.stopwatch();
-    stopwatch.Start();
+    m_stopwatch.Start();
     const bool written = writeToPort(bytes);
-    stopwatch.Halt();
+    m_stopwatch.Halt();
     --m_writeDepth;
     if (!PortOpen())
         return false; // closed by a handler that ran during the write
-    if (!written || stopwatch.RunTime() > comTimeout) {
+    if (!written || m_stopwatch.RunTime() > comTimeout) {
         // What the driver still holds of a timed-out write is dropped, so the
         // next open does not start with it; a nested write leaves it to the
         // outer one, whose frame it is.
@@ -404,7 +402,7 @@ void SerialLink::onComm(int event)
             break;
         case EvOverrun:
             trace(QStringLiteral("Data Lost"));
-            if (!m_kc.bNoDataLostWarning())
+            if (!bNoDataLostWarning())
                 emit lineError(EvOverrun);
             break;
         case EvRxOver:

@@ -2,6 +2,7 @@
 
 #include "KelvoLink.h"
 #include "SerialSettings.h"
+#include "xTimer.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,9 +19,11 @@ class QSerialPort;
 // settings text, line-error events, the flush after an overflow, and the
 // timed writers that notice a blocked or pulled port.
 //
-// The port's fields (CommPort, DTR/RTS, the settings text, fehler, the rate
-// split, bNoDataLostWarning, the stopwatch, the display name) are the bus
-// control's; this class keeps them current. It reports through signals raised
+// The port's state (fehler, the rate split, bNoDataLostWarning, the
+// stopwatch) lives here; the bus control's members of the same names forward
+// to it. The stored properties (CommPort, DTR/RTS, the settings text) and the
+// display name stay the control's: it saves them with the host's design and
+// hands every change to this link. It reports through signals raised
 // synchronously from inside the call or port event that found them. Boxes go
 // through the control's presenter, so tests record them.
 class SerialLink : public KelvoLink
@@ -69,6 +72,31 @@ public:
 
     void setDTREnable(bool on);
     void setRTSEnable(bool on);
+    // Puts the control's DTR and RTS on the open port.
+    void applyPins();
+
+    // The port's state as the bus control's members read it.
+    struct State
+    {
+        bool fehler = false;             // the last assignment of settings failed
+        bool bNoDataLostWarning = false; // "Data Lost" is not raised (while opening)
+        // The rate split of the settings text while rates go through the
+        // handle.
+        qint32 settingsBaud = 9600;
+        QString settingsRest = QStringLiteral(",n,8,1");
+    };
+    const State &state() const { return m_st; }
+
+    bool fehler() const { return m_st.fehler; }
+    void setFehler(bool failed) { m_st.fehler = failed; }
+    bool bNoDataLostWarning() const { return m_st.bNoDataLostWarning; }
+    void setBNoDataLostWarning(bool on) { m_st.bNoDataLostWarning = on; }
+    qint32 settingsBaud() const { return m_st.settingsBaud; }
+    void setSettingsBaud(qint32 baud) { m_st.settingsBaud = baud; }
+    QString settingsRest() const { return m_st.settingsRest; }
+    void setSettingsRest(const QString &rest) { m_st.settingsRest = rest; }
+    // Times each write.
+    xTimer &stopwatch() { return m_stopwatch; }
 
     // "9600,n,8,1". With highBaudrates the rate goes through the port handle
     // and the rest of the text is only kept. A failed assignment is shown
@@ -112,7 +140,6 @@ protected:
 private:
     void openPort();
     void closePort();
-    void applyPins();
     void onReadyRead();
     void onPortError(int error);
     void checkLineCounters();
@@ -135,6 +162,8 @@ private:
 
     // What is on the port (the control keeps the text).
     SerialSettings m_lineSettings;
+    State m_st;
+    xTimer m_stopwatch;
 
     bool m_flushing = false;
     int m_writeDepth = 0;   // writes running (they nest through handlers)

@@ -40,24 +40,21 @@ ServerBridge::ServerBridge(KelvoComm &control, QObject *parent)
     : QObject(parent)
     , m_kc(control)
 {
-    connect(&m_kc.TimerServer(), &QTimer::timeout, this, &ServerBridge::timerServerTick);
+    m_timerServer.setInterval(kTimerServerMs);
+    connect(&m_timerServer, &QTimer::timeout, this, &ServerBridge::timerServerTick);
     connect(&m_kc, &KelvoComm::transportBytesReceived, this, &ServerBridge::forwardToServerClient);
 }
 
 ServerBridge::~ServerBridge()
 {
+    m_timerServer.stop();
     if (m_client)
         m_client->disconnect(this);
 }
 
-bool ServerBridge::ServerMode() const
-{
-    return m_kc.ServerMode();
-}
-
 void ServerBridge::setServerMode(bool on)
 {
-    m_kc.setServerMode(on);
+    m_st.serverMode = on;
     try {
         if (on && !m_server) {
             m_server = new QTcpServer(this);
@@ -68,10 +65,10 @@ void ServerBridge::setServerMode(bool on)
             connect(m_server, &QTcpServer::acceptError, this,
                     [this](QAbstractSocket::SocketError e) { onSocketError(e); });
             startServer();
-            m_kc.TimerServer().start();
+            m_timerServer.start();
         }
         if (!on) {
-            m_kc.TimerServer().stop();
+            m_timerServer.stop();
             if (m_server) {
                 stopServer();
                 m_server->deleteLater();
@@ -102,7 +99,7 @@ void ServerBridge::startServer()
     if (!m_server)
         return;
     dropClient();
-    const qint32 localPort = m_kc.LocalPort();
+    const qint32 localPort = LocalPort();
     const QHostAddress address = listenAddress();
     // LocalPort or the address may have changed since the server last
     // started; a listener on the right ones keeps its queue of waiting
@@ -120,7 +117,7 @@ void ServerBridge::startServer()
                 MsgBox::OkOnly);
         return;
     }
-    if (!m_kc.ServerMode()) {
+    if (!ServerMode()) {
         m_state = modWinsock::Closed;
         return;
     }
@@ -223,7 +220,7 @@ void ServerBridge::onClientDisconnected()
     setCaption(serverCaption());
     // The timer compares with what the caption shows; a client that came and
     // went between two ticks would otherwise leave "Closing" standing.
-    m_kc.setLastServerState(m_state);
+    setLastServerState(m_state);
     try {
         if (m_state == modWinsock::Closing)
             startServer();
@@ -266,7 +263,7 @@ QString ServerBridge::serverCaption() const
         local = machineAddress();
     else
         local = addressText(listenAddress());
-    QString caption = programTitle() + QStringLiteral("-TCP(") + QString::number(m_kc.LocalPort()) +
+    QString caption = programTitle() + QStringLiteral("-TCP(") + QString::number(LocalPort()) +
                       QLatin1Char('/') + local + QStringLiteral("):") +
                       modWinsock::winsockStateText(m_state);
     if (m_state == modWinsock::Connected && m_client)
@@ -276,10 +273,10 @@ QString ServerBridge::serverCaption() const
 
 void ServerBridge::timerServerTick()
 {
-    if (!m_kc.ServerMode() || !m_server)
+    if (!ServerMode() || !m_server)
         return;
-    if (m_state != m_kc.lastServerState()) {
-        m_kc.setLastServerState(m_state);
+    if (m_state != lastServerState()) {
+        setLastServerState(m_state);
         setCaption(serverCaption());
     }
 }

@@ -273,6 +273,26 @@ TEST_F(SerialLinkTest, HighBaudratesPutOnlyTheRateOnTheLineWhenThePortOpens)
     EXPECT_EQ(rig.transports.settings(), QStringLiteral("115200,e,7,2"));
 }
 
+TEST_F(SerialLinkTest, TheControlsOwnMembersReachThePort)
+{
+    // Code that holds only the bus control changes the line through it.
+    openPort();
+    rig.control.setSettings(QStringLiteral("57600,n,8,2"));
+    EXPECT_EQ(W32Comms::getBaudRate(serial().port()), 57600);
+    EXPECT_EQ(serial().port().stopBits(), QSerialPort::TwoStop);
+    EXPECT_EQ(rig.control.settings(), QStringLiteral("57600,n,8,2"));
+    rig.control.setSettings(QStringLiteral("19200,x,8,1"));
+    EXPECT_TRUE(rig.control.fehler());
+    EXPECT_EQ(rig.boxes.boxes.size(), 1u);
+
+    serial().highBaudrates = true;
+    rig.control.setSettings(QStringLiteral("250000,n,8,1"));
+    EXPECT_FALSE(rig.control.fehler());
+    EXPECT_EQ(W32Comms::getBaudRate(serial().port()), 250000);
+    EXPECT_EQ(rig.control.settingsBaud(), 250000);
+    EXPECT_EQ(rig.control.settings(), QStringLiteral("250000,n,8,1"));
+}
+
 TEST_F(SerialLinkTest, PinSignalsAPseudoTerminalRefusesAreNoFailure)
 {
     openPort();

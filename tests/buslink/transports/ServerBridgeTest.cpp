@@ -178,11 +178,28 @@ TEST_F(ServerBridgeTest, ASecondClientIsClosedAtOnceAndNothingItSentReachesTheBu
     EXPECT_EQ(rig.events.bytesSent.size(), 1);
 }
 
+TEST_F(ServerBridgeTest, TheControlsServerModeSwitchesTheBridge)
+{
+    // Code that holds only the bus control switches the bridge through it.
+    rig.control.setServerMode(true);
+    EXPECT_TRUE(rig.control.ServerMode());
+    EXPECT_EQ(rig.transports.bridge().serverState(), modWinsock::Listening);
+    EXPECT_EQ(rig.transports.bridge().listeningPort(), port);
+    EXPECT_TRUE(rig.transports.bridge().TimerServer().isActive());
+    auto client = connectClient();
+    EXPECT_EQ(waitUntil([&] { return rig.transports.bridge().hasClient(); }, kWaitMs),
+              WaitResult::Satisfied);
+    rig.control.setServerMode(false);
+    EXPECT_FALSE(rig.control.ServerMode());
+    EXPECT_EQ(rig.transports.bridge().listeningPort(), 0);
+    EXPECT_EQ(rig.host.captions.last(), QString());
+}
+
 TEST_F(ServerBridgeTest, TheServerTimerShowsEachNewStateOnce)
 {
     rig.transports.setServerMode(true);
-    EXPECT_EQ(rig.control.TimerServer().interval(), 500);
-    ASSERT_TRUE(rig.control.TimerServer().isActive());
+    EXPECT_EQ(rig.transports.bridge().TimerServer().interval(), 500);
+    ASSERT_TRUE(rig.transports.bridge().TimerServer().isActive());
     const QString listening = QStringLiteral("Tavro-TCP(%1/127.0.0.1):(2)Listening").arg(port);
     const QString connected =
         QStringLiteral("Tavro-TCP(%1/127.0.0.1):(7)Connected [127.0.0.1]").arg(port);
@@ -201,7 +218,7 @@ TEST_F(ServerBridgeTest, TheServerTimerShowsEachNewStateOnce)
 TEST_F(ServerBridgeTest, AClientThatComesAndGoesBetweenTwoTicksLeavesTheListeningCaption)
 {
     rig.transports.setServerMode(true);
-    rig.control.TimerServer().stop(); // ticks by hand
+    rig.transports.bridge().TimerServer().stop(); // ticks by hand
     rig.transports.bridge().timerServerTick();
     const QString listening = QStringLiteral("Tavro-TCP(%1/127.0.0.1):(2)Listening").arg(port);
     ASSERT_EQ(rig.host.captions.last(), listening);
@@ -276,7 +293,7 @@ TEST_F(ServerBridgeTest, SwitchingOffClosesAndRestoresTheDefaultCaption)
               WaitResult::Satisfied);
     rig.transports.setServerMode(false);
     EXPECT_EQ(rig.host.captions.last(), QString());
-    EXPECT_FALSE(rig.control.TimerServer().isActive());
+    EXPECT_FALSE(rig.transports.bridge().TimerServer().isActive());
     EXPECT_EQ(
         waitUntil([&] { return client->state() == QAbstractSocket::UnconnectedState; }, kWaitMs),
         WaitResult::Satisfied);
