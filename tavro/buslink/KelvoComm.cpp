@@ -708,7 +708,7 @@ void KelvoComm::decodeFrame(KelvoFrame frame)
 void KelvoComm::holdWhileBusy()
 {
     m_holding = true;
-    waitFor(kBusyHoldMs);
+    waitFor(kBusyHoldMs, m_services.cancelRequested, m_services.clock);
     m_holding = false;
     // Input that came during the hold is taken by the running pump once this
     // delivery returns, or earlier by any event loop a handler runs.

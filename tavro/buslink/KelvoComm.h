@@ -24,6 +24,7 @@ class KelvoMessageNumbering;
 class KelvoReplyFlags;
 class KelvoSendLog;
 class KelvoTransports;
+class WaitClock;
 class modDebugOutput;
 
 // The bus control: owns one link to the Kelvo bus. It frames outgoing
@@ -61,6 +62,12 @@ public:
         KelvoMessageNumbering *numbering = nullptr; // tagged decoding and number check
         modDebugOutput *trace = nullptr;
         MsgBox::Presenter presenter; // message boxes; empty: MsgBox::defaultPresenter()
+        // Every wait of the control and its transports (the hold of a reply
+        // while the window is busy, the serial port's settle, flush and write
+        // waits) runs on this clock and ends on this flag; tests step the
+        // clock. None: the steady clock, no cancel.
+        const WaitClock *clock = nullptr;
+        const bool *cancelRequested = nullptr;
     };
 
     // Error event numbers of the serial control (errorDetected).

@@ -96,7 +96,7 @@ void SerialLink::setPortOpen(bool open)
             m_port->readAll();
             // Lets the line settle; a "Data Lost" report that arrives meanwhile
             // is still suppressed.
-            waitFor(25);
+            waitFor(kSettleMs, m_kc.services().cancelRequested, m_kc.services().clock);
         }
         if (highBaudrates && PortOpen())
             W32Comms::setBaudRate(*m_port, settingsBaud());
@@ -333,7 +333,8 @@ bool SerialLink::writeToPort(const QByteArray &bytes)
         m_port->flush();
     if (m_port->bytesToWrite() > 0) {
         waitUntil([this] { return !m_port->isOpen() || m_port->bytesToWrite() == 0; },
-                  comTimeout + 20);
+                  comTimeout + kWriteGraceMs, m_kc.services().cancelRequested,
+                  m_kc.services().clock);
     }
     return m_port->isOpen() && m_port->bytesToWrite() == 0;
 }
@@ -441,7 +442,7 @@ void SerialLink::flushInput()
         m_port->readAll();
     }
     // Input that arrives meanwhile is dropped by the receive handler.
-    waitFor(flushMs);
+    waitFor(flushMs, m_kc.services().cancelRequested, m_kc.services().clock);
     if (m_port->isOpen()) {
         m_port->clear(QSerialPort::Input);
         m_port->readAll();

@@ -50,6 +50,11 @@ public:
     bool highBaudrates = false; // [Options] "highBaudrates"
     // How long flushInput discards input after an overflow, in ms.
     int flushMs = 2000;
+    // How long the line settles after an opening that discards input.
+    static constexpr int kSettleMs = 25;
+    // A write waits this much past comTimeout, so a write that takes just
+    // longer is measured as too long rather than cut off.
+    static constexpr int kWriteGraceMs = 20;
 
     void setHost(KelvoTransportHost *host) { m_host = host; }
     // The map that turns COM numbers into device paths; without one the link
