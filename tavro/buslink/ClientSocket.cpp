@@ -11,22 +11,12 @@
 
 #include <QCoreApplication>
 #include <QHostInfo>
-#include <QNetworkInterface>
 #include <QTcpSocket>
 #include <QUdpSocket>
 
 #include <utility>
 
 namespace {
-
-QString machineAddress()
-{
-    for (const QHostAddress &a : QNetworkInterface::allAddresses()) {
-        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
-            return a.toString();
-    }
-    return QStringLiteral("127.0.0.1");
-}
 
 bool validPort(qint32 port)
 {
@@ -72,7 +62,7 @@ QString ClientSocket::localIP() const
     else if (m_udp->state() == QAbstractSocket::BoundState)
         local = m_udp->localAddress();
     if (local.isNull() || local == QHostAddress::AnyIPv4 || local == QHostAddress::Any)
-        return machineAddress();
+        return modWinsock::machineAddress();
     bool ok = false;
     const QHostAddress v4(local.toIPv4Address(&ok));
     return ok ? v4.toString() : local.toString();
@@ -139,7 +129,7 @@ void ClientSocket::setError(int number, const QString &description)
 {
     setLastWinsockError(number, description);
     m_state = modWinsock::Error;
-    trace(QStringLiteral("Winsock1 error %1 %2\r\n").arg(number).arg(description));
+    m_kc.trace(QStringLiteral("Winsock1 error %1 %2\r\n").arg(number).arg(description));
 }
 
 void ClientSocket::onTcpState(int state)
@@ -215,9 +205,9 @@ void ClientSocket::onUdpReadyRead()
         // inject frames.
         if (!acceptedSender(sender, senderPort)) {
             ++m_foreignDatagrams;
-            trace(QStringLiteral("Winsock1: datagram from %1:%2 ignored\r\n")
-                      .arg(sender.toString())
-                      .arg(senderPort));
+            m_kc.trace(QStringLiteral("Winsock1: datagram from %1:%2 ignored\r\n")
+                           .arg(sender.toString())
+                           .arg(senderPort));
             continue;
         }
         if (!datagram.isEmpty())
@@ -232,7 +222,8 @@ bool ClientSocket::sendTcp(const QByteArray &bytes)
         // dropped and the failure kept for the error text.
         setLastWinsockError(PortError::NotConnected,
                             socketerrors::description(PortError::NotConnected));
-        trace(QStringLiteral("Winsock1: not connected, %1 bytes dropped\r\n").arg(bytes.size()));
+        m_kc.trace(
+            QStringLiteral("Winsock1: not connected, %1 bytes dropped\r\n").arg(bytes.size()));
         return false;
     }
     if (m_tcp->write(bytes) != bytes.size())
@@ -306,9 +297,9 @@ void ClientSocket::onLookupDone(const QHostInfo &info)
         const PortError e(PortError::HostNotFound, QStringLiteral("Winsock1"),
                           socketerrors::description(PortError::HostNotFound));
         setLastWinsockError(e.number(), e.description());
-        trace(QStringLiteral("Winsock1: host %1 not found, %2 datagrams dropped\r\n")
-                  .arg(m_lookupName)
-                  .arg(pending.size()));
+        m_kc.trace(QStringLiteral("Winsock1: host %1 not found, %2 datagrams dropped\r\n")
+                       .arg(m_lookupName)
+                       .arg(pending.size()));
         showBox(e.errorPart() + QStringLiteral(") in procedure txByteWinsockUDP of KelvoComm"));
         return;
     }
@@ -391,15 +382,5 @@ void ClientSocket::txBytesWinsockUDP(const QByteArray &bytes)
 
 void ClientSocket::showBox(const QString &text)
 {
-    const MsgBox::Presenter &presenter = m_kc.services().presenter;
-    if (presenter)
-        presenter(text, programTitle(), 0);
-    else
-        MsgBox::defaultPresenter()(text, programTitle(), 0);
-}
-
-void ClientSocket::trace(const QString &text)
-{
-    if (modDebugOutput *out = m_kc.services().trace)
-        out->debugPrint(text);
+    m_kc.showBox(text, programTitle(), 0);
 }

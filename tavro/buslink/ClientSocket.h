@@ -127,7 +127,6 @@ private:
     void onLookupDone(const QHostInfo &info);
     bool acceptedSender(const QHostAddress &sender, quint16 senderPort);
     void showBox(const QString &text);
-    void trace(const QString &text);
 
     KelvoComm &m_kc;
     QTcpSocket *m_tcp;

@@ -151,9 +151,20 @@ QString KelvoComm::aboutText()
 
 void KelvoComm::About()
 {
-    const MsgBox::Presenter show =
-        m_services.presenter ? m_services.presenter : MsgBox::defaultPresenter();
-    show(aboutText(), QStringLiteral("Kelvo Control"), MsgBox::Information);
+    showBox(aboutText(), QStringLiteral("Kelvo Control"), MsgBox::Information);
+}
+
+int KelvoComm::showBox(const QString &text, const QString &title, int style) const
+{
+    if (m_services.presenter)
+        return m_services.presenter(text, title, style);
+    return MsgBox::defaultPresenter()(text, title, style);
+}
+
+void KelvoComm::trace(const QString &text) const
+{
+    if (m_services.trace)
+        m_services.trace->debugPrint(text);
 }
 
 QString KelvoComm::asciiHexToBin(QStringView ahString)
@@ -429,33 +440,8 @@ void KelvoComm::setLastWinsockError(int number, const QString &text)
 
 QString KelvoComm::errorText(int errnum)
 {
-    QString text;
-    switch (errnum) {
-    case ErrBreak:
-        text = QStringLiteral("A Break was received");
-        break;
-    case ErrFraming:
-        text = QStringLiteral("Framing Error");
-        break;
-    case ErrDataLost:
-        text = QStringLiteral("Data Lost");
-        break;
-    case ErrRxOverflow:
-        text = QStringLiteral("Receive buffer overflow");
-        break;
-    case ErrParity:
-        text = QStringLiteral("Parity Error");
-        break;
-    case ErrTxFull:
-        text = QStringLiteral("Transmit buffer full");
-        break;
-    case ErrDcb:
-        text = QStringLiteral("Unexpected error retrieving DCB]");
-        break;
-    default:
-        break;
-    }
-    return text + QStringLiteral(" (") + QString::number(errnum) + QLatin1Char(')');
+    return seriallineerrors::name(errnum) + QStringLiteral(" (") + QString::number(errnum) +
+           QLatin1Char(')');
 }
 
 void KelvoComm::TimerMsgCountStop()

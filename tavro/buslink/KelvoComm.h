@@ -6,6 +6,7 @@
 #include "KelvoLoopbackLink.h"
 #include "KelvoStoredProperties.h"
 #include "MsgBox.h"
+#include "SerialLineErrors.h"
 #include "SerialLink.h"
 #include "ServerBridge.h"
 #include "bstring.h"
@@ -71,13 +72,13 @@ public:
     };
 
     // Error event numbers of the serial control (errorDetected).
-    static constexpr int ErrBreak = 1001;
-    static constexpr int ErrFraming = 1004;
-    static constexpr int ErrDataLost = 1006;
-    static constexpr int ErrRxOverflow = 1008;
-    static constexpr int ErrParity = 1009;
-    static constexpr int ErrTxFull = 1010;
-    static constexpr int ErrDcb = 1011;
+    static constexpr int ErrBreak = seriallineerrors::Break;
+    static constexpr int ErrFraming = seriallineerrors::Framing;
+    static constexpr int ErrDataLost = seriallineerrors::DataLost;
+    static constexpr int ErrRxOverflow = seriallineerrors::RxOverflow;
+    static constexpr int ErrParity = seriallineerrors::Parity;
+    static constexpr int ErrTxFull = seriallineerrors::TxFull;
+    static constexpr int ErrDcb = seriallineerrors::Dcb;
 
     // A new control: the stored properties take their defaults
     // (InitProperties), so it sends command 2 to 0x21 from 0x11.
@@ -86,6 +87,12 @@ public:
 
     void setServices(const Services &services) { m_services = services; }
     const Services &services() const { return m_services; }
+
+    // A box through the services' presenter (the default one without), and a
+    // line of the debug trace when there is one: for the control and its
+    // transports.
+    int showBox(const QString &text, const QString &title, int style) const;
+    void trace(const QString &text) const;
 
     // ---- Transport seam ------------------------------------------------
 

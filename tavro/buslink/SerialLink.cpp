@@ -105,10 +105,10 @@ void SerialLink::setPortOpen(bool open)
     } catch (const PortError &e) {
         defaultCursor();
         setBNoDataLostWarning(false);
-        showBox(e.errorPart() + QLatin1Char(')'),
-                m_kc.angezeigterName() + QStringLiteral(" (COM") +
-                    QString::number(m_kc.CommPort()) + QLatin1Char(')'),
-                MsgBox::Exclamation);
+        m_kc.showBox(e.errorPart() + QLatin1Char(')'),
+                     m_kc.angezeigterName() + QStringLiteral(" (COM") +
+                         QString::number(m_kc.CommPort()) + QLatin1Char(')'),
+                     MsgBox::Exclamation);
     }
 }
 
@@ -210,7 +210,8 @@ QString SerialLink::settings()
         try {
             setSettingsBaud(W32Comms::getBaudRate(*m_port));
         } catch (const PortError &e) {
-            showBox(e.errorPart() + QStringLiteral(") in settings(KelvoComm)"), programTitle(), 0);
+            m_kc.showBox(e.errorPart() + QStringLiteral(") in settings(KelvoComm)"), programTitle(),
+                         0);
             return QString();
         }
     }
@@ -237,8 +238,8 @@ void SerialLink::setSettings(const QString &text)
             m_kc.keepSettings(text, true);
         }
     } catch (const PortError &e) {
-        showBox(e.errorPart() + QStringLiteral(") dc.settings : ") + text, m_kc.angezeigterName(),
-                MsgBox::Exclamation);
+        m_kc.showBox(e.errorPart() + QStringLiteral(") dc.settings : ") + text,
+                     m_kc.angezeigterName(), MsgBox::Exclamation);
         setFehler(true);
     }
 }
@@ -314,9 +315,9 @@ void SerialLink::communicationFailure()
 {
     defaultCursor();
     requestClose();
-    showBox(QStringLiteral("Tavro was unable to send characters to the selected comport."),
-            QStringLiteral("communication failure - COM") + QString::number(m_kc.CommPort()),
-            MsgBox::Critical);
+    m_kc.showBox(QStringLiteral("Tavro was unable to send characters to the selected comport."),
+                 QStringLiteral("communication failure - COM") + QString::number(m_kc.CommPort()),
+                 MsgBox::Critical);
 }
 
 bool SerialLink::writeToPort(const QByteArray &bytes)
@@ -355,7 +356,7 @@ bool SerialLink::serialPortLost()
 {
     if (!deviceGone())
         return false;
-    showBox(lostError().errorPart() + QLatin1Char(')'), programTitle(), 0);
+    m_kc.showBox(lostError().errorPart() + QLatin1Char(')'), programTitle(), 0);
     return true;
 }
 
@@ -393,42 +394,30 @@ void SerialLink::onComm(int event)
                 emit bytesReceived(data);
             break;
         }
-        case EvBreak:
-            trace(QStringLiteral("A Break was received"));
-            emit lineError(EvBreak);
-            break;
-        case EvFrame:
-            trace(QStringLiteral("Framing Error"));
-            emit lineError(EvFrame);
-            break;
         case EvOverrun:
-            trace(QStringLiteral("Data Lost"));
+            m_kc.trace(seriallineerrors::name(event));
             if (!bNoDataLostWarning())
-                emit lineError(EvOverrun);
+                emit lineError(event);
             break;
         case EvRxOver:
-            emit lineError(EvRxOver);
-            trace(QStringLiteral("Receive buffer overflow"));
+            emit lineError(event);
+            m_kc.trace(seriallineerrors::name(event));
             flushInput();
             break;
+        case EvBreak:
+        case EvFrame:
         case EvRxParity:
-            trace(QStringLiteral("Parity Error"));
-            emit lineError(EvRxParity);
-            break;
         case EvTxFull:
-            trace(QStringLiteral("Transmit buffer full"));
-            emit lineError(EvTxFull);
-            break;
         case EvDcb:
-            trace(QStringLiteral("Unexpected error retrieving DCB]"));
-            emit lineError(EvDcb);
+            m_kc.trace(seriallineerrors::name(event));
+            emit lineError(event);
             break;
         default:
             break;
         }
     } catch (const PortError &e) {
-        showBox(e.errorPart() + QStringLiteral(") in MSComm1_OnComm(KelvoComm)"), programTitle(),
-                0);
+        m_kc.showBox(e.errorPart() + QStringLiteral(") in MSComm1_OnComm(KelvoComm)"),
+                     programTitle(), 0);
     }
 }
 
@@ -496,7 +485,7 @@ void SerialLink::onPortError(int error)
         }
         return;
     }
-    trace(QStringLiteral("serial port: ") + m_port->errorString() + QStringLiteral("\r\n"));
+    m_kc.trace(QStringLiteral("serial port: ") + m_port->errorString() + QStringLiteral("\r\n"));
 }
 
 void SerialLink::handleLoss()
@@ -507,7 +496,7 @@ void SerialLink::handleLoss()
         m_lossPending = false;
         return;
     }
-    trace(QStringLiteral("serial port lost: ") + m_port->portName() + QStringLiteral("\r\n"));
+    m_kc.trace(QStringLiteral("serial port lost: ") + m_port->portName() + QStringLiteral("\r\n"));
     // Closed first: the dead port would keep reporting while the box is up.
     requestClose();
     // Whoever handled the request may have left the port open; a port whose
@@ -517,20 +506,5 @@ void SerialLink::handleLoss()
         emit connectionTypeChanged(ConnectionLoopback);
     }
     m_lossPending = false;
-    showBox(lostError().errorPart() + QLatin1Char(')'), programTitle(), 0);
-}
-
-void SerialLink::showBox(const QString &text, const QString &title, int style)
-{
-    const MsgBox::Presenter &presenter = m_kc.services().presenter;
-    if (presenter)
-        presenter(text, title, style);
-    else
-        MsgBox::defaultPresenter()(text, title, style);
-}
-
-void SerialLink::trace(const QString &text)
-{
-    if (modDebugOutput *out = m_kc.services().trace)
-        out->debugPrint(text);
+    m_kc.showBox(lostError().errorPart() + QLatin1Char(')'), programTitle(), 0);
 }

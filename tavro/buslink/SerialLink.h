@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KelvoLink.h"
+#include "SerialLineErrors.h"
 #include "SerialSettings.h"
 #include "xTimer.h"
 
@@ -33,13 +34,13 @@ class SerialLink : public KelvoLink
 public:
     // Event numbers of the serial control.
     static constexpr int EvReceive = 2;
-    static constexpr int EvBreak = 1001;
-    static constexpr int EvFrame = 1004;
-    static constexpr int EvOverrun = 1006;
-    static constexpr int EvRxOver = 1008;
-    static constexpr int EvRxParity = 1009;
-    static constexpr int EvTxFull = 1010;
-    static constexpr int EvDcb = 1011;
+    static constexpr int EvBreak = seriallineerrors::Break;
+    static constexpr int EvFrame = seriallineerrors::Framing;
+    static constexpr int EvOverrun = seriallineerrors::DataLost;
+    static constexpr int EvRxOver = seriallineerrors::RxOverflow;
+    static constexpr int EvRxParity = seriallineerrors::Parity;
+    static constexpr int EvTxFull = seriallineerrors::TxFull;
+    static constexpr int EvDcb = seriallineerrors::Dcb;
 
     explicit SerialLink(KelvoComm &control, QObject *parent = nullptr);
     ~SerialLink() override;
@@ -154,8 +155,6 @@ private:
     bool writeTimed(const QByteArray &bytes);
     void communicationFailure();
     void handleLoss();
-    void showBox(const QString &text, const QString &title, int style);
-    void trace(const QString &text);
     ComPortMap &portMap();
     PortError openError() const;
 

@@ -10,7 +10,6 @@
 #include "ProgramTitle.h"
 #include "modDebugOutput.h"
 
-#include <QNetworkInterface>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -23,15 +22,6 @@ QString addressText(const QHostAddress &address)
     bool ok = false;
     const quint32 v4 = address.toIPv4Address(&ok);
     return ok ? QHostAddress(v4).toString() : address.toString();
-}
-
-QString machineAddress()
-{
-    for (const QHostAddress &a : QNetworkInterface::allAddresses()) {
-        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
-            return a.toString();
-    }
-    return QStringLiteral("127.0.0.1");
 }
 
 } // namespace
@@ -88,7 +78,7 @@ QHostAddress ServerBridge::listenAddress() const
     QHostAddress address;
     if (text.isEmpty() || !address.setAddress(text)) {
         if (!text.isEmpty())
-            trace(QStringLiteral("server address not understood, using 127.0.0.1\r\n"));
+            m_kc.trace(QStringLiteral("server address not understood, using 127.0.0.1\r\n"));
         return QHostAddress::LocalHost;
     }
     return address;
@@ -171,8 +161,8 @@ void ServerBridge::onNewConnection()
             // One client at a time. A further one is closed at once, unread:
             // commands it queued meanwhile would otherwise reach the bus
             // long after it sent them, once the first client has gone.
-            trace(QStringLiteral("server: client %1 refused, another one is connected\r\n")
-                      .arg(addressText(client->peerAddress())));
+            m_kc.trace(QStringLiteral("server: client %1 refused, another one is connected\r\n")
+                           .arg(addressText(client->peerAddress())));
             client->abort();
             client->deleteLater();
             continue;
@@ -189,7 +179,7 @@ void ServerBridge::takeClient(QTcpSocket *client)
     connect(client, &QTcpSocket::errorOccurred, this,
             [this](QAbstractSocket::SocketError e) { onSocketError(e); });
     m_state = modWinsock::Connected;
-    trace(
+    m_kc.trace(
         QStringLiteral("server: client %1 connected\r\n").arg(addressText(client->peerAddress())));
     // Bytes that came with the connection are read now.
     if (client->bytesAvailable() > 0)
@@ -225,7 +215,7 @@ void ServerBridge::onClientDisconnected()
         if (m_state == modWinsock::Closing)
             startServer();
     } catch (const PortError &e) {
-        trace(QStringLiteral("server: ") + e.errorPart() + QStringLiteral(")\r\n"));
+        m_kc.trace(QStringLiteral("server: ") + e.errorPart() + QStringLiteral(")\r\n"));
     }
 }
 
@@ -234,11 +224,11 @@ void ServerBridge::onSocketError(int error)
     // The client's close is handled by its disconnect.
     if (error == QAbstractSocket::RemoteHostClosedError)
         return;
-    trace(QStringLiteral("server: socket error %1\r\n").arg(error));
+    m_kc.trace(QStringLiteral("server: socket error %1\r\n").arg(error));
     try {
         startServer();
     } catch (const PortError &e) {
-        trace(QStringLiteral("server: ") + e.errorPart() + QStringLiteral(")\r\n"));
+        m_kc.trace(QStringLiteral("server: ") + e.errorPart() + QStringLiteral(")\r\n"));
     }
 }
 
@@ -260,7 +250,7 @@ QString ServerBridge::serverCaption() const
              m_server->serverAddress() != QHostAddress::AnyIPv4)
         local = addressText(m_server->serverAddress());
     else if (m_server && m_server->isListening())
-        local = machineAddress();
+        local = modWinsock::machineAddress();
     else
         local = addressText(listenAddress());
     QString caption = programTitle() + QStringLiteral("-TCP(") + QString::number(LocalPort()) +
@@ -289,15 +279,5 @@ void ServerBridge::setCaption(const QString &caption)
 
 void ServerBridge::showBox(const QString &text, int style)
 {
-    const MsgBox::Presenter &presenter = m_kc.services().presenter;
-    if (presenter)
-        presenter(text, programTitle(), style);
-    else
-        MsgBox::defaultPresenter()(text, programTitle(), style);
-}
-
-void ServerBridge::trace(const QString &text) const
-{
-    if (modDebugOutput *out = m_kc.services().trace)
-        out->debugPrint(text);
+    m_kc.showBox(text, programTitle(), style);
 }

@@ -96,7 +96,6 @@ private:
     QHostAddress listenAddress() const;
     void setCaption(const QString &caption);
     void showBox(const QString &text, int style);
-    void trace(const QString &text) const;
 
     KelvoComm &m_kc;
     KelvoTransportHost *m_host = nullptr;
