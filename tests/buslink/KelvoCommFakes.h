@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HexBytes.h"
 #include "KelvoComm.h"
 #include "KelvoConnectionState.h"
 #include "KelvoLink.h"
@@ -17,15 +18,8 @@
 
 namespace kelvotest {
 
-inline QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text));
-}
-
-inline QByteArray spaced(const QByteArray &bytes)
-{
-    return bytes.toHex(' ').toUpper();
-}
+using testsupport::hex;
+using testsupport::spaced;
 
 inline QByteArray bytesOf(const bstring &b)
 {

@@ -6,6 +6,7 @@
 #include "KelvoCommFakes.h"
 #include "KelvoCrc.h"
 #include "KelvoEncoder.h"
+#include "KelvoTestFrames.h"
 #include "SteppingClock.h"
 #include "WaitUntil.h"
 
@@ -19,10 +20,7 @@ namespace {
 
 QByteArray reply(int cmd, const char *data)
 {
-    KelvoEncoder::Options o;
-    o.leadingDummies = false;
-    return KelvoEncoder::encodeBody(
-        hex("FB 11 21") + QByteArray(1, char(cmd)) + hex("00") + hex(data), o);
+    return testsupport::plainReply(cmd, hex(data));
 }
 
 // The unstuffed frame of reply(): what receiveBuffer holds.

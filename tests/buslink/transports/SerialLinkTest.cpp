@@ -2,6 +2,7 @@
 // settings text, line events and a pulled adapter.
 
 #include "PtyPair.h"
+#include "ScopedEnv.h"
 #include "TransportFixture.h"
 
 #include "W32Comms.h"
@@ -13,6 +14,8 @@
 #include <QSerialPort>
 #include <QTimer>
 
+#include <optional>
+
 namespace {
 
 constexpr int kCom = 31;
@@ -23,8 +26,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(pty.isValid());
-        qputenv("TAVRO_COMPORTS",
-                QStringLiteral("COM%1=%2").arg(kCom).arg(pty.slavePath()).toLocal8Bit());
+        comPorts.emplace("TAVRO_COMPORTS",
+                         QStringLiteral("COM%1=%2").arg(kCom).arg(pty.slavePath()).toLocal8Bit());
         rig.control.setCommPort(kCom);
         rig.recordEvents();
     }
@@ -32,7 +35,7 @@ protected:
     void TearDown() override
     {
         rig.transports.setPortOpen(false);
-        qunsetenv("TAVRO_COMPORTS");
+        comPorts.reset();
     }
 
     SerialLink &serial() { return rig.transports.serial(); }
@@ -43,6 +46,7 @@ protected:
     }
 
     PtyPair pty;
+    std::optional<ScopedEnv> comPorts;
     BusRig rig;
 };
 

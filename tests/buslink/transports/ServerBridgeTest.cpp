@@ -3,6 +3,9 @@
 
 #include "TransportFixture.h"
 
+#include "KelvoTestFrames.h"
+#include "OneReaderSim.h"
+
 #include "KelvoDecoder.h"
 #include "KelvoEncoder.h"
 #include "Simulator.h"
@@ -30,13 +33,7 @@ quint16 freePort()
     return probe.serverPort();
 }
 
-QByteArray versionRequest(int dst)
-{
-    KelvoEncoder::Command command;
-    command.dst = dst;
-    command.cmd = 2;
-    return *KelvoEncoder::encodeCommand(command);
-}
+using testsupport::versionRequest;
 
 // Frames a client finds in what it received.
 int framesIn(const QByteArray &bytes)
@@ -52,16 +49,10 @@ class ServerBridgeTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SimConfig config;
-        DeviceConfig reader;
-        reader.name = QStringLiteral("reader");
-        reader.address = kDevice;
-        config.devices.push_back(reader);
         LinkConfig tcp;
         tcp.name = QStringLiteral("tcp");
         tcp.port = 0;
-        config.links.push_back(tcp);
-        sim = std::make_unique<Simulator>(config);
+        sim = std::make_unique<Simulator>(testsupport::oneReaderConfig(tcp, kDevice));
         QString error;
         ASSERT_TRUE(sim->start(&error)) << error.toStdString();
 
