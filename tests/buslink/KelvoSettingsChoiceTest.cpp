@@ -30,7 +30,9 @@ TEST(KelvoSettingsChoiceTest, OpensWithTheBusControlsAddressAndRate)
         ConnectionRig rig;
         rig.conn().dc().setTxDST(0x3F);
         rig.conn().dc().setTxSRC(0x11);
-        rig.conn().dc().setSettings(c.settings);
+        // The text as the control holds it from its stored properties:
+        // setSettings would check it against the serial rates first.
+        rig.conn().dc().keepSettings(c.settings, false);
         KelvoSettingsChoice choice(rig.conn(), rig.ini, c.highBaudrates);
         choice.load();
         EXPECT_EQ(choice.addressText(), QStringLiteral("3F"));
@@ -63,7 +65,7 @@ TEST(KelvoSettingsChoiceTest, OkTakesTwoDigitsWhoseLowDigitIsNotZero)
 TEST(KelvoSettingsChoiceTest, OkStoresTheAddressAndOnlyASelectedRate)
 {
     ConnectionRig rig;
-    rig.conn().dc().setSettings(QStringLiteral("230400,n,8,1"));
+    rig.conn().dc().keepSettings(QStringLiteral("230400,n,8,1"), false);
     KelvoSettingsChoice choice(rig.conn(), rig.ini, false);
     choice.load();
     choice.setAddressText(QStringLiteral("2A"));
@@ -94,8 +96,8 @@ TEST(KelvoSettingsChoiceTest, OkReopensAllButTcpAndUdp)
         ConnectionType type;
         bool reopened;
     };
-    for (const Case c : {Case{ConnectionTcp, false}, Case{ConnectionUdp, false},
-                         Case{ConnectionLoopback, true}}) {
+    for (const Case c :
+         {Case{ConnectionTcp, false}, Case{ConnectionUdp, false}, Case{ConnectionLoopback, true}}) {
         ConnectionRig rig;
         rig.state().connectionType = c.type;
         rig.state().connectionOpen = true;
