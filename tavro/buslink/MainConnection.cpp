@@ -242,8 +242,8 @@ void MainConnection::showPort()
             label.toolTip = state.portClosedToolTip;
             label.disconnectCaption = QStringLiteral("Connect");
         }
-        label.tcpUdpChecked = state.connectionType == ConnectionTcp ||
-                              state.connectionType == ConnectionUdp;
+        label.tcpUdpChecked =
+            state.connectionType == ConnectionTcp || state.connectionType == ConnectionUdp;
         if (label.tcpUdpChecked)
             window().checkMnuComPort();
     }
