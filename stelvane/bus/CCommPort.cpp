@@ -785,6 +785,10 @@ void CCommPort::receivePass()
             }
             if (n < 0 && (errno == EAGAIN || errno == EINTR))
                 break;
+            // A serial line in raw mode reads 0 when it holds nothing; only a
+            // hang-up ends it. For a socket 0 is the peer's close.
+            if (n == 0 && m_kind == Serial && !(fds[0].revents & (POLLHUP | POLLERR)))
+                break;
             // A closed connection, a hung-up line or a read error: the port
             // stops running and the worker notices on its next wait.
             if (m_kind == Tcp)
