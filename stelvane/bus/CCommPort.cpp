@@ -683,6 +683,16 @@ void CCommPort::sendPass()
         if (!sendChunk(m_txRing.data() + r, n, &sent)) {
             if (stopRequested())
                 return;
+            const int error = errno;
+            if (m_kind == Serial && m_running) {
+                // The box is queued to the UI thread by the host; the text is
+                // cut as the design's box buffer cut it.
+                QString text =
+                    QStringLiteral("ATTENTION:  Error %1 (%2)\n\n%3")
+                        .arg(SerialWriteErrorCode)
+                        .arg(GetPortName(), QString::fromLocal8Bit(std::strerror(error)));
+                m_host->messageBox(text.left(MaxBoxText), QStringLiteral("Communication Error"));
+            }
             if (m_kind == Tcp)
                 shutdownSocket();
             else if (m_kind == Serial) {

@@ -42,6 +42,8 @@ public:
     static constexpr int SerialOpenPauseMs = 2;
     static constexpr int ConnectStatusDelayMs = 750;
     static constexpr int DefaultSettleDelayMs = 25;
+    static constexpr int SerialWriteErrorCode = 8;
+    static constexpr int MaxBoxText = 199;
 
     struct Options
     {

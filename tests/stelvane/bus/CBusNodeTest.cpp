@@ -218,3 +218,36 @@ TEST_F(NodeFixture, ChangeCounterAndWrongResponder)
 }
 
 } // namespace
+
+#include "CBootNode.h"
+
+namespace {
+
+TEST(CBootNode, ExpectedReplyWords)
+{
+    const quint8 a[] = {0x3F, 0x05, 0x10, 0x00};
+    const quint8 b[] = {0x3F, 0x01};
+    const quint8 c[] = {0x21, 0x05, 0x10, 0x00};
+    EXPECT_EQ(CBootNode::ExpectedReplyWord(a, 4), 0x0011);
+    EXPECT_EQ(CBootNode::ExpectedReplyWord(b, 2), 0x0000);
+    EXPECT_EQ(CBootNode::ExpectedReplyWord(c, 4), 0x0001);
+}
+
+TEST_F(NodeFixture, UpdateRecordRetriesUntilTheWordFits)
+{
+    CBootNode node(&link, 0x21);
+    int sends = 0;
+    port.onWrite = [&](const QByteArray &) {
+        ++sends;
+        // First a reply with the wrong word, then the right one.
+        port.incoming = KelvoEncoder::encodeBody(
+            QByteArray::fromHex(sends == 1 ? "fb11213f340500" : "fb11213f341100"));
+    };
+    const quint8 record[] = {0x3F, 0x05, 0x10, 0x00, 0xAA};
+    quint16 word = 0;
+    EXPECT_EQ(node.SendUpdateRecord(record, 5, &word, 3), 0x34);
+    EXPECT_EQ(word, 0x0011);
+    EXPECT_EQ(sends, 2);
+}
+
+} // namespace
