@@ -1,0 +1,183 @@
+#include "AddressStrings.h"
+
+#include <QStringList>
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
+
+#include <cstring>
+
+namespace addressstrings {
+
+namespace {
+
+bool isHex(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// inet_addr's reading (dotted, with the short and hexadecimal forms).
+bool inetAddr(const QString &text, in_addr_t *out)
+{
+    const QByteArray latin = text.toLatin1();
+    const in_addr_t a = ::inet_addr(latin.constData());
+    if (a == INADDR_NONE)
+        return false;
+    if (out)
+        *out = a;
+    return true;
+}
+
+} // namespace
+
+QString SkipAddressPrefixes(const QString &text)
+{
+    int i = 0;
+    while (i + 3 <= text.size() && isHex(text[i]) && isHex(text[i + 1]) && text[i + 2] == u'@')
+        i += 3;
+    return text.mid(i);
+}
+
+QString IsComPortName(const QString &text)
+{
+    const QString port = SkipAddressPrefixes(text);
+    if (port.size() < 4 || port.size() > 6 ||
+        !port.startsWith(QStringLiteral("COM"), Qt::CaseInsensitive))
+        return QString();
+    for (int i = 3; i < port.size(); ++i)
+        if (!isDigit(port[i]))
+            return QString();
+    return port;
+}
+
+bool IsPortSuffix(const QString &text)
+{
+    if (text.isEmpty())
+        return true;
+    if (text.size() < 2 || text.size() > MaxPortSuffix || text[0] != u':')
+        return false;
+    quint32 port = 0;
+    for (int i = 1; i < text.size(); ++i) {
+        if (!isDigit(text[i]))
+            return false;
+        port = port * 10 + quint32(text[i].unicode() - u'0');
+    }
+    return port >= 1 && port <= 65535;
+}
+
+QString GetIpAddress(const QString &text)
+{
+    const QString port = SkipAddressPrefixes(text);
+    int n = 0;
+    while (n < port.size() && (port[n] == u'x' || port[n] == u'.' || isDigit(port[n])))
+        ++n;
+    const QString run = port.left(n);
+    if (n == 0 || !inetAddr(run, nullptr) || !IsPortSuffix(port.mid(n)))
+        return QString();
+    return run;
+}
+
+QString GetMacAddress(const QString &text)
+{
+    const QString port = SkipAddressPrefixes(text);
+    int n = 0;
+    while (n < port.size() && (port[n] == u':' || isHex(port[n])))
+        ++n;
+    QString run = port.left(n);
+    if (run.endsWith(u':'))
+        run.chop(1);
+    const QStringList groups = run.split(u':');
+    if (groups.size() != 6)
+        return QString();
+    QString mac;
+    for (const QString &g : groups) {
+        if (g.isEmpty() || g.size() > 2)
+            return QString();
+        if (!mac.isEmpty())
+            mac += u':';
+        mac += g.toUpper().rightJustified(2, u'0');
+    }
+    if (!IsPortSuffix(port.mid(n)))
+        return QString();
+    return mac;
+}
+
+QString GetPathPart(const QString &text)
+{
+    const QString port = SkipAddressPrefixes(text);
+    // On this system a path is written with '/', where the design's had '\'
+    // and a drive colon; all three mark a path.
+    if (port.contains(u':') || port.contains(u'\\') || port.contains(u'/'))
+        return port;
+    return QString();
+}
+
+int GetAddressKind(const QString &text)
+{
+    const QString port = SkipAddressPrefixes(text);
+    if (port == QLatin1String(Offline))
+        return KindNone;
+    if (!IsComPortName(port).isEmpty())
+        return KindComPort;
+    if (!GetIpAddress(port).isEmpty())
+        return KindNetwork;
+    if (!GetMacAddress(port).isEmpty())
+        return KindMac;
+    if (port == QLatin1String(UsbRadioHost))
+        return KindUsbRadio;
+    if (!GetPathPart(port).isEmpty())
+        return KindPath;
+    if (!port.isEmpty() && ParseHostPort(port, nullptr))
+        return KindNetwork;
+    return KindNone;
+}
+
+bool ParseHostPort(const QString &text, HostPort *out)
+{
+    const QString port = SkipAddressPrefixes(text);
+    const int colon = port.indexOf(u':');
+    const QString host = colon < 0 ? port : port.left(colon);
+    const QString suffix = colon < 0 ? QString() : port.mid(colon);
+    if (suffix.size() > MaxPortSuffix)
+        return false;
+    quint32 number = 0;
+    if (suffix.size() >= 2) {
+        bool ok = false;
+        number = suffix.mid(1).toUInt(&ok, 10);
+        if (!ok || number < 1 || number > 65535)
+            return false;
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(number));
+    in_addr_t a = 0;
+    if (inetAddr(host, &a)) {
+        address.sin_addr.s_addr = a;
+    } else if (host.compare(QLatin1String(UsbRadioHost), Qt::CaseInsensitive) != 0) {
+        if (host.isEmpty())
+            return false;
+        addrinfo hints{};
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo *found = nullptr;
+        if (::getaddrinfo(host.toUtf8().constData(), nullptr, &hints, &found) != 0 || !found)
+            return false;
+        std::memcpy(&address.sin_addr, &reinterpret_cast<sockaddr_in *>(found->ai_addr)->sin_addr,
+                    sizeof address.sin_addr);
+        ::freeaddrinfo(found);
+    }
+    if (out) {
+        out->host = host;
+        out->port = quint16(number);
+        out->address = address;
+    }
+    return true;
+}
+
+} // namespace addressstrings

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <netinet/in.h>
+
+// Device address strings: zero or more groups "%02X@" (the device's bus
+// address first, then the routers it is reached through) and the port part:
+// a COM port name, "USBDLL", a network address (IP or host name with an
+// optional ":port", or a MAC address), a file path, or " OFFLINE".
+namespace addressstrings {
+
+enum AddressKind {
+    KindNone = 0,
+    KindComPort = 1,
+    KindNetwork = 2,
+    KindUsbRadio = 3,
+    KindMac = 4,
+    KindPath = 5,
+};
+
+inline constexpr char Offline[] = " OFFLINE";
+inline constexpr char UsbRadioHost[] = "USBDLL";
+// The TCP port of a network address without one.
+inline constexpr quint16 DefaultTcpPort = 2101;
+// ":" and at most five digits.
+inline constexpr int MaxPortSuffix = 6;
+
+QString SkipAddressPrefixes(const QString &text);
+// The port part when it is "COM" (any case) and 1 to 3 digits, else empty.
+QString IsComPortName(const QString &text);
+bool IsPortSuffix(const QString &text);
+QString GetIpAddress(const QString &text);
+QString GetMacAddress(const QString &text);
+QString GetPathPart(const QString &text);
+int GetAddressKind(const QString &text);
+
+struct HostPort
+{
+    QString host;
+    quint16 port = 0; // 0: none given
+    sockaddr_in address{};
+};
+
+// Host up to the first ':'; the rest at most 6 characters, a port 1..65535
+// when given. The host is a dotted address or a name that resolves (IPv4);
+// "USBDLL" passes without a lookup. May block while a name is resolved.
+bool ParseHostPort(const QString &text, HostPort *out);
+
+} // namespace addressstrings

@@ -1,0 +1,109 @@
+#include "AddressStrings.h"
+#include "ComPortList.h"
+#include "ComPortMap.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <arpa/inet.h>
+
+#include <gtest/gtest.h>
+
+using namespace addressstrings;
+
+namespace {
+
+TEST(AddressStrings, PrefixesAndComNames)
+{
+    EXPECT_EQ(SkipAddressPrefixes("21@30@COM3"), "COM3");
+    EXPECT_EQ(SkipAddressPrefixes("1@COM3"), "1@COM3");
+    EXPECT_EQ(SkipAddressPrefixes(QString()), QString());
+    for (const char *yes : {"COM1", "com255", "7F@COM3", "Com12"})
+        EXPECT_FALSE(IsComPortName(yes).isEmpty()) << yes;
+    for (const char *no : {"COM1234", "COM", "COM1:", "1@COM3", "COMX"})
+        EXPECT_TRUE(IsComPortName(no).isEmpty()) << no;
+}
+
+TEST(AddressStrings, KindsAndParts)
+{
+    struct Case
+    {
+        const char *text;
+        int kind;
+        const char *ip;
+        const char *mac;
+    };
+    const Case cases[] = {
+        {"COM3", KindComPort, "", ""},
+        {"192.168.0.1:10001", KindNetwork, "192.168.0.1", ""},
+        {"21@192.168.0.1", KindNetwork, "192.168.0.1", ""},
+        {"00:20:4a:12:34:56", KindMac, "", "00:20:4A:12:34:56"},
+        {"0:20:4a:1:34:56", KindMac, "", "00:20:4A:01:34:56"},
+        {"USBDLL", KindUsbRadio, "", ""},
+        {"7F@USBDLL", KindUsbRadio, "", ""},
+        {"C:\\data\\unit.defg", KindPath, "", ""},
+        {"/home/op/unit.defg", KindPath, "", ""},
+        {" OFFLINE", KindNone, "", ""},
+        {"localhost", KindNetwork, "", ""},
+        {"localhost:2101", KindPath, "", ""}, // a colon is looked at before a lookup
+        {"no-such-host.invalid", KindNone, "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(GetAddressKind(c.text), c.kind);
+        EXPECT_EQ(GetIpAddress(c.text), QString::fromLatin1(c.ip));
+        EXPECT_EQ(GetMacAddress(c.text), QString::fromLatin1(c.mac));
+    }
+    EXPECT_TRUE(GetIpAddress("192.168.0.1:0").isEmpty());
+    EXPECT_TRUE(GetIpAddress("192.168.0.1:70000").isEmpty());
+    EXPECT_TRUE(IsPortSuffix(""));
+    EXPECT_TRUE(IsPortSuffix(":65535"));
+    EXPECT_FALSE(IsPortSuffix(":65536"));
+    EXPECT_FALSE(IsPortSuffix(":"));
+}
+
+TEST(AddressStrings, ParseHostPortLimits)
+{
+    HostPort hp;
+    ASSERT_TRUE(ParseHostPort("10.0.0.5:10001", &hp));
+    EXPECT_EQ(hp.host, "10.0.0.5");
+    EXPECT_EQ(hp.port, 10001);
+    EXPECT_EQ(ntohs(hp.address.sin_port), 10001);
+    EXPECT_EQ(hp.address.sin_addr.s_addr, inet_addr("10.0.0.5"));
+    ASSERT_TRUE(ParseHostPort("10.0.0.5", &hp));
+    EXPECT_EQ(hp.port, 0) << "the TCP port then uses 2101";
+    EXPECT_TRUE(ParseHostPort("usbdll", &hp));
+    ASSERT_TRUE(ParseHostPort("localhost:77", &hp));
+    EXPECT_EQ(hp.address.sin_addr.s_addr, htonl(INADDR_LOOPBACK));
+    for (const char *bad :
+         {"host:123456", "10.0.0.5:0", "10.0.0.5:70000", "10.0.0.5:12a", "no-such-host.invalid"})
+        EXPECT_FALSE(ParseHostPort(bad, &hp)) << bad;
+}
+
+TEST(ComPortList, NamesFromTheComPortMap)
+{
+    const QString dir = testsupport::scratchDir();
+    const QString a = dir + "/ttyA", b = dir + "/ttyB";
+    QFile(a).open(QIODevice::WriteOnly);
+    QFile(b).open(QIODevice::WriteOnly);
+    qputenv("TAVRO_COMPORTS", QStringLiteral("COM12=%1;com7=%2").arg(a, b).toUtf8());
+    ComPortMap map(dir + "/comports.ini");
+    ComPortList list(&map);
+    const int n = list.GetComPortCount();
+    int seven = -1, twelve = -1;
+    for (int i = 0; i < n; ++i) {
+        if (list.GetComPortName(i) == "COM7")
+            seven = i;
+        if (list.GetComPortName(i) == "COM12")
+            twelve = i;
+    }
+    qunsetenv("TAVRO_COMPORTS");
+    ASSERT_GE(seven, 0);
+    ASSERT_GT(twelve, seven) << "sorted by number";
+    EXPECT_FALSE(list.GetComPortDisplayName(seven).isEmpty());
+    EXPECT_TRUE(list.GetComPortFriendlyName(n).isEmpty());
+    EXPECT_TRUE(list.GetComPortDisplayName(-1).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,259 @@
+#include "CCommPort.h"
+#include "CThreadExeption.h"
+#include "ComPortMap.h"
+#include "FakePort.h"
+#include "PortTestSupport.h"
+#include "QueuedMessageBoxes.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace porttest;
+
+namespace {
+
+QByteArray pattern(int size)
+{
+    QByteArray bytes(size, 0);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + i / 256) & 0xFF);
+    return bytes;
+}
+
+// A port on COM9, which the port map sends to a fresh pseudo-terminal.
+struct PtyPortFixture : ::testing::Test
+{
+    Pty pty;
+    std::unique_ptr<ComPortMap> map;
+    std::unique_ptr<CCommPort> port;
+
+    void SetUp() override
+    {
+        ASSERT_FALSE(pty.path.isEmpty());
+        qputenv("TAVRO_COMPORTS", ("COM9=" + pty.path).toUtf8());
+        map = std::make_unique<ComPortMap>(testsupport::scratchDir() + "/comports.ini");
+        CCommPort::Options o;
+        o.comPorts = map.get();
+        o.settleDelayMs = 1;
+        port = std::make_unique<CCommPort>(std::move(o));
+        ASSERT_TRUE(port->threadsStarted());
+    }
+    void TearDown() override
+    {
+        port.reset();
+        qunsetenv("TAVRO_COMPORTS");
+    }
+};
+
+TEST_F(PtyPortFixture, FortyThousandBytesPassTheSendRingInOrder)
+{
+    ASSERT_TRUE(port->Open("com9", 115200));
+    ASSERT_TRUE(port->Start());
+    EXPECT_EQ(port->kind(), CCommPort::Serial);
+    const QByteArray bytes = pattern(40000);
+    QByteArray got;
+    std::thread reader([&] { got = readFd(pty.master, bytes.size()); });
+    EXPECT_TRUE(
+        port->Write(reinterpret_cast<const quint8 *>(bytes.constData()), int(bytes.size())));
+    EXPECT_TRUE(port->WaitSendComplete(5000));
+    reader.join();
+    EXPECT_EQ(got.size(), bytes.size());
+    EXPECT_TRUE(got == bytes) << "in order, none lost";
+    EXPECT_EQ(port->bytesSent(), 40000u);
+
+    writeFd(pty.master, QByteArray::fromHex("fb112102"));
+    ASSERT_TRUE(port->WaitForData(2000));
+    QByteArray in;
+    for (int i = 0; i < 200 && in.size() < 4; ++i) {
+        const int b = port->ReadByte();
+        if (b >= 0)
+            in.append(char(b));
+        else
+            port->WaitForData(50);
+    }
+    EXPECT_EQ(in.toHex(), "fb112102");
+    EXPECT_EQ(port->ReadByte(), -1);
+}
+
+TEST_F(PtyPortFixture, TimingAtTheLineRate)
+{
+    EXPECT_EQ(port->ByteTimeMs(48), 13u) << "without a line: 10 bits at 38400 Bd";
+    ASSERT_TRUE(port->Open("COM9", 9600));
+    EXPECT_EQ(port->ByteTimeMs(10), 10u);
+    EXPECT_EQ(port->BytesInMs(100), 97u);
+}
+
+TEST_F(PtyPortFixture, StopDuringAWaitThrowsCode3)
+{
+    ASSERT_TRUE(port->Open("COM9", 9600));
+    ASSERT_TRUE(port->Start());
+    int code = 0;
+    std::thread worker([&] {
+        try {
+            port->WaitForData(CommPortApi::NoLimit);
+        } catch (const CThreadExeption &e) {
+            code = e.code();
+        }
+    });
+    QThread::msleep(50);
+    EXPECT_TRUE(port->Stop());
+    worker.join();
+    EXPECT_EQ(code, CThreadExeption::PortStopped);
+    EXPECT_FALSE(port->IsRunning());
+    EXPECT_FALSE(port->WaitForData(10)) << "after the stop a wait just fails";
+}
+
+TEST_F(PtyPortFixture, BaudChangeReopensAtTheNewRate)
+{
+    ASSERT_TRUE(port->Open("COM9", 9600));
+    ASSERT_TRUE(port->Start());
+    ASSERT_TRUE(port->SetBaudRate(38400, 'N', 8, 1));
+    EXPECT_TRUE(port->IsRunning());
+    termios t{};
+    ::tcgetattr(pty.slave, &t);
+    EXPECT_EQ(cfgetospeed(&t), speed_t(B38400));
+    EXPECT_FALSE(port->SetBaudRate(12345, 'N', 8, 1));
+    EXPECT_EQ(port->GetBaudRate(), 38400u) << "a refused rate restores the old one";
+    EXPECT_TRUE(port->IsRunning());
+}
+
+TEST(CCommPort, ABusyOrMissingLineFailsAfterTheRetries)
+{
+    qputenv("TAVRO_COMPORTS", "COM8=/nonexistent/tty");
+    ComPortMap map(testsupport::scratchDir() + "/comports.ini");
+    CCommPort::Options o;
+    o.comPorts = &map;
+    CCommPort port(std::move(o));
+    const QString log = testsupport::scratchDir() + "/fail.log";
+    port.StartLog(log);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(port.Open("COM8", 9600));
+    EXPECT_GE(timer.elapsed(), 450);
+    port.StopLog();
+    qunsetenv("TAVRO_COMPORTS");
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains(" ms ---- OPEN FAILED COM8 8N1 9600 Bd\r\n"));
+}
+
+TEST(CCommPort, TcpPeerCloseClearsRunning)
+{
+    Listener listener;
+    CCommPort port;
+    ASSERT_TRUE(port.Open(QStringLiteral("127.0.0.1:%1").arg(listener.port), 9600));
+    ASSERT_TRUE(port.Start());
+    EXPECT_EQ(port.kind(), CCommPort::Tcp);
+    const int peer = listener.accept();
+    ASSERT_GE(peer, 0);
+    const QByteArray bytes = pattern(40000);
+    QByteArray got;
+    std::thread reader([&] { got = readFd(peer, bytes.size()); });
+    EXPECT_TRUE(port.Write(reinterpret_cast<const quint8 *>(bytes.constData()), int(bytes.size())));
+    reader.join();
+    EXPECT_TRUE(got == bytes);
+    writeFd(peer, "\x01\x02");
+    EXPECT_TRUE(port.WaitForData(2000));
+    EXPECT_EQ(port.ReadByte(), 1);
+    ::close(peer);
+    for (int i = 0; i < 100 && port.IsRunning(); ++i)
+        QThread::msleep(10);
+    EXPECT_FALSE(port.IsRunning());
+    EXPECT_EQ(port.ReadByte(), 2) << "what came before the close is still read";
+    EXPECT_FALSE(port.WaitForData(1000));
+}
+
+TEST(CCommPort, CancelAbortsAHangingConnect)
+{
+    // A listener whose queue is full leaves further connects hanging.
+    Listener listener(0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 3; ++i) {
+        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(listener.port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        fillers.push_back(s);
+    }
+    QThread::msleep(50);
+    CCommPort port;
+    std::thread canceller([&] {
+        QThread::msleep(300);
+        port.CancelConnect();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(port.Open(QStringLiteral("127.0.0.1:%1").arg(listener.port), 9600));
+    EXPECT_LT(timer.elapsed(), 5000);
+    canceller.join();
+    for (int s : fillers)
+        ::close(s);
+}
+
+TEST(CTrafficLog, ReproducesTheLogFormat)
+{
+    FakeClock clock;
+    const QString path = testsupport::scratchDir() + "/traffic.log";
+    {
+        CTrafficLog log(&clock);
+        ASSERT_TRUE(log.StartLog(path));
+        clock.now += 5;
+        log.dashLine("COM3 8N1 9600 Bd");
+        clock.now += 7;
+        const QByteArray sent = QByteArray::fromHex("ffff fd2111 02 180a fe");
+        log.data(CTrafficLog::Send, reinterpret_cast<const quint8 *>(sent.constData()),
+                 int(sent.size()));
+        clock.now += 13;
+        const QByteArray chunk = QByteArray::fromHex("fb2111020034 12fe fb21");
+        log.data(CTrafficLog::Receive, reinterpret_cast<const quint8 *>(chunk.constData()),
+                 int(chunk.size()));
+        clock.now += 50;
+        log.data(CTrafficLog::Receive, reinterpret_cast<const quint8 *>("\xfe"), 1);
+        clock.now += 10;
+        log.data(CTrafficLog::Receive, reinterpret_cast<const quint8 *>("\x01"), 1);
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    const QByteArray head = "       0 ms ---- LOG start : ";
+    ASSERT_TRUE(text.startsWith(head)) << text.constData();
+    const int afterDate = int(text.indexOf("   \r\n"));
+    ASSERT_GT(afterDate, 0);
+    EXPECT_EQ(afterDate - head.size(), 24) << "Www Mmm dd hh:mm:ss yyyy";
+    const QByteArray body = text.mid(afterDate + 3);
+    EXPECT_EQ(body.left(body.indexOf("\r\n      85 ms ---- LOG stop : ")),
+              "\r\n       5 ms ---- COM3 8N1 9600 Bd"
+              "\r\n      12 ms  ==> FF FF FD 21 11 02 18 0A FE"
+              "\r\n      25 ms <==  FB 21 11 02 00 34 12 FE"
+              "\r\n      25 ms <==  FB 21"
+              "\r\n      75 ms <==  FE 01");
+    EXPECT_TRUE(text.endsWith("\r\n"));
+}
+
+TEST(QueuedMessageBoxes, BoxesFromPortThreadsRunOnTheUiThread)
+{
+    QObject context;
+    Qt::HANDLE shownOn = nullptr;
+    QString shown;
+    QueuedMessageBoxes boxes(&context, [&](const QString &text, const QString &title) {
+        shownOn = QThread::currentThreadId();
+        shown = title + ": " + text;
+    });
+    std::thread([&] {
+        boxes.messageBox("ATTENTION:  Error 8 (COM3)\n\nx", "Communication Error");
+    }).join();
+    EXPECT_TRUE(shown.isEmpty()) << "nothing runs on the port thread";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownOn, QThread::currentThreadId());
+    EXPECT_TRUE(shown.startsWith("Communication Error: ATTENTION:"));
+}
+
+} // namespace
