@@ -1,23 +1,14 @@
 #include "ResetWatch.h"
 
+#include "KelvoWire.h"
+
 namespace usbradio {
 
 namespace {
 
-constexpr uint8_t kStartCommand = 0xFD;
-constexpr uint8_t kStartMessage = 0xFB;
-constexpr uint8_t kStop = 0xFE;
-constexpr uint8_t kShift = 0xF8;
-
 uint16_t crc16(const std::vector<uint8_t> &bytes)
 {
-    uint16_t crc = 0;
-    for (uint8_t b : bytes) {
-        crc ^= b;
-        for (int i = 0; i < 8; ++i)
-            crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0x8408) : (crc >> 1);
-    }
-    return crc;
+    return kelvowire::crc(bytes);
 }
 
 } // namespace
@@ -34,7 +25,7 @@ bool ResetWatch::feed(const uint8_t *data, size_t count)
     bool reset = false;
     for (size_t i = 0; i < count; ++i) {
         const uint8_t b = data[i];
-        if (b == kStartCommand || b == kStartMessage) {
+        if (kelvowire::isStartByte(b)) {
             m_frame.assign(1, b);
             m_inFrame = true;
             m_escape = false;
@@ -42,20 +33,19 @@ bool ResetWatch::feed(const uint8_t *data, size_t count)
         }
         if (!m_inFrame)
             continue;
-        if (b == kStop && !m_escape) {
+        if (b == kelvowire::Stop && !m_escape) {
             reset = frameEnded() || reset;
             clear();
             continue;
         }
-        if (b == kShift && !m_escape) {
+        if (b == kelvowire::Shift && !m_escape) {
             m_escape = true;
             continue;
         }
         uint8_t value = b;
         if (m_escape) {
-            static constexpr uint8_t kUnstuffed[] = {kShift, kStartMessage, kStartCommand, kStop};
-            if (b < 4)
-                value = kUnstuffed[b];
+            if (b <= kelvowire::EscStop)
+                value = kelvowire::unescape(b);
             m_escape = false;
         }
         if (m_frame.size() >= kMaxFrameBytes) {
@@ -73,8 +63,8 @@ bool ResetWatch::feed(const uint8_t *data, size_t count)
 // not for the one with the radio.
 bool ResetWatch::frameEnded()
 {
-    return m_frame.size() >= 6 && m_frame[0] == kStartCommand && m_frame[3] == kResetCommand &&
-           crc16(m_frame) == 0;
+    return m_frame.size() >= 6 && m_frame[0] == kelvowire::StartCommand &&
+           m_frame[3] == kResetCommand && crc16(m_frame) == 0;
 }
 
 } // namespace usbradio

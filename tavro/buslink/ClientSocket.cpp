@@ -11,20 +11,12 @@
 
 #include <QCoreApplication>
 #include <QHostInfo>
-#include <QNetworkInterface>
 #include <QTcpSocket>
 #include <QUdpSocket>
 
-namespace {
+#include <utility>
 
-QString machineAddress()
-{
-    for (const QHostAddress &a : QNetworkInterface::allAddresses()) {
-        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
-            return a.toString();
-    }
-    return QStringLiteral("127.0.0.1");
-}
+namespace {
 
 bool validPort(qint32 port)
 {
@@ -56,6 +48,8 @@ ClientSocket::ClientSocket(KelvoComm &control, QObject *parent)
 
 ClientSocket::~ClientSocket()
 {
+    if (m_lookupId >= 0)
+        QHostInfo::abortHostLookup(m_lookupId);
     m_tcp->disconnect(this);
     m_udp->disconnect(this);
 }
@@ -68,7 +62,7 @@ QString ClientSocket::localIP() const
     else if (m_udp->state() == QAbstractSocket::BoundState)
         local = m_udp->localAddress();
     if (local.isNull() || local == QHostAddress::AnyIPv4 || local == QHostAddress::Any)
-        return machineAddress();
+        return modWinsock::machineAddress();
     bool ok = false;
     const QHostAddress v4(local.toIPv4Address(&ok));
     return ok ? v4.toString() : local.toString();
@@ -79,13 +73,13 @@ void ClientSocket::WinsockConnect()
     WinsockClose();
     // Pending events run before the attempt, as the socket control did.
     QCoreApplication::processEvents();
-    const int port = m_kc.remotePort();
+    const int port = remotePort();
     if (!validPort(port) || port == 0) {
         setError(10049, socketerrors::description(10049));
         return;
     }
     m_state = modWinsock::ResolvingHost;
-    m_tcp->connectToHost(m_kc.remoteHost(), static_cast<quint16>(port));
+    m_tcp->connectToHost(remoteHost(), static_cast<quint16>(port));
 }
 
 bool ClientSocket::WinsockInitUDP()
@@ -96,11 +90,11 @@ bool ClientSocket::WinsockInitUDP()
     try {
         if (!localIp.isEmpty() && !local.setAddress(localIp))
             throw PortError(10049, QStringLiteral("Winsock1"), socketerrors::description(10049));
-        if (!validPort(m_kc.remotePort()))
+        if (!validPort(remotePort()))
             throw PortError(10049, QStringLiteral("Winsock1"), socketerrors::description(10049));
         // Exclusive, as the socket control bound: a port in use fails here
         // instead of sharing its datagrams with another program.
-        if (!m_udp->bind(local, static_cast<quint16>(m_kc.remotePort()),
+        if (!m_udp->bind(local, static_cast<quint16>(remotePort()),
                          QAbstractSocket::DontShareAddress)) {
             const int n = socketerrors::number(m_udp->error());
             throw PortError(n, QStringLiteral("Winsock1"), socketerrors::description(n));
@@ -112,6 +106,13 @@ bool ClientSocket::WinsockInitUDP()
         return false;
     }
     m_state = modWinsock::Open;
+    // A target given by name is looked up now, so the first send finds it.
+    QString host;
+    int port = 0;
+    readUdpTarget(host, port);
+    QHostAddress address;
+    if (!host.isEmpty())
+        resolveUdpHost(host, address);
     return true;
 }
 
@@ -126,9 +127,9 @@ void ClientSocket::WinsockClose()
 
 void ClientSocket::setError(int number, const QString &description)
 {
-    m_kc.setLastWinsockError(number, description);
+    setLastWinsockError(number, description);
     m_state = modWinsock::Error;
-    trace(QStringLiteral("Winsock1 error %1 %2\r\n").arg(number).arg(description));
+    m_kc.trace(QStringLiteral("Winsock1 error %1 %2\r\n").arg(number).arg(description));
 }
 
 void ClientSocket::onTcpState(int state)
@@ -176,7 +177,7 @@ void ClientSocket::onTcpReadyRead()
 {
     const QByteArray data = m_tcp->readAll();
     if (!data.isEmpty())
-        emit dataReceived(data);
+        emit tcpBytesReceived(data);
 }
 
 void ClientSocket::onUdpReadyRead()
@@ -184,7 +185,10 @@ void ClientSocket::onUdpReadyRead()
     while (m_udp->hasPendingDatagrams()) {
         QByteArray datagram(static_cast<qsizetype>(qMax<qint64>(m_udp->pendingDatagramSize(), 0)),
                             Qt::Uninitialized);
-        const qint64 got = m_udp->readDatagram(datagram.data(), datagram.size());
+        QHostAddress sender;
+        quint16 senderPort = 0;
+        const qint64 got =
+            m_udp->readDatagram(datagram.data(), datagram.size(), &sender, &senderPort);
         if (got < 0) {
             const int n = socketerrors::number(m_udp->error());
             if (n == PortError::ConnectionReset)
@@ -196,8 +200,18 @@ void ClientSocket::onUdpReadyRead()
             continue;
         }
         datagram.truncate(static_cast<qsizetype>(got));
+        // Only the device we talk to feeds the decoder (and, through the
+        // bridge, its client); anyone else on the network could otherwise
+        // inject frames.
+        if (!acceptedSender(sender, senderPort)) {
+            ++m_foreignDatagrams;
+            m_kc.trace(QStringLiteral("Winsock1: datagram from %1:%2 ignored\r\n")
+                           .arg(sender.toString())
+                           .arg(senderPort));
+            continue;
+        }
         if (!datagram.isEmpty())
-            emit dataReceived(datagram);
+            emit datagramReceived(datagram);
     }
 }
 
@@ -206,9 +220,10 @@ bool ClientSocket::sendTcp(const QByteArray &bytes)
     if (m_tcp->state() != QAbstractSocket::ConnectedState) {
         // Nobody up the send path handles a failed write; the bytes are
         // dropped and the failure kept for the error text.
-        m_kc.setLastWinsockError(PortError::NotConnected,
-                                 socketerrors::description(PortError::NotConnected));
-        trace(QStringLiteral("Winsock1: not connected, %1 bytes dropped\r\n").arg(bytes.size()));
+        setLastWinsockError(PortError::NotConnected,
+                            socketerrors::description(PortError::NotConnected));
+        m_kc.trace(
+            QStringLiteral("Winsock1: not connected, %1 bytes dropped\r\n").arg(bytes.size()));
         return false;
     }
     if (m_tcp->write(bytes) != bytes.size())
@@ -220,87 +235,152 @@ bool ClientSocket::sendTcp(const QByteArray &bytes)
 void ClientSocket::txByteWinsockTCP(quint8 b)
 {
     if (sendTcp(QByteArray(1, static_cast<char>(b))))
-        emit byteSent(b);
+        emit tcpByteSent(b);
 }
 
 void ClientSocket::txBytesWinsockTCP(const QByteArray &bytes)
 {
     if (sendTcp(bytes))
-        emit bytesSent(bytes);
+        emit tcpBytesSent(bytes);
 }
 
-bool ClientSocket::udpTarget(QHostAddress &address, quint16 &port)
+void ClientSocket::readUdpTarget(QString &host, int &port) const
 {
-    // The target is read from the settings before every send, so a changed
-    // setting takes effect at once, without binding again.
     if (m_settings) {
-        m_kc.setRemoteHost(m_settings->winsockRemoteHost);
-        m_kc.setRemotePort(m_settings->winsockRemotePort);
+        host = m_settings->winsockRemoteHost.trimmed();
+        port = m_settings->winsockRemotePort;
+    } else {
+        host = remoteHost().trimmed();
+        port = remotePort();
     }
-    const int remotePort = m_kc.remotePort();
-    if (!validPort(remotePort) || remotePort == 0)
-        throw PortError(10049, QStringLiteral("Winsock1"), socketerrors::description(10049));
-    port = static_cast<quint16>(remotePort);
-    const QString host = m_kc.remoteHost().trimmed();
+}
+
+ClientSocket::Lookup ClientSocket::resolveUdpHost(const QString &host, QHostAddress &address)
+{
     if (address.setAddress(host))
-        return true;
-    if (host != m_resolvedName || m_resolvedAddress.isNull()) {
-        m_resolvedName = host;
+        return Lookup::Resolved;
+    if (host != m_lookupName) {
+        // A new name: looked up once, in the background, so a slow or
+        // failing name service never holds up the window.
+        if (m_lookupId >= 0)
+            QHostInfo::abortHostLookup(m_lookupId);
+        m_lookupName = host;
         m_resolvedAddress.clear();
-        const QHostInfo info = QHostInfo::fromName(host);
-        for (const QHostAddress &a : info.addresses()) {
-            if (a.protocol() == QAbstractSocket::IPv4Protocol) {
-                m_resolvedAddress = a;
-                break;
-            }
+        m_lookupFailed = false;
+        m_pending.clear();
+        m_lookupId = QHostInfo::lookupHost(host, this, &ClientSocket::onLookupDone);
+    }
+    if (m_lookupFailed)
+        return Lookup::Failed;
+    if (m_resolvedAddress.isNull())
+        return Lookup::Pending;
+    address = m_resolvedAddress;
+    return Lookup::Resolved;
+}
+
+void ClientSocket::onLookupDone(const QHostInfo &info)
+{
+    if (info.lookupId() != m_lookupId)
+        return; // a name that is no longer the target
+    m_lookupId = -1;
+    for (const QHostAddress &a : info.addresses()) {
+        if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+            m_resolvedAddress = a;
+            break;
         }
     }
-    if (m_resolvedAddress.isNull())
-        throw PortError(11001, QStringLiteral("Winsock1"), socketerrors::description(11001));
-    address = m_resolvedAddress;
-    return true;
+    const QList<PendingDatagram> pending = std::exchange(m_pending, {});
+    if (m_resolvedAddress.isNull()) {
+        // Reported once for this name; later sends to it are dropped quietly
+        // until the setting changes.
+        m_lookupFailed = true;
+        const PortError e(PortError::HostNotFound, QStringLiteral("Winsock1"),
+                          socketerrors::description(PortError::HostNotFound));
+        setLastWinsockError(e.number(), e.description());
+        m_kc.trace(QStringLiteral("Winsock1: host %1 not found, %2 datagrams dropped\r\n")
+                       .arg(m_lookupName)
+                       .arg(pending.size()));
+        showBox(e.errorPart() + QStringLiteral(") in procedure txByteWinsockUDP of KelvoComm"));
+        return;
+    }
+    // What was sent while the name was being looked up goes out now, in
+    // order, if the target is still this name.
+    for (const PendingDatagram &d : pending) {
+        if (sendUdp(d.bytes, d.single) && d.single)
+            emit udpByteSent(quint8(d.bytes.at(0)));
+    }
 }
 
-bool ClientSocket::sendUdp(const QByteArray &bytes)
+bool ClientSocket::sendUdp(const QByteArray &bytes, bool single)
 {
     try {
+        // The target is read from the settings before every send, so a
+        // changed setting takes effect at once, without binding again.
+        QString host;
+        int remotePort = 0;
+        readUdpTarget(host, remotePort);
+        if (m_settings) {
+            setRemoteHost(m_settings->winsockRemoteHost);
+            setRemotePort(m_settings->winsockRemotePort);
+        }
+        if (!validPort(remotePort) || remotePort == 0)
+            throw PortError(10049, QStringLiteral("Winsock1"), socketerrors::description(10049));
         QHostAddress address;
-        quint16 port = 0;
-        udpTarget(address, port);
-        if (m_udp->writeDatagram(bytes, address, port) != bytes.size()) {
+        switch (resolveUdpHost(host, address)) {
+        case Lookup::Pending:
+            if (m_pending.size() < kMaxPendingDatagrams)
+                m_pending.append({bytes, single});
+            return false;
+        case Lookup::Failed:
+            setLastWinsockError(PortError::HostNotFound,
+                                socketerrors::description(PortError::HostNotFound));
+            return false;
+        case Lookup::Resolved:
+            break;
+        }
+        if (m_udp->writeDatagram(bytes, address, static_cast<quint16>(remotePort)) !=
+            bytes.size()) {
             const int n = socketerrors::number(m_udp->error());
             throw PortError(n, QStringLiteral("Winsock1"), socketerrors::description(n));
         }
         return true;
     } catch (const PortError &e) {
-        m_kc.setLastWinsockError(e.number(), e.description());
+        setLastWinsockError(e.number(), e.description());
         showBox(e.errorPart() + QStringLiteral(") in procedure txByteWinsockUDP of KelvoComm"));
         return false;
     }
 }
 
+bool ClientSocket::acceptedSender(const QHostAddress &sender, quint16 senderPort)
+{
+    if (m_settings && m_settings->winsockAnyUdpSender)
+        return true;
+    QString host;
+    int port = 0;
+    readUdpTarget(host, port);
+    if (!validPort(port) || port != senderPort)
+        return false;
+    QHostAddress target;
+    if (!target.setAddress(host)) {
+        if (host != m_lookupName || m_resolvedAddress.isNull())
+            return false;
+        target = m_resolvedAddress;
+    }
+    return target.isEqual(sender, QHostAddress::ConvertV4MappedToIPv4);
+}
+
 void ClientSocket::txByteWinsockUDP(quint8 b)
 {
-    if (sendUdp(QByteArray(1, static_cast<char>(b))))
-        emit byteSent(b);
+    if (sendUdp(QByteArray(1, static_cast<char>(b)), true))
+        emit udpByteSent(b);
 }
 
 void ClientSocket::txBytesWinsockUDP(const QByteArray &bytes)
 {
-    sendUdp(bytes);
+    sendUdp(bytes, false);
 }
 
 void ClientSocket::showBox(const QString &text)
 {
-    const MsgBox::Presenter &presenter = m_kc.services().presenter;
-    if (presenter)
-        presenter(text, programTitle(), 0);
-    else
-        MsgBox::defaultPresenter()(text, programTitle(), 0);
-}
-
-void ClientSocket::trace(const QString &text)
-{
-    if (modDebugOutput *out = m_kc.services().trace)
-        out->debugPrint(text);
+    m_kc.showBox(text, programTitle(), 0);
 }

@@ -2,10 +2,12 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QString>
 
 class KelvoComm;
+class QHostInfo;
 class QTcpSocket;
 class QUdpSocket;
 class modTcpSettings;
@@ -14,12 +16,16 @@ class modTcpSettings;
 // serial-to-network adapter, or UDP datagrams to one. One object for both,
 // as the program always uses one of the two at a time; its state and last
 // error are in the numbering the connect dialogs show. The remote host and
-// port and the last error are the bus control's fields.
+// port and the last error live here; the bus control's members of the same
+// names forward to them.
 //
-// Reports through signals raised from inside the socket events: connected
-// (TCP connection made), closedByPeer (the peer or the network ended the
-// connection), dataReceived (every TCP chunk or UDP datagram), byteSent and
-// bytesSent after writes.
+// UDP takes datagrams only from the target host and port (unless the
+// settings allow any sender); a target given by name is looked up in the
+// background once per change, and a failed look-up is reported once.
+//
+// Reports through signals raised from inside the socket events, one set per
+// protocol, so each of the two links over this socket (SocketLink) passes on
+// only its own.
 class ClientSocket : public QObject
 {
     Q_OBJECT
@@ -31,6 +37,28 @@ public:
     // The [Winsock] settings: the UDP target is read from them before every
     // datagram, the local address when binding.
     void setTcpSettings(const modTcpSettings *settings) { m_settings = settings; }
+
+    // The socket's state as the bus control's members read it.
+    struct State
+    {
+        QString remoteHost;
+        int remotePort = 0;
+        int lastWinsockError = 0; // the last error event: number and text
+        QString lastWinsockErrorText;
+    };
+    const State &state() const { return m_st; }
+
+    QString remoteHost() const { return m_st.remoteHost; }
+    void setRemoteHost(const QString &host) { m_st.remoteHost = host; }
+    int remotePort() const { return m_st.remotePort; }
+    void setRemotePort(int port) { m_st.remotePort = port; }
+    int lastWinsockError() const { return m_st.lastWinsockError; }
+    QString lastWinsockErrorText() const { return m_st.lastWinsockErrorText; }
+    void setLastWinsockError(int number, const QString &text)
+    {
+        m_st.lastWinsockError = number;
+        m_st.lastWinsockErrorText = text;
+    }
 
     // The local address of the socket; this machine's address while the
     // socket is not bound.
@@ -56,15 +84,24 @@ public:
     void txByteWinsockUDP(quint8 b);
     void txBytesWinsockUDP(const QByteArray &bytes);
 
+    // Datagrams dropped because they came from another sender than the
+    // target (see modTcpSettings::winsockAnyUdpSender).
+    int foreignDatagrams() const { return m_foreignDatagrams; }
+
     QTcpSocket &tcpSocket() { return *m_tcp; }
     QUdpSocket &udpSocket() { return *m_udp; }
 
 signals:
+    // TCP: the connection is made; the peer or the network ended it.
     void connected();
     void closedByPeer();
-    void dataReceived(const QByteArray &bytes);
-    void byteSent(quint8 b);
-    void bytesSent(const QByteArray &bytes);
+    void tcpBytesReceived(const QByteArray &bytes);
+    void tcpByteSent(quint8 b);
+    void tcpBytesSent(const QByteArray &bytes);
+    // UDP: a datagram of the target; a byte write went out (array writes
+    // raise nothing).
+    void datagramReceived(const QByteArray &bytes);
+    void udpByteSent(quint8 b);
 
 private:
     void onTcpState(int state);
@@ -73,19 +110,36 @@ private:
     void onTcpReadyRead();
     void onUdpReadyRead();
     void setError(int number, const QString &description);
+    enum class Lookup { Resolved, Pending, Failed };
+    struct PendingDatagram
+    {
+        QByteArray bytes;
+        bool single = false; // a byte write: ByteSent once it has gone
+    };
+    // Datagrams kept while the target's name is looked up.
+    static constexpr int kMaxPendingDatagrams = 4096;
+
     bool sendTcp(const QByteArray &bytes);
-    bool sendUdp(const QByteArray &bytes);
-    bool udpTarget(QHostAddress &address, quint16 &port);
+    // False when nothing went out now (failed, or waiting for the look-up).
+    bool sendUdp(const QByteArray &bytes, bool single);
+    void readUdpTarget(QString &host, int &port) const;
+    Lookup resolveUdpHost(const QString &host, QHostAddress &address);
+    void onLookupDone(const QHostInfo &info);
+    bool acceptedSender(const QHostAddress &sender, quint16 senderPort);
     void showBox(const QString &text);
-    void trace(const QString &text);
 
     KelvoComm &m_kc;
     QTcpSocket *m_tcp;
     QUdpSocket *m_udp;
     const modTcpSettings *m_settings = nullptr;
+    State m_st;
     int m_state = 0;
     bool m_closing = false; // our own close: not the peer's
-    // The last host name looked up for UDP, so a name is resolved once.
-    QString m_resolvedName;
+    // The UDP target's name, looked up once per change of the setting.
+    QString m_lookupName;
     QHostAddress m_resolvedAddress;
+    int m_lookupId = -1;
+    bool m_lookupFailed = false;
+    QList<PendingDatagram> m_pending;
+    int m_foreignDatagrams = 0;
 };

@@ -1,23 +1,26 @@
 #pragma once
 
-// The kinds of main connection, numbered as they are stored ([Options]
-// "connectionType") and as the bus control reports its transport.
-enum class ConnectionType : int {
-    None = 0, // no transport: the bus control loops its frames back
-    Serial = 1,
-    Tcp = 2,
-    Udp = 3,
-    Usb = 4,
+// The transports of a bus control, numbered as the program stores them
+// (connectionType, [Options] "connectionType"). Unscoped so that callers that
+// keep the number (settings, the main window) compare and store it as before.
+enum ConnectionType : int {
+    ConnectionLoopback = 0, // nothing open: what is sent is received by the control itself
+    ConnectionSerial = 1,
+    ConnectionTcp = 2,
+    ConnectionUdp = 3,
+    ConnectionUsb = 4,
 };
 
-// A stored number as a connection type; unknown numbers (older or edited
-// files) read as None, which opens the COM port like type 1 does.
-inline ConnectionType connectionTypeFromNumber(int number)
+inline constexpr int ConnectionTypeCount = 5;
+
+// A stored number outside the table counts as nothing open.
+constexpr ConnectionType connectionTypeFrom(int number)
 {
-    return number >= 0 && number <= 4 ? static_cast<ConnectionType>(number) : ConnectionType::None;
+    return number >= 0 && number < ConnectionTypeCount ? static_cast<ConnectionType>(number)
+                                                       : ConnectionLoopback;
 }
 
-inline int connectionTypeNumber(ConnectionType type)
+inline constexpr int connectionTypeNumber(ConnectionType type)
 {
     return static_cast<int>(type);
 }

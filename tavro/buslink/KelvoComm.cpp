@@ -10,6 +10,7 @@
 #include "KelvoMessageNumbering.h"
 #include "KelvoReplyFlags.h"
 #include "KelvoSendLog.h"
+#include "KelvoTransports.h"
 #include "WaitUntil.h"
 #include "modDebugOutput.h"
 #include "utl.h"
@@ -55,7 +56,6 @@ KelvoComm::KelvoComm(QObject *parent)
 {
     m_timerUsb.setInterval(50);
     m_timerMsgCount.setInterval(100);
-    m_timerServer.setInterval(500);
     connect(&m_timerUsb, &QTimer::timeout, this, [this] {
         if (m_link)
             m_link->poll();
@@ -70,8 +70,7 @@ KelvoComm::KelvoComm(QObject *parent)
 
 KelvoComm::~KelvoComm()
 {
-    m_timerServer.stop();
-    if (m_connectionType == 4)
+    if (m_connectionType == ConnectionUsb)
         TimerUsbStop();
 }
 
@@ -96,17 +95,15 @@ void KelvoComm::connectLink(KelvoLink *link)
     connect(link, &KelvoLink::bytesSent, this, &KelvoComm::BytesSent);
     connect(link, &KelvoLink::connectionTypeChanged, this, &KelvoComm::setConnectionType);
     connect(link, &KelvoLink::closedByPeer, this, [this] {
-        m_connectionType = 0;
-        emit PortStatusChanged(0);
+        m_connectionType = ConnectionLoopback;
+        emit PortStatusChanged(ConnectionLoopback);
     });
     connect(link, &KelvoLink::lineError, this, &KelvoComm::onLineError);
 }
 
 void KelvoComm::onLineError(int errnum)
 {
-    // "Data Lost" while the port is being opened is the opening's own noise.
-    if (errnum == ErrDataLost && m_bNoDataLostWarning)
-        return;
+    // The serial link has already dropped "Data Lost" while its port opens.
     emit errorDetected(errnum);
 }
 
@@ -120,17 +117,17 @@ bool KelvoComm::connectionOpen() const
 // The link a write goes to, or nullptr when the bytes are to be dropped.
 KelvoLink *KelvoComm::writer() const
 {
-    switch (m_connectionType) {
-    case 1:
-        // The serial transport loops back by itself while its port is closed.
-        return m_link ? m_link.data() : const_cast<KelvoLoopbackLink *>(&m_loopback);
-    case 2:
-    case 3:
-    case 4:
-        return connectionOpen() && m_link ? m_link.data() : nullptr;
-    default:
-        return const_cast<KelvoLoopbackLink *>(&m_loopback);
-    }
+    auto *loopback = const_cast<KelvoLoopbackLink *>(&m_loopback);
+    if (m_connectionType == ConnectionLoopback)
+        return loopback;
+    const KelvoLink::Traits traits = KelvoLink::traitsOf(m_connectionType);
+    // Without a transport a serial port counts as closed, which loops back;
+    // the serial transport loops back by itself while its port is closed.
+    if (!m_link)
+        return traits.loopsBackWhileClosed ? loopback : nullptr;
+    if (traits.needsConnectionOpen && !connectionOpen())
+        return nullptr;
+    return m_link.data();
 }
 
 void KelvoComm::txByte(quint8 b)
@@ -154,9 +151,20 @@ QString KelvoComm::aboutText()
 
 void KelvoComm::About()
 {
-    const MsgBox::Presenter show =
-        m_services.presenter ? m_services.presenter : MsgBox::defaultPresenter();
-    show(aboutText(), QStringLiteral("Kelvo Control"), MsgBox::Information);
+    showBox(aboutText(), QStringLiteral("Kelvo Control"), MsgBox::Information);
+}
+
+int KelvoComm::showBox(const QString &text, const QString &title, int style) const
+{
+    if (m_services.presenter)
+        return m_services.presenter(text, title, style);
+    return MsgBox::defaultPresenter()(text, title, style);
+}
+
+void KelvoComm::trace(const QString &text) const
+{
+    if (m_services.trace)
+        m_services.trace->debugPrint(text);
 }
 
 QString KelvoComm::asciiHexToBin(QStringView ahString)
@@ -182,19 +190,193 @@ void KelvoComm::setDTREnable(bool on)
 {
     m_dtrEnable = on;
     markChanged(QStringLiteral("DTREnable"));
+    if (m_transports)
+        m_transports->serial().applyPins();
 }
 
 void KelvoComm::setRTSEnable(bool on)
 {
     m_rtsEnable = on;
     markChanged(QStringLiteral("RTSEnable"));
+    if (m_transports)
+        m_transports->serial().applyPins();
 }
 
-void KelvoComm::setSettings(const QString &text, bool markAsChanged)
+QString KelvoComm::settings() const
+{
+    return m_transports ? m_transports->serial().settings() : m_settings;
+}
+
+void KelvoComm::setSettings(const QString &text)
+{
+    // The serial transport checks the text, puts it on the port and keeps it
+    // here (keepSettings).
+    if (m_transports)
+        m_transports->serial().setSettings(text);
+    else
+        keepSettings(text, true);
+}
+
+void KelvoComm::keepSettings(const QString &text, bool markAsChanged)
 {
     m_settings = text;
     if (markAsChanged)
         markChanged(QStringLiteral("Settings"));
+}
+
+// ---- State held by the transports ---------------------------------------
+
+void KelvoComm::attachTransports(KelvoTransports *transports)
+{
+    m_transports = transports;
+}
+
+KelvoTransports *KelvoComm::transports() const
+{
+    return m_transports.data();
+}
+
+namespace {
+
+// What a control without transports reads: the state of new ones.
+struct DetachedState
+{
+    SerialLink::State serial;
+    ClientSocket::State socket;
+    ServerBridge::State bridge;
+};
+
+const DetachedState &detached()
+{
+    static const DetachedState state;
+    return state;
+}
+
+} // namespace
+
+const SerialLink::State &KelvoComm::serialState() const
+{
+    return m_transports ? m_transports->serial().state() : detached().serial;
+}
+
+const ClientSocket::State &KelvoComm::socketState() const
+{
+    return m_transports ? m_transports->socket().state() : detached().socket;
+}
+
+const ServerBridge::State &KelvoComm::bridgeState() const
+{
+    return m_transports ? m_transports->bridge().state() : detached().bridge;
+}
+
+bool KelvoComm::fehler() const
+{
+    return serialState().fehler;
+}
+
+void KelvoComm::setFehler(bool failed)
+{
+    if (m_transports)
+        m_transports->serial().setFehler(failed);
+}
+
+bool KelvoComm::bNoDataLostWarning() const
+{
+    return serialState().bNoDataLostWarning;
+}
+
+void KelvoComm::setBNoDataLostWarning(bool on)
+{
+    if (m_transports)
+        m_transports->serial().setBNoDataLostWarning(on);
+}
+
+int KelvoComm::settingsBaud() const
+{
+    return serialState().settingsBaud;
+}
+
+void KelvoComm::setSettingsBaud(int baud)
+{
+    if (m_transports)
+        m_transports->serial().setSettingsBaud(baud);
+}
+
+QString KelvoComm::settingsRest() const
+{
+    return serialState().settingsRest;
+}
+
+void KelvoComm::setSettingsRest(const QString &rest)
+{
+    if (m_transports)
+        m_transports->serial().setSettingsRest(rest);
+}
+
+QString KelvoComm::remoteHost() const
+{
+    return socketState().remoteHost;
+}
+
+void KelvoComm::setRemoteHost(const QString &host)
+{
+    if (m_transports)
+        m_transports->socket().setRemoteHost(host);
+}
+
+int KelvoComm::remotePort() const
+{
+    return socketState().remotePort;
+}
+
+void KelvoComm::setRemotePort(int port)
+{
+    if (m_transports)
+        m_transports->socket().setRemotePort(port);
+}
+
+int KelvoComm::lastWinsockError() const
+{
+    return socketState().lastWinsockError;
+}
+
+QString KelvoComm::lastWinsockErrorText() const
+{
+    return socketState().lastWinsockErrorText;
+}
+
+int KelvoComm::LocalPort() const
+{
+    return bridgeState().localPort;
+}
+
+void KelvoComm::setLocalPort(int port)
+{
+    if (m_transports)
+        m_transports->bridge().setLocalPort(port);
+}
+
+bool KelvoComm::ServerMode() const
+{
+    return bridgeState().serverMode;
+}
+
+void KelvoComm::setServerMode(bool on)
+{
+    // Switches the bridge itself: listening, caption timer, caption.
+    if (m_transports)
+        m_transports->bridge().setServerMode(on);
+}
+
+int KelvoComm::lastServerState() const
+{
+    return bridgeState().lastServerState;
+}
+
+void KelvoComm::setLastServerState(int state)
+{
+    if (m_transports)
+        m_transports->bridge().setLastServerState(state);
 }
 
 void KelvoComm::setTxDST(int address)
@@ -247,44 +429,19 @@ QString KelvoComm::monStringB(quint8 b, bool klartext)
 
 QString KelvoComm::winsockErrorDescription() const
 {
-    return QString::number(m_lastWinsockError) + QLatin1Char(' ') + m_lastWinsockErrorText;
+    return QString::number(lastWinsockError()) + QLatin1Char(' ') + lastWinsockErrorText();
 }
 
 void KelvoComm::setLastWinsockError(int number, const QString &text)
 {
-    m_lastWinsockError = number;
-    m_lastWinsockErrorText = text;
+    if (m_transports)
+        m_transports->socket().setLastWinsockError(number, text);
 }
 
 QString KelvoComm::errorText(int errnum)
 {
-    QString text;
-    switch (errnum) {
-    case ErrBreak:
-        text = QStringLiteral("A Break was received");
-        break;
-    case ErrFraming:
-        text = QStringLiteral("Framing Error");
-        break;
-    case ErrDataLost:
-        text = QStringLiteral("Data Lost");
-        break;
-    case ErrRxOverflow:
-        text = QStringLiteral("Receive buffer overflow");
-        break;
-    case ErrParity:
-        text = QStringLiteral("Parity Error");
-        break;
-    case ErrTxFull:
-        text = QStringLiteral("Transmit buffer full");
-        break;
-    case ErrDcb:
-        text = QStringLiteral("Unexpected error retrieving DCB]");
-        break;
-    default:
-        break;
-    }
-    return text + QStringLiteral(" (") + QString::number(errnum) + QLatin1Char(')');
+    return seriallineerrors::name(errnum) + QStringLiteral(" (") + QString::number(errnum) +
+           QLatin1Char(')');
 }
 
 void KelvoComm::TimerMsgCountStop()
@@ -307,9 +464,9 @@ void KelvoComm::TimerMsgCountStart(int ms)
 void KelvoComm::TimerUsbStop()
 {
     m_timerUsb.stop();
-    if (m_connectionType == 4 && m_link)
+    if (m_connectionType == ConnectionUsb && m_link)
         m_link->close();
-    m_connectionType = 0;
+    m_connectionType = ConnectionLoopback;
 }
 
 void KelvoComm::TimerUsbStart(int ms)
@@ -318,7 +475,7 @@ void KelvoComm::TimerUsbStart(int ms)
     m_timerUsb.setInterval(ms);
     if (ms > 0)
         m_timerUsb.start();
-    m_connectionType = 4;
+    m_connectionType = ConnectionUsb;
 }
 
 void KelvoComm::ReadProperties(const KelvoStoredProperties &stored)
@@ -419,7 +576,9 @@ void KelvoComm::logSentFrame(QByteArrayView wire, bool withLeadingDummies)
         return;
     if (withLeadingDummies && (log->logFlags() & KelvoSendLog::NoLeadingDummies))
         wire = wire.sliced(qMin<qsizetype>(2, wire.size()));
-    log->logData(utl::bytesToHexDelimited(wire, log->byteDelimiter()) + log->txMarker(), false);
+    // The marker leads, as RxMarker does on received-frame lines, so sent and
+    // received lines line up in the log.
+    log->logData(log->txMarker() + utl::bytesToHexDelimited(wire, log->byteDelimiter()), false);
 }
 
 // ---- Receive path ----------------------------------------------------------
@@ -535,7 +694,7 @@ void KelvoComm::decodeFrame(KelvoFrame frame)
 void KelvoComm::holdWhileBusy()
 {
     m_holding = true;
-    waitFor(kBusyHoldMs);
+    waitFor(kBusyHoldMs, m_services.cancelRequested, m_services.clock);
     m_holding = false;
     // Input that came during the hold is taken by the running pump once this
     // delivery returns, or earlier by any event loop a handler runs.

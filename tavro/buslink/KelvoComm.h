@@ -1,10 +1,14 @@
 #pragma once
 
+#include "ClientSocket.h"
 #include "KelvoDecoder.h"
 #include "KelvoFrame.h"
 #include "KelvoLoopbackLink.h"
 #include "KelvoStoredProperties.h"
 #include "MsgBox.h"
+#include "SerialLineErrors.h"
+#include "SerialLink.h"
+#include "ServerBridge.h"
 #include "bstring.h"
 #include "xTimer.h"
 
@@ -20,6 +24,8 @@ class KelvoLink;
 class KelvoMessageNumbering;
 class KelvoReplyFlags;
 class KelvoSendLog;
+class KelvoTransports;
+class WaitClock;
 class modDebugOutput;
 
 // The bus control: owns one link to the Kelvo bus. It frames outgoing
@@ -57,16 +63,22 @@ public:
         KelvoMessageNumbering *numbering = nullptr; // tagged decoding and number check
         modDebugOutput *trace = nullptr;
         MsgBox::Presenter presenter; // message boxes; empty: MsgBox::defaultPresenter()
+        // Every wait of the control and its transports (the hold of a reply
+        // while the window is busy, the serial port's settle, flush and write
+        // waits) runs on this clock and ends on this flag; tests step the
+        // clock. None: the steady clock, no cancel.
+        const WaitClock *clock = nullptr;
+        const bool *cancelRequested = nullptr;
     };
 
     // Error event numbers of the serial control (errorDetected).
-    static constexpr int ErrBreak = 1001;
-    static constexpr int ErrFraming = 1004;
-    static constexpr int ErrDataLost = 1006;
-    static constexpr int ErrRxOverflow = 1008;
-    static constexpr int ErrParity = 1009;
-    static constexpr int ErrTxFull = 1010;
-    static constexpr int ErrDcb = 1011;
+    static constexpr int ErrBreak = seriallineerrors::Break;
+    static constexpr int ErrFraming = seriallineerrors::Framing;
+    static constexpr int ErrDataLost = seriallineerrors::DataLost;
+    static constexpr int ErrRxOverflow = seriallineerrors::RxOverflow;
+    static constexpr int ErrParity = seriallineerrors::Parity;
+    static constexpr int ErrTxFull = seriallineerrors::TxFull;
+    static constexpr int ErrDcb = seriallineerrors::Dcb;
 
     // A new control: the stored properties take their defaults
     // (InitProperties), so it sends command 2 to 0x21 from 0x11.
@@ -75,6 +87,12 @@ public:
 
     void setServices(const Services &services) { m_services = services; }
     const Services &services() const { return m_services; }
+
+    // A box through the services' presenter (the default one without), and a
+    // line of the debug trace when there is one: for the control and its
+    // transports.
+    int showBox(const QString &text, const QString &title, int style) const;
+    void trace(const QString &text) const;
 
     // ---- Transport seam ------------------------------------------------
 
@@ -85,12 +103,19 @@ public:
     KelvoLink *link() const { return m_link; }
     KelvoLoopbackLink &loopbackLink() { return m_loopback; }
 
-    // The transport in use: 0 loopback (nothing open), 1 serial port, 2 TCP
-    // client, 3 UDP, 4 USB radio. Set by the transports.
-    int connectionType() const { return m_connectionType; }
-    void setConnectionType(int type) { m_connectionType = type; }
-    // Connection type 3 and nothing else.
-    void setUDP() { m_connectionType = 3; }
+    // The transports that hold this control's port, socket and bridge state
+    // (they attach themselves; not owned). The members below that name that
+    // state forward to them; without transports those read as a new
+    // transport's and changing them does nothing.
+    void attachTransports(KelvoTransports *transports);
+    KelvoTransports *transports() const;
+
+    // The transport in use (ConnectionType: 0 loopback, nothing open; 1
+    // serial port; 2 TCP client; 3 UDP; 4 USB radio). Set by the transports.
+    ConnectionType connectionType() const { return m_connectionType; }
+    void setConnectionType(int type) { m_connectionType = connectionTypeFrom(type); }
+    // Connection type UDP and nothing else.
+    void setUDP() { m_connectionType = ConnectionUdp; }
 
     // [Options] "TxMode": non-zero writes a frame in one operation, 0 writes
     // every byte by itself. 1 by default.
@@ -107,22 +132,30 @@ public:
     static QString asciiHexToBin(QStringView ahString);
 
     // The last assignment of settings failed.
-    bool fehler() const { return m_fehler; }
-    void setFehler(bool failed) { m_fehler = failed; }
+    bool fehler() const;
+    void setFehler(bool failed);
 
-    // Serial port number, DTR and RTS, settings text ("9600,n,8,1"): kept
-    // here and stored with the host's design; the serial transport applies
-    // them. Assigning marks the stored property as changed.
+    // Serial port number, DTR and RTS, settings text ("9600,n,8,1"): stored
+    // properties, kept here and saved with the host's design. Assigning marks
+    // the stored property as changed and reaches the serial port: DTR and
+    // RTS go on the open port, a settings text goes through the serial
+    // transport (checked, put on the port or its handle; a bad text is shown
+    // and sets fehler). The port number counts at the next opening.
     int CommPort() const { return m_commPort; }
     void setCommPort(int port);
     bool DTREnable() const { return m_dtrEnable; }
     void setDTREnable(bool on);
     bool RTSEnable() const { return m_rtsEnable; }
     void setRTSEnable(bool on);
-    QString settings() const { return m_settings; }
-    // `markChanged` false when the text went through the port handle
-    // (highBaudrates), which does not touch the stored property.
-    void setSettings(const QString &text, bool markChanged = true);
+    // The serial transport's text (with highBaudrates the rate the port
+    // reports); without transports the stored text.
+    QString settings() const;
+    void setSettings(const QString &text);
+    // The stored text as it stands, and keeping a text the serial transport
+    // has taken (`markChanged` false when it went through the port handle,
+    // which does not touch the stored property).
+    QString storedSettings() const { return m_settings; }
+    void keepSettings(const QString &text, bool markChanged);
 
     bool RxRouting() const { return m_current.fields.RxRouting; }
     bool TxRouting() const { return m_txRouting; }
@@ -183,21 +216,21 @@ public:
     // The client socket's last error event (number and text) as the TCP
     // transport records it, joined by one blank.
     QString winsockErrorDescription() const;
-    int lastWinsockError() const { return m_lastWinsockError; }
-    QString lastWinsockErrorText() const { return m_lastWinsockErrorText; }
+    int lastWinsockError() const;
+    QString lastWinsockErrorText() const;
     void setLastWinsockError(int number, const QString &text);
 
-    QString remoteHost() const { return m_remoteHost; }
-    void setRemoteHost(const QString &host) { m_remoteHost = host; }
-    int remotePort() const { return m_remotePort; }
-    void setRemotePort(int port) { m_remotePort = port; }
+    QString remoteHost() const;
+    void setRemoteHost(const QString &host);
+    int remotePort() const;
+    void setRemotePort(int port);
 
-    // Port of the TCP server bridge (only stored here).
-    int LocalPort() const { return m_localPort; }
-    void setLocalPort(int port) { m_localPort = port; }
-    // The TCP server bridge is switched on (the bridge keeps this current).
-    bool ServerMode() const { return m_serverMode; }
-    void setServerMode(bool on) { m_serverMode = on; }
+    // Port of the TCP server bridge (only kept until the server starts).
+    int LocalPort() const;
+    void setLocalPort(int port);
+    // Switches the TCP server bridge on or off.
+    bool ServerMode() const;
+    void setServerMode(bool on);
 
     // The text of a serial error event number followed by " (number)".
     static QString errorText(int errnum);
@@ -224,22 +257,19 @@ public:
     // Keys of the stored properties assigned since the last Read/Init.
     QSet<QString> changedProperties() const { return m_changedProperties; }
 
-    // ---- Fields the transports and the server bridge keep here ----------
+    // ---- State the transports and the server bridge hold -----------------
 
-    bool bNoDataLostWarning() const { return m_bNoDataLostWarning; }
-    void setBNoDataLostWarning(bool on) { m_bNoDataLostWarning = on; }
-    int lastServerState() const { return m_lastServerState; }
-    void setLastServerState(int state) { m_lastServerState = state; }
-    int settingsBaud() const { return m_settingsBaud; }
-    void setSettingsBaud(int baud) { m_settingsBaud = baud; }
-    QString settingsRest() const { return m_settingsRest; }
-    void setSettingsRest(const QString &rest) { m_settingsRest = rest; }
-    // Times each serial write.
-    xTimer &stopwatch() { return m_stopwatch; }
+    bool bNoDataLostWarning() const;
+    void setBNoDataLostWarning(bool on);
+    int lastServerState() const;
+    void setLastServerState(int state);
+    int settingsBaud() const;
+    void setSettingsBaud(int baud);
+    QString settingsRest() const;
+    void setSettingsRest(const QString &rest);
 
     QTimer &TimerUSB() { return m_timerUsb; }
     QTimer &TimerMsgCount() { return m_timerMsgCount; }
-    QTimer &TimerServer() { return m_timerServer; }
 
     // ---- Receive path --------------------------------------------------
 
@@ -287,6 +317,9 @@ private:
     void txBytes(QByteArrayView bytes);
     void logSentFrame(QByteArrayView wire, bool withLeadingDummies);
     void markChanged(const QString &key);
+    const SerialLink::State &serialState() const;
+    const ClientSocket::State &socketState() const;
+    const ServerBridge::State &bridgeState() const;
 
     void onLinkBytes(KelvoLink *from, const QByteArray &bytes);
     void onLineError(int errnum);
@@ -301,11 +334,10 @@ private:
     Services m_services;
     KelvoLoopbackLink m_loopback;
     QPointer<KelvoLink> m_link;
+    QPointer<KelvoTransports> m_transports;
 
     // Fields of the control.
-    bool m_bNoDataLostWarning = false;
     QString m_angezeigterName = QStringLiteral("Kelvo Control");
-    int m_lastServerState = -1;
     int m_txCMD = 2;
     int m_txDST = 0x21;
     int m_txSRC = 0x11;
@@ -317,27 +349,16 @@ private:
     bstring m_msgBufferTx;
     bstring m_msgBufferRx;
     quint16 m_txCRC = 0;
-    int m_connectionType = 0;
-    QString m_lastWinsockErrorText;
-    int m_lastWinsockError = 0;
-    int m_localPort = 11111;
-    bool m_serverMode = false;
-    xTimer m_stopwatch;
-    int m_settingsBaud = 9600;
-    QString m_settingsRest = QStringLiteral(",n,8,1");
-    bool m_fehler = false;
+    ConnectionType m_connectionType = ConnectionLoopback;
     int m_txMode = 1;
     int m_commPort = 1;
     bool m_dtrEnable = false;
     bool m_rtsEnable = false;
     QString m_settings = QStringLiteral("9600,n,8,1");
-    QString m_remoteHost;
-    int m_remotePort = 0;
     QSet<QString> m_changedProperties;
 
     QTimer m_timerUsb;
     QTimer m_timerMsgCount;
-    QTimer m_timerServer;
 
     // Receive side.
     KelvoDecoder m_decoder;

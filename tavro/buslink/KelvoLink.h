@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ConnectionType.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QObject>
@@ -19,8 +21,9 @@
 //   A serial link whose port is closed hands what is written straight back as
 //   bytesReceived (the loopback of a closed port) and reports nothing sent.
 // - connectionTypeChanged tells the bus control which transport type is in
-//   use now (0 loopback, 1 serial, 2 TCP, 3 UDP, 4 USB); closedByPeer that
-//   the remote side or the network ended the connection.
+//   use now (ConnectionType); closedByPeer that the remote side or the
+//   network ended the connection.
+// - What sets the transports apart is in their Traits, not in type checks.
 // - lineError carries the serial control's error event numbers (1001 ..
 //   1011) for the bus control's errorDetected.
 class KelvoLink : public QObject
@@ -30,8 +33,36 @@ class KelvoLink : public QObject
 public:
     using QObject::QObject;
 
+    // What the send path and the bridge need to know of a transport.
+    struct Traits
+    {
+        // While closed, written bytes come back as received (a closed
+        // serial port, nothing open).
+        bool loopsBackWhileClosed = false;
+        // Bytes go out only while the main window's connectionOpen is set
+        // (network and radio links: the connection flows own them).
+        bool needsConnectionOpen = false;
+        // No receive event: the bus control's TimerUSB polls it.
+        bool polled = false;
+        // Reports array writes with bytesSent (UDP does not).
+        bool reportsArrayWrites = true;
+    };
+    static constexpr Traits traitsOf(ConnectionType type)
+    {
+        // loops back, needs connectionOpen, polled, reports array writes
+        constexpr Traits table[ConnectionTypeCount] = {
+            {true, false, false, false}, // loopback
+            {true, false, false, true},  // serial port
+            {false, true, false, true},  // TCP client
+            {false, true, false, false}, // UDP
+            {false, true, true, true},   // USB radio
+        };
+        return table[connectionTypeFrom(type)];
+    }
+
     // The transport type this link stands for (see above).
-    virtual int connectionType() const = 0;
+    virtual ConnectionType connectionType() const = 0;
+    virtual Traits traits() const { return traitsOf(connectionType()); }
 
     virtual bool open() = 0;
     virtual void close() = 0;
@@ -48,7 +79,7 @@ signals:
     void bytesReceived(const QByteArray &bytes);
     void byteSent(quint8 b);
     void bytesSent(const QByteArray &bytes);
-    void connectionTypeChanged(int connectionType);
+    void connectionTypeChanged(int connectionType); // a ConnectionType
     void closedByPeer();
     void lineError(int errnum);
 };

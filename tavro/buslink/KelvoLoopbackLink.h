@@ -13,7 +13,7 @@ class KelvoLoopbackLink : public KelvoLink
 public:
     using KelvoLink::KelvoLink;
 
-    int connectionType() const override { return 0; }
+    ConnectionType connectionType() const override { return ConnectionLoopback; }
     bool open() override { return true; }
     void close() override {}
     bool isOpen() const override { return true; }

@@ -114,8 +114,8 @@ bool KelvoSettingsChoice::accept()
     m_connection.hourglassOn(true);
     m_connection.loadKelvoSettings();
     const ConnectionType type = m_connection.state.connectionType;
-    if (m_connection.state.connectionOpen && type != ConnectionType::Tcp &&
-        type != ConnectionType::Udp)
+    if (m_connection.state.connectionOpen && type != ConnectionTcp &&
+        type != ConnectionUdp)
         m_connection.ComReOpen();
     m_connection.hourglassOn(false);
     return true;

@@ -4,9 +4,12 @@
 #include "KelvoLink.h"
 #include "SerialLink.h"
 #include "ServerBridge.h"
+#include "SocketLink.h"
 #include "UsbLink.h"
 
 #include <QPointer>
+
+#include <array>
 
 class ComPortMap;
 class KelvoComm;
@@ -16,9 +19,11 @@ class modTcpSettings;
 
 // The real transports of one bus control (serial port, TCP client, UDP, USB
 // radio) behind the control's link seam, and its TCP server bridge. It sets
-// itself as the control's link and writes to the transport the control's
-// connectionType names; the members below are the control's port, socket,
-// server and USB members that act on a transport.
+// itself as the control's link. Its transports are one table of links indexed
+// by ConnectionType (the loopback is the control's own); every operation of
+// the seam goes to the link the control's connectionType names. The members
+// below are the control's port, socket, server and USB members that act on a
+// transport.
 //
 // The window that hosts the control owns this object next to it, hands it
 // the settings it needs and opens and closes connections through it.
@@ -43,7 +48,8 @@ public:
 
     // ---- The link seam --------------------------------------------------
 
-    int connectionType() const override;
+    ConnectionType connectionType() const override;
+    Traits traits() const override { return current().traits(); }
     // Connections are opened through the members below; this reports
     // whether the transport in use is open.
     bool open() override { return isOpen(); }
@@ -53,6 +59,9 @@ public:
     void writeByte(quint8 b) override;
     void writeBytes(QByteArrayView bytes) override;
     void poll() override;
+
+    // The link of one transport type.
+    KelvoLink &link(ConnectionType type) const { return *m_links[connectionTypeFrom(type)]; }
 
     // ---- Serial port ----------------------------------------------------
 
@@ -85,7 +94,8 @@ protected:
     void useSerialLink(SerialLink *link);
 
 private:
-    void connectSerial(SerialLink *link);
+    void forward(KelvoLink *link);
+    KelvoLink &current() const { return link(connectionType()); }
     bool connectionOpen() const;
     void writeFromBridge(const QByteArray &bytes);
 
@@ -93,6 +103,9 @@ private:
     SerialLink m_serial;
     SerialLink *m_serialPtr = &m_serial;
     ClientSocket m_socket;
+    SocketLink m_tcp;
+    SocketLink m_udp;
     UsbLink m_usb;
     ServerBridge m_bridge;
+    std::array<KelvoLink *, ConnectionTypeCount> m_links{};
 };

@@ -117,7 +117,7 @@ void MainConnection::mnuPortClick(int n)
             hourglass(true);
             window().requestVersion();
             hourglass(false);
-            state.connectionType = ConnectionType::Serial;
+            state.connectionType = ConnectionSerial;
             state.connectionOpen = true;
             state.portLabelText = QStringLiteral("COM") + QString::number(n);
             const QString settings =
@@ -154,16 +154,16 @@ void MainConnection::toggleComPort()
         closeAllPorts();
     } else {
         switch (state.connectionType) {
-        case ConnectionType::Tcp:
+        case ConnectionTcp:
             tcpConnect();
             break;
-        case ConnectionType::Udp:
+        case ConnectionUdp:
             // Closing released the socket and reset the control's transport,
             // so marking the state open alone would send into the loopback:
             // bind again to the stored target.
             udpConnect();
             break;
-        case ConnectionType::Usb:
+        case ConnectionUsb:
             usbReconnect();
             break;
         default:
@@ -200,13 +200,13 @@ void MainConnection::immidiateConnect()
     if (state.connectedOnce)
         return;
     switch (state.connectionType) {
-    case ConnectionType::Tcp:
+    case ConnectionTcp:
         tcpConnect();
         break;
-    case ConnectionType::Udp:
+    case ConnectionUdp:
         udpConnect();
         break;
-    case ConnectionType::Usb:
+    case ConnectionUsb:
         usbReconnect();
         break;
     default:
@@ -228,7 +228,7 @@ bool MainConnection::PortOpen() const
 void MainConnection::showPort()
 {
     PortLabel label;
-    if (state.connectionType == ConnectionType::None) {
+    if (state.connectionType == ConnectionLoopback) {
         label.text = QString::fromLatin1(kNoPort);
         label.disconnectVisible = false;
     } else {
@@ -242,8 +242,8 @@ void MainConnection::showPort()
             label.toolTip = state.portClosedToolTip;
             label.disconnectCaption = QStringLiteral("Connect");
         }
-        label.tcpUdpChecked = state.connectionType == ConnectionType::Tcp ||
-                              state.connectionType == ConnectionType::Udp;
+        label.tcpUdpChecked = state.connectionType == ConnectionTcp ||
+                              state.connectionType == ConnectionUdp;
         if (label.tcpUdpChecked)
             window().checkMnuComPort();
     }
@@ -261,7 +261,7 @@ void MainConnection::tcpUdpConnect()
         return;
     state.connectionType = chosen;
     m_dc.tcpSettings().saveWinsockSettings(*m_services.ini);
-    if (state.connectionType == ConnectionType::Tcp)
+    if (state.connectionType == ConnectionTcp)
         tcpConnect();
     else
         udpConnect();
@@ -278,9 +278,9 @@ void MainConnection::tcpConnect()
     m_dc.transports().WinsockConnect();
     TcpConnectDialogs &dialogs = m_services.tcp ? *m_services.tcp : m_defaultTcp;
     dialogs.runTcpConnect(m_dc.transports());
-    if (m_dc.control().connectionType() != connectionTypeNumber(ConnectionType::Tcp))
+    if (m_dc.control().connectionType() != connectionTypeNumber(ConnectionTcp))
         return;
-    state.connectionType = ConnectionType::Tcp;
+    state.connectionType = ConnectionTcp;
     state.portLabelText = QStringLiteral("TCP");
     state.portToolTip = QStringLiteral("Remote host : ") + settings.winsockRemoteHost;
     state.portClosedToolTip = QStringLiteral("TCP disabled");
@@ -296,7 +296,7 @@ void MainConnection::udpConnect()
     m_dc.control().setRemotePort(settings.winsockRemotePort);
     if (!m_dc.transports().WinsockInitUDP())
         return;
-    state.connectionType = ConnectionType::Udp;
+    state.connectionType = ConnectionUdp;
     state.portLabelText = QStringLiteral("UDP");
     state.portToolTip = QStringLiteral("Remote host : ") + settings.winsockRemoteHost;
     state.portClosedToolTip = QStringLiteral("UDP disabled");
@@ -346,7 +346,7 @@ void MainConnection::usbConnect(qint32 n)
     } else {
         usb->setUsbDeviceID(n);
         usb->saveUsbSettings();
-        state.connectionType = ConnectionType::Usb;
+        state.connectionType = ConnectionUsb;
         state.connectionOpen = true;
         state.portLabelText = QStringLiteral("USB:%1").arg(n);
         state.portToolTip =
@@ -418,7 +418,7 @@ void MainConnection::stopAuxTimestamps()
 
 void MainConnection::loadConnectionType()
 {
-    state.connectionType = connectionTypeFromNumber(
+    state.connectionType = connectionTypeFrom(
         m_services.ini->GetNumber(kOptions, kKeyConnectionType, kDefaultConnectionType));
 }
 

@@ -14,7 +14,7 @@ struct MainConnectionState
     bool connectionOpen = false;
     // Which kind the next open uses, also while closed ([Options]
     // "connectionType", default 1).
-    ConnectionType connectionType = ConnectionType::Serial;
+    ConnectionType connectionType = ConnectionSerial;
     // The port label while open: "COM3", "TCP", "UDP", "USB:1".
     QString portLabelText;
     QString portToolTip;

@@ -39,6 +39,7 @@ public:
     static constexpr int ConnectionReset = 10054;
     static constexpr int NotConnected = 10057;
     static constexpr int ConnectionRefused = 10061;
+    static constexpr int HostNotFound = 11001;
 
 private:
     int m_number;

@@ -41,7 +41,7 @@ PortError lostError()
 } // namespace
 
 SerialLink::SerialLink(KelvoComm &control, QObject *parent)
-    : QObject(parent)
+    : KelvoLink(parent)
     , m_kc(control)
     , m_port(std::make_unique<QSerialPort>())
 {
@@ -70,6 +70,12 @@ ComPortMap &SerialLink::portMap()
     return *m_ownMap;
 }
 
+bool SerialLink::open()
+{
+    setPortOpen(true);
+    return PortOpen();
+}
+
 bool SerialLink::PortOpen() const
 {
     return m_port->isOpen();
@@ -79,7 +85,7 @@ void SerialLink::setPortOpen(bool open)
 {
     try {
         if (clearComOnOpen)
-            m_kc.setBNoDataLostWarning(true);
+            setBNoDataLostWarning(true);
         if (open)
             openPort();
         else
@@ -90,19 +96,19 @@ void SerialLink::setPortOpen(bool open)
             m_port->readAll();
             // Lets the line settle; a "Data Lost" report that arrives meanwhile
             // is still suppressed.
-            waitFor(25);
+            waitFor(kSettleMs, m_kc.services().cancelRequested, m_kc.services().clock);
         }
         if (highBaudrates && PortOpen())
-            W32Comms::setBaudRate(*m_port, m_kc.settingsBaud());
-        emit portOpenChanged(PortOpen());
-        m_kc.setBNoDataLostWarning(false);
+            W32Comms::setBaudRate(*m_port, settingsBaud());
+        emit connectionTypeChanged(PortOpen() ? ConnectionSerial : ConnectionLoopback);
+        setBNoDataLostWarning(false);
     } catch (const PortError &e) {
         defaultCursor();
-        m_kc.setBNoDataLostWarning(false);
-        showBox(e.errorPart() + QLatin1Char(')'),
-                m_kc.angezeigterName() + QStringLiteral(" (COM") +
-                    QString::number(m_kc.CommPort()) + QLatin1Char(')'),
-                MsgBox::Exclamation);
+        setBNoDataLostWarning(false);
+        m_kc.showBox(e.errorPart() + QLatin1Char(')'),
+                     m_kc.angezeigterName() + QStringLiteral(" (COM") +
+                         QString::number(m_kc.CommPort()) + QLatin1Char(')'),
+                     MsgBox::Exclamation);
     }
 }
 
@@ -117,12 +123,18 @@ void SerialLink::openPort()
     m_port->setPortName(path);
     // The control's settings text may have been set without this link (its
     // stored properties); a text the port cannot take leaves what it has.
-    try {
-        const SerialSettings stored = SerialSettings::parse(m_kc.settings(), highBaudrates);
-        stored.applyTo(*m_port);
-        m_lineSettings = stored;
-    } catch (const PortError &) {
+    // While rates go through the handle, only the rate of the text counts
+    // (set once the port is open); its parity and bits are only kept.
+    if (highBaudrates) {
         m_lineSettings.applyTo(*m_port);
+    } else {
+        try {
+            const SerialSettings stored = SerialSettings::parse(m_kc.storedSettings());
+            stored.applyTo(*m_port);
+            m_lineSettings = stored;
+        } catch (const PortError &) {
+            m_lineSettings.applyTo(*m_port);
+        }
     }
     if (!m_port->open(QIODevice::ReadWrite))
         throw openError();
@@ -181,54 +193,54 @@ void SerialLink::applyPins()
 
 void SerialLink::setDTREnable(bool on)
 {
+    // The control keeps the stored property and puts it on the port.
     m_kc.setDTREnable(on);
-    applyPins();
 }
 
 void SerialLink::setRTSEnable(bool on)
 {
     m_kc.setRTSEnable(on);
-    applyPins();
 }
 
 QString SerialLink::settings()
 {
     if (!highBaudrates)
-        return m_kc.settings();
+        return m_kc.storedSettings();
     if (PortOpen()) {
         try {
-            m_kc.setSettingsBaud(W32Comms::getBaudRate(*m_port));
+            setSettingsBaud(W32Comms::getBaudRate(*m_port));
         } catch (const PortError &e) {
-            showBox(e.errorPart() + QStringLiteral(") in settings(KelvoComm)"), programTitle(), 0);
+            m_kc.showBox(e.errorPart() + QStringLiteral(") in settings(KelvoComm)"), programTitle(),
+                         0);
             return QString();
         }
     }
-    return SerialSettings::joinBaud(m_kc.settingsBaud(), m_kc.settingsRest());
+    return SerialSettings::joinBaud(settingsBaud(), settingsRest());
 }
 
 void SerialLink::setSettings(const QString &text)
 {
-    m_kc.setFehler(false);
+    setFehler(false);
     try {
         if (highBaudrates) {
             qint32 baud = 0;
             QString rest;
             SerialSettings::splitBaud(text, baud, rest);
-            m_kc.setSettingsBaud(baud);
-            m_kc.setSettingsRest(rest);
+            setSettingsBaud(baud);
+            setSettingsRest(rest);
             if (PortOpen())
                 W32Comms::setBaudRate(*m_port, baud);
-            m_kc.setSettings(text, false);
+            m_kc.keepSettings(text, false);
         } else {
             const SerialSettings parsed = SerialSettings::parse(text);
             parsed.applyTo(*m_port);
             m_lineSettings = parsed;
-            m_kc.setSettings(text);
+            m_kc.keepSettings(text, true);
         }
     } catch (const PortError &e) {
-        showBox(e.errorPart() + QStringLiteral(") dc.settings : ") + text, m_kc.angezeigterName(),
-                MsgBox::Exclamation);
-        m_kc.setFehler(true);
+        m_kc.showBox(e.errorPart() + QStringLiteral(") dc.settings : ") + text,
+                     m_kc.angezeigterName(), MsgBox::Exclamation);
+        setFehler(true);
     }
 }
 
@@ -239,13 +251,13 @@ qint32 SerialLink::baudRate()
         qint32 baud = 0;
         QString rest;
         SerialSettings::splitBaud(text, baud, rest);
-        m_kc.setSettingsBaud(baud);
-        m_kc.setSettingsRest(rest);
+        setSettingsBaud(baud);
+        setSettingsRest(rest);
     } catch (const PortError &) {
         // The port's own text always splits; a stored text that does not
         // leaves the split as it was.
     }
-    return m_kc.settingsBaud();
+    return settingsBaud();
 }
 
 void SerialLink::txBytesCom(const QByteArray &bytes)
@@ -254,63 +266,76 @@ void SerialLink::txBytesCom(const QByteArray &bytes)
         m_kc.loopbackLink().writeBytes(bytes);
         return;
     }
-    if (serialPortLost()) {
-        requestClose();
-        return;
-    }
-    xTimer &stopwatch = m_kc.stopwatch();
-    stopwatch.Start();
-    m_port->clear(QSerialPort::Output);
-    const bool written = writeToPort(bytes);
-    stopwatch.Halt();
-    if (!PortOpen())
-        return; // closed by a handler that ran during the write
-    if (!written || stopwatch.RunTime() > comTimeout) {
-        communicationFailure();
-        return;
-    }
-    emit bytesSent(bytes);
+    if (writeTimed(bytes))
+        emit bytesSent(bytes);
 }
 
 void SerialLink::txByteCom(quint8 b)
 {
-    const QByteArray one(1, static_cast<char>(b));
     if (!PortOpen()) {
         m_kc.loopbackLink().writeByte(b);
         return;
     }
-    xTimer &stopwatch = m_kc.stopwatch();
-    stopwatch.Start();
-    const bool written = writeToPort(one);
-    stopwatch.Halt();
-    if (!PortOpen())
-        return;
-    if (!written || stopwatch.RunTime() > comTimeout) {
-        communicationFailure();
-        return;
+    if (writeTimed(QByteArray(1, static_cast<char>(b))))
+        emit byteSent(b);
+}
+
+bool SerialLink::writeTimed(const QByteArray &bytes)
+{
+    // A pulled adapter is found before anything is written to it.
+    if (serialPortLost()) {
+        requestClose();
+        return false;
     }
-    emit byteSent(b);
+    // Writes nest: a handler that runs while a write waits may send a frame
+    // of its own. The output queue is never discarded before a write: it may
+    // still hold the tail of the previous frame (a 100-byte frame takes
+    // about 100 ms at 9600 Bd), or the frame of the write this one runs
+    // inside.
+    ++m_writeDepth;
+    m_stopwatch.Start();
+    const bool written = writeToPort(bytes);
+    m_stopwatch.Halt();
+    --m_writeDepth;
+    if (!PortOpen())
+        return false; // closed by a handler that ran during the write
+    if (!written || m_stopwatch.RunTime() > comTimeout) {
+        // What the driver still holds of a timed-out write is dropped, so the
+        // next open does not start with it; a nested write leaves it to the
+        // outer one, whose frame it is.
+        if (m_writeDepth == 0)
+            m_port->clear(QSerialPort::Output);
+        communicationFailure();
+        return false;
+    }
+    return true;
 }
 
 void SerialLink::communicationFailure()
 {
     defaultCursor();
     requestClose();
-    showBox(QStringLiteral("Tavro was unable to send characters to the selected comport."),
-            QStringLiteral("communication failure - COM") + QString::number(m_kc.CommPort()),
-            MsgBox::Critical);
+    m_kc.showBox(QStringLiteral("Tavro was unable to send characters to the selected comport."),
+                 QStringLiteral("communication failure - COM") + QString::number(m_kc.CommPort()),
+                 MsgBox::Critical);
 }
 
 bool SerialLink::writeToPort(const QByteArray &bytes)
 {
+    // A write nested in another one finds the port still busy with the outer
+    // frame: its bytes queue behind it. Pushing them at a driver that takes
+    // nothing more would fail with "try again" and stop the port's writing.
+    const bool idle = m_port->bytesToWrite() == 0;
     if (m_port->write(bytes) != bytes.size())
         return false;
     // Hands the driver what it takes now; what it cannot take yet (lost
     // handshake, full buffer) is waited for, up to the time-out.
-    m_port->flush();
+    if (idle)
+        m_port->flush();
     if (m_port->bytesToWrite() > 0) {
         waitUntil([this] { return !m_port->isOpen() || m_port->bytesToWrite() == 0; },
-                  comTimeout + 20);
+                  comTimeout + kWriteGraceMs, m_kc.services().cancelRequested,
+                  m_kc.services().clock);
     }
     return m_port->isOpen() && m_port->bytesToWrite() == 0;
 }
@@ -331,7 +356,7 @@ bool SerialLink::serialPortLost()
 {
     if (!deviceGone())
         return false;
-    showBox(lostError().errorPart() + QLatin1Char(')'), programTitle(), 0);
+    m_kc.showBox(lostError().errorPart() + QLatin1Char(')'), programTitle(), 0);
     return true;
 }
 
@@ -366,45 +391,33 @@ void SerialLink::onComm(int event)
         case EvReceive: {
             const QByteArray data = m_port->readAll();
             if (!data.isEmpty())
-                emit dataReceived(data);
+                emit bytesReceived(data);
             break;
         }
-        case EvBreak:
-            trace(QStringLiteral("A Break was received"));
-            emit errorDetected(EvBreak);
-            break;
-        case EvFrame:
-            trace(QStringLiteral("Framing Error"));
-            emit errorDetected(EvFrame);
-            break;
         case EvOverrun:
-            trace(QStringLiteral("Data Lost"));
-            if (!m_kc.bNoDataLostWarning())
-                emit errorDetected(EvOverrun);
+            m_kc.trace(seriallineerrors::name(event));
+            if (!bNoDataLostWarning())
+                emit lineError(event);
             break;
         case EvRxOver:
-            emit errorDetected(EvRxOver);
-            trace(QStringLiteral("Receive buffer overflow"));
+            emit lineError(event);
+            m_kc.trace(seriallineerrors::name(event));
             flushInput();
             break;
+        case EvBreak:
+        case EvFrame:
         case EvRxParity:
-            trace(QStringLiteral("Parity Error"));
-            emit errorDetected(EvRxParity);
-            break;
         case EvTxFull:
-            trace(QStringLiteral("Transmit buffer full"));
-            emit errorDetected(EvTxFull);
-            break;
         case EvDcb:
-            trace(QStringLiteral("Unexpected error retrieving DCB]"));
-            emit errorDetected(EvDcb);
+            m_kc.trace(seriallineerrors::name(event));
+            emit lineError(event);
             break;
         default:
             break;
         }
     } catch (const PortError &e) {
-        showBox(e.errorPart() + QStringLiteral(") in MSComm1_OnComm(KelvoComm)"), programTitle(),
-                0);
+        m_kc.showBox(e.errorPart() + QStringLiteral(") in MSComm1_OnComm(KelvoComm)"),
+                     programTitle(), 0);
     }
 }
 
@@ -418,7 +431,7 @@ void SerialLink::flushInput()
         m_port->readAll();
     }
     // Input that arrives meanwhile is dropped by the receive handler.
-    waitFor(flushMs);
+    waitFor(flushMs, m_kc.services().cancelRequested, m_kc.services().clock);
     if (m_port->isOpen()) {
         m_port->clear(QSerialPort::Input);
         m_port->readAll();
@@ -472,7 +485,7 @@ void SerialLink::onPortError(int error)
         }
         return;
     }
-    trace(QStringLiteral("serial port: ") + m_port->errorString() + QStringLiteral("\r\n"));
+    m_kc.trace(QStringLiteral("serial port: ") + m_port->errorString() + QStringLiteral("\r\n"));
 }
 
 void SerialLink::handleLoss()
@@ -483,30 +496,15 @@ void SerialLink::handleLoss()
         m_lossPending = false;
         return;
     }
-    trace(QStringLiteral("serial port lost: ") + m_port->portName() + QStringLiteral("\r\n"));
+    m_kc.trace(QStringLiteral("serial port lost: ") + m_port->portName() + QStringLiteral("\r\n"));
     // Closed first: the dead port would keep reporting while the box is up.
     requestClose();
     // Whoever handled the request may have left the port open; a port whose
     // device has gone is closed in any case.
     if (m_port->isOpen()) {
         m_port->close();
-        emit portOpenChanged(false);
+        emit connectionTypeChanged(ConnectionLoopback);
     }
     m_lossPending = false;
-    showBox(lostError().errorPart() + QLatin1Char(')'), programTitle(), 0);
-}
-
-void SerialLink::showBox(const QString &text, const QString &title, int style)
-{
-    const MsgBox::Presenter &presenter = m_kc.services().presenter;
-    if (presenter)
-        presenter(text, title, style);
-    else
-        MsgBox::defaultPresenter()(text, title, style);
-}
-
-void SerialLink::trace(const QString &text)
-{
-    if (modDebugOutput *out = m_kc.services().trace)
-        out->debugPrint(text);
+    m_kc.showBox(lostError().errorPart() + QLatin1Char(')'), programTitle(), 0);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "KelvoLink.h"
+#include "SerialLineErrors.h"
 #include "SerialSettings.h"
+#include "xTimer.h"
 
 #include <QByteArray>
-#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -18,25 +20,27 @@ class QSerialPort;
 // settings text, line-error events, the flush after an overflow, and the
 // timed writers that notice a blocked or pulled port.
 //
-// The port's fields (CommPort, DTR/RTS, the settings text, fehler, the rate
-// split, bNoDataLostWarning, the stopwatch, the display name) are the bus
-// control's; this class keeps them current. It reports through signals raised
+// The port's state (fehler, the rate split, bNoDataLostWarning, the
+// stopwatch) lives here; the bus control's members of the same names forward
+// to it. The stored properties (CommPort, DTR/RTS, the settings text) and the
+// display name stay the control's: it saves them with the host's design and
+// hands every change to this link. It reports through signals raised
 // synchronously from inside the call or port event that found them. Boxes go
 // through the control's presenter, so tests record them.
-class SerialLink : public QObject
+class SerialLink : public KelvoLink
 {
     Q_OBJECT
 
 public:
     // Event numbers of the serial control.
     static constexpr int EvReceive = 2;
-    static constexpr int EvBreak = 1001;
-    static constexpr int EvFrame = 1004;
-    static constexpr int EvOverrun = 1006;
-    static constexpr int EvRxOver = 1008;
-    static constexpr int EvRxParity = 1009;
-    static constexpr int EvTxFull = 1010;
-    static constexpr int EvDcb = 1011;
+    static constexpr int EvBreak = seriallineerrors::Break;
+    static constexpr int EvFrame = seriallineerrors::Framing;
+    static constexpr int EvOverrun = seriallineerrors::DataLost;
+    static constexpr int EvRxOver = seriallineerrors::RxOverflow;
+    static constexpr int EvRxParity = seriallineerrors::Parity;
+    static constexpr int EvTxFull = seriallineerrors::TxFull;
+    static constexpr int EvDcb = seriallineerrors::Dcb;
 
     explicit SerialLink(KelvoComm &control, QObject *parent = nullptr);
     ~SerialLink() override;
@@ -47,11 +51,25 @@ public:
     bool highBaudrates = false; // [Options] "highBaudrates"
     // How long flushInput discards input after an overflow, in ms.
     int flushMs = 2000;
+    // How long the line settles after an opening that discards input.
+    static constexpr int kSettleMs = 25;
+    // A write waits this much past comTimeout, so a write that takes just
+    // longer is measured as too long rather than cut off.
+    static constexpr int kWriteGraceMs = 20;
 
     void setHost(KelvoTransportHost *host) { m_host = host; }
     // The map that turns COM numbers into device paths; without one the link
     // uses its own.
     void setPortMap(ComPortMap *map) { m_portMap = map; }
+
+    // ---- The link ---------------------------------------------------------
+
+    ConnectionType connectionType() const override { return ConnectionSerial; }
+    bool open() override;
+    void close() override { setPortOpen(false); }
+    bool isOpen() const override { return PortOpen(); }
+    void writeByte(quint8 b) override { txByteCom(b); }
+    void writeBytes(QByteArrayView bytes) override { txBytesCom(bytes.toByteArray()); }
 
     bool PortOpen() const;
     // Opens (the control's CommPort) or closes the port; a failure is shown
@@ -60,6 +78,31 @@ public:
 
     void setDTREnable(bool on);
     void setRTSEnable(bool on);
+    // Puts the control's DTR and RTS on the open port.
+    void applyPins();
+
+    // The port's state as the bus control's members read it.
+    struct State
+    {
+        bool fehler = false;             // the last assignment of settings failed
+        bool bNoDataLostWarning = false; // "Data Lost" is not raised (while opening)
+        // The rate split of the settings text while rates go through the
+        // handle.
+        qint32 settingsBaud = 9600;
+        QString settingsRest = QStringLiteral(",n,8,1");
+    };
+    const State &state() const { return m_st; }
+
+    bool fehler() const { return m_st.fehler; }
+    void setFehler(bool failed) { m_st.fehler = failed; }
+    bool bNoDataLostWarning() const { return m_st.bNoDataLostWarning; }
+    void setBNoDataLostWarning(bool on) { m_st.bNoDataLostWarning = on; }
+    qint32 settingsBaud() const { return m_st.settingsBaud; }
+    void setSettingsBaud(qint32 baud) { m_st.settingsBaud = baud; }
+    QString settingsRest() const { return m_st.settingsRest; }
+    void setSettingsRest(const QString &rest) { m_st.settingsRest = rest; }
+    // Times each write.
+    xTimer &stopwatch() { return m_stopwatch; }
 
     // "9600,n,8,1". With highBaudrates the rate goes through the port handle
     // and the rest of the text is only kept. A failed assignment is shown
@@ -86,15 +129,10 @@ public:
     // The serial port itself (for its handle and for tests).
     QSerialPort &port() { return *m_port; }
 
-signals:
-    // Event 2: the input that was waiting.
-    void dataReceived(const QByteArray &bytes);
-    void errorDetected(int errnum);
-    void byteSent(quint8 b);
-    void bytesSent(const QByteArray &bytes);
-    // setPortOpen ended with the port open or closed (connection type 1/0),
-    // or the link closed a port whose device had gone.
-    void portOpenChanged(bool open);
+    // Reports through the link's signals: bytesReceived (event 2, the input
+    // that was waiting), lineError (the line events), byteSent / bytesSent,
+    // connectionTypeChanged (serial or loopback after every opening or
+    // closing, also when the link closed a port whose device had gone).
 
 protected:
     // Writes the bytes and waits (letting events run) until the driver has
@@ -108,16 +146,15 @@ protected:
 private:
     void openPort();
     void closePort();
-    void applyPins();
     void onReadyRead();
     void onPortError(int error);
     void checkLineCounters();
     bool serialPortLost();
     void requestClose();
+    // Writes with the time-out check; false when nothing counts as sent.
+    bool writeTimed(const QByteArray &bytes);
     void communicationFailure();
     void handleLoss();
-    void showBox(const QString &text, const QString &title, int style);
-    void trace(const QString &text);
     ComPortMap &portMap();
     PortError openError() const;
 
@@ -129,8 +166,11 @@ private:
 
     // What is on the port (the control keeps the text).
     SerialSettings m_lineSettings;
+    State m_st;
+    xTimer m_stopwatch;
 
     bool m_flushing = false;
+    int m_writeDepth = 0;   // writes running (they nest through handlers)
     bool m_pinCall = false; // errors of pin-signal calls are not reported
     bool m_lossPending = false;
     bool m_countersUnsupported = false;

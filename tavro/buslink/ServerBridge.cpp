@@ -10,7 +10,6 @@
 #include "ProgramTitle.h"
 #include "modDebugOutput.h"
 
-#include <QNetworkInterface>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -25,39 +24,27 @@ QString addressText(const QHostAddress &address)
     return ok ? QHostAddress(v4).toString() : address.toString();
 }
 
-QString machineAddress()
-{
-    for (const QHostAddress &a : QNetworkInterface::allAddresses()) {
-        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
-            return a.toString();
-    }
-    return QStringLiteral("127.0.0.1");
-}
-
 } // namespace
 
 ServerBridge::ServerBridge(KelvoComm &control, QObject *parent)
     : QObject(parent)
     , m_kc(control)
 {
-    connect(&m_kc.TimerServer(), &QTimer::timeout, this, &ServerBridge::timerServerTick);
+    m_timerServer.setInterval(kTimerServerMs);
+    connect(&m_timerServer, &QTimer::timeout, this, &ServerBridge::timerServerTick);
     connect(&m_kc, &KelvoComm::transportBytesReceived, this, &ServerBridge::forwardToServerClient);
 }
 
 ServerBridge::~ServerBridge()
 {
+    m_timerServer.stop();
     if (m_client)
         m_client->disconnect(this);
 }
 
-bool ServerBridge::ServerMode() const
-{
-    return m_kc.ServerMode();
-}
-
 void ServerBridge::setServerMode(bool on)
 {
-    m_kc.setServerMode(on);
+    m_st.serverMode = on;
     try {
         if (on && !m_server) {
             m_server = new QTcpServer(this);
@@ -68,10 +55,10 @@ void ServerBridge::setServerMode(bool on)
             connect(m_server, &QTcpServer::acceptError, this,
                     [this](QAbstractSocket::SocketError e) { onSocketError(e); });
             startServer();
-            m_kc.TimerServer().start();
+            m_timerServer.start();
         }
         if (!on) {
-            m_kc.TimerServer().stop();
+            m_timerServer.stop();
             if (m_server) {
                 stopServer();
                 m_server->deleteLater();
@@ -91,7 +78,7 @@ QHostAddress ServerBridge::listenAddress() const
     QHostAddress address;
     if (text.isEmpty() || !address.setAddress(text)) {
         if (!text.isEmpty())
-            trace(QStringLiteral("server address not understood, using 127.0.0.1\r\n"));
+            m_kc.trace(QStringLiteral("server address not understood, using 127.0.0.1\r\n"));
         return QHostAddress::LocalHost;
     }
     return address;
@@ -102,7 +89,7 @@ void ServerBridge::startServer()
     if (!m_server)
         return;
     dropClient();
-    const qint32 localPort = m_kc.LocalPort();
+    const qint32 localPort = LocalPort();
     const QHostAddress address = listenAddress();
     // LocalPort or the address may have changed since the server last
     // started; a listener on the right ones keeps its queue of waiting
@@ -120,7 +107,7 @@ void ServerBridge::startServer()
                 MsgBox::OkOnly);
         return;
     }
-    if (!m_kc.ServerMode()) {
+    if (!ServerMode()) {
         m_state = modWinsock::Closed;
         return;
     }
@@ -166,20 +153,33 @@ void ServerBridge::dropClient()
 
 void ServerBridge::onNewConnection()
 {
-    QTcpSocket *client = m_server->nextPendingConnection();
-    if (!client)
-        return;
-    // One client at a time: further ones wait in the listen queue until this
-    // one has gone.
-    m_server->pauseAccepting();
-    dropClient();
+    while (m_server && m_server->hasPendingConnections()) {
+        QTcpSocket *client = m_server->nextPendingConnection();
+        if (!client)
+            return;
+        if (m_client) {
+            // One client at a time. A further one is closed at once, unread:
+            // commands it queued meanwhile would otherwise reach the bus
+            // long after it sent them, once the first client has gone.
+            m_kc.trace(QStringLiteral("server: client %1 refused, another one is connected\r\n")
+                           .arg(addressText(client->peerAddress())));
+            client->abort();
+            client->deleteLater();
+            continue;
+        }
+        takeClient(client);
+    }
+}
+
+void ServerBridge::takeClient(QTcpSocket *client)
+{
     m_client = client;
     connect(client, &QTcpSocket::readyRead, this, &ServerBridge::onClientReadyRead);
     connect(client, &QTcpSocket::disconnected, this, &ServerBridge::onClientDisconnected);
     connect(client, &QTcpSocket::errorOccurred, this,
             [this](QAbstractSocket::SocketError e) { onSocketError(e); });
     m_state = modWinsock::Connected;
-    trace(
+    m_kc.trace(
         QStringLiteral("server: client %1 connected\r\n").arg(addressText(client->peerAddress())));
     // Bytes that came with the connection are read now.
     if (client->bytesAvailable() > 0)
@@ -210,12 +210,12 @@ void ServerBridge::onClientDisconnected()
     setCaption(serverCaption());
     // The timer compares with what the caption shows; a client that came and
     // went between two ticks would otherwise leave "Closing" standing.
-    m_kc.setLastServerState(m_state);
+    setLastServerState(m_state);
     try {
         if (m_state == modWinsock::Closing)
             startServer();
     } catch (const PortError &e) {
-        trace(QStringLiteral("server: ") + e.errorPart() + QStringLiteral(")\r\n"));
+        m_kc.trace(QStringLiteral("server: ") + e.errorPart() + QStringLiteral(")\r\n"));
     }
 }
 
@@ -224,11 +224,11 @@ void ServerBridge::onSocketError(int error)
     // The client's close is handled by its disconnect.
     if (error == QAbstractSocket::RemoteHostClosedError)
         return;
-    trace(QStringLiteral("server: socket error %1\r\n").arg(error));
+    m_kc.trace(QStringLiteral("server: socket error %1\r\n").arg(error));
     try {
         startServer();
     } catch (const PortError &e) {
-        trace(QStringLiteral("server: ") + e.errorPart() + QStringLiteral(")\r\n"));
+        m_kc.trace(QStringLiteral("server: ") + e.errorPart() + QStringLiteral(")\r\n"));
     }
 }
 
@@ -250,10 +250,10 @@ QString ServerBridge::serverCaption() const
              m_server->serverAddress() != QHostAddress::AnyIPv4)
         local = addressText(m_server->serverAddress());
     else if (m_server && m_server->isListening())
-        local = machineAddress();
+        local = modWinsock::machineAddress();
     else
         local = addressText(listenAddress());
-    QString caption = programTitle() + QStringLiteral("-TCP(") + QString::number(m_kc.LocalPort()) +
+    QString caption = programTitle() + QStringLiteral("-TCP(") + QString::number(LocalPort()) +
                       QLatin1Char('/') + local + QStringLiteral("):") +
                       modWinsock::winsockStateText(m_state);
     if (m_state == modWinsock::Connected && m_client)
@@ -263,10 +263,10 @@ QString ServerBridge::serverCaption() const
 
 void ServerBridge::timerServerTick()
 {
-    if (!m_kc.ServerMode() || !m_server)
+    if (!ServerMode() || !m_server)
         return;
-    if (m_state != m_kc.lastServerState()) {
-        m_kc.setLastServerState(m_state);
+    if (m_state != lastServerState()) {
+        setLastServerState(m_state);
         setCaption(serverCaption());
     }
 }
@@ -279,15 +279,5 @@ void ServerBridge::setCaption(const QString &caption)
 
 void ServerBridge::showBox(const QString &text, int style)
 {
-    const MsgBox::Presenter &presenter = m_kc.services().presenter;
-    if (presenter)
-        presenter(text, programTitle(), style);
-    else
-        MsgBox::defaultPresenter()(text, programTitle(), style);
-}
-
-void ServerBridge::trace(const QString &text) const
-{
-    if (modDebugOutput *out = m_kc.services().trace)
-        out->debugPrint(text);
+    m_kc.showBox(text, programTitle(), style);
 }

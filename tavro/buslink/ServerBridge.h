@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTcpSocket>
+#include <QTimer>
 
 class KelvoComm;
 class KelvoTransportHost;
@@ -17,10 +18,11 @@ class modTcpSettings;
 // client sends goes to the transport in use unchanged (clientBytes); what the
 // transport receives goes to the client unchanged (forwardToServerClient,
 // fed by the control's transportBytesReceived). ServerMode, LocalPort,
-// lastServerState and TimerServer are the control's fields.
+// lastServerState and TimerServer live here; the bus control's members of
+// the same names forward to them.
 //
-// A second client is not accepted while one is connected: its connection
-// waits in the listen queue and is taken when the first one has gone. The
+// A second client is not served while one is connected: its connection is
+// closed at once and nothing it sent reaches the bus. The
 // bridge listens on the address of the settings ([Winsock] "ServerAddress",
 // 127.0.0.1 unless the operator widens it), because whoever connects gets raw
 // access to the bus. Port 80 is refused (it belongs to the HTTP file server).
@@ -38,7 +40,22 @@ public:
     // the refusal of port 80 clears their "Server" flag.
     void setTcpSettings(modTcpSettings *settings) { m_settings = settings; }
 
-    bool ServerMode() const;
+    // The bridge's state as the bus control's members read it.
+    struct State
+    {
+        bool serverMode = false;
+        int localPort = 11111;    // only kept until the server starts
+        int lastServerState = -1; // the state the caption shows; -1: none yet
+    };
+    const State &state() const { return m_st; }
+
+    bool ServerMode() const { return m_st.serverMode; }
+    int LocalPort() const { return m_st.localPort; }
+    void setLocalPort(int port) { m_st.localPort = port; }
+    int lastServerState() const { return m_st.lastServerState; }
+    void setLastServerState(int state) { m_st.lastServerState = state; }
+    // 500 ms while the bridge is on: renews the caption on a new state.
+    QTimer &TimerServer() { return m_timerServer; }
     // Switches the bridge on (listen on the control's LocalPort, start the
     // caption timer) or off (close, caption back to the default). Failures
     // are shown in a box.
@@ -71,6 +88,7 @@ signals:
 
 private:
     void onNewConnection();
+    void takeClient(QTcpSocket *client);
     void onClientReadyRead();
     void onClientDisconnected();
     void onSocketError(int error);
@@ -78,7 +96,6 @@ private:
     QHostAddress listenAddress() const;
     void setCaption(const QString &caption);
     void showBox(const QString &text, int style);
-    void trace(const QString &text) const;
 
     KelvoComm &m_kc;
     KelvoTransportHost *m_host = nullptr;
@@ -86,4 +103,7 @@ private:
     QPointer<QTcpSocket> m_client;
     modTcpSettings *m_settings = nullptr;
     int m_state = 0;
+    State m_st;
+    static constexpr int kTimerServerMs = 500;
+    QTimer m_timerServer;
 };

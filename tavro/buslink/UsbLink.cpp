@@ -12,15 +12,16 @@ void UsbLink::poll()
     QByteArray buffer(n, '\0');
     if (m_radio->usbReceive(buffer, n) < 0)
         return;
-    emit dataReceived(buffer);
+    emit bytesReceived(buffer);
 }
 
 void UsbLink::txByteUSB(quint8 b)
 {
     if (!m_radio)
         return;
-    m_radio->usbSendByte(b);
-    emit byteSent(b);
+    // A negative result is the radio refusing the byte: nothing left.
+    if (m_radio->usbSendByte(b) >= 0)
+        emit byteSent(b);
 }
 
 void UsbLink::txBytesUSB(const QByteArray &bytes)
@@ -28,8 +29,8 @@ void UsbLink::txBytesUSB(const QByteArray &bytes)
     // The radio access shows its own box when the radio refuses the bytes.
     if (!m_radio)
         return;
-    m_radio->usbSend(bytes);
-    emit bytesSent(bytes);
+    if (m_radio->usbSend(bytes) >= 0)
+        emit bytesSent(bytes);
 }
 
 void UsbLink::disconnectRadio()

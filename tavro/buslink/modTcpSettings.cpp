@@ -68,6 +68,7 @@ void modTcpSettings::loadWinsockSettings(const CIniFile &ini, const QString &com
     winsockLocalPort = ini.GetNumber(kSection, QStringLiteral("LocalPort"), 11111);
     winsockServerAddress =
         ini.GetString(kSection, QStringLiteral("ServerAddress"), QStringLiteral("127.0.0.1"));
+    winsockAnyUdpSender = ini.GetNumber(kSection, QStringLiteral("AnyUdpSender"), 0) != 0;
 
     // A number beyond 32 bits has no port in it; it keeps the stored one.
     qint64 port = 0;

@@ -23,6 +23,10 @@ public:
     // bus access to whoever connects, so it stays on this machine unless the
     // operator widens it (0.0.0.0: every address).
     QString winsockServerAddress = QStringLiteral("127.0.0.1");
+    // "AnyUdpSender": take UDP datagrams from any host and port. Off: only
+    // the target ("RemoteHost", "RemotePort") is heard, so nobody else on the
+    // network can put frames on our bus link.
+    bool winsockAnyUdpSender = false;
 
     // Reads the keys above; then "-localport:" on the command line (matched
     // in this case only) replaces the bridge's port, the number cut to its

@@ -1,5 +1,7 @@
 #include "modWinsock.h"
 
+#include <QNetworkInterface>
+
 #include <array>
 
 QString modWinsock::winsockStateText(int state)
@@ -12,4 +14,13 @@ QString modWinsock::winsockStateText(int state)
                              ? QString::fromLatin1(kNames[static_cast<size_t>(state)])
                              : QStringLiteral("???");
     return QLatin1Char('(') + QString::number(state) + QLatin1Char(')') + name;
+}
+
+QString modWinsock::machineAddress()
+{
+    for (const QHostAddress &a : QNetworkInterface::allAddresses()) {
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
+            return a.toString();
+    }
+    return QStringLiteral("127.0.0.1");
 }

@@ -20,4 +20,9 @@ public:
     // "(7)Connected": the number in parentheses followed directly by the
     // state's name; an unknown number is named "???".
     static QString winsockStateText(int state);
+
+    // This machine's first IPv4 address that is not loopback (127.0.0.1
+    // when it has none): what an unbound socket or a listener on every
+    // address shows as its local address.
+    static QString machineAddress();
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HexBytes.h"
 #include "KelvoComm.h"
 #include "KelvoConnectionState.h"
 #include "KelvoLink.h"
@@ -17,15 +18,8 @@
 
 namespace kelvotest {
 
-inline QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text));
-}
-
-inline QByteArray spaced(const QByteArray &bytes)
-{
-    return bytes.toHex(' ').toUpper();
-}
+using testsupport::hex;
+using testsupport::spaced;
 
 inline QByteArray bytesOf(const bstring &b)
 {
@@ -49,7 +43,7 @@ struct FakeLog : KelvoSendLog
     bool on = true;
     int flags = LogSentMessages;
     QString delimiter = QStringLiteral(" ");
-    QString marker = QStringLiteral(" <-TX");
+    QString marker = QStringLiteral("TX-> ");
     QStringList lines;
 
     bool autoLogOn() const override { return on; }
@@ -83,11 +77,11 @@ struct FakeNumbering : KelvoMessageNumbering
 class FakeLink : public KelvoLink
 {
 public:
-    explicit FakeLink(int type = 2)
+    explicit FakeLink(ConnectionType type = ConnectionTcp)
         : m_type(type)
     {}
 
-    int connectionType() const override { return m_type; }
+    ConnectionType connectionType() const override { return m_type; }
     bool open() override { return m_open = true; }
     void close() override
     {
@@ -117,7 +111,7 @@ public:
     int closes = 0;
 
 private:
-    int m_type;
+    ConnectionType m_type;
     bool m_open = true;
 };
 

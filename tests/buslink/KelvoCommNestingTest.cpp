@@ -6,9 +6,10 @@
 #include "KelvoCommFakes.h"
 #include "KelvoCrc.h"
 #include "KelvoEncoder.h"
+#include "KelvoTestFrames.h"
+#include "SteppingClock.h"
 #include "WaitUntil.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -19,10 +20,7 @@ namespace {
 
 QByteArray reply(int cmd, const char *data)
 {
-    KelvoEncoder::Options o;
-    o.leadingDummies = false;
-    return KelvoEncoder::encodeBody(
-        hex("FB 11 21") + QByteArray(1, char(cmd)) + hex("00") + hex(data), o);
+    return testsupport::plainReply(cmd, hex(data));
 }
 
 // The unstuffed frame of reply(): what receiveBuffer holds.
@@ -46,18 +44,20 @@ Seen seen(KelvoComm &comm)
 }
 
 // The main window's handler as far as the bus control sees it: the busy flag
-// around the work, and a wait for a reply inside.
+// around the work, and a wait for a reply inside. Every wait runs on a clock
+// the test steps.
 struct NestingFixture : testing::Test
 {
     NestingFixture()
     {
-        comm.setServices({&flags, nullptr, nullptr, nullptr, nullptr, {}});
+        comm.setServices({&flags, nullptr, nullptr, nullptr, nullptr, {}, &clock, nullptr});
         comm.setLink(&link);
         comm.setConnectionType(1);
     }
 
+    SteppingClock clock;
     FakeReplyFlags flags;
-    FakeLink link{1};
+    FakeLink link{ConnectionSerial};
     KelvoComm comm;
 };
 
@@ -69,7 +69,7 @@ TEST_F(NestingFixture, FrameCompletingDuringAHandlerIsHeldThenDeliveredWhole)
     const QByteArray b = reply(3, "B1");
     QList<Seen> inner;
     Seen outerAfter{};
-    QElapsedTimer sinceStop;
+    qint64 stopAt = -1;
     qint64 heldMs = -1;
     int depth = 0;
 
@@ -79,16 +79,16 @@ TEST_F(NestingFixture, FrameCompletingDuringAHandlerIsHeldThenDeliveredWhole)
             EXPECT_EQ(msg, 2);
             flags.busy = true;
             // B arrives in two pieces while this handler waits.
-            QTimer::singleShot(5, [&] { link.arrive(b.left(4)); });
-            QTimer::singleShot(15, [&] {
-                sinceStop.start();
+            QTimer::singleShot(0, [&] { link.arrive(b.left(4)); });
+            QTimer::singleShot(0, [&] {
+                stopAt = clock.peek();
                 link.arrive(b.mid(4));
             });
-            waitFor(400);
+            waitFor(400, nullptr, &clock);
             outerAfter = seen(comm);
             flags.busy = false;
         } else {
-            heldMs = sinceStop.elapsed();
+            heldMs = clock.peek() - stopAt;
             inner.append(seen(comm));
         }
         --depth;
@@ -139,14 +139,29 @@ TEST_F(NestingFixture, FramesKeepTheirOrderThroughHoldsAndChunks)
     const QByteArray d = reply(5, "0D");
     QList<int> order;
     QList<int> mismatches;
+    bool heldNow = false;
+    bool heldWhenDArrived = false;
+    // B is held while A's handler is busy: between its last byte and its
+    // delivery.
+    QObject::connect(&comm, &KelvoComm::ByteReceived, [&](quint8 byte, bool) {
+        if (order.size() == 1 && byte == 0xFE && !heldNow)
+            heldNow = true;
+    });
     QObject::connect(&comm, &KelvoComm::MessageReceived, [&](int msg) {
         order.append(msg);
+        heldNow = false;
         const QByteArray mine = bytesOf(comm.msgBufferRx());
         if (msg == 2) {
             flags.busy = true;
-            QTimer::singleShot(5, [&] { link.arrive(b + c); });
-            QTimer::singleShot(50, [&] { link.arrive(d); }); // during B's hold
-            waitFor(600);
+            QTimer::singleShot(0, [&] {
+                // D comes while B, complete in this chunk, is held.
+                QTimer::singleShot(0, [&] {
+                    heldWhenDArrived = heldNow;
+                    link.arrive(d);
+                });
+                link.arrive(b + c);
+            });
+            waitFor(600, nullptr, &clock);
             flags.busy = false;
         }
         if (mine != QByteArray(1, char(0x0A + msg - 2)) || comm.rxCMD() != msg)
@@ -155,6 +170,7 @@ TEST_F(NestingFixture, FramesKeepTheirOrderThroughHoldsAndChunks)
     link.arrive(a);
     EXPECT_EQ(order, (QList<int>{2, 3, 4, 5}));
     EXPECT_TRUE(mismatches.isEmpty());
+    EXPECT_TRUE(heldWhenDArrived);
 }
 
 TEST_F(NestingFixture, NestedSendInLoopbackAndCommandsAreNotHeld)
@@ -164,12 +180,10 @@ TEST_F(NestingFixture, NestedSendInLoopbackAndCommandsAreNotHeld)
     KelvoComm loop;
     FakeReplyFlags busy;
     busy.busy = true;
-    loop.setServices({&busy, nullptr, nullptr, nullptr, nullptr, {}});
-    QElapsedTimer t;
+    loop.setServices({&busy, nullptr, nullptr, nullptr, nullptr, {}, &clock, nullptr});
     qint64 at = -1;
-    QObject::connect(&loop, &KelvoComm::CommandReceived, [&](int) { at = t.elapsed(); });
-    t.start();
+    QObject::connect(&loop, &KelvoComm::CommandReceived, [&](int) { at = clock.peek(); });
     ASSERT_TRUE(loop.sendMessageBuffer());
-    EXPECT_GE(at, 0);
-    EXPECT_LT(at, 100);
+    // No wait ran: the clock was never read.
+    EXPECT_EQ(at, 0);
 }

@@ -191,7 +191,8 @@ TEST(KelvoCommMembers, NewInstanceAndStoredProperties)
     EXPECT_EQ(comm.txCMD(), 2);
     EXPECT_FALSE(comm.TimerUSB().isActive());
     EXPECT_FALSE(comm.TimerMsgCount().isActive());
-    EXPECT_FALSE(comm.TimerServer().isActive());
+    EXPECT_FALSE(comm.ServerMode());
+    EXPECT_EQ(comm.LocalPort(), 11111);
 
     comm.setTxDST(5);
     comm.setCommPort(3);
@@ -224,7 +225,7 @@ TEST(KelvoCommMembers, NewInstanceAndStoredProperties)
 TEST(KelvoCommLink, EventsOfTheTransport)
 {
     KelvoComm comm;
-    FakeLink link(1);
+    FakeLink link(ConnectionSerial);
     comm.setLink(&link);
     comm.setConnectionType(1);
     QList<int> errors, status;
@@ -241,12 +242,14 @@ TEST(KelvoCommLink, EventsOfTheTransport)
     EXPECT_EQ(messages, 1);
     EXPECT_EQ(forwarded.size(), 2);
 
+    // Line errors are raised as the link reports them; the serial link keeps
+    // "Data Lost" quiet while its port opens (its own tests).
     emit link.lineError(KelvoComm::ErrFraming);
-    comm.setBNoDataLostWarning(true);
-    emit link.lineError(KelvoComm::ErrDataLost); // opening in progress: quiet
-    comm.setBNoDataLostWarning(false);
     emit link.lineError(KelvoComm::ErrDataLost);
     EXPECT_EQ(errors, (QList<int>{1004, 1006}));
+    // Without transports there is no port state to change.
+    comm.setBNoDataLostWarning(true);
+    EXPECT_FALSE(comm.bNoDataLostWarning());
 
     emit link.connectionTypeChanged(2);
     EXPECT_EQ(comm.connectionType(), 2);
@@ -265,7 +268,7 @@ TEST(KelvoCommLink, TimersPollTheLinkAndDriveNumbering)
     FakeNumbering numbering;
     KelvoComm comm;
     comm.setServices({nullptr, nullptr, nullptr, &numbering, nullptr, {}});
-    FakeLink link(4);
+    FakeLink link(ConnectionUsb);
     comm.setLink(&link);
 
     comm.TimerUsbStart(5);

@@ -21,7 +21,7 @@ struct SendFixture : testing::Test
 
     FakeConnection connection;
     FakeLog log;
-    FakeLink link{2};
+    FakeLink link{ConnectionTcp};
     KelvoComm comm;
     int byteSent = 0;
     QList<QByteArray> bytesSent;
@@ -81,7 +81,7 @@ TEST_F(SendFixture, ValuesOutsideAByteAreRefusedAndNothingIsWritten)
               c.setTxADR(256);
           }}) {
         KelvoComm fresh;
-        FakeLink l(2);
+        FakeLink l(ConnectionTcp);
         fresh.setServices({nullptr, &connection, &log, nullptr, nullptr, {}});
         fresh.setLink(&l);
         fresh.setConnectionType(2);
@@ -118,11 +118,11 @@ TEST_F(SendFixture, SentFrameLogLine)
         const char *line; // nullptr: no line
     };
     const Case cases[] = {
-        {true, KelvoSendLog::LogSentMessages, true, "FF FF FD 21 11 02 18 0A FE <-TX"},
+        {true, KelvoSendLog::LogSentMessages, true, "TX-> FF FF FD 21 11 02 18 0A FE"},
         {true, KelvoSendLog::LogSentMessages | KelvoSendLog::NoLeadingDummies, true,
-         "FD 21 11 02 18 0A FE <-TX"},
+         "TX-> FD 21 11 02 18 0A FE"},
         {true, KelvoSendLog::LogSentMessages | KelvoSendLog::NoLeadingDummies, false,
-         "FD 21 11 02 18 0A FE <-TX"},
+         "TX-> FD 21 11 02 18 0A FE"},
         {true, KelvoSendLog::NoLeadingDummies, true, nullptr},
         {false, KelvoSendLog::LogSentMessages, true, nullptr},
     };
@@ -163,8 +163,8 @@ TEST_F(SendFixture, FrameSentWhileAWriteRunsDoesNotChangeTheOuterLogLine)
     });
     comm.setTxCMD(2);
     ASSERT_TRUE(comm.sendMessageBuffer());
-    EXPECT_EQ(log.lines, (QStringList{QStringLiteral("FD 21 11 0F F8 03 4A 32 FE <-TX"),
-                                      QStringLiteral("FD 21 11 02 18 0A FE <-TX")}));
+    EXPECT_EQ(log.lines, (QStringList{QStringLiteral("TX-> FD 21 11 0F F8 03 4A 32 FE"),
+                                      QStringLiteral("TX-> FD 21 11 02 18 0A FE")}));
 }
 
 TEST_F(SendFixture, NothingIsSentBeforeAFrameWasBuiltOrWithoutAConnection)

@@ -94,8 +94,8 @@ TEST(KelvoSettingsChoiceTest, OkReopensAllButTcpAndUdp)
         ConnectionType type;
         bool reopened;
     };
-    for (const Case c : {Case{ConnectionType::Tcp, false}, Case{ConnectionType::Udp, false},
-                         Case{ConnectionType::None, true}}) {
+    for (const Case c : {Case{ConnectionTcp, false}, Case{ConnectionUdp, false},
+                         Case{ConnectionLoopback, true}}) {
         ConnectionRig rig;
         rig.state().connectionType = c.type;
         rig.state().connectionOpen = true;

@@ -103,7 +103,7 @@ TEST(MainConnectionTest, AFailedComOpenShowsNoPortAndStillAnnouncesThePortChange
     rig.conn().mnuPortClick(kMissingCom);
 
     EXPECT_FALSE(rig.state().connectionOpen);
-    EXPECT_EQ(rig.state().connectionType, ConnectionType::Serial);
+    EXPECT_EQ(rig.state().connectionType, ConnectionSerial);
     EXPECT_EQ(rig.conn().portLabel().text, QStringLiteral("no port"));
     EXPECT_EQ(rig.conn().portLabel().disconnectCaption, QStringLiteral("Connect"));
     EXPECT_TRUE(rig.conn().portLabel().disconnectVisible);
@@ -138,7 +138,7 @@ TEST(MainConnectionTest, TheLabelOfNoConnectionTypeHidesDisconnect)
     rig.ini.WriteNumber(QStringLiteral("Options"), QStringLiteral("connectionType"), 0);
     rig.conn().loadConnectionType();
     rig.conn().showPort();
-    EXPECT_EQ(rig.state().connectionType, ConnectionType::None);
+    EXPECT_EQ(rig.state().connectionType, ConnectionLoopback);
     EXPECT_EQ(rig.conn().portLabel().text, QStringLiteral("no port"));
     EXPECT_TRUE(rig.conn().portLabel().toolTip.isEmpty());
     EXPECT_FALSE(rig.conn().portLabel().disconnectVisible);
@@ -155,11 +155,11 @@ TEST(MainConnectionTest, AFailedTcpConnectKeepsTheTypeAndTheNextToggleTriesAgain
     ConnectionRig rig;
     rig.conn().dcBus().tcpSettings().winsockRemoteHost = QStringLiteral("127.0.0.1");
     rig.conn().dcBus().tcpSettings().winsockRemotePort = port;
-    rig.state().connectionType = ConnectionType::Tcp;
+    rig.state().connectionType = ConnectionTcp;
 
     rig.conn().toggleComPort();
     EXPECT_FALSE(rig.state().connectionOpen);
-    EXPECT_EQ(rig.state().connectionType, ConnectionType::Tcp);
+    EXPECT_EQ(rig.state().connectionType, ConnectionTcp);
     EXPECT_EQ(rig.conn().portLabel().text, QStringLiteral("no port"));
     EXPECT_EQ(rig.conn().portLabel().disconnectCaption, QStringLiteral("Connect"));
     EXPECT_TRUE(rig.conn().portLabel().tcpUdpChecked);
@@ -170,7 +170,7 @@ TEST(MainConnectionTest, AFailedTcpConnectKeepsTheTypeAndTheNextToggleTriesAgain
 
     rig.conn().toggleComPort();
     EXPECT_EQ(rig.window.errorTitles.size(), 2);
-    EXPECT_EQ(rig.state().connectionType, ConnectionType::Tcp);
+    EXPECT_EQ(rig.state().connectionType, ConnectionTcp);
 }
 
 TEST(MainConnectionTest, ATcpConnectSendsTheVersionRequestToTheDevice)
@@ -181,7 +181,7 @@ TEST(MainConnectionTest, ATcpConnectSendsTheVersionRequestToTheDevice)
     rig.conn().loadKelvoSettings();
     rig.conn().dcBus().tcpSettings().winsockRemoteHost = QStringLiteral("127.0.0.1");
     rig.conn().dcBus().tcpSettings().winsockRemotePort = sim->link(QStringLiteral("tcp"))->port();
-    rig.state().connectionType = ConnectionType::Tcp;
+    rig.state().connectionType = ConnectionTcp;
 
     rig.conn().immidiateConnect();
     EXPECT_TRUE(rig.state().connectedOnce);
@@ -221,7 +221,7 @@ TEST(MainConnectionTest, ChoosingAComPortWhileTcpIsOpenClosesTheSocketFirst)
     EXPECT_EQ(rig.conn().portLabel().text, QStringLiteral("no port"));
     // The failed COM port does not take over the type: the TCP connection
     // is what a toggle opens again.
-    EXPECT_EQ(rig.state().connectionType, ConnectionType::Tcp);
+    EXPECT_EQ(rig.state().connectionType, ConnectionTcp);
 }
 
 TEST(MainConnectionTest, ACancelledConnectWaitLeavesTheConnectionClosed)
@@ -286,7 +286,7 @@ struct UsbRig : ConnectionRig
         services.presenter = [](const QString &, const QString &, int) { return 1; };
         connection = std::make_unique<MainConnection>(services);
         window.connection = connection.get();
-        state().connectionType = ConnectionType::Usb;
+        state().connectionType = ConnectionUsb;
     }
     FakeUsbFlow usb;
 };
@@ -297,7 +297,7 @@ TEST(MainConnectionTest, AUsbConnectOpensTheRadioAndAsksForTheVersion)
     rig.conn().immidiateConnect();
     EXPECT_EQ(rig.usb.dialogs, QList<bool>{true});
     EXPECT_TRUE(rig.state().connectionOpen);
-    EXPECT_EQ(rig.state().connectionType, ConnectionType::Usb);
+    EXPECT_EQ(rig.state().connectionType, ConnectionUsb);
     EXPECT_EQ(rig.conn().portLabel().text, QStringLiteral("USB:2"));
     EXPECT_EQ(rig.conn().portLabel().toolTip, QStringLiteral("USB2"));
     EXPECT_EQ(rig.conn().dc().connectionType(), 4);
@@ -347,7 +347,7 @@ TEST(MainConnectionTest, ARemoteCloseClosesTheConnectionAndShowsTheImage)
     rig.conn().loadKelvoSettings();
     rig.conn().dcBus().tcpSettings().winsockRemoteHost = QStringLiteral("127.0.0.1");
     rig.conn().dcBus().tcpSettings().winsockRemotePort = sim->link(QStringLiteral("tcp"))->port();
-    rig.state().connectionType = ConnectionType::Tcp;
+    rig.state().connectionType = ConnectionTcp;
     int remoteCloses = 0;
     QObject::connect(&rig.conn(), &MainConnection::closedByRemote, [&] { ++remoteCloses; });
 
@@ -359,7 +359,7 @@ TEST(MainConnectionTest, ARemoteCloseClosesTheConnectionAndShowsTheImage)
     EXPECT_TRUE(rig.conn().portClosedImageVisible());
     EXPECT_EQ(rig.conn().portLabel().text, QStringLiteral("no port"));
     EXPECT_EQ(rig.conn().portLabel().toolTip, QStringLiteral("TCP disabled"));
-    EXPECT_EQ(rig.state().connectionType, ConnectionType::Tcp);
+    EXPECT_EQ(rig.state().connectionType, ConnectionTcp);
     rig.conn().hidePortClosedImage();
     EXPECT_FALSE(rig.conn().portClosedImageVisible());
 }
@@ -374,7 +374,7 @@ TEST(MainConnectionTest, UdpClosesAndReopensThroughTheToggle)
     tcp.winsockRemoteHost = QStringLiteral("127.0.0.2");
     tcp.winsockRemotePort = sim->link(QStringLiteral("udp"))->port();
     tcp.winsockLocalIP = QStringLiteral("127.0.0.1");
-    rig.state().connectionType = ConnectionType::Udp;
+    rig.state().connectionType = ConnectionUdp;
 
     rig.conn().immidiateConnect();
     ASSERT_TRUE(rig.state().connectionOpen);

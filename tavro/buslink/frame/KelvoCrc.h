@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KelvoWire.h"
+
 #include <QByteArrayView>
 #include <QtGlobal>
 
@@ -11,10 +13,7 @@ namespace kelvo::detail {
 // times shift right, XOR-ing 0x8408 when the bit shifted out was set.
 constexpr quint16 crcStepBitwise(quint16 crc, quint8 b)
 {
-    crc ^= b;
-    for (int i = 0; i < 8; ++i)
-        crc = (crc & 1) ? quint16((crc >> 1) ^ 0x8408) : quint16(crc >> 1);
-    return crc;
+    return kelvowire::crcStep(crc, b);
 }
 
 constexpr std::array<quint16, 256> makeCrcTable()

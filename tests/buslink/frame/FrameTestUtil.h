@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HexBytes.h"
 #include "KelvoBytes.h"
 #include "KelvoEncoder.h"
 
@@ -10,16 +11,8 @@
 
 namespace frametest {
 
-// "FF FF FD 21" -> bytes (blanks ignored).
-inline QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text));
-}
-
-inline QByteArray spaced(const QByteArray &bytes)
-{
-    return bytes.toHex(' ').toUpper();
-}
+using testsupport::hex;
+using testsupport::spaced;
 
 // The wire form of an unstuffed frame that already carries its CRC and stop
 // byte, without recomputing anything: lets a test send a damaged frame.

@@ -3,6 +3,8 @@
 
 #include "TransportFixture.h"
 
+#include "SocketErrors.h"
+
 #include "WaitUntil.h"
 #include "modWinsock.h"
 
@@ -173,6 +175,74 @@ TEST_F(UdpTest, FailuresAreShownWithTheProcedure)
                              "procedure txByteWinsockUDP of KelvoComm"));
     EXPECT_EQ(rig.boxes.boxes[0].title, QStringLiteral("Tavro"));
     EXPECT_EQ(rig.boxes.boxes[0].style, 0);
+}
+
+TEST_F(UdpTest, OnlyTheTargetIsHeardUnlessTheSettingsAllowAnySender)
+{
+    ASSERT_TRUE(rig.transports.WinsockInitUDP());
+    rig.host.open = true;
+    const QByteArray reply = QByteArray::fromHex("fffffb11210200010221cffe");
+    const QHostAddress us(QStringLiteral("127.0.0.1"));
+    const quint16 ourPort = rig.transports.socket().udpSocket().localPort();
+
+    // Another host, and the target's host from another port.
+    QUdpSocket foreignHost;
+    ASSERT_TRUE(foreignHost.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
+    QUdpSocket foreignPort;
+    ASSERT_TRUE(foreignPort.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    foreignHost.writeDatagram(reply, us, ourPort);
+    foreignPort.writeDatagram(reply, us, ourPort);
+    EXPECT_EQ(waitUntil([&] { return rig.transports.socket().foreignDatagrams() == 2; }, kWaitMs),
+              WaitResult::Satisfied);
+    EXPECT_TRUE(rig.events.messages.isEmpty());
+
+    // The target itself is heard.
+    peer.writeDatagram(reply, us, ourPort);
+    EXPECT_EQ(waitUntil([&] { return rig.events.messages.size() == 1; }, kWaitMs),
+              WaitResult::Satisfied);
+
+    // The operator may open it up.
+    rig.tcpSettings.winsockAnyUdpSender = true;
+    foreignHost.writeDatagram(reply, us, ourPort);
+    EXPECT_EQ(waitUntil([&] { return rig.events.messages.size() == 2; }, kWaitMs),
+              WaitResult::Satisfied);
+}
+
+TEST_F(UdpTest, AHostNameIsLookedUpOnceAndAFailureReportedOnce)
+{
+    // A name that resolves: the frame goes out once the look-up is done.
+    rig.tcpSettings.winsockRemoteHost = QStringLiteral("localhost");
+    ASSERT_TRUE(rig.transports.WinsockInitUDP());
+    rig.host.open = true;
+    QUdpSocket local;
+    ASSERT_TRUE(local.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    rig.tcpSettings.winsockRemotePort = local.localPort();
+    ASSERT_TRUE(rig.sendVersionRequest(0x21));
+    EXPECT_EQ(nextDatagram(local).toHex(' '), QByteArray("ff ff fd 21 11 02 18 0a fe"));
+
+    // A name that does not: every byte is a send (TxMode 0), yet the window
+    // sees one box, after the sends have returned.
+    rig.tcpSettings.winsockRemoteHost = QStringLiteral("no-such-host.invalid");
+    rig.control.setTxMode(0);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(rig.sendVersionRequest(0x21));
+    EXPECT_TRUE(rig.boxes.boxes.empty());
+    EXPECT_EQ(waitUntil([&] { return !rig.boxes.boxes.empty(); }, 10000), WaitResult::Satisfied);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(rig.sendVersionRequest(0x21));
+    waitFor(200);
+    ASSERT_EQ(rig.boxes.boxes.size(), 1u);
+    EXPECT_EQ(rig.boxes.boxes[0].text,
+              QStringLiteral("Error 11001 (%1) in procedure txByteWinsockUDP of KelvoComm")
+                  .arg(socketerrors::description(11001)));
+    EXPECT_EQ(rig.control.lastWinsockError(), 11001);
+
+    // A changed setting is looked up afresh.
+    rig.tcpSettings.winsockRemoteHost = QStringLiteral("localhost");
+    rig.control.setTxMode(1);
+    ASSERT_TRUE(rig.sendVersionRequest(0x21));
+    EXPECT_EQ(nextDatagram(local).toHex(' '), QByteArray("ff ff fd 21 11 02 18 0a fe"));
+    EXPECT_EQ(rig.boxes.boxes.size(), 1u);
 }
 
 } // namespace

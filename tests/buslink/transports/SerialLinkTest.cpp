@@ -2,6 +2,7 @@
 // settings text, line events and a pulled adapter.
 
 #include "PtyPair.h"
+#include "ScopedEnv.h"
 #include "TransportFixture.h"
 
 #include "W32Comms.h"
@@ -13,6 +14,8 @@
 #include <QSerialPort>
 #include <QTimer>
 
+#include <optional>
+
 namespace {
 
 constexpr int kCom = 31;
@@ -23,8 +26,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(pty.isValid());
-        qputenv("TAVRO_COMPORTS",
-                QStringLiteral("COM%1=%2").arg(kCom).arg(pty.slavePath()).toLocal8Bit());
+        comPorts.emplace("TAVRO_COMPORTS",
+                         QStringLiteral("COM%1=%2").arg(kCom).arg(pty.slavePath()).toLocal8Bit());
         rig.control.setCommPort(kCom);
         rig.recordEvents();
     }
@@ -32,7 +35,7 @@ protected:
     void TearDown() override
     {
         rig.transports.setPortOpen(false);
-        qunsetenv("TAVRO_COMPORTS");
+        comPorts.reset();
     }
 
     SerialLink &serial() { return rig.transports.serial(); }
@@ -43,6 +46,7 @@ protected:
     }
 
     PtyPair pty;
+    std::optional<ScopedEnv> comPorts;
     BusRig rig;
 };
 
@@ -258,6 +262,41 @@ TEST_F(SerialLinkTest, HighBaudratesKeepTheRestOfTheText)
     }
 }
 
+TEST_F(SerialLinkTest, HighBaudratesPutOnlyTheRateOnTheLineWhenThePortOpens)
+{
+    // The rest of the text is only kept: a stored text with other parity and
+    // data bits must not change the line's framing.
+    serial().highBaudrates = true;
+    rig.transports.setSettings(QStringLiteral("115200,e,7,2"));
+    openPort();
+    ASSERT_TRUE(rig.transports.PortOpen());
+    EXPECT_EQ(W32Comms::getBaudRate(serial().port()), 115200);
+    EXPECT_EQ(serial().port().parity(), QSerialPort::NoParity);
+    EXPECT_EQ(serial().port().dataBits(), QSerialPort::Data8);
+    EXPECT_EQ(serial().port().stopBits(), QSerialPort::OneStop);
+    EXPECT_EQ(rig.transports.settings(), QStringLiteral("115200,e,7,2"));
+}
+
+TEST_F(SerialLinkTest, TheControlsOwnMembersReachThePort)
+{
+    // Code that holds only the bus control changes the line through it.
+    openPort();
+    rig.control.setSettings(QStringLiteral("57600,n,8,2"));
+    EXPECT_EQ(W32Comms::getBaudRate(serial().port()), 57600);
+    EXPECT_EQ(serial().port().stopBits(), QSerialPort::TwoStop);
+    EXPECT_EQ(rig.control.settings(), QStringLiteral("57600,n,8,2"));
+    rig.control.setSettings(QStringLiteral("19200,x,8,1"));
+    EXPECT_TRUE(rig.control.fehler());
+    EXPECT_EQ(rig.boxes.boxes.size(), 1u);
+
+    serial().highBaudrates = true;
+    rig.control.setSettings(QStringLiteral("250000,n,8,1"));
+    EXPECT_FALSE(rig.control.fehler());
+    EXPECT_EQ(W32Comms::getBaudRate(serial().port()), 250000);
+    EXPECT_EQ(rig.control.settingsBaud(), 250000);
+    EXPECT_EQ(rig.control.settings(), QStringLiteral("250000,n,8,1"));
+}
+
 TEST_F(SerialLinkTest, PinSignalsAPseudoTerminalRefusesAreNoFailure)
 {
     openPort();
@@ -288,6 +327,41 @@ TEST_F(SerialLinkTest, ASendToAPulledAdapterClosesThePortWithoutWriting)
     // Nothing further comes of the dead port.
     waitFor(100);
     EXPECT_EQ(rig.boxes.boxes.size(), 1u);
+}
+
+TEST_F(SerialLinkTest, ANestedWriteKeepsTheTailOfTheOuterFrame)
+{
+    // More than the pseudo-terminal holds, so the outer write still waits for
+    // the driver when a handler sends a frame of its own.
+    openPort();
+    serial().comTimeout = 10000;
+    QByteArray outer(256 * 1024, '\0');
+    for (qsizetype i = 0; i < outer.size(); ++i)
+        outer[i] = char(i % 251);
+    const QByteArray inner = QByteArray::fromHex("fffffd211102180afe");
+
+    QByteArray wire;
+    QTimer drain;
+    QObject::connect(&drain, &QTimer::timeout, [&] { wire += pty.readAvailable(); });
+    bool nestedRan = false;
+    QTimer::singleShot(20, [&] {
+        nestedRan = true;
+        drain.start(1);
+        serial().txBytesCom(inner);
+    });
+    serial().txBytesCom(outer);
+    ASSERT_TRUE(nestedRan);
+    waitUntil(
+        [&] {
+            wire += pty.readAvailable();
+            return wire.size() >= outer.size() + inner.size();
+        },
+        5000);
+    EXPECT_EQ(wire.size(), outer.size() + inner.size());
+    EXPECT_TRUE(wire == outer + inner);
+    EXPECT_EQ(rig.events.bytesSent, (QList<QByteArray>{inner, outer}));
+    EXPECT_TRUE(rig.transports.PortOpen());
+    EXPECT_TRUE(rig.boxes.boxes.empty());
 }
 
 TEST_F(SerialLinkTest, TxModeZeroWritesEveryByteByItself)

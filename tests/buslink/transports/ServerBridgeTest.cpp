@@ -3,6 +3,9 @@
 
 #include "TransportFixture.h"
 
+#include "KelvoTestFrames.h"
+#include "OneReaderSim.h"
+
 #include "KelvoDecoder.h"
 #include "KelvoEncoder.h"
 #include "Simulator.h"
@@ -30,13 +33,7 @@ quint16 freePort()
     return probe.serverPort();
 }
 
-QByteArray versionRequest(int dst)
-{
-    KelvoEncoder::Command command;
-    command.dst = dst;
-    command.cmd = 2;
-    return *KelvoEncoder::encodeCommand(command);
-}
+using testsupport::versionRequest;
 
 // Frames a client finds in what it received.
 int framesIn(const QByteArray &bytes)
@@ -52,16 +49,10 @@ class ServerBridgeTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SimConfig config;
-        DeviceConfig reader;
-        reader.name = QStringLiteral("reader");
-        reader.address = kDevice;
-        config.devices.push_back(reader);
         LinkConfig tcp;
         tcp.name = QStringLiteral("tcp");
         tcp.port = 0;
-        config.links.push_back(tcp);
-        sim = std::make_unique<Simulator>(config);
+        sim = std::make_unique<Simulator>(testsupport::oneReaderConfig(tcp, kDevice));
         QString error;
         ASSERT_TRUE(sim->start(&error)) << error.toStdString();
 
@@ -137,45 +128,69 @@ TEST_F(ServerBridgeTest, AClientReachesTheDeviceWhileTheControlDecodesTheReply)
     EXPECT_TRUE(rig.boxes.boxes.empty());
 }
 
-TEST_F(ServerBridgeTest, ASecondClientWaitsUntilTheFirstHasGone)
+TEST_F(ServerBridgeTest, ASecondClientIsClosedAtOnceAndNothingItSentReachesTheBus)
 {
     rig.transports.setServerMode(true);
     auto first = connectClient();
     ASSERT_EQ(waitUntil([&] { return rig.transports.bridge().hasClient(); }, kWaitMs),
               WaitResult::Satisfied);
-    // The second connection waits in the listen queue; what it sends stays
-    // there.
+    // The second connection is closed by the bridge; what it sent is never
+    // read, neither now nor once the first client has gone.
     auto second = connectClient();
     second->write(versionRequest(kDevice));
     second->flush();
-    waitFor(300);
+    EXPECT_EQ(
+        waitUntil([&] { return second->state() == QAbstractSocket::UnconnectedState; }, kWaitMs),
+        WaitResult::Satisfied);
     EXPECT_TRUE(rig.events.bytesSent.isEmpty());
-    EXPECT_EQ(second->bytesAvailable(), 0);
 
     first->disconnectFromHost();
-    QByteArray received;
-    ASSERT_TRUE(waitForFrames(*second, received, 1));
-    EXPECT_EQ(rig.events.bytesSent.size(), 1);
-    // The first client's going showed "closing", then the bridge listened
-    // again and took the waiting one.
-    EXPECT_TRUE(
-        rig.host.captions.contains(QStringLiteral("Tavro-TCP(%1/127.0.0.1):(8)Closing").arg(port)));
-    EXPECT_EQ(rig.transports.bridge().serverState(), modWinsock::Connected);
-
-    second->disconnectFromHost();
     ASSERT_EQ(waitUntil([&] { return !rig.transports.bridge().hasClient(); }, kWaitMs),
               WaitResult::Satisfied);
+    waitFor(200);
+    EXPECT_TRUE(rig.events.bytesSent.isEmpty());
+    EXPECT_TRUE(sim->recorder().frames(RecordEntry::Direction::Received).empty());
+    // The first client's going showed "closing", then the bridge listened
+    // again.
+    EXPECT_TRUE(
+        rig.host.captions.contains(QStringLiteral("Tavro-TCP(%1/127.0.0.1):(8)Closing").arg(port)));
     EXPECT_EQ(rig.transports.bridge().serverState(), modWinsock::Listening);
     rig.transports.bridge().timerServerTick();
     EXPECT_EQ(rig.host.captions.last(),
               QStringLiteral("Tavro-TCP(%1/127.0.0.1):(2)Listening").arg(port));
+
+    // A client that comes now is served.
+    auto third = connectClient();
+    ASSERT_EQ(waitUntil([&] { return rig.transports.bridge().hasClient(); }, kWaitMs),
+              WaitResult::Satisfied);
+    third->write(versionRequest(kDevice));
+    QByteArray received;
+    ASSERT_TRUE(waitForFrames(*third, received, 1));
+    EXPECT_EQ(rig.events.bytesSent.size(), 1);
+}
+
+TEST_F(ServerBridgeTest, TheControlsServerModeSwitchesTheBridge)
+{
+    // Code that holds only the bus control switches the bridge through it.
+    rig.control.setServerMode(true);
+    EXPECT_TRUE(rig.control.ServerMode());
+    EXPECT_EQ(rig.transports.bridge().serverState(), modWinsock::Listening);
+    EXPECT_EQ(rig.transports.bridge().listeningPort(), port);
+    EXPECT_TRUE(rig.transports.bridge().TimerServer().isActive());
+    auto client = connectClient();
+    EXPECT_EQ(waitUntil([&] { return rig.transports.bridge().hasClient(); }, kWaitMs),
+              WaitResult::Satisfied);
+    rig.control.setServerMode(false);
+    EXPECT_FALSE(rig.control.ServerMode());
+    EXPECT_EQ(rig.transports.bridge().listeningPort(), 0);
+    EXPECT_EQ(rig.host.captions.last(), QString());
 }
 
 TEST_F(ServerBridgeTest, TheServerTimerShowsEachNewStateOnce)
 {
     rig.transports.setServerMode(true);
-    EXPECT_EQ(rig.control.TimerServer().interval(), 500);
-    ASSERT_TRUE(rig.control.TimerServer().isActive());
+    EXPECT_EQ(rig.transports.bridge().TimerServer().interval(), 500);
+    ASSERT_TRUE(rig.transports.bridge().TimerServer().isActive());
     const QString listening = QStringLiteral("Tavro-TCP(%1/127.0.0.1):(2)Listening").arg(port);
     const QString connected =
         QStringLiteral("Tavro-TCP(%1/127.0.0.1):(7)Connected [127.0.0.1]").arg(port);
@@ -194,7 +209,7 @@ TEST_F(ServerBridgeTest, TheServerTimerShowsEachNewStateOnce)
 TEST_F(ServerBridgeTest, AClientThatComesAndGoesBetweenTwoTicksLeavesTheListeningCaption)
 {
     rig.transports.setServerMode(true);
-    rig.control.TimerServer().stop(); // ticks by hand
+    rig.transports.bridge().TimerServer().stop(); // ticks by hand
     rig.transports.bridge().timerServerTick();
     const QString listening = QStringLiteral("Tavro-TCP(%1/127.0.0.1):(2)Listening").arg(port);
     ASSERT_EQ(rig.host.captions.last(), listening);
@@ -269,7 +284,7 @@ TEST_F(ServerBridgeTest, SwitchingOffClosesAndRestoresTheDefaultCaption)
               WaitResult::Satisfied);
     rig.transports.setServerMode(false);
     EXPECT_EQ(rig.host.captions.last(), QString());
-    EXPECT_FALSE(rig.control.TimerServer().isActive());
+    EXPECT_FALSE(rig.transports.bridge().TimerServer().isActive());
     EXPECT_EQ(
         waitUntil([&] { return client->state() == QAbstractSocket::UnconnectedState; }, kWaitMs),
         WaitResult::Satisfied);

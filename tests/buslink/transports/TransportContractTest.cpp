@@ -3,6 +3,8 @@
 
 #include "TransportFixture.h"
 
+#include "OneReaderSim.h"
+
 #include "PtyLink.h"
 #include "Simulator.h"
 #include "W32Comms.h"
@@ -125,13 +127,7 @@ class TransportContract : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SimConfig config;
-        DeviceConfig reader;
-        reader.name = QStringLiteral("reader");
-        reader.address = kDevice;
-        config.devices.push_back(reader);
-        config.links.push_back(Transport::link());
-        sim = std::make_unique<Simulator>(config);
+        sim = std::make_unique<Simulator>(testsupport::oneReaderConfig(Transport::link(), kDevice));
         QString error;
         ASSERT_TRUE(sim->start(&error)) << error.toStdString();
         rig.recordEvents();

@@ -17,6 +17,7 @@ public:
     QByteArray sent;
     QList<quint8> sentBytes;
     int receiveResult = 0; // negative: the read fails
+    int sendResult = 0;    // negative: the radio refuses what is sent
     int polls = 0;
     bool disconnected = false;
 
@@ -36,12 +37,12 @@ public:
     qint32 usbSendByte(quint8 byte) override
     {
         sentBytes.append(byte);
-        return 0;
+        return sendResult;
     }
     qint32 usbSend(const QByteArray &bytes) override
     {
         sent += bytes;
-        return 0;
+        return sendResult;
     }
     void usbDisConnect() override { disconnected = true; }
 };
@@ -90,6 +91,30 @@ TEST(UsbLinkTest, AFailedReadDeliversNothing)
     rig.control.TimerUsbStart();
     ASSERT_EQ(waitUntil([&] { return radio.polls >= 3; }, 2000), WaitResult::Satisfied);
     EXPECT_TRUE(rig.events.messages.isEmpty());
+    rig.control.TimerUsbStop();
+}
+
+TEST(UsbLinkTest, BytesTheRadioRefusesAreNotReportedAsSent)
+{
+    // The monitor shows sent bytes from these events: bytes that never left
+    // must not appear there.
+    BusRig rig;
+    FakeRadio radio;
+    radio.sendResult = -9981;
+    rig.transports.setUsbRadio(&radio);
+    rig.recordEvents();
+    int bytesReported = 0;
+    QObject::connect(&rig.control, &KelvoComm::ByteSent, [&](quint8) { ++bytesReported; });
+    rig.control.TimerUsbStart();
+    rig.host.open = true;
+
+    ASSERT_TRUE(rig.sendVersionRequest(0x21));
+    rig.control.setTxMode(0);
+    ASSERT_TRUE(rig.sendVersionRequest(0x21));
+    EXPECT_FALSE(radio.sent.isEmpty());
+    EXPECT_EQ(radio.sentBytes.size(), 9);
+    EXPECT_TRUE(rig.events.bytesSent.isEmpty());
+    EXPECT_EQ(bytesReported, 0);
     rig.control.TimerUsbStop();
 }
 

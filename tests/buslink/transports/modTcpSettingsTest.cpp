@@ -23,6 +23,7 @@ TEST(ModTcpSettingsTest, DefaultsWithAnEmptySection)
     EXPECT_EQ(s.winsockLocalIP, QString());
     EXPECT_EQ(s.winsockLocalPort, 11111);
     EXPECT_EQ(s.winsockServerAddress, QStringLiteral("127.0.0.1"));
+    EXPECT_FALSE(s.winsockAnyUdpSender);
 }
 
 TEST(ModTcpSettingsTest, StoredValuesAndTheLocalPortSwitch)
@@ -33,7 +34,7 @@ TEST(ModTcpSettingsTest, StoredValuesAndTheLocalPortSwitch)
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[Winsock]\r\nServer=-1\r\nClient=1\r\nRemoteHost=reader.local\r\n"
-                "RemotePort=10001\r\nLocalIP=127.0.0.1\r\nLocalPort=12000\r\n");
+                "RemotePort=10001\r\nLocalIP=127.0.0.1\r\nLocalPort=12000\r\nAnyUdpSender=1\r\n");
     }
     CIniFile ini(path);
     struct Case
@@ -61,6 +62,7 @@ TEST(ModTcpSettingsTest, StoredValuesAndTheLocalPortSwitch)
         EXPECT_EQ(s.winsockRemoteHost, QStringLiteral("reader.local"));
         EXPECT_EQ(s.winsockRemotePort, 10001);
         EXPECT_EQ(s.winsockLocalIP, QStringLiteral("127.0.0.1"));
+        EXPECT_TRUE(s.winsockAnyUdpSender);
     }
 }
 

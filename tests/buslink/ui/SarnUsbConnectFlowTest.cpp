@@ -64,7 +64,7 @@ TEST(SarnUsbConnectFlowTest, TheOnlyRadioIsConnectedAndCarriesTheVersionRequest)
     UsbRadioPortOf<modSarn> radio(sarn);
     connection->dcBus().setUsbRadio(&radio);
     connection->loadKelvoSettings();
-    connection->state.connectionType = ConnectionType::Usb;
+    connection->state.connectionType = ConnectionUsb;
 
     connection->immidiateConnect();
     EXPECT_TRUE(connection->state.connectionOpen);

@@ -1,6 +1,7 @@
 #include "UsbResetMessageWindow.h"
 #include "CIniFile.h"
 #include "CancelState.h"
+#include "SteppingClock.h"
 #include "TestSupport.h"
 #include "WaitUntil.h"
 #include "modUSB.h"
@@ -15,19 +16,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
-
-namespace {
-
-class SteppingClock : public WaitClock
-{
-public:
-    qint64 nowMs() const override { return m_now += 100; }
-
-private:
-    mutable qint64 m_now = 0;
-};
-
-} // namespace
 
 TEST(UsbResetMessageWindow, HoldsOkUntilEnabledAndReportsTheOption)
 {
@@ -65,7 +53,7 @@ TEST(UsbResetMessageWindow, ResetProcedureClosesItselfAfterTheDelay)
     CIniFile ini(testsupport::freshDir(QStringLiteral("resetwindow")) +
                  QStringLiteral("/tavro.ini"));
     modUSB usb(ini);
-    SteppingClock clock;
+    SteppingClock clock{100};
     CancelState cancel;
     usb.usbResetDelay = 6000;
     usb.usbResetAutoClose = true;

@@ -49,7 +49,7 @@ TEST(UsbRadioSim, AVersionRequestGetsTheSimulatedReadersReply)
     UsbLink link;
     link.setRadio(&radio);
     QByteArray received;
-    QObject::connect(&link, &UsbLink::dataReceived, [&](const QByteArray &b) { received += b; });
+    QObject::connect(&link, &UsbLink::bytesReceived, [&](const QByteArray &b) { received += b; });
     QTimer timerUsb;
     timerUsb.setInterval(50);
     QObject::connect(&timerUsb, &QTimer::timeout, &link, &UsbLink::poll);

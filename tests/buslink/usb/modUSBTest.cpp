@@ -1,6 +1,7 @@
 #include "modUSB.h"
 #include "CIniFile.h"
 #include "CancelState.h"
+#include "SteppingClock.h"
 #include "TestSupport.h"
 #include "WaitUntil.h"
 
@@ -20,18 +21,6 @@ QString freshIni(const QString &name, const QByteArray &content = {})
     f.write(content);
     return path;
 }
-
-// Time moves on by a step each time it is read, so a wait of seconds ends at
-// once and the test can tell when things happened on this clock.
-class SteppingClock : public WaitClock
-{
-public:
-    qint64 nowMs() const override { return m_now += 50; }
-    qint64 peek() const { return m_now; }
-
-private:
-    mutable qint64 m_now = 0;
-};
 
 // What the test saw of the reset message; it outlives the window.
 struct ViewRecord
