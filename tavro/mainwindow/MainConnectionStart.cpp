@@ -84,7 +84,7 @@ void MainConnectionStart::applyBusLinkSettings(const BusLinkSettings &settings)
 
 void MainConnectionStart::setConnectionType(int type)
 {
-    m_app.connection.state.connectionType = connectionTypeFromNumber(type);
+    m_app.connection.state.connectionType = connectionTypeFrom(type);
 }
 
 bool MainConnectionStart::setSettings(const QString &settings)

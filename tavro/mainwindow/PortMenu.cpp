@@ -104,7 +104,7 @@ void PortMenu::applyState()
 {
     const MainConnection &c = m_app.connection;
     const MainConnectionState &s = c.state;
-    const bool comOpen = s.connectionOpen && s.connectionType == ConnectionType::Serial;
+    const bool comOpen = s.connectionOpen && s.connectionType == ConnectionSerial;
     for (QAction *com : std::as_const(m_comItems))
         com->setChecked(comOpen && com->data().toInt() == s.comportIndex);
     for (QAction *aux : std::as_const(m_auxItems)) {

@@ -78,7 +78,7 @@ TEST(ConnectionWiringTest, StartConnectsOverTcpAndAsksTheReaderForItsVersion)
     start.sequence.load();
 
     MainConnection &connection = start.app.connection;
-    EXPECT_EQ(connection.state.connectionType, ConnectionType::Tcp);
+    EXPECT_EQ(connection.state.connectionType, ConnectionTcp);
     ASSERT_TRUE(connection.state.connectionOpen) << start.boxes.join('\n').toStdString();
     EXPECT_EQ(connection.portLabel().text, QStringLiteral("TCP"));
     EXPECT_EQ(connection.portLabel().toolTip, QStringLiteral("Remote host : 127.0.0.1"));

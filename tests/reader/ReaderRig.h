@@ -56,7 +56,7 @@ public:
     QString replyTimeText;
     bool portOpen = true;
     bool connected = true;
-    ConnectionType type = ConnectionType::Serial;
+    ConnectionType type = ConnectionSerial;
     bool statusShown = false;
     bool noiseOpen = false;
     bool stelvane = false;
