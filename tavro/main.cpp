@@ -7,6 +7,7 @@
 #include "StartHooks.h"
 #include "StartSequence.h"
 #include "TavroApp.h"
+#include "UsbResetMessageWindow.h"
 #include "frmStartOptions.h"
 
 #include <QApplication>
@@ -49,6 +50,10 @@ int main(int argc, char *argv[])
     window.setStartSequence(&sequence);
     // The bus bridge's caption goes through the start sequence, which
     // falls back to the program name and version.
+    // The USB reset procedure holds the operator with its message window.
+    app.usb.makeResetView = [&window]() -> std::unique_ptr<UsbResetView> {
+        return std::make_unique<UsbResetMessageWindow>(&window);
+    };
     app.connectionServices.setCaptionHandler(
         [&sequence](const QString &caption) { sequence.setCaption(caption); });
 

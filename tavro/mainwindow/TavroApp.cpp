@@ -39,6 +39,9 @@ TavroApp::TavroApp(const CommandLine &commandLine_, const QString &fileVersionTe
     , sendWait(commandSender, readerCommands, cancel)
 {
     sarn.msgBox = presenter;
+    sarn.showErrorLines = [this](const QString &title, const QStringList &lines) {
+        connectionServices.showErrorLines(title, lines);
+    };
     sarn.connectionType = [this] { return connectionTypeNumber(connection.state.connectionType); };
     sarn.busBaudRate = [this] { return connection.dc().settingsBaud(); };
     usb.connectionType = sarn.connectionType;
