@@ -2,10 +2,12 @@
 #include "FileVersion.h"
 #include "KeyState.h"
 #include "MDIForm1.h"
-#include "NoConnection.h"
+#include "MainConnectionStart.h"
+#include "MsgBoxWidgets.h"
 #include "StartHooks.h"
 #include "StartSequence.h"
 #include "TavroApp.h"
+#include "UsbResetMessageWindow.h"
 #include "frmStartOptions.h"
 
 #include <QApplication>
@@ -34,20 +36,26 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("tavro"));
 
     const CommandLine commandLine(CommandLine::joinArguments(QApplication::arguments().mid(1)));
-    TavroApp app(commandLine, QStringLiteral(TAVRO_VERSION_TEXT));
+    TavroApp app(commandLine, QStringLiteral(TAVRO_VERSION_TEXT), MsgBoxWidgets::presenter());
 
     if (KeyState::isShiftDown() && KeyState::isControlDown()) {
         frmStartOptions options(app);
         options.exec();
     }
 
-    // Until the connection controller is plugged in here, start-up runs
-    // against a connection side that opens nothing.
-    NoConnection connection;
+    MainConnectionStart connection(app);
     StartHooks hooks;
     MDIForm1 window(app);
     StartSequence sequence(app, window, connection, hooks);
     window.setStartSequence(&sequence);
+    // The bus bridge's caption goes through the start sequence, which
+    // falls back to the program name and version.
+    // The USB reset procedure holds the operator with its message window.
+    app.usb.makeResetView = [&window]() -> std::unique_ptr<UsbResetView> {
+        return std::make_unique<UsbResetMessageWindow>(&window);
+    };
+    app.connectionServices.setCaptionHandler(
+        [&sequence](const QString &caption) { sequence.setCaption(caption); });
 
     if (signalFd >= 0) {
         auto *notifier = new QSocketNotifier(signalFd, QSocketNotifier::Read, &window);

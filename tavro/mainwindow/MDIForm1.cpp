@@ -1,5 +1,7 @@
 #include "MDIForm1.h"
 
+#include "MDIForm1StatusBar.h"
+#include "PortMenu.h"
 #include "ProgramTitle.h"
 #include "StartSequence.h"
 #include "TavroApp.h"
@@ -29,6 +31,7 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
     setCentralWidget(m_mdiArea);
     buildMenus();
     buildStatusBar();
+    wireConnection();
     m_app.windows.setMainWindow(this);
 
     m_splashTimer->setSingleShot(true);
@@ -38,6 +41,11 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
 
 MDIForm1::~MDIForm1()
 {
+    // The application's objects outlive the window.
+    m_app.connectionServices.setStatusBar(nullptr);
+    m_app.replyClock.setLabel(nullptr);
+    m_app.commandSender.setServices({&m_app.connectionServices, nullptr, &m_app.asciiPort});
+    disconnect(&m_app.connection, nullptr, this, nullptr);
     m_app.windows.setMainWindow(nullptr);
     delete m_splash;
 }
@@ -91,12 +99,67 @@ void MDIForm1::buildStatusBar()
     m_lblVersion->setFrameShape(QFrame::Panel);
     m_lblVersion->setFrameShadow(QFrame::Sunken);
     statusBar()->addWidget(m_lblVersion, 1);
+
+    m_lblDst = new QLabel(this);
+    m_lblDst->setObjectName(QStringLiteral("lblDst"));
+    m_lblDst->setFrameShape(QFrame::Panel);
+    m_lblDst->setFrameShadow(QFrame::Sunken);
+    m_lblDst->installEventFilter(this);
+    statusBar()->addWidget(m_lblDst);
+
+    m_lblStatus = new QLabel(this);
+    m_lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    m_lblStatus->setTextFormat(Qt::RichText);
+    statusBar()->addWidget(m_lblStatus, 2);
+
+    m_lblUhr = new QLabel(this);
+    m_lblUhr->setObjectName(QStringLiteral("lblUhr"));
+    m_lblUhr->setMinimumWidth(60);
+    m_lblUhr->setFrameShape(QFrame::Panel);
+    m_lblUhr->setFrameShadow(QFrame::Sunken);
+    statusBar()->addPermanentWidget(m_lblUhr);
+}
+
+void MDIForm1::wireConnection()
+{
+    m_portMenuBinder = new PortMenu(m_app, m_portMenu, m_usbItem, this);
+    m_statusBarView = std::make_unique<MDIForm1StatusBar>(m_lblUhr, m_lblStatus, m_lblVersion);
+    m_app.connectionServices.setStatusBar(m_statusBarView.get());
+    m_app.replyClock.setLabel(m_statusBarView.get());
+    m_app.commandSender.setServices(
+        {&m_app.connectionServices, m_statusBarView.get(), &m_app.asciiPort});
+
+    MainConnection &connection = m_app.connection;
+    connect(&connection, &MainConnection::portShown, this, &MDIForm1::showPortLabel);
+    connect(&connection, &MainConnection::dstShown, this, &MDIForm1::showDstLabel);
+    connect(this, &MDIForm1::portLabelDoubleClicked, &connection, &MainConnection::toggleComPort);
+    showPortLabel();
+    showDstLabel();
+}
+
+void MDIForm1::showPortLabel()
+{
+    const MainConnection::PortLabel &label = m_app.connection.portLabel();
+    m_lblPort->setText(label.text);
+    m_lblPort->setToolTip(label.toolTip);
+}
+
+void MDIForm1::showDstLabel()
+{
+    const MainConnection::DstLabel &label = m_app.connection.dstLabel();
+    m_lblDst->setText(label.text);
+    m_lblDst->setToolTip(label.toolTip);
+    m_lblDst->setVisible(!label.text.isEmpty());
 }
 
 bool MDIForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_lblPort && event->type() == QEvent::MouseButtonDblClick)
         emit portLabelDoubleClicked();
+    // The bus settings dialog, in bus mode only.
+    if (watched == m_lblDst && event->type() == QEvent::MouseButtonDblClick &&
+        m_app.connection.state.busMode)
+        m_portMenuBinder->showBusSettings();
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -5,8 +5,12 @@
 #include <QFrame>
 #include <QMainWindow>
 
+#include <memory>
+
 class QAction;
 
+class MDIForm1StatusBar;
+class PortMenu;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -40,6 +44,10 @@ public:
     QAction *mnuEditIniFile() const { return m_editIniItem; }
     QLabel *lblPort() const { return m_lblPort; }
     QLabel *lblVersion() const { return m_lblVersion; }
+    QLabel *lblUhr() const { return m_lblUhr; }
+    QLabel *lblDst() const { return m_lblDst; }
+    QLabel *lblStatus() const { return m_lblStatus; }
+    PortMenu *portMenu() const { return m_portMenuBinder; }
     QWidget *splash() const { return m_splash; }
 
     // MainWindowView
@@ -64,6 +72,12 @@ private:
     void buildMenus();
     void buildStatusBar();
     void closeSplash();
+    // Plugs the window into the connection handling and the reader
+    // commands: the Port menu, the port and destination labels, the status
+    // bar views.
+    void wireConnection();
+    void showPortLabel();
+    void showDstLabel();
 
     TavroApp &m_app;
     StartSequence *m_sequence = nullptr;
@@ -75,6 +89,11 @@ private:
     QLabel *m_lblPort = nullptr;
     QLabel *m_lblVersion = nullptr;
     QLabel *m_imgVolume = nullptr;
+    QLabel *m_lblUhr = nullptr;
+    QLabel *m_lblDst = nullptr;
+    QLabel *m_lblStatus = nullptr;
+    PortMenu *m_portMenuBinder = nullptr;
+    std::unique_ptr<MDIForm1StatusBar> m_statusBarView;
     QFrame *m_splash = nullptr;
     QTimer *m_splashTimer;
     bool m_unloaded = false;

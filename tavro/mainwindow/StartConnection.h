@@ -32,6 +32,13 @@ public:
     virtual void immidiateConnect(int startComPort, int startAuxPort) = 0;
     // The bridge's local port from the TCP settings, then its server mode.
     virtual void setServerMode(bool on) = 0;
+    // [Options] "Kelvo" and "BCC" as the loader read them: the protocol
+    // switch and its menu entries.
+    virtual void setModeFromSettings(bool busMode, bool bcc)
+    {
+        (void)busMode;
+        (void)bcc;
+    }
 
     // ---- Settings loader --------------------------------------------------
     virtual void checkBcc() = 0;

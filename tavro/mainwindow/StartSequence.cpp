@@ -183,6 +183,7 @@ void StartSequence::LoadIniSettings()
                                    m_app.startFlags.startOptionsTcpServer, sections,
                                    m_app.debugOutput);
     m_app.readerState.busMode = m_app.settings.busMode;
+    m_connection.setModeFromSettings(m_app.settings.busMode, m_app.settings.bcc);
 }
 
 void StartSequence::setCommSettingsFromCommandLine()

@@ -3,16 +3,31 @@
 #include "CIniFile.h"
 #include "CSender.h"
 #include "CancelState.h"
+#include "ComPortMap.h"
 #include "CommandLine.h"
+#include "CommandSender.h"
+#include "ConnectionServices.h"
 #include "KeyState.h"
+#include "KeyStateReaderKeys.h"
 #include "LinkStarter.h"
+#include "MainConnection.h"
 #include "MainSettings.h"
 #include "MsgBox.h"
+#include "PlainAsciiPort.h"
+#include "ReaderCommands.h"
 #include "ReaderState.h"
 #include "RegistryStore.h"
+#include "ReplyClock.h"
+#include "SarnUsbConnectFlow.h"
+#include "SendWait.h"
+#include "TimeoutTimer.h"
+#include "UsbRadioDll.h"
+#include "UsbRadioPort.h"
 #include "Windows.h"
 #include "modDebugOutput.h"
+#include "modSarn.h"
 #include "modTarnellWeb.h"
+#include "modUSB.h"
 
 #include <QString>
 
@@ -47,9 +62,8 @@ public:
     QString fileVersionText;
     MsgBox::Presenter presenter;
 
-    ReaderState readerState; // busMode, appClosing, the reply record, the identity
-    CancelState cancel;      // cancelRequested
-    CIniFile iniFile;        // the program's settings file
+    CancelState cancel; // cancelRequested
+    CIniFile iniFile;   // the program's settings file
     modDebugOutput debugOutput;
     CSender broadcaster;
     KeyState keyState;
@@ -60,6 +74,36 @@ public:
 
     StartFlags startFlags;
     MainSettings settings;
+
+    // The USB radio access: the library, the radio's settings and reset
+    // procedure, the connect flow, and the radio as the bus control's USB
+    // transport sees it.
+    UsbRadioDll usbLibrary;
+    modSarn sarn;
+    modUSB usb;
+    UsbRadioPortOf<modSarn> usbRadio{sarn};
+    SarnUsbConnectFlow usbFlow;
+
+    // What the connection handling and the reader commands ask of the main
+    // window.
+    ConnectionServices connectionServices{*this};
+    // The serial ports by COM number, shared by the Port menu and the ports.
+    ComPortMap comPortMap;
+    // The main window's connections: the main bus (dc, one KelvoBus), the
+    // auxiliary port, the plain serial port cp, connectionType and busMode.
+    MainConnection connection;
+    // The reader command and reply state; its busMode is the connection's.
+    ReaderState readerState{connection.state.busMode};
+
+    // The reader command road: every command leaves through commandSender
+    // (bus frames on dc, ASCII lines on cp), the reply clock times it.
+    ReplyClock replyClock{readerState};
+    PlainAsciiPort asciiPort{connection.cp()};
+    KeyStateReaderKeys readerKeys{keyState};
+    CommandSender commandSender;
+    ReaderCommands readerCommands;
+    SendWait sendWait;
+    TimeoutTimer timeoutTimer{readerState};
 
     // The splash is open; start-up waits while it is.
     bool aboutBoxLoaded = false;

@@ -299,7 +299,7 @@ void ReaderCommands::resetReader()
     if (!state().busMode)
         return;
     m_sender.sendBusCommand(CmdReset, {});
-    if (m_services.host && m_services.host->connectionType() == 4)
+    if (m_services.host && m_services.host->connectionType() == ConnectionUsb)
         m_services.host->usbResetProcedure();
 }
 

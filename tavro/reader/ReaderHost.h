@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ConnectionType.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -24,9 +26,9 @@ public:
     // Empties the reader status panel.
     virtual void clearReaderStatus() = 0;
 
-    // The connection state (0 loopback, 1 serial, 2 TCP, 3 UDP, 4 USB radio).
+    // The main connection's state.
     virtual bool connectionOpen() const = 0;
-    virtual int connectionType() const = 0;
+    virtual ConnectionType connectionType() const = 0;
     // Closes the USB radio, waits for the device to restart and reopens it.
     virtual void usbResetProcedure() = 0;
 

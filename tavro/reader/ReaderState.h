@@ -94,8 +94,23 @@ struct ReplyActivity
 
 struct ReaderState
 {
+    ReaderState() = default;
+    // The program hands in the connection side's switch, so bus mode has one
+    // owner: the connection handling switches it, the commands read it.
+    explicit ReaderState(bool &sharedBusMode)
+        : busMode(sharedBusMode)
+    {}
+    // Holds a reference to the switch: a copy would share or lose it.
+    ReaderState(const ReaderState &) = delete;
+    ReaderState &operator=(const ReaderState &) = delete;
+
+private:
+    // The switch of a state that shares none (tests, tools).
+    bool m_ownBusMode = true;
+
+public:
     // The protocol switch: bus mode (true, the default) or ASCII mode.
-    bool busMode = true;
+    bool &busMode = m_ownBusMode;
     // Set by the main window's query-unload; received bus messages are
     // ignored afterwards and the time-out timer is left alone.
     bool appClosing = false;

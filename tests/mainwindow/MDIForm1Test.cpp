@@ -1,4 +1,5 @@
 #include "MDIForm1.h"
+#include "PortMenu.h"
 #include "StartFakes.h"
 #include "StartSequence.h"
 #include "TavroApp.h"
@@ -97,6 +98,55 @@ TEST_F(MDIForm1Test, PortLabelDoubleClickIsReported)
     window.show();
     QTest::mouseDClick(window.lblPort(), Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(MDIForm1Test, PortMenuAndLabelsFollowTheConnection)
+{
+    PortMenu *menu = window.portMenu();
+    ASSERT_NE(menu, nullptr);
+    QStringList captions;
+    for (QAction *action : window.mnuPortS()->actions())
+        if (!action->isSeparator() && !action->data().isValid())
+            captions << action->text();
+    const QStringList fixed = {"TCP/UDP...", "USB...", "Disconnect", "Au&x Port",
+                               "use &BCC",   "&Kelvo", "Settings..."};
+    EXPECT_EQ(captions, fixed);
+    // COM1 is always offered, first, in both menus.
+    EXPECT_EQ(window.mnuPortS()->actions().first()->text(), QStringLiteral("COM&1"));
+    EXPECT_EQ(menu->mnuAuxPorts()->actions().at(2)->text(), QStringLiteral("COM&1"));
+
+    // ASCII mode with BCC: the BCC entry shows, "&Kelvo" shows unchecked,
+    // "Settings..." hides, the destination label empties.
+    app.connection.setModeFromSettings(false, true);
+    app.connection.showDst();
+    EXPECT_TRUE(menu->mnuBcc()->isVisible());
+    EXPECT_TRUE(menu->mnuBcc()->isChecked());
+    EXPECT_TRUE(menu->mnuKelvo()->isVisible());
+    EXPECT_FALSE(menu->mnuKelvo()->isChecked());
+    EXPECT_FALSE(menu->mnuBaudrates()->isVisible());
+    EXPECT_TRUE(window.lblDst()->text().isEmpty());
+
+    // Bus mode: the destination; a closed TCP connection offers "Connect".
+    app.connection.setModeFromSettings(true, false);
+    app.connection.loadKelvoSettings();
+    app.connection.state.connectionType = ConnectionTcp;
+    app.connection.state.portClosedToolTip = QStringLiteral("TCP disabled");
+    app.connection.showPort();
+    EXPECT_FALSE(menu->mnuBcc()->isVisible());
+    EXPECT_FALSE(menu->mnuKelvo()->isVisible());
+    EXPECT_TRUE(menu->mnuBaudrates()->isVisible());
+    EXPECT_EQ(window.lblDst()->text(), QStringLiteral(":3F:"));
+    EXPECT_EQ(window.lblPort()->text(), QStringLiteral("no port"));
+    EXPECT_EQ(window.lblPort()->toolTip(), QStringLiteral("TCP disabled"));
+    EXPECT_TRUE(menu->mnuTcpConnect()->isChecked());
+    EXPECT_TRUE(menu->mnuDisconnect()->isVisible());
+    EXPECT_EQ(menu->mnuDisconnect()->text(), QStringLiteral("Connect"));
+
+    // The reply clock writes to lblUhr.
+    app.replyClock.startUhr(true);
+    app.replyClock.stopUhr();
+    EXPECT_TRUE(window.lblUhr()->text().endsWith(QStringLiteral(" ms")))
+        << window.lblUhr()->text().toStdString();
 }
 
 TEST(frmStartOptionsTest, EachBoxSetsItsFlagAtOnce)

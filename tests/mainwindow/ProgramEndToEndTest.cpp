@@ -92,9 +92,7 @@ TEST_F(ProgramEndToEndTest, StartsConnectedAndWritesItsSettingsWhenClosed)
         << QFile::exists(registryFile());
 }
 
-// Needs the connection controller plugged into the program's start-up
-// (main.cpp still starts with NoConnection); enable it then.
-TEST_F(ProgramEndToEndTest, DISABLED_VersionRequestReachesTheSimulator)
+TEST_F(ProgramEndToEndTest, VersionRequestReachesTheSimulator)
 {
     const quint16 port = sim->link(0)->port();
     program.start(QStringLiteral(TAVRO_PROGRAM),
@@ -117,6 +115,9 @@ TEST_F(ProgramEndToEndTest, DISABLED_VersionRequestReachesTheSimulator)
     ASSERT_EQ(waitUntil([&] { return program.state() == QProcess::NotRunning; }, StartTimeoutMs),
               WaitResult::Satisfied);
     EXPECT_EQ(program.exitCode(), 0);
+    // Closing wrote the settings, the connection's among them.
+    const CIniFile settings(settingsFile());
+    EXPECT_EQ(settings.GetString("Options", "connectionType", "missing"), QStringLiteral("2"));
 }
 
 } // namespace

@@ -450,7 +450,7 @@ TEST(ReaderCommands, VersionAndWaitGivesUpSilentlyAfterOneSecond)
 TEST(ReaderCommands, ResetOverUsbRunsTheResetProcedure)
 {
     ReaderRig rig;
-    rig.desk.type = 4;
+    rig.desk.type = ConnectionUsb;
     rig.commands.resetReader();
     EXPECT_EQ(rig.sentHex(), QStringList{"fd 3f 11 01"});
     EXPECT_EQ(rig.desk.calls.last(), QStringLiteral("usbResetProcedure"));

@@ -56,7 +56,7 @@ public:
     QString replyTimeText;
     bool portOpen = true;
     bool connected = true;
-    int type = 1;
+    ConnectionType type = ConnectionSerial;
     bool statusShown = false;
     bool noiseOpen = false;
     bool stelvane = false;
@@ -76,7 +76,7 @@ public:
     void clearVersionLabel() override { calls << QStringLiteral("clearVersionLabel"); }
     void clearReaderStatus() override { calls << QStringLiteral("clearReaderStatus"); }
     bool connectionOpen() const override { return connected; }
-    int connectionType() const override { return type; }
+    ConnectionType connectionType() const override { return type; }
     void usbResetProcedure() override { calls << QStringLiteral("usbResetProcedure"); }
     void showNoPortSelected() override { calls << QStringLiteral("showNoPortSelected"); }
     void showQuickSearch() override { calls << QStringLiteral("showQuickSearch"); }

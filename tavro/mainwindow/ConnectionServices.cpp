@@ -1,0 +1,97 @@
+#include "ConnectionServices.h"
+
+#include "StatusBarView.h"
+#include "TavroApp.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+void ConnectionServices::requestVersion()
+{
+    m_app.readerCommands.requestVersion();
+}
+
+void ConnectionServices::setHourglass(bool on)
+{
+    // The connection handling pairs its calls, but a failure may switch the
+    // pointer back twice: only a change of state touches the cursor stack.
+    if (on == m_hourglass || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    m_hourglass = on;
+    if (on)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void ConnectionServices::showErrorLines(const QString &title, const QStringList &lines)
+{
+    m_app.presenter(lines.join(u'\n'), title, MsgBox::Exclamation);
+}
+
+void ConnectionServices::clearPortLabel()
+{
+    // The connection handling has emptied its label record; the window shows
+    // it on portShown.
+}
+
+void ConnectionServices::startUhr(bool clearLabel)
+{
+    m_app.replyClock.startUhr(clearLabel);
+}
+
+void ConnectionServices::setCaption(const QString &caption)
+{
+    if (m_caption)
+        m_caption(caption);
+}
+
+void ConnectionServices::clearVersionLabel()
+{
+    if (m_statusBar)
+        m_statusBar->clearVersionLabel();
+}
+
+bool ConnectionServices::connectionOpen() const
+{
+    return m_app.connection.state.connectionOpen;
+}
+
+ConnectionType ConnectionServices::connectionType() const
+{
+    return m_app.connection.state.connectionType;
+}
+
+void ConnectionServices::usbResetProcedure()
+{
+    m_app.usb.usbResetProcedure();
+}
+
+void ConnectionServices::showNoPortSelected()
+{
+    m_app.presenter(QStringLiteral("The requested feature requires an active communications port\n"
+                                   "\n"
+                                   "Please select the port where your device is connected from "
+                                   "the \"Port\" menu."),
+                    QStringLiteral("no communications port selected"), MsgBox::Exclamation);
+}
+
+void ConnectionServices::showDst()
+{
+    m_app.connection.showDst();
+}
+
+void ConnectionServices::showPort()
+{
+    m_app.connection.showPort();
+}
+
+void ConnectionServices::setPortToolTip(const QString &text)
+{
+    m_app.connection.state.portToolTip = text;
+}
+
+void ConnectionServices::loadKelvoSettings()
+{
+    m_app.connection.loadKelvoSettings();
+}

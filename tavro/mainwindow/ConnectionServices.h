@@ -1,0 +1,64 @@
+#pragma once
+
+#include "MainWindowServices.h"
+#include "ReaderHost.h"
+
+#include <functional>
+
+class StatusBarView;
+class TavroApp;
+
+// What the connection handling and the reader commands ask of the main
+// window, answered by the application's own objects: the version request
+// goes out through the reader commands, the reply clock starts, the
+// connection handling refreshes its labels. The window itself is reached
+// only through the status bar view and the caption, both optional, so
+// start-up runs the same with and without a window.
+class ConnectionServices : public MainWindowServices, public ReaderHost
+{
+public:
+    explicit ConnectionServices(TavroApp &app)
+        : m_app(app)
+    {}
+
+    void setStatusBar(StatusBarView *statusBar) { m_statusBar = statusBar; }
+    // The caption goes to the start sequence, which adds the program name.
+    void setCaptionHandler(std::function<void(const QString &)> handler)
+    {
+        m_caption = std::move(handler);
+    }
+
+    // MainWindowServices
+    void requestVersion() override;
+    void setHourglass(bool on) override;
+    // Until the error window exists, its lines go to a message box.
+    void showErrorLines(const QString &title, const QStringList &lines) override;
+    void clearPortLabel() override;
+    void startUhr(bool clearLabel) override;
+    void setCaption(const QString &caption) override;
+
+    // ReaderHost
+    void stopUserSchedule() override {}
+    void monitorEchoAscii(const QByteArray &) override {}
+    void clearAsciiReplyBuffer() override {}
+    void versionsTipHide() override {}
+    void clearVersionLabel() override;
+    void clearReaderStatus() override {}
+    bool connectionOpen() const override;
+    ConnectionType connectionType() const override;
+    void usbResetProcedure() override;
+    void showNoPortSelected() override;
+    void showQuickSearch() override {}
+    void showDst() override;
+    void showPort() override;
+    void setPortToolTip(const QString &text) override;
+    void loadKelvoSettings() override;
+    void setBusyCursor(bool busy) override { setHourglass(busy); }
+    void suppressSounds(bool) override {}
+
+private:
+    TavroApp &m_app;
+    StatusBarView *m_statusBar = nullptr;
+    std::function<void(const QString &)> m_caption;
+    bool m_hourglass = false;
+};

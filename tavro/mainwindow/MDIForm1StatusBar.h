@@ -1,0 +1,31 @@
+#pragma once
+
+#include "StatusBarView.h"
+
+class QLabel;
+class QTimer;
+
+// The status bar labels the reader commands write to: the reply time
+// (lblUhr), the status line and the version label.
+class MDIForm1StatusBar : public StatusBarView
+{
+public:
+    // The status line's text stays this long.
+    static constexpr int StatusShowMs = 5000;
+
+    MDIForm1StatusBar(QLabel *uhr, QLabel *status, QLabel *version);
+
+    void setReplyTimeText(const QString &text) override;
+    void showAck(const QString &text, int sound) override;
+    void showError(const QString &text, int sound) override;
+    void showSuccess(const QString &text, int sound) override;
+    void clearVersionLabel() override;
+
+private:
+    void showStatus(const QString &text, const QString &color);
+
+    QLabel *m_uhr;
+    QLabel *m_status;
+    QLabel *m_version;
+    QTimer *m_clear;
+};
