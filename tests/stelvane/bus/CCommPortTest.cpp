@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <thread>
 
 using namespace porttest;
@@ -94,14 +96,22 @@ TEST_F(PtyPortFixture, StopDuringAWaitThrowsCode3)
     ASSERT_TRUE(port->Open("COM9", 9600));
     ASSERT_TRUE(port->Start());
     int code = 0;
+    std::atomic<bool> waiting{false};
     std::thread worker([&] {
         try {
+            waiting = true;
             port->WaitForData(CommPortApi::NoLimit);
         } catch (const CThreadExeption &e) {
             code = e.code();
         }
     });
-    QThread::msleep(50);
+    // The stop must find the worker inside its wait: a stop that comes first
+    // leaves a port that is simply not running. Under load the thread may
+    // take a while to get there, so wait for it to start before giving it
+    // time to enter the wait.
+    while (!waiting)
+        QThread::msleep(1);
+    QThread::msleep(200);
     EXPECT_TRUE(port->Stop());
     worker.join();
     EXPECT_EQ(code, CThreadExeption::PortStopped);
