@@ -53,6 +53,11 @@ struct ReaderIdentity
     QString serialNumberDec;
     // -1 before any region reply, else 0 to 6.
     qint32 regionCode = -1;
+    // The values of the last comparison of a version reply, and whether the
+    // identity changed since the version line was last applied.
+    qint32 previousDeviceType = 0;
+    qint32 previousDeviceSubType = 0;
+    bool deviceTypeChanged = false;
 
     // The long-range HF reader with its status panel and status header.
     bool isReaderType2026() const { return deviceType == 0x2026; }
