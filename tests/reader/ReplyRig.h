@@ -135,7 +135,8 @@ inline BusReply makeReply(int code, int err, const QByteArray &data, bool routed
 // The reply handlers wired to fakes on a loopback bus control.
 struct ReplyRig
 {
-    ReplyRig()
+    explicit ReplyRig(qint64 clockStep = 1)
+        : rig(clockStep)
     {
         version.setServices({&host, &rig.desk, &mimic, &rig.wait, &rig.dc, &rig.cancel});
         dispatcher.setServices({&host, &rig.desk, &parsers, &version});
