@@ -52,6 +52,18 @@ public:
 
     // A line of the data window.
     virtual void dataToList(const QString &line) = 0;
+    // A line of the data window as it came (frmData.addItem).
+    virtual void dataAddItem(const QString &line) = 0;
+    // A transponder's serial number to the data window and the output.
+    virtual void showSerialNumber(int tagType, const QString &serialHex, const QString &suffix) = 0;
+    // The chip family of a serial number by its first four characters.
+    virtual int uidPrefixToFamily(const QString &prefix) const = 0;
+    // A sound event on its own.
+    virtual void playEventSound(int event) = 0;
+    // Brings the reader configuration window to the front and shows it.
+    virtual void showReaderSettingsWindow() = 0;
+    // The "SNR" option of the reader's configuration register (byte 3 bit 0).
+    virtual bool configSnrOption() const = 0;
 
     // ---- Version and identity ---------------------------------------------
     virtual QString versionLabel() const = 0;

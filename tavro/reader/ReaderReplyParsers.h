@@ -27,6 +27,10 @@ public:
     virtual void busStatusReply(const QByteArray & /*data*/) {}
     virtual void dispatchChannelReply(const QByteArray & /*data*/) {}
 
+    // The ASCII configuration ("G") and status ("D") replies, whole.
+    virtual void asciiConfigReply(const QString & /*reply*/) {}
+    virtual void asciiStatusReply(const QString & /*reply*/) {}
+
     // The programming-information request.
     virtual bool programmingInfoRunning() const { return false; }
     virtual void parseProgH(const QByteArray & /*data*/) {}

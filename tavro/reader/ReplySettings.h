@@ -22,4 +22,6 @@ struct ReplySettings
     bool requestRegionCode = true;
     bool showVersionTip = true;
     bool showTagFunctionsAscii = true;
+    // [Options] "ShowAscii": block data as characters instead of hexadecimal.
+    bool showAscii = false;
 };

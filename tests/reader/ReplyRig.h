@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AsciiReplies.h"
 #include "BusReply.h"
 #include "BusReplyDispatcher.h"
 #include "MimicTable.h"
@@ -41,6 +42,16 @@ public:
     void readerTestFinished() override { calls << "readerTestFinished"; }
     void showPlot(const QByteArray &data) override { calls << "plot " + data.toHex(' '); }
     void dataToList(const QString &line) override { calls << "data " + line; }
+    void dataAddItem(const QString &line) override { calls << "item " + line; }
+    void showSerialNumber(int tagType, const QString &serial, const QString &suffix) override
+    {
+        calls << QStringLiteral("serial %1 %2%3").arg(tagType).arg(serial, suffix);
+    }
+    int uidPrefixToFamily(const QString &prefix) const override { return prefix == "E004" ? 3 : 0; }
+    void playEventSound(int event) override { calls << QStringLiteral("sound %1").arg(event); }
+    void showReaderSettingsWindow() override { calls << "readerSettingsWindow"; }
+    bool configSnrOption() const override { return snr; }
+    bool snr = false;
     QString versionLabel() const override { return label; }
     void setVersionLabel(const QString &line) override
     {
@@ -114,6 +125,8 @@ public:
     void uhfStatusReply(const QByteArray &d) override { calls << "uhfStatus " + d.toHex(' '); }
     void busStatusReply(const QByteArray &d) override { calls << "busStatus " + d.toHex(' '); }
     void dispatchChannelReply(const QByteArray &d) override { calls << "channels " + d.toHex(' '); }
+    void asciiConfigReply(const QString &reply) override { calls << "asciiConfig " + reply; }
+    void asciiStatusReply(const QString &reply) override { calls << "asciiStatus " + reply; }
 };
 
 // A reply as the bus control hands it over.
@@ -140,6 +153,7 @@ struct ReplyRig
     {
         version.setServices({&host, &rig.desk, &mimic, &rig.wait, &rig.dc, &rig.cancel});
         dispatcher.setServices({&host, &rig.desk, &parsers, &version});
+        ascii.setServices({&rig.desk, &host, &rig.desk, &parsers, &version});
     }
 
     ReaderRig rig;
@@ -149,4 +163,5 @@ struct ReplyRig
     FakeParsers parsers;
     VersionReply version{rig.state, settings};
     BusReplyDispatcher dispatcher{rig.state, rig.replyClock, settings};
+    AsciiReplies ascii{rig.state, rig.replyClock, settings};
 };
