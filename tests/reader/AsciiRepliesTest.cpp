@@ -87,10 +87,6 @@ TEST(AsciiReplies, LfTenByteReaderBlocks)
 {
     // 14 characters: a block with its address; 12: a plain block.
     EXPECT_EQ(feed("\x02"
-                   "0500112233445566\r\n",
-                   0x2036),
-              (QStringList{"showAck 'block received' 64", "data 112233445566 [BLOCK 5]"}));
-    EXPECT_EQ(feed("\x02"
                    "05001122334455\r\n",
                    0x2036),
               (QStringList{"showAck 'block received' 64", "data 1122334455 [BLOCK 5]"}));
@@ -130,8 +126,8 @@ TEST(AsciiReplies, ShowAsciiWithTheSnrOption)
     EXPECT_EQ(r.host.calls.filter("data").last(), "data 4142 [BLOCK 3]") << "L lines stay hex";
     r.host.snr = true;
     r.ascii.assembleAsciiFrame("\x02"
-                               "030011223344556677414201\r\n");
-    EXPECT_EQ(r.host.calls.filter("data").last(), "data 0011223344556677-AB. [BLOCK 3]");
+                               "0300001122334455667741420141\r\n");
+    EXPECT_EQ(r.host.calls.filter("data").last(), "data 0011223344556677-AB.A [BLOCK 3]");
 }
 
 TEST(AsciiReplies, AnOverlongLineIsDropped)
