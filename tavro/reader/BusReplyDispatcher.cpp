@@ -114,13 +114,13 @@ void BusReplyDispatcher::dispatchBusReply(const BusReply &reply)
     logReply(reply);
 
     bool bootLoader = false;
-    const int e = checkReplyError(reply.err());
+    const int e = checkReplyError(reply, reply.err());
     if (isBootLoaderError(e))
         bootLoader = true;
     else if (e != 0 && e != ReaderErrors::NoData)
         return;
     if (reply.routed()) {
-        const int e2 = checkReplyError(reply.err2());
+        const int e2 = checkReplyError(reply, reply.err2());
         if (isBootLoaderError(e2))
             bootLoader = true;
         else if (e2 != 0)
@@ -166,21 +166,21 @@ void BusReplyDispatcher::dispatchBusReply(const BusReply &reply)
             parsers->parseProgS(reply.data(), m_state.lastReaderError);
         break;
     case CmdSingleTag:
-        if (parsers)
-            parsers->singleTagReply(reply);
+        if (m_services.tags)
+            m_services.tags->singleTagReply(reply);
         break;
     case CmdMultiTag:
         m_state.flags.readDone = true;
-        if (parsers)
-            parsers->multiTagReply(reply);
+        if (m_services.tags)
+            m_services.tags->multiTagReply(reply);
         break;
     case CmdSecurityStatus:
-        if (parsers)
-            parsers->securityStatusReply(reply);
+        if (m_services.tags)
+            m_services.tags->securityStatusReply(reply);
         break;
     case CmdAfiWritten:
-        if (parsers)
-            parsers->afiWrittenReply(reply);
+        if (m_services.tags)
+            m_services.tags->afiWrittenReply(reply);
         break;
     case CmdPlot:
         if (host && modDevProps::isAsciiCommandReader(type))
@@ -192,16 +192,16 @@ void BusReplyDispatcher::dispatchBusReply(const BusReply &reply)
     }
 }
 
-int BusReplyDispatcher::checkReplyError(int error)
+int BusReplyDispatcher::checkReplyError(const BusReply &reply, int error)
 {
     if (error < ReaderErrors::FirstReaderError)
         return 0;
     m_state.lastReaderError = quint8(error);
-    showErrorCode(error);
+    showErrorCode(reply, error);
     return error;
 }
 
-void BusReplyDispatcher::showErrorCode(int code)
+void BusReplyDispatcher::showErrorCode(const BusReply &reply, int code)
 {
     if (code == ReaderErrors::BootLoaderActive)
         return;
@@ -211,9 +211,8 @@ void BusReplyDispatcher::showErrorCode(int code)
             line->showAck(QStringLiteral("no read"), ReaderErrors::errorSound(code));
         return;
     }
-    if ((code == ReaderErrors::ReadFailure || code == ReaderErrors::WriteFailed) &&
-        m_services.parsers)
-        m_services.parsers->showTagNumberWithStatus(code, true);
+    if ((code == ReaderErrors::ReadFailure || code == ReaderErrors::WriteFailed) && m_services.tags)
+        m_services.tags->showTagNumberWithStatus(reply, code, true);
     if (line)
         line->showError(ReaderErrors::busStatusText(code), ReaderErrors::errorSound(code));
 }
@@ -230,7 +229,7 @@ void BusReplyDispatcher::genericReply(const BusReply &reply, bool bootLoader)
 {
     if (!bootLoader && reply.err() >= ReaderErrors::FirstReaderError) {
         // Reported once more: the error check reported it already.
-        showErrorCode(reply.err());
+        showErrorCode(reply, reply.err());
         return;
     }
     const int code = reply.frame.fields.rxCMD;
@@ -245,8 +244,8 @@ void BusReplyDispatcher::genericReply(const BusReply &reply, bool bootLoader)
         showMessageReceived(code);
         break;
     case CmdWrite:
-        if (m_services.parsers)
-            m_services.parsers->showTagNumberWithStatus(CmdWrite, false);
+        if (m_services.tags)
+            m_services.tags->showTagNumberWithStatus(reply, CmdWrite, false);
         m_state.flags.writeDone = true;
         if (line)
             line->showSuccess(QStringLiteral("write successful"), SoundSuccess);

@@ -5,6 +5,7 @@
 class KelvoComm;
 class ReaderReplyHost;
 class ReaderReplyParsers;
+class ReaderTagReplies;
 class ReaderStatusLine;
 class ReplyClock;
 class VersionReply;
@@ -23,6 +24,7 @@ public:
         ReaderReplyHost *host = nullptr;
         ReaderStatusLine *statusLine = nullptr;
         ReaderReplyParsers *parsers = nullptr;
+        ReaderTagReplies *tags = nullptr;
         VersionReply *version = nullptr;
     };
 
@@ -63,9 +65,9 @@ public:
     void dispatchBusReply(const BusReply &reply);
     // 0 for an error byte below 0x20; else records and reports it and
     // returns it.
-    int checkReplyError(int error);
-    // The status-line display of a reader error.
-    void showErrorCode(int code);
+    int checkReplyError(const BusReply &reply, int error);
+    // The status-line display of a reader error of `reply`.
+    void showErrorCode(const BusReply &reply, int code);
     // The handler of reply codes without a parser of their own.
     void genericReply(const BusReply &reply, bool bootLoader);
     // The data-window line of a tag-functions reply.

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+struct TagRecord;
+
 // What the bus and ASCII reply handlers need of the main window and the tool
 // windows. The main window implements it; tests use fakes.
 class ReaderReplyHost
@@ -56,6 +58,14 @@ public:
     virtual void dataAddItem(const QString &line) = 0;
     // A transponder's serial number to the data window and the output.
     virtual void showSerialNumber(int tagType, const QString &serialHex, const QString &suffix) = 0;
+    // Puts a serial number at the top of the main window's list of serial
+    // numbers (and broadcasts the change).
+    virtual void addSerialNumber(const QString &serialHex, int tagType) = 0;
+    // The EPC of the tag record decoded as text; empty when it does not
+    // decode.
+    virtual QString decodedEpcText(const TagRecord &record) = 0;
+    // One read for the power-sweep test, when it runs.
+    virtual void sweepTestNewRead() = 0;
     // The chip family of a serial number by its first four characters.
     virtual int uidPrefixToFamily(const QString &prefix) const = 0;
     // A sound event on its own.

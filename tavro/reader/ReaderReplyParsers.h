@@ -5,21 +5,28 @@
 
 struct BusReply;
 
-// The reply parsers the bus reply dispatcher hands replies to beyond its
-// own: tag data, status and configuration, programming information. Their
-// owners implement it; the default of each is to ignore the reply.
+// The tag-data replies (64, 65, 134, 135) and the serial-number line of a
+// tag command that ended with `code` (an error byte or a reply code).
+// TagReplies implements it; tests use fakes.
+class ReaderTagReplies
+{
+public:
+    virtual ~ReaderTagReplies() = default;
+
+    virtual void singleTagReply(const BusReply &) = 0;
+    virtual void multiTagReply(const BusReply &) = 0;
+    virtual void securityStatusReply(const BusReply &) = 0;
+    virtual void afiWrittenReply(const BusReply &) = 0;
+    virtual void showTagNumberWithStatus(const BusReply &, int code, bool error) = 0;
+};
+
+// The reply parsers the bus reply dispatcher hands replies to beyond the tag
+// data: status and configuration, programming information. Their owners
+// implement it; the default of each is to ignore the reply.
 class ReaderReplyParsers
 {
 public:
     virtual ~ReaderReplyParsers() = default;
-
-    // Tag-data replies (64, 65, 134, 135) and the serial-number line of a
-    // tag command that ended with `code` (an error byte or a reply code).
-    virtual void singleTagReply(const BusReply &) {}
-    virtual void multiTagReply(const BusReply &) {}
-    virtual void securityStatusReply(const BusReply &) {}
-    virtual void afiWrittenReply(const BusReply &) {}
-    virtual void showTagNumberWithStatus(int /*code*/, bool /*error*/) {}
 
     // Status, channel and configuration replies.
     virtual void dispatchParameterReply(const QByteArray & /*data*/, int /*offset*/) {}

@@ -82,6 +82,38 @@ struct TagCommand
     QByteArray data;
 };
 
+// The transponder the last tag-data record described: the record parsers
+// write it, the data-window output and the tag-type names read it.
+struct TagRecord
+{
+    // Bit values: 1 serial number, 2 block data, 0x80 extra information.
+    int kinds = 0;
+    QByteArray serialNumber;
+    int tagType = 0;
+    // The 12-bit model number of a Gen2 chip from its TID (0 unknown).
+    int chipModel = 0;
+    int blockNumber = 0;
+    QByteArray blockData;
+    // The extra information, zeroed as a group when such a record starts.
+    quint8 infoFlags = 0;
+    bool hasRssi = false;
+    quint8 rssi1 = 0;
+    quint8 rssi2 = 0;
+    bool hasValue16 = false;
+    qint32 value16 = 0;
+    bool hasValue32 = false;
+    qint32 value32 = 0;
+
+    void clear() { *this = TagRecord{}; }
+    void clearInfo()
+    {
+        infoFlags = 0;
+        hasRssi = hasValue16 = hasValue32 = false;
+        rssi1 = rssi2 = 0;
+        value16 = value32 = 0;
+    }
+};
+
 // What the bus reply handler reports of every bus message, whatever it is.
 struct ReplyActivity
 {
@@ -116,6 +148,7 @@ struct ReaderState
 
     ReaderIdentity identity;
     RoutingState routing;
+    TagRecord tagRecord;
 
     // The command sender's own state.
     // The last ASCII command text sent, without framing.

@@ -24,4 +24,16 @@ struct ReplySettings
     bool showTagFunctionsAscii = true;
     // [Options] "ShowAscii": block data as characters instead of hexadecimal.
     bool showAscii = false;
+    // [Options] "DataType0Like1", "TagLeftMessage", "ShowEpcNumbers".
+    bool dataType0Like1 = true;
+    QString tagLeftMessage = QStringLiteral(" <tag left>");
+    bool showEpcNumbers = true;
+    // [DataWindow] "ShowSuccess" and "ShowError": the serial-number line of
+    // a tag command's success or failure.
+    bool showSuccessLines = true;
+    bool showErrorLines = true;
+    // [MessageStrings] "ReadFailed", "WriteFailed", "WriteSuccess".
+    QString readFailedText = QStringLiteral("[*read failed]");
+    QString writeFailedText = QStringLiteral("[*write failed]");
+    QString writeSuccessText = QStringLiteral("[write SUCCESS]");
 };

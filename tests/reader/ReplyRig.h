@@ -8,6 +8,7 @@
 #include "ReaderReplyParsers.h"
 #include "ReaderRig.h"
 #include "ReplySettings.h"
+#include "TagReplies.h"
 #include "VersionReply.h"
 
 #include <QRegularExpression>
@@ -51,6 +52,14 @@ public:
     void playEventSound(int event) override { calls << QStringLiteral("sound %1").arg(event); }
     void showReaderSettingsWindow() override { calls << "readerSettingsWindow"; }
     bool configSnrOption() const override { return snr; }
+    void addSerialNumber(const QString &serial, int tagType) override
+    {
+        calls << QStringLiteral("addSerial %1 %2").arg(serial).arg(tagType);
+    }
+    QString decodedEpcText(const TagRecord &) override { return epc; }
+    void sweepTestNewRead() override { ++sweepReads; }
+    QString epc;
+    int sweepReads = 0;
     bool snr = false;
     QString versionLabel() const override { return label; }
     void setVersionLabel(const QString &line) override
@@ -96,7 +105,7 @@ public:
     }
 };
 
-class FakeParsers : public ReaderReplyParsers
+class FakeParsers : public ReaderReplyParsers, public ReaderTagReplies
 {
 public:
     QStringList calls;
@@ -114,7 +123,7 @@ public:
     }
     void securityStatusReply(const BusReply &) override { calls << "security"; }
     void afiWrittenReply(const BusReply &) override { calls << "afi"; }
-    void showTagNumberWithStatus(int code, bool error) override
+    void showTagNumberWithStatus(const BusReply &, int code, bool error) override
     {
         calls << QStringLiteral("tagNumber %1 %2").arg(code, 0, 16).arg(error);
     }
@@ -152,7 +161,8 @@ struct ReplyRig
         : rig(clockStep)
     {
         version.setServices({&host, &rig.desk, &mimic, &rig.wait, &rig.dc, &rig.cancel});
-        dispatcher.setServices({&host, &rig.desk, &parsers, &version});
+        dispatcher.setServices({&host, &rig.desk, &parsers, &parsers, &version});
+        tags.setServices({&host, &rig.desk});
         ascii.setServices({&rig.desk, &host, &rig.desk, &parsers, &version});
     }
 
@@ -164,4 +174,8 @@ struct ReplyRig
     VersionReply version{rig.state, settings};
     BusReplyDispatcher dispatcher{rig.state, rig.replyClock, settings};
     AsciiReplies ascii{rig.state, rig.replyClock, settings};
+    TagReplies tags{rig.state, settings};
+
+    // The real tag-data parser behind the dispatcher instead of the fake.
+    void useTagReplies() { dispatcher.setServices({&host, &rig.desk, &parsers, &tags, &version}); }
 };
