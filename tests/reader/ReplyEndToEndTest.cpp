@@ -108,4 +108,30 @@ TEST_F(ReplyEndToEnd, Gen2ReaderShowsItsRegion)
     EXPECT_EQ(r.host.label, "20D5-01.23 [#19896] JOM250  /  YEQ25 (USA)");
 }
 
+TEST_F(ReplyEndToEnd, InventoryYieldsTheDataWindowLines)
+{
+    DeviceConfig d = reader(0x2026);
+    TagConfig a;
+    a.name = QStringLiteral("a");
+    a.type = 4;
+    a.uid = QByteArray::fromHex("E004010203040506");
+    a.memory = QByteArray::fromHex("11223344");
+    TagConfig b = a;
+    b.name = QStringLiteral("b");
+    b.uid = QByteArray::fromHex("E0040A0B0C0D0E0F");
+    b.rssi = QByteArray::fromHex("3203");
+    d.tags = {a, b};
+    start(d);
+    r.useTagReplies();
+    ASSERT_EQ(r.rig.wait.versionAndWait(2.0), 0);
+    r.host.calls.clear();
+
+    r.rig.commands.requestInventory();
+    ASSERT_EQ(r.rig.wait.waitReplyMatch(2.0, 65, 0), 0);
+    EXPECT_EQ(r.host.calls.filter(QRegularExpression("^(serial|data)")),
+              (QStringList{"serial 4 E004010203040506", "serial 4 E0040A0B0C0D0E0F{50/3}"}));
+    EXPECT_EQ(r.rig.desk.calls.filter("tag data"),
+              QStringList{"showAck 'tag data received (41)' -1"});
+}
+
 } // namespace
