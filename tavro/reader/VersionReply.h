@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-class CancelState;
+struct CancelState;
 class KelvoComm;
 class MimicTable;
 class ReaderReplyHost;
