@@ -145,7 +145,7 @@ void BusReplyDispatcher::dispatchBusReply(const BusReply &reply)
             if (parsers->programmingInfoRunning())
                 parsers->parseProgH(reply.data());
             else
-                parsers->dispatchParameterReply(reply.dataFrom(1), 0);
+                parsers->dispatchParameterReply(reply.dataFrom(1), 0, reply.err());
         }
         break;
     case CmdStatus:

@@ -29,7 +29,8 @@ public:
     virtual ~ReaderReplyParsers() = default;
 
     // Status, channel and configuration replies.
-    virtual void dispatchParameterReply(const QByteArray & /*data*/, int /*offset*/) {}
+    virtual void dispatchParameterReply(const QByteArray & /*data*/, int /*offset*/, int /*error*/)
+    {}
     virtual void uhfStatusReply(const QByteArray & /*data*/) {}
     virtual void busStatusReply(const QByteArray & /*data*/) {}
     virtual void dispatchChannelReply(const QByteArray & /*data*/) {}

@@ -37,6 +37,9 @@ struct ReplyFlags
     bool addressReplyReceived = false;
     bool tagDataReceived = false;
     bool timeoutElapsed = false;
+    // A configuration write was acknowledged (the UHF settings window and the
+    // concentrator wait for it).
+    bool configAcknowledged = false;
 };
 
 // What the last version reply said of the connected reader.

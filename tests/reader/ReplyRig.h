@@ -127,7 +127,7 @@ public:
     {
         calls << QStringLiteral("tagNumber %1 %2").arg(code, 0, 16).arg(error);
     }
-    void dispatchParameterReply(const QByteArray &d, int o) override
+    void dispatchParameterReply(const QByteArray &d, int o, int) override
     {
         calls << QStringLiteral("parameter %1 %2").arg(QString::fromLatin1(d.toHex(' '))).arg(o);
     }
