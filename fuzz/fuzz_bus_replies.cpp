@@ -5,6 +5,8 @@
 
 #include "BusReply.h"
 #include "BusReplyDispatcher.h"
+#include "ConfigReplies.h"
+#include "ConfigReplyHost.h"
 #include "KelvoFrame.h"
 #include "MimicTable.h"
 #include "ReaderState.h"
@@ -19,6 +21,38 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+
+namespace {
+
+class FuzzConfig : public ConfigReplyHost
+{
+public:
+    explicit FuzzConfig(unsigned options)
+        : m_options(options)
+    {}
+    bool readerStatusWindowOption() const override { return m_options & 1; }
+    bool readerTestOpen() const override { return m_options & 2; }
+    bool hfDiagnosisOpen() const override { return m_options & 4; }
+    void hfDiagnosisMeasurement(const QByteArray &) override {}
+    void showFreeChannels(const QString &text) override
+    {
+        if (text.size() != ConfigReplies::ChannelCount * 3)
+            std::abort();
+    }
+    void setMaxPendingMessages(int) override {}
+    bool zubConfigReceived(const QByteArray &) override { return m_options & 8; }
+    void showZubSettings() override {}
+    void showZubPowerTable(const QByteArray &) override {}
+    void hobConfigReceived(const QByteArray &, int) override {}
+    void showReaderConfigFromBytes(const QByteArray &) override {}
+    void showReaderConfigFromHexText(const QString &) override {}
+    void unloadReaderSettings() override {}
+
+private:
+    unsigned m_options;
+};
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -42,7 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TagReplies tags(state, settings);
     tags.setServices({&host, &host});
     BusReplyDispatcher dispatcher(state, clock, settings);
-    dispatcher.setServices({&host, &host, nullptr, &tags, &version});
+    FuzzConfig config(options);
+    ConfigReplies configReplies(state);
+    configReplies.setServices(
+        {&config, &host, &host, [&](int code) { dispatcher.showErrorCode({}, code); }, true});
+    dispatcher.setServices({&host, &host, &configReplies, &tags, &version});
 
     for (bool tagged : {false, true}) {
         const KelvoFrame decoded = KelvoFrame::decode(frame, tagged);
