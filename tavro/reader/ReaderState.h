@@ -37,6 +37,9 @@ struct ReplyFlags
     bool addressReplyReceived = false;
     bool tagDataReceived = false;
     bool timeoutElapsed = false;
+    // A configuration write was acknowledged (the UHF settings window and the
+    // concentrator wait for it).
+    bool configAcknowledged = false;
 };
 
 // What the last version reply said of the connected reader.
@@ -53,6 +56,11 @@ struct ReaderIdentity
     QString serialNumberDec;
     // -1 before any region reply, else 0 to 6.
     qint32 regionCode = -1;
+    // The values of the last comparison of a version reply, and whether the
+    // identity changed since the version line was last applied.
+    qint32 previousDeviceType = 0;
+    qint32 previousDeviceSubType = 0;
+    bool deviceTypeChanged = false;
 
     // The long-range HF reader with its status panel and status header.
     bool isReaderType2026() const { return deviceType == 0x2026; }
@@ -75,6 +83,38 @@ struct TagCommand
     int blockSize = 0;
     QByteArray serialNumber;
     QByteArray data;
+};
+
+// The transponder the last tag-data record described: the record parsers
+// write it, the data-window output and the tag-type names read it.
+struct TagRecord
+{
+    // Bit values: 1 serial number, 2 block data, 0x80 extra information.
+    int kinds = 0;
+    QByteArray serialNumber;
+    int tagType = 0;
+    // The 12-bit model number of a Gen2 chip from its TID (0 unknown).
+    int chipModel = 0;
+    int blockNumber = 0;
+    QByteArray blockData;
+    // The extra information, zeroed as a group when such a record starts.
+    quint8 infoFlags = 0;
+    bool hasRssi = false;
+    quint8 rssi1 = 0;
+    quint8 rssi2 = 0;
+    bool hasValue16 = false;
+    qint32 value16 = 0;
+    bool hasValue32 = false;
+    qint32 value32 = 0;
+
+    void clear() { *this = TagRecord{}; }
+    void clearInfo()
+    {
+        infoFlags = 0;
+        hasRssi = hasValue16 = hasValue32 = false;
+        rssi1 = rssi2 = 0;
+        value16 = value32 = 0;
+    }
 };
 
 // What the bus reply handler reports of every bus message, whatever it is.
@@ -126,6 +166,7 @@ public:
 
     ReaderIdentity identity;
     RoutingState routing;
+    TagRecord tagRecord;
 
     // The command sender's own state.
     // The last ASCII command text sent, without framing.

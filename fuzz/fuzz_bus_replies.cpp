@@ -1,0 +1,95 @@
+// Arbitrary bus replies through the reply dispatcher, the version reply and
+// the tag-data replies with fakes behind them. Input: the device type (two
+// bytes), the option bits of the fakes and the settings (one byte), then the
+// unstuffed frame as the bus control decodes it.
+
+#include "BusReply.h"
+#include "BusReplyDispatcher.h"
+#include "ConfigReplies.h"
+#include "ConfigReplyHost.h"
+#include "KelvoFrame.h"
+#include "MimicTable.h"
+#include "ReaderState.h"
+#include "ReplyClock.h"
+#include "ReplyFuzzHost.h"
+#include "ReplySettings.h"
+#include "TagReplies.h"
+#include "VersionReply.h"
+
+#include <QByteArray>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+class FuzzConfig : public ConfigReplyHost
+{
+public:
+    explicit FuzzConfig(unsigned options)
+        : m_options(options)
+    {}
+    bool readerStatusWindowOption() const override { return m_options & 1; }
+    bool readerTestOpen() const override { return m_options & 2; }
+    bool hfDiagnosisOpen() const override { return m_options & 4; }
+    void hfDiagnosisMeasurement(const QByteArray &) override {}
+    void showFreeChannels(const QString &text) override
+    {
+        if (text.size() != ConfigReplies::ChannelCount * 3)
+            std::abort();
+    }
+    void setMaxPendingMessages(int) override {}
+    bool zubConfigReceived(const QByteArray &) override { return m_options & 8; }
+    void showZubSettings() override {}
+    void showZubPowerTable(const QByteArray &) override {}
+    void hobConfigReceived(const QByteArray &, int) override {}
+    void showReaderConfigFromBytes(const QByteArray &) override {}
+    void showReaderConfigFromHexText(const QString &) override {}
+    void unloadReaderSettings() override {}
+
+private:
+    unsigned m_options;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 3 || size > 4096)
+        return 0;
+    const unsigned options = data[2];
+    const QByteArray frame(reinterpret_cast<const char *>(data + 3), qsizetype(size - 3));
+
+    ReaderState state;
+    state.identity.deviceType = data[0] << 8 | data[1];
+    ReplySettings settings;
+    settings.showAscii = options & 128;
+    settings.dataType0Like1 = !(options & 1);
+    settings.requestRegionCode = options & 2;
+    ReplyClock clock(state);
+    ReplyFuzzHost host(options);
+    MimicTable mimic;
+    mimic.set(0x4711, 0x20D5);
+    VersionReply version(state, settings);
+    version.setServices({&host, &host, &mimic, nullptr, nullptr, nullptr});
+    TagReplies tags(state, settings);
+    tags.setServices({&host, &host});
+    BusReplyDispatcher dispatcher(state, clock, settings);
+    FuzzConfig config(options);
+    ConfigReplies configReplies(state);
+    configReplies.setServices(
+        {&config, &host, &host, [&](int code) { dispatcher.showErrorCode({}, code); }, true});
+    dispatcher.setServices({&host, &host, &configReplies, &tags, &version});
+
+    for (bool tagged : {false, true}) {
+        const KelvoFrame decoded = KelvoFrame::decode(frame, tagged);
+        dispatcher.handleMessage(BusReply{decoded.fields.rxCMD, decoded});
+        if (state.replyActivity.handlerBusy)
+            std::abort();
+    }
+    // Nothing these handlers read can be too short: the reads are bounded.
+    if (host.unexpected != 0)
+        std::abort();
+    return 0;
+}

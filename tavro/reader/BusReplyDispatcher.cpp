@@ -1,0 +1,303 @@
+#include "BusReplyDispatcher.h"
+
+#include "BusReply.h"
+#include "KelvoComm.h"
+#include "ReaderErrors.h"
+#include "ReaderReplyHost.h"
+#include "ReaderReplyParsers.h"
+#include "ReaderState.h"
+#include "ReaderStatusLine.h"
+#include "ReplyClock.h"
+#include "ReplySettings.h"
+#include "VersionReply.h"
+#include "modDevProps.h"
+
+#include <exception>
+
+namespace {
+
+QString hexByte(int value)
+{
+    return QStringLiteral("%1").arg(value & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+bool isBootLoaderError(int e)
+{
+    return e == ReaderErrors::ApplicationInvalid || e == ReaderErrors::BootLoaderActive;
+}
+
+// Bytes as text, codes below 32 shown as ".".
+QString printable(const QByteArray &bytes)
+{
+    QString out;
+    out.reserve(bytes.size());
+    for (char c : bytes) {
+        const quint8 b = quint8(c);
+        out += b < 32 ? QChar(u'.') : QChar(ushort(b));
+    }
+    return out;
+}
+
+} // namespace
+
+BusReplyDispatcher::BusReplyDispatcher(ReaderState &state, ReplyClock &clock,
+                                       const ReplySettings &settings)
+    : m_state(state)
+    , m_clock(clock)
+    , m_settings(settings)
+{}
+
+void BusReplyDispatcher::attach(KelvoComm &dc)
+{
+    QObject::connect(&dc, &KelvoComm::MessageReceived, &dc,
+                     [this, &dc](int msg) { messageReceived(dc, msg); });
+    QObject::connect(&dc, &KelvoComm::CommandReceived, &dc,
+                     [this, &dc](int msg) { commandReceived(dc, msg); });
+    QObject::connect(&dc, &KelvoComm::CrcError, &dc, [this] { crcError(); });
+    QObject::connect(&dc, &KelvoComm::errorDetected, &dc,
+                     [this](int errnum) { showBusError(errnum, QString()); });
+    QObject::connect(&dc, &KelvoComm::PortStatusChanged, &dc, [this](int) { portStatusChanged(); });
+}
+
+void BusReplyDispatcher::messageReceived(const KelvoComm &dc, int msg)
+{
+    handleMessage(BusReply{msg, dc.currentFrame()});
+}
+
+void BusReplyDispatcher::handleMessage(const BusReply &reply)
+{
+    if (m_state.appClosing)
+        return;
+    ReaderReplyHost *host = m_services.host;
+    try {
+        m_state.replyActivity.handlerBusy = true;
+        m_state.replyActivity.replySeen = true;
+        m_clock.stopUhr();
+        if (m_settings.showTimeInMonitor)
+            m_clock.startUhr(false);
+        if (host && host->busPollingRunning() && m_settings.pollImmediateOnReply)
+            host->retriggerPolling();
+        int code = reply.code;
+        if (code == CmdRoutingHeader || code == CmdNumberHeader)
+            code = reply.frame.fields.rxCMD;
+        BusReply own = reply;
+        own.code = code;
+        dispatchBusReply(own);
+        if (host && host->stressTestRunning())
+            host->restartUserTimer(m_settings.stressInterval);
+    } catch (const std::exception &) {
+        if (host)
+            host->showUnexpectedData(reply.frameHex());
+    } catch (...) {
+        if (host)
+            host->showUnexpectedData(reply.frameHex());
+    }
+    m_state.replyActivity.handlerBusy = false;
+}
+
+void BusReplyDispatcher::logReply(const BusReply &reply)
+{
+    if (!m_settings.logBusReplies || !m_services.host)
+        return;
+    QStringList bytes;
+    bytes.reserve(reply.frame.raw.size());
+    for (char c : reply.frame.raw)
+        bytes << hexByte(quint8(c));
+    m_services.host->logData(m_settings.rxMarker + bytes.join(m_settings.byteDelimiter));
+}
+
+void BusReplyDispatcher::dispatchBusReply(const BusReply &reply)
+{
+    // noteBusReply also counts the message for the waits; handleMessage set
+    // replySeen already, which noteBusReply sets again.
+    m_state.noteBusReply(quint8(reply.code), quint8(reply.err()));
+    logReply(reply);
+
+    bool bootLoader = false;
+    const int e = checkReplyError(reply, reply.err());
+    if (isBootLoaderError(e))
+        bootLoader = true;
+    else if (e != 0 && e != ReaderErrors::NoData)
+        return;
+    if (reply.routed()) {
+        const int e2 = checkReplyError(reply, reply.err2());
+        if (isBootLoaderError(e2))
+            bootLoader = true;
+        else if (e2 != 0)
+            return;
+    }
+    ReaderReplyHost *host = m_services.host;
+    if (host && !host->mainWindowVisible())
+        return;
+
+    ReaderReplyParsers *parsers = m_services.parsers;
+    const qint32 type = m_state.identity.deviceType;
+    switch (reply.code) {
+    case CmdVersion:
+        if (m_services.version)
+            m_services.version->versionanzeigenKELVO(reply, bootLoader);
+        break;
+    case CmdParameter:
+        m_state.flags.parameterReplyReceived = true;
+        if (m_services.version)
+            m_services.version->noteParameterReply(reply.data());
+        if (parsers) {
+            if (parsers->programmingInfoRunning())
+                parsers->parseProgH(reply.data());
+            else
+                parsers->dispatchParameterReply(reply.dataFrom(1), 0, reply.err());
+        }
+        break;
+    case CmdStatus:
+        if (parsers) {
+            if (modDevProps::isUhfReader(type))
+                parsers->uhfStatusReply(reply.data());
+            else
+                parsers->busStatusReply(reply.dataFrom(1));
+        }
+        break;
+    case CmdChannels:
+        if (parsers)
+            parsers->dispatchChannelReply(reply.data());
+        break;
+    case CmdProgS:
+        m_state.flags.progSReceived = true;
+        if (parsers && parsers->programmingInfoRunning())
+            parsers->parseProgS(reply.data(), m_state.lastReaderError);
+        break;
+    case CmdSingleTag:
+        if (m_services.tags)
+            m_services.tags->singleTagReply(reply);
+        break;
+    case CmdMultiTag:
+        m_state.flags.readDone = true;
+        if (m_services.tags)
+            m_services.tags->multiTagReply(reply);
+        break;
+    case CmdSecurityStatus:
+        if (m_services.tags)
+            m_services.tags->securityStatusReply(reply);
+        break;
+    case CmdAfiWritten:
+        if (m_services.tags)
+            m_services.tags->afiWrittenReply(reply);
+        break;
+    case CmdPlot:
+        if (host && modDevProps::isAsciiCommandReader(type))
+            host->showPlot(reply.data());
+        break;
+    default:
+        genericReply(reply, bootLoader);
+        break;
+    }
+}
+
+int BusReplyDispatcher::checkReplyError(const BusReply &reply, int error)
+{
+    if (error < ReaderErrors::FirstReaderError)
+        return 0;
+    m_state.lastReaderError = quint8(error);
+    showErrorCode(reply, error);
+    return error;
+}
+
+void BusReplyDispatcher::showErrorCode(const BusReply &reply, int code)
+{
+    if (code == ReaderErrors::BootLoaderActive)
+        return;
+    ReaderStatusLine *line = m_services.statusLine;
+    if (code == ReaderErrors::NoTransponder) {
+        if (line)
+            line->showAck(QStringLiteral("no read"), ReaderErrors::errorSound(code));
+        return;
+    }
+    if ((code == ReaderErrors::ReadFailure || code == ReaderErrors::WriteFailed) && m_services.tags)
+        m_services.tags->showTagNumberWithStatus(reply, code, true);
+    if (line)
+        line->showError(ReaderErrors::busStatusText(code), ReaderErrors::errorSound(code));
+}
+
+void BusReplyDispatcher::showMessageReceived(int code)
+{
+    if (m_services.statusLine)
+        m_services.statusLine->showAck(QStringLiteral("message received (") + hexByte(code) +
+                                           QLatin1Char(')'),
+                                       ReaderStatusLine::NoSound);
+}
+
+void BusReplyDispatcher::genericReply(const BusReply &reply, bool bootLoader)
+{
+    if (!bootLoader && reply.err() >= ReaderErrors::FirstReaderError) {
+        // Reported once more: the error check reported it already.
+        showErrorCode(reply, reply.err());
+        return;
+    }
+    const int code = reply.frame.fields.rxCMD;
+    ReaderStatusLine *line = m_services.statusLine;
+    switch (code) {
+    case CmdAddress:
+        m_state.flags.addressReplyReceived = true;
+        showMessageReceived(code);
+        break;
+    case CmdMode:
+        m_state.flags.modeReplyReceived = true;
+        showMessageReceived(code);
+        break;
+    case CmdWrite:
+        if (m_services.tags)
+            m_services.tags->showTagNumberWithStatus(reply, CmdWrite, false);
+        m_state.flags.writeDone = true;
+        if (line)
+            line->showSuccess(QStringLiteral("write successful"), SoundSuccess);
+        break;
+    case CmdTagFunctions:
+        m_state.flags.tagFunctionsDone = true;
+        if (line)
+            line->showSuccess(QStringLiteral("tag functions successful"), SoundSuccess);
+        tagFunctionsReply(reply);
+        break;
+    default:
+        showMessageReceived(code);
+        break;
+    }
+}
+
+void BusReplyDispatcher::tagFunctionsReply(const BusReply &reply)
+{
+    if (!m_services.host)
+        return;
+    const QByteArray bytes = reply.dataFrom(2);
+    QString text = QString::fromLatin1(bytes.toHex()).toUpper();
+    if (m_settings.showTagFunctionsAscii)
+        text += QStringLiteral(" (\"") + printable(bytes) + QStringLiteral("\")");
+    text += QStringLiteral(" [msg:CMD_TAGFUNCTIONS received]");
+    m_services.host->dataToList(text);
+}
+
+void BusReplyDispatcher::commandReceived(const KelvoComm &dc, int msg)
+{
+    if (m_state.appClosing)
+        return;
+    logReply(BusReply{msg, dc.currentFrame()});
+    ReaderReplyHost *host = m_services.host;
+    if (host && msg == MsgReaderTestDone && host->readerTestOpen())
+        host->readerTestFinished();
+}
+
+void BusReplyDispatcher::crcError()
+{
+    if (m_services.statusLine)
+        m_services.statusLine->showError(QStringLiteral("crc error"), SoundCrcError);
+}
+
+void BusReplyDispatcher::showBusError(int errnum, const QString &suffix)
+{
+    if (m_services.host)
+        m_services.host->showBusErrorLine(KelvoComm::errorText(errnum) + suffix);
+}
+
+void BusReplyDispatcher::portStatusChanged()
+{
+    if (m_services.host)
+        m_services.host->connectionClosedByRemote();
+}

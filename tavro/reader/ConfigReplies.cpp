@@ -1,0 +1,156 @@
+#include "ConfigReplies.h"
+
+#include "ConfigReplyHost.h"
+#include "ReaderErrors.h"
+#include "ReaderReplyHost.h"
+#include "ReaderState.h"
+#include "ReaderStatusLine.h"
+#include "modDevProps.h"
+
+namespace {
+
+constexpr int SoundDataReceived = 64;
+constexpr int SoundMeasurement = 15;
+constexpr int SoundConfiguration = 4;
+constexpr int SoundConfigUpdated = 5;
+
+} // namespace
+
+ConfigReplies::ConfigReplies(ReaderState &state)
+    : m_state(state)
+{}
+
+void ConfigReplies::ack(const QString &text, int sound)
+{
+    if (m_services.statusLine)
+        m_services.statusLine->showAck(text, sound);
+}
+
+void ConfigReplies::sound(int event)
+{
+    if (m_services.host)
+        m_services.host->playEventSound(event);
+}
+
+QString ConfigReplies::freeChannelsText(const QByteArray &data)
+{
+    bool free[ChannelCount] = {};
+    for (char c : data)
+        if (quint8(c) < ChannelCount)
+            free[quint8(c)] = true;
+    QString out;
+    out.reserve(ChannelCount * 3);
+    for (int ch = 0; ch < ChannelCount; ++ch)
+        out += free[ch] ? QStringLiteral(" %1").arg(ch, 2, 10, QLatin1Char('0'))
+                        : QStringLiteral("   ");
+    return out;
+}
+
+QString ConfigReplies::rfDiagText(int flags)
+{
+    static const struct
+    {
+        int bit;
+        const char *text;
+    } texts[] = {{0x01, "RF hardware FAILURE"},
+                 {0x02, "TOO NOISY"},
+                 {0x10, "RF power calibration error"},
+                 {0x04, "Impedance << 50"},
+                 {0x08, "Impedance >> 50"},
+                 {0x20, "Temperature warning"},
+                 {0x80, "Temperature alarm"}};
+    QString out;
+    for (const auto &t : texts)
+        if (flags & t.bit)
+            out += QLatin1String(t.text) + QStringLiteral("\r\n");
+    return out;
+}
+
+void ConfigReplies::dispatchChannelReply(const QByteArray &data)
+{
+    if (!modDevProps::isUhfReader(m_state.identity.deviceType))
+        return;
+    ConfigReplyHost *config = m_services.config;
+    ack(QStringLiteral("HF Diagnosis received"), SoundDataReceived);
+    if (!data.isEmpty() && quint8(data.at(0)) == HfDiagnosisMarker) {
+        if (config && config->hfDiagnosisOpen()) {
+            config->hfDiagnosisMeasurement(data);
+            sound(SoundMeasurement);
+        }
+        return;
+    }
+    if (config && config->readerStatusWindowOption())
+        config->showFreeChannels(freeChannelsText(data));
+    sound(SoundMeasurement);
+}
+
+void ConfigReplies::dispatchParameterReply(const QByteArray &data, int offset, int error)
+{
+    if (error >= ReaderErrors::FirstReaderError) {
+        if (m_services.showErrorCode)
+            m_services.showErrorCode(error);
+        return;
+    }
+    const QByteArray d = data.mid(qMax(0, offset));
+    ConfigReplyHost *config = m_services.config;
+    if (d.size() <= 1) {
+        m_state.flags.configAcknowledged = true;
+        if (config && config->readerTestOpen())
+            return;
+        if (m_services.statusLine)
+            m_services.statusLine->showSuccess(QStringLiteral("configuration updated"),
+                                               SoundConfigUpdated);
+        return;
+    }
+    ack(QStringLiteral("configuration received"), SoundDataReceived);
+    m_state.lastReply.configReceived = -1;
+    const quint8 area = quint8(d.at(0));
+    if (area == PendingMessagesArea) {
+        const int count = quint8(d.at(1));
+        if (config)
+            config->setMaxPendingMessages(count);
+        if (m_services.traceOn && m_services.host)
+            m_services.host->trace(QStringLiteral("!Received MaxPendigMessages=%1").arg(count));
+    }
+    const qint32 type = m_state.identity.deviceType;
+    if (modDevProps::inSet(modDevProps::olderUhfSet(), type)) {
+        if (area == UhfConfigArea) {
+            if (!config || !config->zubConfigReceived(d.mid(1)))
+                return;
+            config->showZubSettings();
+        } else if (area == UhfPowerTableArea && d.size() - 1 >= UhfPowerTableBytes) {
+            if (config)
+                config->showZubPowerTable(d.mid(1));
+        } else {
+            return;
+        }
+        sound(SoundConfiguration);
+    } else if (type == modDevProps::TypeConcentrator) {
+        if (config)
+            config->hobConfigReceived(d, 0);
+    } else if (type == modDevProps::TypeSpectrum || type == modDevProps::TypeClosesUhfWindows) {
+        // These readers' configuration is not shown here.
+    } else if (d.size() > MinConfigBytes) {
+        if (config)
+            config->showReaderConfigFromBytes(d);
+        sound(SoundConfiguration);
+    } else if (config) {
+        config->unloadReaderSettings();
+    }
+}
+
+void ConfigReplies::asciiConfigReply(const QString &reply)
+{
+    ack(QStringLiteral("configuration received"), SoundDataReceived);
+    const QString record = reply.mid(reply.size() % 2 == 0 ? 2 : 1);
+    bool ok = false;
+    const int area = record.left(2).toInt(&ok, 16);
+    ConfigReplyHost *config = m_services.config;
+    if (ok && area == 0 && record.size() - 2 > MinConfigHexChars) {
+        if (config)
+            config->showReaderConfigFromHexText(record.mid(2));
+        sound(SoundConfiguration);
+    } else if (config) {
+        config->unloadReaderSettings();
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+struct CancelState;
+class KelvoComm;
+class MimicTable;
+class ReaderReplyHost;
+class ReaderStatusLine;
+class SendWait;
+struct BusReply;
+struct ReaderState;
+struct ReplySettings;
+
+// The version reply: turns it into the reader identity, builds the version
+// line, puts it where the request came from (status bar, polling window,
+// quick device detection), asks Gen2 readers for their region first and
+// applies the device type to the windows.
+class VersionReply
+{
+public:
+    struct Services
+    {
+        ReaderReplyHost *host = nullptr;
+        ReaderStatusLine *statusLine = nullptr;
+        const MimicTable *mimic = nullptr; // none: no substitution
+        // The region request's send-and-wait, bus control and cancel flag.
+        SendWait *wait = nullptr;
+        KelvoComm *dc = nullptr;
+        CancelState *cancel = nullptr;
+    };
+
+    // The region request: parameter block 0x8F, region 0x41.
+    static constexpr quint8 RegionBlock = 0x8F;
+    static constexpr quint8 RegionQuery = 0x41;
+    static constexpr int ParameterCommand = 9;
+    static constexpr int VersionReceivedCode = 3;
+    static constexpr int VersionSound = 16;
+
+    VersionReply(ReaderState &state, const ReplySettings &settings);
+    void setServices(const Services &services) { m_services = services; }
+
+    // A bus version reply (code 2); `bootLoader` when its error byte said
+    // the boot loader runs.
+    void versionanzeigenKELVO(const BusReply &reply, bool bootLoader);
+    // An ASCII version reply: the text after "V".
+    void versionAnzeigen(const QString &text);
+    // Shows a version line in the status bar and applies the device type.
+    void versionsAnzeige(const QString &line);
+    // The region step: asks the reader for its region (up to 1 s) and shows
+    // the version line with it.
+    void queryRegionCode();
+    // The bus reply dispatcher hands every parameter reply (code 9) here.
+    void noteParameterReply(const QByteArray &data) { m_parameterReply = data; }
+
+private:
+    void showAck(bool bootLoader);
+    void showVersionLine(const QString &line, bool bootLoader);
+    void unloadFormsForDeviceType();
+    QString serialSuffix() const;
+
+    ReaderState &m_state;
+    const ReplySettings &m_settings;
+    Services m_services;
+    // The version label's caption at the last versionsAnzeige.
+    QString m_lastCaption;
+    QByteArray m_parameterReply;
+};

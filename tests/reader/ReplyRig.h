@@ -1,0 +1,181 @@
+#pragma once
+
+#include "AsciiReplies.h"
+#include "BusReply.h"
+#include "BusReplyDispatcher.h"
+#include "MimicTable.h"
+#include "ReaderReplyHost.h"
+#include "ReaderReplyParsers.h"
+#include "ReaderRig.h"
+#include "ReplySettings.h"
+#include "TagReplies.h"
+#include "VersionReply.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <functional>
+
+// The main window as the reply handlers see it: every call in one log.
+class FakeReplyHost : public ReaderReplyHost
+{
+public:
+    QStringList calls;
+    bool visible = true;
+    bool pollingRun = false;
+    bool quickSearch = false;
+    QString label;
+
+    bool mainWindowVisible() const override { return visible; }
+    void showUnexpectedData(const QString &hex) override { calls << "unexpected " + hex; }
+    void logData(const QString &line) override { calls << "log " + line; }
+    void trace(const QString &line) override { calls << "trace " + line; }
+    bool busPollingRunning() const override { return false; }
+    void retriggerPolling() override { calls << "retriggerPolling"; }
+    bool stressTestRunning() const override { return false; }
+    void restartUserTimer(int ms) override
+    {
+        calls << QStringLiteral("restartUserTimer %1").arg(ms);
+    }
+    void showBusErrorLine(const QString &line) override { calls << "busError " + line; }
+    void connectionClosedByRemote() override { calls << "closedByRemote"; }
+    bool readerTestOpen() const override { return true; }
+    void readerTestFinished() override { calls << "readerTestFinished"; }
+    void showPlot(const QByteArray &data) override { calls << "plot " + data.toHex(' '); }
+    void dataToList(const QString &line) override { calls << "data " + line; }
+    void dataAddItem(const QString &line) override { calls << "item " + line; }
+    void showSerialNumber(int tagType, const QString &serial, const QString &suffix) override
+    {
+        calls << QStringLiteral("serial %1 %2%3").arg(tagType).arg(serial, suffix);
+    }
+    int uidPrefixToFamily(const QString &prefix) const override { return prefix == "E004" ? 3 : 0; }
+    void playEventSound(int event) override { calls << QStringLiteral("sound %1").arg(event); }
+    void showReaderSettingsWindow() override { calls << "readerSettingsWindow"; }
+    bool configSnrOption() const override { return snr; }
+    void addSerialNumber(const QString &serial, int tagType) override
+    {
+        calls << QStringLiteral("addSerial %1 %2").arg(serial).arg(tagType);
+    }
+    QString decodedEpcText(const TagRecord &) override { return epc; }
+    void sweepTestNewRead() override { ++sweepReads; }
+    QString epc;
+    int sweepReads = 0;
+    bool snr = false;
+    QString versionLabel() const override { return label; }
+    void setVersionLabel(const QString &line) override
+    {
+        label = line;
+        calls << "label " + line;
+    }
+    void popUpVersionTip(const QString &model) override { calls << "tip " + model; }
+    void updateUiState() override { calls << "updateUiState"; }
+    void broadcast(int code) override { calls << QStringLiteral("broadcast %1").arg(code); }
+    void unloadWindow(Window w) override { calls << QStringLiteral("unload %1").arg(int(w)); }
+    void setUhfConfigDevice(qint32 type, qint32 fw) override
+    {
+        calls << QStringLiteral("uhfConfig %1 %2").arg(type, 0, 16).arg(fw, 0, 16);
+    }
+    void readerStatusWindowOptionOff() override { calls << "statusOptionOff"; }
+    void applyReaderStatusWindow() override { calls << "applyStatusWindow"; }
+    void readerSettingsShowFilter(bool on) override
+    {
+        calls << QStringLiteral("filter %1").arg(on);
+    }
+    void readerSettingsMakeInvalid() override { calls << "makeInvalid"; }
+    void startRegionCodeTimer() override { calls << "regionTimer"; }
+    bool pollingRunActive() const override { return pollingRun; }
+    bool quickSearchActive() const override { return quickSearch; }
+    void pollingShowVersion(qint32 type, qint32 sub, const QString &hex, const QString &dec5,
+                            const QString &line) override
+    {
+        calls << QStringLiteral("polling %1 %2 %3 %4 %5")
+                     .arg(type, 0, 16)
+                     .arg(sub)
+                     .arg(hex, dec5, line);
+    }
+    void quickSearchAddDevice(qint32 type, qint32 sub, int src, const QString &line) override
+    {
+        calls << QStringLiteral("quick %1 %2 %3 %4").arg(type, 0, 16).arg(sub).arg(src).arg(line);
+    }
+
+    // The calls that start with `prefix`.
+    QStringList only(const QString &prefix) const
+    {
+        return calls.filter(QRegularExpression("^" + QRegularExpression::escape(prefix)));
+    }
+};
+
+class FakeParsers : public ReaderReplyParsers, public ReaderTagReplies
+{
+public:
+    QStringList calls;
+    std::function<void(const BusReply &)> onMultiTag;
+
+    void singleTagReply(const BusReply &r) override
+    {
+        calls << QStringLiteral("single %1").arg(r.dataLength());
+    }
+    void multiTagReply(const BusReply &r) override
+    {
+        calls << QStringLiteral("multi %1").arg(r.dataLength());
+        if (onMultiTag)
+            onMultiTag(r);
+    }
+    void securityStatusReply(const BusReply &) override { calls << "security"; }
+    void afiWrittenReply(const BusReply &) override { calls << "afi"; }
+    void showTagNumberWithStatus(const BusReply &, int code, bool error) override
+    {
+        calls << QStringLiteral("tagNumber %1 %2").arg(code, 0, 16).arg(error);
+    }
+    void dispatchParameterReply(const QByteArray &d, int o, int) override
+    {
+        calls << QStringLiteral("parameter %1 %2").arg(QString::fromLatin1(d.toHex(' '))).arg(o);
+    }
+    void uhfStatusReply(const QByteArray &d) override { calls << "uhfStatus " + d.toHex(' '); }
+    void busStatusReply(const QByteArray &d) override { calls << "busStatus " + d.toHex(' '); }
+    void dispatchChannelReply(const QByteArray &d) override { calls << "channels " + d.toHex(' '); }
+    void asciiConfigReply(const QString &reply) override { calls << "asciiConfig " + reply; }
+    void asciiStatusReply(const QString &reply) override { calls << "asciiStatus " + reply; }
+};
+
+// A reply as the bus control hands it over.
+inline BusReply makeReply(int code, int err, const QByteArray &data, bool routed = false,
+                          int err2 = 0)
+{
+    BusReply r;
+    r.code = code;
+    r.frame.fields.rxCMD = code;
+    r.frame.fields.rxERR = err;
+    r.frame.fields.rxERR2 = err2;
+    r.frame.fields.RxRouting = routed;
+    r.frame.fields.rxSRC = 0x3F;
+    r.frame.data = data;
+    r.frame.raw = QByteArray::fromHex("fe113f") + char(code) + char(err) + data;
+    return r;
+}
+
+// The reply handlers wired to fakes on a loopback bus control.
+struct ReplyRig
+{
+    explicit ReplyRig(qint64 clockStep = 1)
+        : rig(clockStep)
+    {
+        version.setServices({&host, &rig.desk, &mimic, &rig.wait, &rig.dc, &rig.cancel});
+        dispatcher.setServices({&host, &rig.desk, &parsers, &parsers, &version});
+        tags.setServices({&host, &rig.desk});
+        ascii.setServices({&rig.desk, &host, &rig.desk, &parsers, &version});
+    }
+
+    ReaderRig rig;
+    ReplySettings settings;
+    MimicTable mimic;
+    FakeReplyHost host;
+    FakeParsers parsers;
+    VersionReply version{rig.state, settings};
+    BusReplyDispatcher dispatcher{rig.state, rig.replyClock, settings};
+    AsciiReplies ascii{rig.state, rig.replyClock, settings};
+    TagReplies tags{rig.state, settings};
+
+    // The real tag-data parser behind the dispatcher instead of the fake.
+    void useTagReplies() { dispatcher.setServices({&host, &rig.desk, &parsers, &tags, &version}); }
+};
