@@ -153,27 +153,32 @@ void MainConnection::toggleComPort()
     if (state.connectionOpen) {
         closeAllPorts();
     } else {
-        switch (state.connectionType) {
-        case ConnectionTcp:
-            tcpConnect();
-            break;
-        case ConnectionUdp:
-            // Closing released the socket and reset the control's transport,
-            // so marking the state open alone would send into the loopback:
-            // bind again to the stored target.
-            udpConnect();
-            break;
-        case ConnectionUsb:
-            usbReconnect();
-            break;
-        default:
-            mnuPortClick(state.comportIndex);
-            break;
-        }
+        connectStoredType(state.comportIndex);
     }
     showPort();
     window().updateUiState();
     window().checkMnuComPort();
+}
+
+void MainConnection::connectStoredType(int comPort)
+{
+    switch (state.connectionType) {
+    case ConnectionTcp:
+        tcpConnect();
+        break;
+    case ConnectionUdp:
+        // Closing released the socket and reset the control's transport, so
+        // marking the state open alone would send into the loopback: bind
+        // again to the stored target.
+        udpConnect();
+        break;
+    case ConnectionUsb:
+        usbReconnect();
+        break;
+    default:
+        mnuPortClick(comPort);
+        break;
+    }
 }
 
 void MainConnection::closeAllPorts()
@@ -199,20 +204,7 @@ void MainConnection::immidiateConnect()
 {
     if (state.connectedOnce)
         return;
-    switch (state.connectionType) {
-    case ConnectionTcp:
-        tcpConnect();
-        break;
-    case ConnectionUdp:
-        udpConnect();
-        break;
-    case ConnectionUsb:
-        usbReconnect();
-        break;
-    default:
-        mnuPortClick(state.startComPort > 0 ? state.startComPort : 1);
-        break;
-    }
+    connectStoredType(state.startComPort > 0 ? state.startComPort : 1);
     state.connectedOnce = true;
     showPort();
     window().updateUiState();

@@ -188,6 +188,10 @@ signals:
     void closedByRemote();
 
 private:
+    // Opens the connection of the stored type; a serial port opens on
+    // `comPort`.
+    void connectStoredType(int comPort);
+
     void openTarget(int n);
     void onPortStatusChanged();
     void showBox(const QString &text, const QString &title, int style);
