@@ -1,12 +1,10 @@
 // The reader commands through the real bus control over TCP to the device
 // simulator: what the simulator receives is checked byte for byte.
 
-#include "KelvoConnectionState.h"
-#include "KelvoTransportHost.h"
-#include "KelvoTransports.h"
+#include "OneReaderSim.h"
 #include "ReaderRig.h"
+#include "SimTcpConnection.h"
 #include "Simulator.h"
-#include "modTcpSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -16,33 +14,18 @@ using namespace kelvosim;
 
 namespace {
 
-constexpr int kReader = 0x3F;
-constexpr int kWaitMs = 3000;
-
-class Host : public KelvoTransportHost, public KelvoConnectionState
-{
-public:
-    bool open = false;
-    bool connectionOpen() const override { return open; }
-    void toggleComPort() override { open = !open; }
-};
+constexpr int kReader = testsupport::kSimReaderAddress;
 
 class ReaderEndToEnd : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        SimConfig config;
-        DeviceConfig reader;
-        reader.name = QStringLiteral("reader");
-        reader.address = kReader;
-        config.devices.push_back(reader);
         LinkConfig link;
         link.name = QStringLiteral("tcp");
         link.kind = LinkKind::TcpServer;
         link.port = 0;
-        config.links.push_back(link);
-        sim = std::make_unique<Simulator>(config);
+        sim = std::make_unique<Simulator>(testsupport::oneReaderConfig(link));
         QString error;
         ASSERT_TRUE(sim->start(&error)) << error.toStdString();
 
@@ -51,11 +34,6 @@ protected:
             return std::optional<SimReply>(SimReply{c.cmd, 0, {}, {}});
         });
 
-        KelvoComm::Services services;
-        services.connection = &host;
-        rig.dc.setServices(services);
-        transports.setHost(&host);
-        transports.setTcpSettings(&tcpSettings);
         // What the bus reply dispatcher does with every reply.
         QObject::connect(&rig.dc, &KelvoComm::MessageReceived, [this](int msg) {
             rig.state.noteBusReply(quint8(msg), quint8(rig.dc.rxERR()));
@@ -63,19 +41,7 @@ protected:
                 rig.state.flags.versionReceived = true;
         });
 
-        rig.dc.setRemoteHost(QStringLiteral("127.0.0.1"));
-        rig.dc.setRemotePort(sim->link(0)->port());
-        transports.WinsockConnect();
-        ASSERT_EQ(waitUntil([&] { return rig.dc.connectionType() == 2; }, kWaitMs),
-                  WaitResult::Satisfied);
-        host.open = true;
-    }
-
-    void TearDown() override
-    {
-        transports.WinsockClose();
-        rig.dc.setConnectionType(0);
-        host.open = false;
+        ASSERT_TRUE(connection.connect(*sim));
     }
 
     QStringList receivedFrames()
@@ -89,9 +55,7 @@ protected:
     std::unique_ptr<Simulator> sim;
     // The real clock: the simulator answers in real time.
     ReaderRig rig{0};
-    Host host;
-    modTcpSettings tcpSettings;
-    KelvoTransports transports{rig.dc};
+    SimTcpConnection connection{rig.dc};
 };
 
 TEST_F(ReaderEndToEnd, VersionRequestAndReaderCommandReachTheDeviceByteForByte)

@@ -2,12 +2,10 @@
 // simulator: what the simulated reader answers reaches the identity, the
 // version line and the windows' interfaces.
 
-#include "KelvoConnectionState.h"
-#include "KelvoTransportHost.h"
-#include "KelvoTransports.h"
+#include "OneReaderSim.h"
 #include "ReplyRig.h"
+#include "SimTcpConnection.h"
 #include "Simulator.h"
-#include "modTcpSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +15,7 @@ using namespace kelvosim;
 
 namespace {
 
-constexpr int kReader = 0x3F;
-constexpr int kWaitMs = 3000;
-
-class Host : public KelvoTransportHost, public KelvoConnectionState
-{
-public:
-    bool open = false;
-    bool connectionOpen() const override { return open; }
-    void toggleComPort() override { open = !open; }
-};
+constexpr int kReader = testsupport::kSimReaderAddress;
 
 class ReplyEndToEnd : public ::testing::Test
 {
@@ -44,21 +33,11 @@ protected:
         QString error;
         ASSERT_TRUE(sim->start(&error)) << error.toStdString();
 
-        KelvoComm::Services services;
-        services.connection = &host;
-        r.rig.dc.setServices(services);
-        transports.setHost(&host);
-        transports.setTcpSettings(&tcpSettings);
         r.dispatcher.attach(r.rig.dc);
         // No injected clock: the simulator answers in real time.
         r.rig.wait.setServices({&r.rig.desk, &r.rig.desk, nullptr});
 
-        r.rig.dc.setRemoteHost(QStringLiteral("127.0.0.1"));
-        r.rig.dc.setRemotePort(sim->link(0)->port());
-        transports.WinsockConnect();
-        ASSERT_EQ(waitUntil([&] { return r.rig.dc.connectionType() == 2; }, kWaitMs),
-                  WaitResult::Satisfied);
-        host.open = true;
+        ASSERT_TRUE(connection.connect(*sim));
     }
 
     static DeviceConfig reader(quint16 type)
@@ -70,18 +49,9 @@ protected:
         return d;
     }
 
-    void TearDown() override
-    {
-        transports.WinsockClose();
-        r.rig.dc.setConnectionType(0);
-        host.open = false;
-    }
-
     std::unique_ptr<Simulator> sim;
     ReplyRig r{0};
-    Host host;
-    modTcpSettings tcpSettings;
-    KelvoTransports transports{r.rig.dc};
+    SimTcpConnection connection{r.rig.dc};
 };
 
 TEST_F(ReplyEndToEnd, VersionReplyFillsTheIdentityAndTheVersionLine)
