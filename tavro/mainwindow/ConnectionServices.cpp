@@ -48,8 +48,24 @@ void ConnectionServices::setCaption(const QString &caption)
 
 void ConnectionServices::clearVersionLabel()
 {
+    m_app.replyWiring.clearVersionLabel();
     if (m_statusBar)
         m_statusBar->clearVersionLabel();
+}
+
+void ConnectionServices::clearAsciiReplyBuffer()
+{
+    m_app.asciiReplies.clear();
+}
+
+void ConnectionServices::versionsTipHide()
+{
+    m_app.replyWiring.versionsTipHide();
+}
+
+void ConnectionServices::clearReaderStatus()
+{
+    m_app.readerStatusPanel.clearReaderStatus();
 }
 
 bool ConnectionServices::connectionOpen() const

@@ -40,10 +40,10 @@ public:
     // ReaderHost
     void stopUserSchedule() override {}
     void monitorEchoAscii(const QByteArray &) override {}
-    void clearAsciiReplyBuffer() override {}
-    void versionsTipHide() override {}
+    void clearAsciiReplyBuffer() override;
+    void versionsTipHide() override;
     void clearVersionLabel() override;
-    void clearReaderStatus() override {}
+    void clearReaderStatus() override;
     bool connectionOpen() const override;
     ConnectionType connectionType() const override;
     void usbResetProcedure() override;

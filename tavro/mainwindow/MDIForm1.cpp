@@ -1,5 +1,6 @@
 #include "MDIForm1.h"
 
+#include "MDIForm1ReplyView.h"
 #include "MDIForm1StatusBar.h"
 #include "PortMenu.h"
 #include "ProgramTitle.h"
@@ -43,6 +44,7 @@ MDIForm1::~MDIForm1()
 {
     // The application's objects outlive the window.
     m_app.connectionServices.setStatusBar(nullptr);
+    m_app.replyWiring.setViews(nullptr, nullptr);
     m_app.replyClock.setLabel(nullptr);
     m_app.commandSender.setServices({&m_app.connectionServices, nullptr, &m_app.asciiPort});
     disconnect(&m_app.connection, nullptr, this, nullptr);
@@ -125,6 +127,9 @@ void MDIForm1::wireConnection()
     m_portMenuBinder = new PortMenu(m_app, m_portMenu, m_usbItem, this);
     m_statusBarView = std::make_unique<MDIForm1StatusBar>(m_lblUhr, m_lblStatus, m_lblVersion);
     m_app.connectionServices.setStatusBar(m_statusBarView.get());
+    m_replyView =
+        std::make_unique<MDIForm1ReplyView>(this, m_lblVersion, &m_app.windows, m_app.cancel);
+    m_app.replyWiring.setViews(m_statusBarView.get(), m_replyView.get());
     m_app.replyClock.setLabel(m_statusBarView.get());
     m_app.commandSender.setServices(
         {&m_app.connectionServices, m_statusBarView.get(), &m_app.asciiPort});

@@ -9,6 +9,7 @@
 
 class QAction;
 
+class MDIForm1ReplyView;
 class MDIForm1StatusBar;
 class PortMenu;
 class QLabel;
@@ -94,6 +95,7 @@ private:
     QLabel *m_lblStatus = nullptr;
     PortMenu *m_portMenuBinder = nullptr;
     std::unique_ptr<MDIForm1StatusBar> m_statusBarView;
+    std::unique_ptr<MDIForm1ReplyView> m_replyView;
     QFrame *m_splash = nullptr;
     QTimer *m_splashTimer;
     bool m_unloaded = false;

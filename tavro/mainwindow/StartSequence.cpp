@@ -38,7 +38,11 @@ public:
     void checkBcc() override { m_connection.checkBcc(); }
     void loadKillTagSettings() override { m_hooks.loadKillTagSettings(); }
     void loadAutoLogSettings() override { m_hooks.loadAutoLogSettings(); }
-    void loadMimicTable() override { m_hooks.loadMimicTable(); }
+    void loadMimicTable() override
+    {
+        m_app.mimicTable.load(m_app.iniFile);
+        m_hooks.loadMimicTable();
+    }
     void loadStelvaneSettings() override { m_hooks.loadStelvaneSettings(); }
     void loadWebLinks() override { m_app.webLinks.loadWebLinks(m_app.iniFile); }
 
@@ -184,6 +188,7 @@ void StartSequence::LoadIniSettings()
                                    m_app.debugOutput);
     m_app.readerState.busMode = m_app.settings.busMode;
     m_connection.setModeFromSettings(m_app.settings.busMode, m_app.settings.bcc);
+    m_app.replyWiring.applySettings(m_app.settings);
 }
 
 void StartSequence::setCommSettingsFromCommandLine()

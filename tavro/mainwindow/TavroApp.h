@@ -1,30 +1,43 @@
 #pragma once
 
+#include "AsciiReplies.h"
+#include "BusReplyDispatcher.h"
 #include "CIniFile.h"
 #include "CSender.h"
 #include "CancelState.h"
 #include "ComPortMap.h"
 #include "CommandLine.h"
 #include "CommandSender.h"
+#include "ConfigReplies.h"
 #include "ConnectionServices.h"
 #include "KeyState.h"
 #include "KeyStateReaderKeys.h"
 #include "LinkStarter.h"
 #include "MainConnection.h"
 #include "MainSettings.h"
+#include "MimicTable.h"
+#include "ModFehlerAnzeigen.h"
 #include "MsgBox.h"
 #include "PlainAsciiPort.h"
 #include "ReaderCommands.h"
 #include "ReaderState.h"
+#include "ReaderStatusPanel.h"
 #include "RegistryStore.h"
 #include "ReplyClock.h"
+#include "ReplyParserSet.h"
+#include "ReplySettings.h"
+#include "ReplyWiring.h"
 #include "SarnUsbConnectFlow.h"
 #include "SendWait.h"
+#include "StatusReplies.h"
+#include "TagReplies.h"
 #include "TimeoutTimer.h"
 #include "UsbRadioDll.h"
 #include "UsbRadioPort.h"
+#include "VersionReply.h"
 #include "Windows.h"
 #include "modDebugOutput.h"
+#include "modGetReadersProgramming.h"
 #include "modSarn.h"
 #include "modTarnellWeb.h"
 #include "modUSB.h"
@@ -104,6 +117,24 @@ public:
     ReaderCommands readerCommands;
     SendWait sendWait;
     TimeoutTimer timeoutTimer{readerState};
+
+    // The reply side: every reply of the reader reaches its parser through
+    // the dispatchers (bus replies from dc, ASCII replies from cp), which
+    // replyWiring attaches; it also stands in for the windows of later
+    // subsystems.
+    ReplySettings replySettings;
+    MimicTable mimicTable; // [Mimicry]
+    ReaderStatusPanel readerStatusPanel;
+    VersionReply versionReply{readerState, replySettings};
+    TagReplies tagReplies{readerState, replySettings};
+    ConfigReplies configReplies{readerState};
+    StatusReplies statusReplies{readerState};
+    modGetReadersProgramming readerProgramming{readerState};
+    ReplyParserSet replyParsers{{&configReplies, &statusReplies, &readerProgramming}};
+    BusReplyDispatcher busReplyDispatcher{readerState, replyClock, replySettings};
+    AsciiReplies asciiReplies{readerState, replyClock, replySettings};
+    ReplyWiring replyWiring{*this};
+    ModFehlerAnzeigen readerErrorBoxes{readerState, &replyWiring, presenter};
 
     // The splash is open; start-up waits while it is.
     bool aboutBoxLoaded = false;

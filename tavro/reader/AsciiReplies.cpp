@@ -64,12 +64,19 @@ void AsciiReplies::sound(int event)
 
 int AsciiReplies::replyByteAt(QStringView text, int n)
 {
+    // Leading hexadecimal digits of the pair count ("1Z" is 1); a missing
+    // pair is 0.
     const qsizetype at = qsizetype(n) * 2 - 2;
-    if (n < 1 || at + 2 > text.size())
+    if (n < 1 || at >= text.size())
         return 0;
-    bool ok = false;
-    const int value = text.mid(at, 2).toString().toInt(&ok, 16);
-    return ok && value >= 0 ? value : 0;
+    int value = 0;
+    for (QChar c : text.mid(at, 2)) {
+        const auto digit = QStringView(u"0123456789ABCDEF").indexOf(c.toUpper());
+        if (digit < 0)
+            break;
+        value = value * 16 + int(digit);
+    }
+    return value;
 }
 
 QString AsciiReplies::ackText(int code)

@@ -54,7 +54,7 @@ public:
     static QString ackText(int code);
     static QString errorFlagsText(int flags);
     // Byte n (from 1) of a reply text: characters 2n-1 and 2n as a
-    // hexadecimal pair; 0 when missing or not hexadecimal.
+    // hexadecimal number: its leading hexadecimal digits, 0 when none.
     static int replyByteAt(QStringView text, int n);
 
 private:

@@ -47,16 +47,32 @@ BusReplyDispatcher::BusReplyDispatcher(ReaderState &state, ReplyClock &clock,
     , m_settings(settings)
 {}
 
+BusReplyDispatcher::~BusReplyDispatcher()
+{
+    detach();
+}
+
 void BusReplyDispatcher::attach(KelvoComm &dc)
 {
-    QObject::connect(&dc, &KelvoComm::MessageReceived, &dc,
-                     [this, &dc](int msg) { messageReceived(dc, msg); });
-    QObject::connect(&dc, &KelvoComm::CommandReceived, &dc,
-                     [this, &dc](int msg) { commandReceived(dc, msg); });
-    QObject::connect(&dc, &KelvoComm::CrcError, &dc, [this] { crcError(); });
-    QObject::connect(&dc, &KelvoComm::errorDetected, &dc,
-                     [this](int errnum) { showBusError(errnum, QString()); });
-    QObject::connect(&dc, &KelvoComm::PortStatusChanged, &dc, [this](int) { portStatusChanged(); });
+    detach();
+    m_connections = {
+        QObject::connect(&dc, &KelvoComm::MessageReceived, &dc,
+                         [this, &dc](int msg) { messageReceived(dc, msg); }),
+        QObject::connect(&dc, &KelvoComm::CommandReceived, &dc,
+                         [this, &dc](int msg) { commandReceived(dc, msg); }),
+        QObject::connect(&dc, &KelvoComm::CrcError, &dc, [this] { crcError(); }),
+        QObject::connect(&dc, &KelvoComm::errorDetected, &dc,
+                         [this](int errnum) { showBusError(errnum, QString()); }),
+        QObject::connect(&dc, &KelvoComm::PortStatusChanged, &dc,
+                         [this](int) { portStatusChanged(); }),
+    };
+}
+
+void BusReplyDispatcher::detach()
+{
+    for (const QMetaObject::Connection &c : std::as_const(m_connections))
+        QObject::disconnect(c);
+    m_connections.clear();
 }
 
 void BusReplyDispatcher::messageReceived(const KelvoComm &dc, int msg)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QMetaObject>
 #include <QString>
 
 class KelvoComm;
@@ -51,10 +53,16 @@ public:
     static constexpr int SoundCrcError = 14;
 
     BusReplyDispatcher(ReaderState &state, ReplyClock &clock, const ReplySettings &settings);
+    // Lets go of the bus control it was attached to.
+    ~BusReplyDispatcher();
+    BusReplyDispatcher(const BusReplyDispatcher &) = delete;
+    BusReplyDispatcher &operator=(const BusReplyDispatcher &) = delete;
     void setServices(const Services &services) { m_services = services; }
 
     // Connects the handlers to the reader bus control's signals.
     void attach(KelvoComm &dc);
+    // Disconnects them again (the control may outlive the dispatcher).
+    void detach();
 
     // The MessageReceived handler with the control's current frame.
     void messageReceived(const KelvoComm &dc, int msg);
@@ -88,4 +96,5 @@ private:
     ReplyClock &m_clock;
     const ReplySettings &m_settings;
     Services m_services;
+    QList<QMetaObject::Connection> m_connections;
 };

@@ -18,6 +18,11 @@ public:
     virtual void playSystemSound(const QString &name) = 0;
     // Shows the window modally with its full title and text.
     virtual void showMessage(const QString &title, const QString &text) = 0;
+    // The same without the info image.
+    virtual void showPlainMessage(const QString &title, const QString &text)
+    {
+        showMessage(title, text);
+    }
     // Activates the main window.
     virtual void activateMainWindow() = 0;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LongRangeStatusRecord.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -167,6 +169,8 @@ public:
     ReaderIdentity identity;
     RoutingState routing;
     TagRecord tagRecord;
+    // The long-range HF reader's status header of the last status reply.
+    LongRangeStatusRecord longRangeStatus;
 
     // The command sender's own state.
     // The last ASCII command text sent, without framing.

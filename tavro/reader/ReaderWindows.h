@@ -30,4 +30,6 @@ public:
     // The busy dialog, modeless, with its caption and status text; its Cancel
     // sets cancelRequested.
     virtual void showBusyInfo(const QString &caption, const QString &status) = 0;
+    // Closes the busy dialog.
+    virtual void hideBusyInfo() {}
 };

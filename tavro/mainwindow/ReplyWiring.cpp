@@ -1,0 +1,235 @@
+#include "ReplyWiring.h"
+
+#include "BusReply.h"
+#include "MainSettings.h"
+#include "ReplyWindowView.h"
+#include "TavroApp.h"
+
+ReplyWiring::ReplyWiring(TavroApp &app)
+    : m_app(app)
+{
+    app.versionReply.setServices(
+        {this, this, &app.mimicTable, &app.sendWait, &app.connection.dc(), &app.cancel});
+    app.tagReplies.setServices({this, this});
+    ConfigReplies::Services config;
+    config.config = this;
+    config.host = this;
+    config.statusLine = this;
+    config.showErrorCode = [&app](int code) { app.busReplyDispatcher.showErrorCode({}, code); };
+    app.configReplies.setServices(config);
+    app.statusReplies.setServices({this, this, this, &app.readerStatusPanel});
+    app.readerProgramming.setServices(
+        {&app.connection.dc(), &app.sendWait, &app.cancel, this, &app.readerErrorBoxes, this});
+    app.busReplyDispatcher.setServices(
+        {this, this, &app.replyParsers, &app.tagReplies, &app.versionReply});
+    app.asciiReplies.setServices(
+        {&app.connectionServices, this, this, &app.replyParsers, &app.versionReply});
+
+    app.busReplyDispatcher.attach(app.connection.dc());
+    m_asciiConnection = QObject::connect(
+        &app.connection.cp(), &PlainSerialPort::bytesReceived, &app.connection.cp(),
+        [&app](const QByteArray &bytes) { app.asciiReplies.assembleAsciiFrame(bytes); });
+
+    // The one-shot region timer disables itself before the region step runs.
+    m_regionTimer.setSingleShot(true);
+    m_regionTimer.setInterval(RegionTimerMs);
+    QObject::connect(&m_regionTimer, &QTimer::timeout, &m_regionTimer,
+                     [&app] { app.versionReply.queryRegionCode(); });
+    // The status panel's clear timer runs while the panel asks for it.
+    m_statusPanelTimer.setSingleShot(true);
+    m_statusPanelTimer.setInterval(ReaderStatusPanel::ClearAfterMs);
+    QObject::connect(&m_statusPanelTimer, &QTimer::timeout, &m_statusPanelTimer,
+                     [&app] { app.readerStatusPanel.timerTick(); });
+    app.readerStatusPanel.changed = [this] {
+        if (m_app.readerStatusPanel.timerEnabled && !m_statusPanelTimer.isActive())
+            m_statusPanelTimer.start();
+    };
+}
+
+ReplyWiring::~ReplyWiring()
+{
+    // The ports outlive the reply objects.
+    QObject::disconnect(m_asciiConnection);
+    m_app.busReplyDispatcher.detach();
+    m_app.readerStatusPanel.changed = nullptr;
+}
+
+void ReplyWiring::setViews(ReaderStatusLine *statusLine, ReplyWindowView *view)
+{
+    m_statusLine = statusLine;
+    m_view = view;
+}
+
+void ReplyWiring::applySettings(const MainSettings &s)
+{
+    ReplySettings &r = m_app.replySettings;
+    r.showTimeInMonitor = s.showTimeInMonitor;
+    r.pollImmediateOnReply = s.busLink.pollImmidiateOnReply;
+    r.stressInterval = s.stressInterval;
+    r.showSerialNumberInVersion = s.showSerialNumberInVersion;
+    r.requestRegionCode = s.requestRegioncode;
+    r.showVersionTip = s.showVersionTip;
+    r.showTagFunctionsAscii = s.showTagFunctionsAscii;
+    r.showAscii = s.showAscii;
+    r.dataType0Like1 = s.dataType0Like1;
+    r.tagLeftMessage = s.tagLeftMessage;
+    r.showEpcNumbers = s.showEpcNumbers;
+    r.showSuccessLines = s.dataWindowShowSuccess;
+    r.showErrorLines = s.dataWindowShowError;
+    r.readFailedText = s.readFailed;
+    r.writeFailedText = s.writeFailed;
+    r.writeSuccessText = s.writeSuccess;
+    m_statusWindowOption = s.showReaderStatusWindow;
+    ConfigReplies::Services config;
+    config.config = this;
+    config.host = this;
+    config.statusLine = this;
+    config.showErrorCode = [this](int code) { m_app.busReplyDispatcher.showErrorCode({}, code); };
+    config.traceOn = m_app.debugOutput.debugOutputEnabled;
+    m_app.configReplies.setServices(config);
+}
+
+void ReplyWiring::versionsTipHide()
+{
+    if (m_view)
+        m_view->hideVersionTip();
+}
+
+bool ReplyWiring::mainWindowVisible() const
+{
+    // Headless runs have no window to hide: their replies are parsed.
+    return !m_view || m_view->windowVisible();
+}
+
+void ReplyWiring::showUnexpectedData(const QString &frameHex)
+{
+    m_app.presenter(frameHex, QStringLiteral("unexpected data received"), MsgBox::OkOnly);
+}
+
+void ReplyWiring::trace(const QString &line)
+{
+    m_app.debugOutput.debugPrint(line);
+}
+
+void ReplyWiring::showBusErrorLine(const QString &line)
+{
+    if (m_view)
+        m_view->showBusErrorLine(line);
+    else
+        trace(line);
+}
+
+void ReplyWiring::dataToList(const QString &line)
+{
+    m_dataLines << line;
+    if (m_dataLines.size() > MaxDataLines)
+        m_dataLines.removeFirst();
+}
+
+void ReplyWiring::showSerialNumber(int, const QString &serialHex, const QString &suffix)
+{
+    dataToList(serialHex + suffix);
+}
+
+void ReplyWiring::addSerialNumber(const QString &serialHex, int)
+{
+    m_serialNumbers.removeAll(serialHex);
+    m_serialNumbers.prepend(serialHex);
+    if (m_serialNumbers.size() > MaxDataLines)
+        m_serialNumbers.removeLast();
+}
+
+QString ReplyWiring::versionLabel() const
+{
+    return m_view ? m_view->versionLabel() : m_versionLabel;
+}
+
+void ReplyWiring::setVersionLabel(const QString &line)
+{
+    m_versionLabel = line;
+    if (m_view)
+        m_view->setVersionLabel(line);
+}
+
+void ReplyWiring::popUpVersionTip(const QString &modelName)
+{
+    if (m_view)
+        m_view->popUpVersionTip(modelName);
+}
+
+void ReplyWiring::updateUiState()
+{
+    m_app.connectionServices.updateUiState();
+}
+
+void ReplyWiring::broadcast(int code)
+{
+    m_app.broadcaster.send(qint16(code));
+}
+
+void ReplyWiring::setStatus(const QString &text)
+{
+    m_statusText = text;
+}
+
+void ReplyWiring::showAck(const QString &text, int sound)
+{
+    setStatus(text);
+    if (m_statusLine)
+        m_statusLine->showAck(text, sound);
+}
+
+void ReplyWiring::showError(const QString &text, int sound)
+{
+    setStatus(text);
+    if (m_statusLine)
+        m_statusLine->showError(text, sound);
+}
+
+void ReplyWiring::showSuccess(const QString &text, int sound)
+{
+    setStatus(text);
+    if (m_statusLine)
+        m_statusLine->showSuccess(text, sound);
+}
+
+void ReplyWiring::resetCursor()
+{
+    m_app.connectionServices.setHourglass(false);
+}
+
+void ReplyWiring::message(const QString &title, const QString &text, bool infoImage)
+{
+    if (m_view)
+        m_view->showMessage(title, text, infoImage);
+    else
+        m_app.presenter(text, title, MsgBox::OkOnly);
+}
+
+void ReplyWiring::showMessage(const QString &title, const QString &text)
+{
+    message(title, text, true);
+}
+
+void ReplyWiring::showPlainMessage(const QString &title, const QString &text)
+{
+    message(title, text, false);
+}
+
+void ReplyWiring::activateMainWindow()
+{
+    if (m_view)
+        m_view->activateMainWindow();
+}
+
+void ReplyWiring::showBusyInfo(const QString &caption, const QString &status)
+{
+    if (m_view)
+        m_view->showBusyInfo(caption, status);
+}
+
+void ReplyWiring::hideBusyInfo()
+{
+    if (m_view)
+        m_view->hideBusyInfo();
+}

@@ -1,0 +1,177 @@
+#pragma once
+
+#include "ConfigReplyHost.h"
+#include "ReaderMessageWindow.h"
+#include "ReaderReplyHost.h"
+#include "ReaderStatusLine.h"
+#include "ReaderWindows.h"
+#include "StatusReplyHost.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <QTimer>
+
+struct MainSettings;
+class ReaderStatusLine;
+class ReplyWindowView;
+class TavroApp;
+
+// Attaches the reply side to the running program: the application's reply
+// objects get their services, the bus reply dispatcher hears the reader bus
+// control, the ASCII replies the plain serial port. It also answers what the
+// reply side asks of windows that later subsystems bring (data window,
+// diagnostics and configuration windows, polling, sounds) with plain
+// defaults: data-window lines are kept in a list, flags of windows that do
+// not exist read false. The main window hands in its status line and its
+// reply view; without them (headless) the version label and the status
+// line are kept here.
+class ReplyWiring : public ReaderReplyHost,
+                    public ReaderStatusLine,
+                    public ConfigReplyHost,
+                    public StatusReplyHost,
+                    public ReaderMessageWindow,
+                    public ReaderWindows
+{
+public:
+    // The data-window lines kept, newest last.
+    static constexpr int MaxDataLines = 1000;
+    // The region step runs this long after the version reply, from the
+    // event loop.
+    static constexpr int RegionTimerMs = 1;
+
+    explicit ReplyWiring(TavroApp &app);
+    ~ReplyWiring() override;
+
+    // The window's status line and reply view; null to let go of them.
+    void setViews(ReaderStatusLine *statusLine, ReplyWindowView *view);
+    // Takes the reply handlers' settings from the loaded main settings.
+    void applySettings(const MainSettings &settings);
+
+    // What the defaults keep.
+    const QStringList &dataLines() const { return m_dataLines; }
+    QString statusText() const { return m_statusText; }
+    bool readerStatusWindowOptionOn() const { return m_statusWindowOption; }
+    QStringList serialNumbers() const { return m_serialNumbers; }
+
+    // Hides the version tip (the version request does before it clears the
+    // label).
+    void versionsTipHide();
+    // Empties the version label kept without a window.
+    void clearVersionLabel() { m_versionLabel.clear(); }
+
+    // ReaderReplyHost
+    bool mainWindowVisible() const override;
+    void showUnexpectedData(const QString &frameHex) override;
+    void logData(const QString &) override {}
+    void trace(const QString &line) override;
+    bool busPollingRunning() const override { return false; }
+    void retriggerPolling() override {}
+    bool stressTestRunning() const override { return false; }
+    void restartUserTimer(int) override {}
+    void showBusErrorLine(const QString &line) override;
+    // The connection handling shows the closed connection itself.
+    void connectionClosedByRemote() override {}
+    bool readerTestOpen() const override { return false; }
+    void readerTestFinished() override {}
+    void showPlot(const QByteArray &) override {}
+    void dataToList(const QString &line) override;
+    void dataAddItem(const QString &line) override { dataToList(line); }
+    void showSerialNumber(int tagType, const QString &serialHex, const QString &suffix) override;
+    void addSerialNumber(const QString &serialHex, int tagType) override;
+    QString decodedEpcText(const TagRecord &) override { return QString(); }
+    void sweepTestNewRead() override {}
+    int uidPrefixToFamily(const QString &) const override { return 0; }
+    void playEventSound(int) override {}
+    void showReaderSettingsWindow() override {}
+    bool configSnrOption() const override { return false; }
+    QString versionLabel() const override;
+    void setVersionLabel(const QString &line) override;
+    void popUpVersionTip(const QString &modelName) override;
+    void updateUiState() override;
+    void broadcast(int code) override;
+    void unloadWindow(Window) override {}
+    void setUhfConfigDevice(qint32, qint32) override {}
+    void readerStatusWindowOptionOff() override { m_statusWindowOption = false; }
+    void applyReaderStatusWindow() override {}
+    void readerSettingsShowFilter(bool) override {}
+    void readerSettingsMakeInvalid() override {}
+    void startRegionCodeTimer() override { m_regionTimer.start(); }
+    bool pollingRunActive() const override { return false; }
+    bool quickSearchActive() const override { return false; }
+    void pollingShowVersion(qint32, qint32, const QString &, const QString &,
+                            const QString &) override
+    {}
+    void quickSearchAddDevice(qint32, qint32, int, const QString &) override {}
+
+    // ReaderStatusLine
+    void showAck(const QString &text, int sound) override;
+    void showError(const QString &text, int sound) override;
+    void showSuccess(const QString &text, int sound) override;
+
+    // ConfigReplyHost
+    bool readerStatusWindowOption() const override { return m_statusWindowOption; }
+    bool hfDiagnosisOpen() const override { return false; }
+    void hfDiagnosisMeasurement(const QByteArray &) override {}
+    void showFreeChannels(const QString &) override {}
+    void setMaxPendingMessages(int) override {}
+    bool zubConfigReceived(const QByteArray &) override { return false; }
+    void showZubSettings() override {}
+    void showZubPowerTable(const QByteArray &) override {}
+    void hobConfigReceived(const QByteArray &, int) override {}
+    void showReaderConfigFromBytes(const QByteArray &) override {}
+    void showReaderConfigFromHexText(const QString &) override {}
+    void unloadReaderSettings() override {}
+
+    // StatusReplyHost
+    bool noiseMonitorOpen() const override { return false; }
+    bool sweepTestRunning() const override { return false; }
+    bool tagFinderRunning() const override { return false; }
+    void showDiagnosticsOrvik(const LongRangeStatusRecord &) override {}
+    void showDiagnosticsMox(const LongRangeStatusRecord &) override {}
+    void showDiagnosticsJom() override {}
+    void showDiagnosticsKiv(const QByteArray &) override {}
+    void setNoiseDiagString(const QString &) override {}
+    void showNoiseLevel(bool) override {}
+    void parseZubStatus(const QByteArray &) override {}
+    void readerTestAddZubMessung() override {}
+    ModuleRegisters moduleRegisters(const QByteArray &) override { return {}; }
+    void sweepNewSweap(int) override {}
+    void sweepStopTest(bool) override {}
+    void tagFinderPowerOff(int) override {}
+    void tagFinderPowerStep(int) override {}
+
+    // ReaderMessageWindow
+    void resetCursor() override;
+    void playSystemSound(const QString &) override {}
+    void showMessage(const QString &title, const QString &text) override;
+    void showPlainMessage(const QString &title, const QString &text) override;
+    void activateMainWindow() override;
+
+    // ReaderWindows (the programming-information request's busy dialog)
+    bool statusWindowShown() const override { return false; }
+    void clearStatusWindowText() override {}
+    void clearFreeChannelsLabel() override {}
+    bool stelvaneAvailable() const override { return false; }
+    void startStelvane() override {}
+    bool showConfigToolMissing() override { return false; }
+    bool configurationEnable() const override { return false; }
+    void requestHobConfiguration() override {}
+    void showBusyInfo(const QString &caption, const QString &status) override;
+    void hideBusyInfo() override;
+
+private:
+    void setStatus(const QString &text);
+    void message(const QString &title, const QString &text, bool infoImage);
+
+    TavroApp &m_app;
+    ReaderStatusLine *m_statusLine = nullptr;
+    ReplyWindowView *m_view = nullptr;
+    QMetaObject::Connection m_asciiConnection;
+    QTimer m_regionTimer;
+    QTimer m_statusPanelTimer;
+    QStringList m_dataLines;
+    QStringList m_serialNumbers;
+    QString m_versionLabel;
+    QString m_statusText;
+    bool m_statusWindowOption = false;
+};

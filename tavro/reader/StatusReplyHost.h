@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+struct LongRangeStatusRecord;
+
+// What the status replies need of the diagnostics windows: the reader status
+// window, the noise monitor, the reader test, the power-sweep test and the
+// tag finder. Those windows' owners implement it; tests use fakes.
+class StatusReplyHost
+{
+public:
+    virtual ~StatusReplyHost() = default;
+
+    // The transmitter state a UHF reader module reports in its status.
+    struct ModuleRegisters
+    {
+        int rfMode = 0;        // 0: RF off
+        int transmitPower = 0; // 0.1 dBm
+    };
+
+    // The windows' flags.
+    virtual bool readerStatusWindowOption() const = 0;
+    virtual bool noiseMonitorOpen() const = 0;
+    virtual bool readerTestOpen() const = 0;
+    virtual bool sweepTestRunning() const = 0;
+    virtual bool tagFinderRunning() const = 0;
+
+    // The reader status window: the long-range record from an ASCII reply
+    // (showDiagnosticsOrvik) or a bus reply (showDiagnosticsMox), the UHF
+    // measurement record (showDiagnosticsJom) and a reader module's status
+    // (showDiagnosticsKiv, from the status reply's data).
+    virtual void showDiagnosticsOrvik(const LongRangeStatusRecord &record) = 0;
+    virtual void showDiagnosticsMox(const LongRangeStatusRecord &record) = 0;
+    virtual void showDiagnosticsJom() = 0;
+    virtual void showDiagnosticsKiv(const QByteArray &data) = 0;
+
+    // The noise monitor: the latest diagnostic text (ends in ","), then a
+    // redraw with the new values.
+    virtual void setNoiseDiagString(const QString &text) = 0;
+    virtual void showNoiseLevel(bool simulation) = 0;
+
+    // The UHF measurement record, parsed from a status reply of the older
+    // UHF readers; the reader test appends a line from it.
+    virtual void parseZubStatus(const QByteArray &data) = 0;
+    virtual void readerTestAddZubMessung() = 0;
+
+    // A reader module's status reply (at most 19 bytes are read): its RF mode
+    // and transmit power.
+    virtual ModuleRegisters moduleRegisters(const QByteArray &data) = 0;
+    // The power-sweep test: a new step at a power, or the end.
+    virtual void sweepNewSweap(int transmitPower) = 0;
+    virtual void sweepStopTest(bool manualStop) = 0;
+    // The tag finder: the reader switched RF off, or stepped its power.
+    virtual void tagFinderPowerOff(int transmitPower) = 0;
+    virtual void tagFinderPowerStep(int transmitPower) = 0;
+};
