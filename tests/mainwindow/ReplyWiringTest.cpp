@@ -1,0 +1,254 @@
+// The program's reply side end to end: the application's objects, the
+// main window and the real connection handling against the device
+// simulator, over TCP in bus mode and over a pseudo-terminal in ASCII mode.
+// What the reader answers reaches the status bar's version label, the
+// identity, the status record and the windows' interfaces.
+
+#include "ConfigReplyHost.h"
+#include "MDIForm1.h"
+#include "MDIForm1ReplyView.h"
+#include "MainConnectionStart.h"
+#include "ScopedEnv.h"
+#include "Simulator.h"
+#include "StartHooks.h"
+#include "StartSequence.h"
+#include "TavroApp.h"
+#include "TestSupport.h"
+#include "WaitUntil.h"
+#include "frmTipFenster.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLocale>
+
+#include <memory>
+
+namespace {
+
+using namespace kelvosim;
+
+constexpr int WaitMs = 10000;
+
+// The reader's configuration register as the configuration window would
+// take it.
+class RecordingConfig : public ConfigReplyHost
+{
+public:
+    QStringList calls;
+    bool readerStatusWindowOption() const override { return false; }
+    bool readerTestOpen() const override { return false; }
+    bool hfDiagnosisOpen() const override { return false; }
+    void hfDiagnosisMeasurement(const QByteArray &) override {}
+    void showFreeChannels(const QString &) override {}
+    void setMaxPendingMessages(int) override {}
+    bool zubConfigReceived(const QByteArray &) override { return false; }
+    void showZubSettings() override {}
+    void showZubPowerTable(const QByteArray &) override {}
+    void hobConfigReceived(const QByteArray &, int) override {}
+    void showReaderConfigFromBytes(const QByteArray &d) override
+    {
+        calls << "bytes " + d.toHex().toUpper();
+    }
+    void showReaderConfigFromHexText(const QString &text) override { calls << "hex " + text; }
+    void unloadReaderSettings() override { calls << "unload"; }
+};
+
+// The program as main() builds it, against a simulator of one reader.
+class ProgramRig
+{
+public:
+    ProgramRig(const DeviceConfig &reader, LinkKind kind, const QString &iniText = QString())
+    {
+        SimConfig config;
+        config.devices.push_back(reader);
+        LinkConfig link;
+        link.name = QStringLiteral("link");
+        link.kind = kind;
+        link.port = 0;
+        config.links.push_back(link);
+        sim = std::make_unique<Simulator>(config);
+        QString error;
+        started = sim->start(&error);
+        EXPECT_TRUE(started) << error.toStdString();
+
+        QString line = QStringLiteral("-nologo ");
+        if (kind == LinkKind::Pty) {
+            // The port map sends COM9 to the simulator's pseudo-terminal.
+            comPorts = std::make_unique<ScopedEnv>("TAVRO_COMPORTS",
+                                                   "COM9=" + sim->link(0)->endpoint().toUtf8());
+            line += QStringLiteral("-c9");
+        } else {
+            line += QStringLiteral("-c3f@127.0.0.1:%1").arg(sim->link(0)->port());
+        }
+        app = std::make_unique<TavroApp>(CommandLine(line), QStringLiteral("1.0.0.0"),
+                                         [this](const QString &text, const QString &, int) {
+                                             boxes << text;
+                                             return MsgBox::Ok;
+                                         });
+        app->debugOutput = modDebugOutput(QStringLiteral("Tavro"), [](const QByteArray &) {});
+        const QString ini =
+            QDir(testsupport::freshDir(QStringLiteral("replywiring"))).filePath("tavro.ini");
+        if (!iniText.isEmpty()) {
+            QFile file(ini);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(iniText.toLatin1());
+        }
+        app->iniFile.setFilename(ini);
+        connection = std::make_unique<MainConnectionStart>(*app);
+        window = std::make_unique<MDIForm1>(*app);
+        sequence = std::make_unique<StartSequence>(*app, *window, *connection, hooks);
+        window->setStartSequence(sequence.get());
+        app->connectionServices.setCaptionHandler(
+            [this](const QString &caption) { sequence->setCaption(caption); });
+    }
+
+    ~ProgramRig()
+    {
+        if (window)
+            window->close();
+        sequence.reset();
+        window.reset();
+        connection.reset();
+        app.reset();
+    }
+
+    void start()
+    {
+        sequence->readStartSwitches();
+        sequence->load();
+    }
+
+    bool waitFor(const std::function<bool()> &condition)
+    {
+        return waitUntil(condition, WaitMs) == WaitResult::Satisfied;
+    }
+
+    QString versionLine() const { return window->lblVersion()->text(); }
+
+    std::unique_ptr<Simulator> sim;
+    bool started = false;
+    std::unique_ptr<ScopedEnv> comPorts;
+    QStringList boxes;
+    std::unique_ptr<TavroApp> app;
+    StartHooks hooks;
+    std::unique_ptr<MainConnectionStart> connection;
+    std::unique_ptr<MDIForm1> window;
+    std::unique_ptr<StartSequence> sequence;
+};
+
+DeviceConfig reader(quint16 type)
+{
+    DeviceConfig d;
+    d.name = QStringLiteral("reader");
+    d.address = 0x3F;
+    d.deviceType = type;
+    return d;
+}
+
+TEST(ReplyWiring, StartShowsTheVersionLineInTheStatusBar)
+{
+    DeviceConfig d = reader(0x2026);
+    TagConfig tag;
+    tag.name = QStringLiteral("a");
+    tag.type = 4;
+    tag.uid = QByteArray::fromHex("E004010203040506");
+    d.tags = {tag};
+    ProgramRig p(d, LinkKind::TcpServer);
+    ASSERT_TRUE(p.started);
+    int broadcasts = 0;
+    QObject::connect(&p.app->broadcaster, &CSender::broadcast, [&](qint16 code) {
+        if (code == 3)
+            ++broadcasts;
+    });
+    p.start();
+
+    ASSERT_TRUE(p.waitFor([&] { return !p.versionLine().isEmpty(); }))
+        << p.boxes.join('\n').toStdString();
+    EXPECT_EQ(p.versionLine(), "2026-V01.23-02.01 [#19896] MOX210");
+    EXPECT_EQ(p.app->readerState.identity.deviceType, 0x2026);
+    EXPECT_EQ(p.app->replyWiring.statusText(), "version received");
+    EXPECT_TRUE(p.window->lblStatus()->text().contains("version received"));
+    EXPECT_EQ(broadcasts, 1);
+    // The tip pops up over the version label with the model name.
+    auto *view = p.window->findChild<frmTipFenster *>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Label1()->text(), "version information received\nMOX210");
+    EXPECT_EQ(view->geometry().bottom() + 1, p.window->lblVersion()->mapToGlobal(QPoint(0, 0)).y());
+    EXPECT_EQ(view->x(), p.window->lblVersion()->mapToGlobal(QPoint(0, 0)).x());
+
+    // An inventory reaches the data window's interface.
+    p.app->readerCommands.requestInventory();
+    ASSERT_TRUE(p.waitFor([&] { return !p.app->replyWiring.dataLines().isEmpty(); }));
+    EXPECT_EQ(p.app->replyWiring.dataLines(), QStringList{"E004010203040506"});
+    EXPECT_TRUE(p.boxes.isEmpty()) << p.boxes.join('\n').toStdString();
+}
+
+TEST(ReplyWiring, Gen2ReaderShowsItsRegionAfterTheRegionStep)
+{
+    DeviceConfig d = reader(0x20D5);
+    d.family = ReaderFamily::Uhf;
+    d.regionCode = 0;
+    ProgramRig p(d, LinkKind::TcpServer);
+    ASSERT_TRUE(p.started);
+    p.start();
+    ASSERT_TRUE(p.waitFor([&] { return !p.versionLine().isEmpty(); }));
+    EXPECT_EQ(p.versionLine(), "20D5-01.23 [#19896] JOM250  /  YEQ25 (Europe)");
+    EXPECT_EQ(p.app->readerState.identity.regionCode, 0);
+}
+
+TEST(ReplyWiring, MimicryRemapsTypeAndName)
+{
+    ProgramRig p(reader(0x4711), LinkKind::TcpServer,
+                 QStringLiteral("[Mimicry]\r\n4711=2026\r\n[Options]\r\nShowVersionTip=0\r\n"));
+    ASSERT_TRUE(p.started);
+    p.start();
+    ASSERT_TRUE(p.waitFor([&] { return !p.versionLine().isEmpty(); }));
+    // The reader's own four digits stay; type and name follow the mimicked.
+    EXPECT_EQ(p.versionLine(), "4711-V01.23-02.01 [#19896] MOX210");
+    EXPECT_EQ(p.app->readerState.identity.deviceType, 0x2026);
+    EXPECT_EQ(p.window->findChild<frmTipFenster *>(), nullptr);
+}
+
+TEST(ReplyWiring, AsciiModeOverAPseudoTerminal)
+{
+    DeviceConfig d = reader(0x2026);
+    d.serialNumber = 0x00012345;
+    ProgramRig p(d, LinkKind::Pty, QStringLiteral("[Options]\r\nKelvo=0\r\n"));
+    ASSERT_TRUE(p.started);
+    p.start();
+    // The connect asks for the version: "V" sets the line and the type.
+    ASSERT_FALSE(p.app->readerState.busMode);
+    ASSERT_TRUE(p.app->connection.state.connectionOpen) << p.boxes.join('\n').toStdString();
+    ASSERT_TRUE(p.waitFor([&] { return !p.versionLine().isEmpty(); }));
+    EXPECT_EQ(p.versionLine(), "000123202600012345");
+    EXPECT_EQ(p.app->readerState.identity.deviceType, 0x2026);
+    EXPECT_EQ(p.app->readerState.identity.firmwareVersion, 0x123);
+
+    // "D" fills the long-range status record and the status panel.
+    p.app->readerCommands.requestReaderStatus();
+    ASSERT_TRUE(p.waitFor([&] { return p.app->readerStatusPanel.timerEnabled; }));
+    EXPECT_EQ(p.app->replyWiring.statusText(), "status received");
+    const LongRangeStatusRecord &status = p.app->readerState.longRangeStatus;
+    EXPECT_FALSE(p.app->readerStatusPanel.power.text.isEmpty());
+    EXPECT_EQ(p.app->readerStatusPanel.power.text,
+              QLocale::system().toString(status.power / 10.0) + "W");
+
+    // "GFF00" hands the configuration register to its window's interface.
+    RecordingConfig config;
+    ConfigReplies::Services services;
+    services.config = &config;
+    services.host = &p.app->replyWiring;
+    services.statusLine = &p.app->replyWiring;
+    p.app->configReplies.setServices(services);
+    p.app->readerCommands.readConfiguration();
+    ASSERT_TRUE(p.waitFor([&] { return !config.calls.isEmpty(); }));
+    ASSERT_TRUE(config.calls.first().startsWith("hex ")) << config.calls.first().toStdString();
+    EXPECT_EQ(config.calls.first().size(), 4 + 103 * 2);
+    EXPECT_EQ(p.app->replyWiring.statusText(), "configuration received");
+    EXPECT_TRUE(p.boxes.isEmpty()) << p.boxes.join('\n').toStdString();
+}
+
+} // namespace
