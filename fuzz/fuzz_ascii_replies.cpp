@@ -1,13 +1,18 @@
-// ASCII reader replies through the assembler and its parsers with fakes
-// behind them. Input: the device type selector and the fakes' option bits
-// (one byte each), then the received characters, cut into chunks at every
-// 0xFF byte (which is itself dropped).
+// ASCII reader replies through the assembler and its parsers (version,
+// configuration, status) with fakes behind them. Input: the device type selector and the fakes'
+// option bits (one byte each), then the received characters, cut into chunks at every 0xFF byte
+// (which is itself dropped).
 
 #include "AsciiReplies.h"
+#include "ConfigReplies.h"
 #include "ReaderState.h"
+#include "ReaderStatusPanel.h"
 #include "ReplyClock.h"
 #include "ReplyFuzzHost.h"
+#include "ReplyParserSet.h"
 #include "ReplySettings.h"
+#include "StatusFuzzHost.h"
+#include "StatusReplies.h"
 #include "VersionReply.h"
 
 #include <QByteArray>
@@ -32,7 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     VersionReply version(state, settings);
     version.setServices({&host, &host, nullptr, nullptr, nullptr, nullptr});
     AsciiReplies ascii(state, clock, settings);
-    ascii.setServices({nullptr, &host, &host, nullptr, &version});
+    // Without a configuration window: the configuration reply only
+    // acknowledges.
+    ConfigReplies configReplies(state);
+    configReplies.setServices({nullptr, &host, &host, nullptr, false});
+    StatusFuzzHost diagnostics(options >> 3);
+    ReaderStatusPanel panel;
+    StatusReplies statusReplies(state);
+    statusReplies.setServices({&diagnostics, &host, &host, &panel});
+    ReplyParserSet parsers({&configReplies, &statusReplies, nullptr});
+    ascii.setServices({nullptr, &host, &host, &parsers, &version});
 
     const QByteArray input(reinterpret_cast<const char *>(data + 2), qsizetype(size - 2));
     for (const QByteArray &chunk : input.split('\xFF'))

@@ -1,5 +1,6 @@
-// Arbitrary bus replies through the reply dispatcher, the version reply and
-// the tag-data replies with fakes behind them. Input: the device type (two
+// Arbitrary bus replies through the reply dispatcher, the version reply,
+// the tag-data, configuration, status and programming-information replies
+// with fakes behind them. Input: the device type (two
 // bytes), the option bits of the fakes and the settings (one byte), then the
 // unstuffed frame as the bus control decodes it.
 
@@ -10,11 +11,16 @@
 #include "KelvoFrame.h"
 #include "MimicTable.h"
 #include "ReaderState.h"
+#include "ReaderStatusPanel.h"
 #include "ReplyClock.h"
 #include "ReplyFuzzHost.h"
+#include "ReplyParserSet.h"
 #include "ReplySettings.h"
+#include "StatusFuzzHost.h"
+#include "StatusReplies.h"
 #include "TagReplies.h"
 #include "VersionReply.h"
+#include "modGetReadersProgramming.h"
 
 #include <QByteArray>
 
@@ -80,7 +86,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ConfigReplies configReplies(state);
     configReplies.setServices(
         {&config, &host, &host, [&](int code) { dispatcher.showErrorCode({}, code); }, true});
-    dispatcher.setServices({&host, &host, &configReplies, &tags, &version});
+    StatusFuzzHost diagnostics(options >> 3);
+    ReaderStatusPanel panel;
+    StatusReplies statusReplies(state);
+    statusReplies.setServices({&diagnostics, &host, &host, &panel});
+    // The programming-information request runs for odd device types.
+    modGetReadersProgramming programming(state);
+    programming.progInfoActive = data[1] & 1;
+    ReplyParserSet parsers({&configReplies, &statusReplies, &programming});
+    dispatcher.setServices({&host, &host, &parsers, &tags, &version});
 
     for (bool tagged : {false, true}) {
         const KelvoFrame decoded = KelvoFrame::decode(frame, tagged);

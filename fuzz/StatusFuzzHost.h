@@ -1,0 +1,49 @@
+#pragma once
+
+// The diagnostics windows behind the status replies for the fuzz targets:
+// every window open or running as the input's option bits say.
+
+#include "LongRangeStatusRecord.h"
+#include "StatusReplyHost.h"
+
+#include <QString>
+
+#include <cstdlib>
+
+class StatusFuzzHost : public StatusReplyHost
+{
+public:
+    explicit StatusFuzzHost(unsigned options)
+        : m_options(options)
+    {}
+
+    bool readerStatusWindowOption() const override { return m_options & 1; }
+    bool noiseMonitorOpen() const override { return m_options & 2; }
+    bool readerTestOpen() const override { return m_options & 4; }
+    bool sweepTestRunning() const override { return m_options & 8; }
+    bool tagFinderRunning() const override { return m_options & 16; }
+    void showDiagnosticsOrvik(const LongRangeStatusRecord &) override {}
+    void showDiagnosticsMox(const LongRangeStatusRecord &) override {}
+    void showDiagnosticsJom() override {}
+    void showDiagnosticsKiv(const QByteArray &) override {}
+    void setNoiseDiagString(const QString &text) override
+    {
+        // The diagnostic text always ends in the separator.
+        if (!text.endsWith(QLatin1Char(',')))
+            std::abort();
+    }
+    void showNoiseLevel(bool) override {}
+    void parseZubStatus(const QByteArray &) override {}
+    void readerTestAddZubMessung() override {}
+    ModuleRegisters moduleRegisters(const QByteArray &data) override
+    {
+        return {data.isEmpty() ? 0 : quint8(data.at(0)), int(data.size())};
+    }
+    void sweepNewSweap(int) override {}
+    void sweepStopTest(bool) override {}
+    void tagFinderPowerOff(int) override {}
+    void tagFinderPowerStep(int) override {}
+
+private:
+    unsigned m_options;
+};
