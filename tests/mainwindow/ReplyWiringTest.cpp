@@ -15,14 +15,18 @@
 #include "TavroApp.h"
 #include "TestSupport.h"
 #include "WaitUntil.h"
+#include "frmInfo.h"
+#include "frmMessage.h"
 #include "frmTipFenster.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
+#include <QTimer>
 
 #include <memory>
 
@@ -210,6 +214,39 @@ TEST(ReplyWiring, MimicryRemapsTypeAndName)
     EXPECT_EQ(p.versionLine(), "4711-V01.23-02.01 [#19896] MOX210");
     EXPECT_EQ(p.app->readerState.identity.deviceType, 0x2026);
     EXPECT_EQ(p.window->findChild<frmTipFenster *>(), nullptr);
+}
+
+TEST(ReplyWiring, ProgrammingInformationInItsMessageWindow)
+{
+    ProgramRig p(reader(0x2026), LinkKind::TcpServer,
+                 QStringLiteral("[Options]\r\nShowVersionTip=0\r\n"));
+    ASSERT_TRUE(p.started);
+    p.start();
+    ASSERT_TRUE(p.waitFor([&] { return !p.versionLine().isEmpty(); }));
+
+    // The message window is modal: read it and close it once it shows.
+    QString title, text;
+    bool busyShown = false;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto *busy = p.window->findChild<frmInfo *>())
+            busyShown = busyShown || busy->isVisible();
+        if (auto *box = qobject_cast<frmMessage *>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            text = box->message();
+            box->accept();
+        }
+    });
+    closer.start();
+    p.app->readerProgramming.showReaderProgramming();
+    closer.stop();
+
+    EXPECT_TRUE(busyShown);
+    EXPECT_EQ(p.window->findChild<frmInfo *>(), nullptr);
+    EXPECT_EQ(title, "Tavro : device configuration info");
+    EXPECT_EQ(text, "\r\nThe device reported :\r\n\r\nProg-S = 12345\r\n\r\nProg-H = 298\r\n");
+    EXPECT_TRUE(p.boxes.isEmpty()) << p.boxes.join('\n').toStdString();
 }
 
 TEST(ReplyWiring, AsciiModeOverAPseudoTerminal)
