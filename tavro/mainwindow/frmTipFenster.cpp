@@ -1,5 +1,6 @@
 #include "frmTipFenster.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -43,7 +44,9 @@ frmTipFenster::frmTipFenster(const QString &modelName, QWidget *owner)
     m_shadow->setGeometry(frameRect.translated(twipsX(ShadowDxTwips), twipsY(ShadowDyTwips)));
     passClicks(m_shadow);
 
-    m_frame = new QWidget(this);
+    auto *frame = new QFrame(this);
+    frame->setFrameShape(QFrame::Box);
+    m_frame = frame;
     m_frame->setObjectName(QStringLiteral("Frame1"));
     m_frame->setAutoFillBackground(true);
     m_frame->setGeometry(frameRect);
@@ -51,9 +54,14 @@ frmTipFenster::frmTipFenster(const QString &modelName, QWidget *owner)
     auto *layout = new QHBoxLayout(m_frame);
     layout->setContentsMargins(4, 2, 4, 2);
     auto *icon = new QLabel(m_frame);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(24, 24));
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
     m_label1 = new QLabel(QStringLiteral("version information received"), m_frame);
     m_label1->setObjectName(QStringLiteral("Label1"));
+    // The frame has the design's size: the text takes the small font the
+    // design had, so "version information received" fits on its line.
+    QFont small = m_label1->font();
+    small.setPointSizeF(qMin(small.pointSizeF(), 8.0));
+    m_label1->setFont(small);
     if (!modelName.isEmpty())
         m_label1->setText(QStringLiteral("version information received\n") + modelName);
     layout->addWidget(icon);
