@@ -29,6 +29,11 @@ void ConnectionServices::showErrorLines(const QString &title, const QStringList 
     m_app.presenter(lines.join(u'\n'), title, MsgBox::Exclamation);
 }
 
+void ConnectionServices::addErrorLine(const QString &line)
+{
+    m_app.replyWiring.showBusErrorLine(line);
+}
+
 void ConnectionServices::clearPortLabel()
 {
     // The connection handling has emptied its label record; the window shows

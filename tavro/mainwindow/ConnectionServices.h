@@ -33,6 +33,9 @@ public:
     void setHourglass(bool on) override;
     // Until the error window exists, its lines go to a message box.
     void showErrorLines(const QString &title, const QStringList &lines) override;
+    // The auxiliary port's errors go to the error-message window, as the
+    // reader port's do.
+    void addErrorLine(const QString &line) override;
     void clearPortLabel() override;
     void startUhr(bool clearLabel) override;
     void setCaption(const QString &caption) override;

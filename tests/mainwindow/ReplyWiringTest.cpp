@@ -15,6 +15,7 @@
 #include "TavroApp.h"
 #include "TestSupport.h"
 #include "WaitUntil.h"
+#include "frmErrorMessage.h"
 #include "frmInfo.h"
 #include "frmMessage.h"
 #include "frmTipFenster.h"
@@ -214,6 +215,20 @@ TEST(ReplyWiring, MimicryRemapsTypeAndName)
     EXPECT_EQ(p.versionLine(), "4711-V01.23-02.01 [#19896] MOX210");
     EXPECT_EQ(p.app->readerState.identity.deviceType, 0x2026);
     EXPECT_EQ(p.window->findChild<frmTipFenster *>(), nullptr);
+}
+
+TEST(ReplyWiring, PortErrorsOfBothBusControlsGoToTheErrorMessageWindow)
+{
+    ProgramRig p(reader(0x2026), LinkKind::TcpServer);
+    ASSERT_TRUE(p.started);
+    p.start();
+    emit p.app->connection.dc().errorDetected(1002);
+    emit p.app->connection.KelvoAux().errorDetected(1004);
+    auto *errors = p.window->findChild<frmErrorMessage *>();
+    ASSERT_NE(errors, nullptr);
+    EXPECT_TRUE(errors->isVisible());
+    EXPECT_EQ(errors->text(),
+              KelvoComm::errorText(1002) + "\r\n" + KelvoComm::errorText(1004) + " (aux port)\r\n");
 }
 
 TEST(ReplyWiring, ProgrammingInformationInItsMessageWindow)
