@@ -5,6 +5,7 @@
 // files) and the configuration image it keeps. The device list's records
 // carry one of these.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -31,8 +32,22 @@ struct CfgDevice
     bool imageDirty = true;
     bool imageValid = false;
 
-    // A fresh image of this size, every area not loaded.
-    void PrepareImage(std::size_t size) { image.assign(size, 0); }
+    // Makes the image at least size bytes. A device's image is cleared (its
+    // areas are read again); a file entry keeps what its file loaded, unless
+    // the image had to grow.
+    bool PrepareImage(std::size_t size)
+    {
+        size &= 0xFFFF;
+        const bool grow = image.size() < size;
+        if (grow)
+            image.resize(size);
+        if (grow || !fileEntry) {
+            std::fill(image.begin(), image.begin() + long(size), uint8_t(0));
+            imageDirty = true;
+            imageValid = false;
+        }
+        return true;
+    }
 
     // "v%X.%02X typ:%04X cfg:%08X".
     std::string VersionCfgText() const
