@@ -174,7 +174,7 @@ int CDeviceConfig::LoadConfigFile(CChunkFile &file, const std::string &path, boo
     } else {
         file.ReadString();
     }
-    if (!file.IsGood())
+    if (file.error() != CChunkFile::NoError)
         return 0;
     bool selected = false;
     if (SelectFileDevice(path, configId, serial, type, version)) {
@@ -200,7 +200,7 @@ int CDeviceConfig::LoadConfigFile(CChunkFile &file, const std::string &path, boo
             const uint8_t id = file.ReadByte();
             file.ReadByte(); // transfer flags: the program's count
             const uint16_t length = file.ReadU16();
-            if (!file.IsGood()) {
+            if (file.error() != CChunkFile::NoError) {
                 readError = true;
                 break;
             }
@@ -230,7 +230,7 @@ int CDeviceConfig::LoadConfigFile(CChunkFile &file, const std::string &path, boo
                 continue;
             const uint16_t length = file.ReadU16();
             uint8_t *status = AreaPointer(i);
-            if (!file.IsGood() || length != area.length || !status) {
+            if (file.error() != CChunkFile::NoError || length != area.length || !status) {
                 readError = true;
                 break;
             }

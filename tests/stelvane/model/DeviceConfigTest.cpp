@@ -389,12 +389,13 @@ TEST(DeviceConfig, SavedConfigurationRoundTrip)
     EXPECT_EQ(entry.serialNumber, 0x12345678u);
     EXPECT_EQ(entry.deviceType, 0x1234);
     EXPECT_EQ(entry.programVersion, 0x0102);
-    ASSERT_TRUE(loaded.foundBlock());
+    ASSERT_TRUE(loaded.foundBlock()) << loaded.lastLoadError();
     EXPECT_EQ(loaded.foundBlock()->name(), "TESTDEV");
     EXPECT_TRUE(loaded.AllAreasLoaded());
     EXPECT_FALSE(loaded.AnyAreaModified());
     EXPECT_EQ(entry.image.size(), f.record.image.size());
-    EXPECT_EQ(entry.image, f.record.image);
+    // Loaded, not modified, with the saved data (777, 42 and the cleared box).
+    EXPECT_EQ(entry.image, (std::vector<uint8_t>{1, 0x03, 0x09, 1, 42, 1, 0}));
     EXPECT_EQ(unsigned(entry.image[1]) << 8 | entry.image[2], 777u);
 }
 
