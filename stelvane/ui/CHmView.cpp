@@ -4,6 +4,7 @@
 #include "CDeviceConfig.h"
 #include "CHtmlWriter.h"
 #include "CPageServer.h"
+#include "CProgramPages.h"
 
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -110,4 +111,75 @@ void CHmView::OnBeforeNavigate(const QUrl &url, const QByteArray &postData)
     if (m_onAction)
         m_onAction(action, text);
     emit postHandled(action, QString::fromStdString(text));
+}
+
+namespace {
+// Writes page A under the model lock (the worker's page jobs share the writer
+// and the page) and shows it when it was written.
+template <typename Write>
+bool writeAndShow(CHmView &view, CDeviceConfig &model, Write write)
+{
+    bool written = false;
+    {
+        ModelLockGuard lock(model.lock());
+        written = write();
+    }
+    if (written)
+        view.ShowPage(CHmView::PageA);
+    return written;
+}
+} // namespace
+
+bool CHmView::ShowStartScreen()
+{
+    if (!m_sources)
+        return false;
+    return writeAndShow(*this, m_model, [this] {
+        return CProgramPages(m_writer, *m_sources).WriteStartPage(PageA);
+    });
+}
+
+bool CHmView::ShowSearchResult()
+{
+    if (!m_sources)
+        return false;
+    return writeAndShow(*this, m_model, [this] {
+        return CProgramPages(m_writer, *m_sources).WriteSearchResultPage(PageA);
+    });
+}
+
+bool CHmView::ShowStatusText(const std::string &text)
+{
+    const std::string shown = text.empty() ? "no information available" : text;
+    return writeAndShow(*this, m_model,
+                        [this, &shown] { return m_writer.WriteMessagePage(PageA, &shown); });
+}
+
+bool CHmView::ShowErrorStartPage(const std::string &text)
+{
+    if (!m_sources)
+        return false;
+    return writeAndShow(*this, m_model, [this, &text] {
+        return CProgramPages(m_writer, *m_sources).WriteErrorStartPage(PageA, text);
+    });
+}
+
+bool CHmView::ShowUpdatePage(const std::string &updatePath, bool withButton,
+                             const std::string &text)
+{
+    if (!m_sources)
+        return false;
+    return writeAndShow(*this, m_model, [&] {
+        return CProgramPages(m_writer, *m_sources)
+            .WriteUpdatePage(PageA, updatePath, withButton, text);
+    });
+}
+
+bool CHmView::ShowCommunicationError()
+{
+    if (!m_sources)
+        return false;
+    return writeAndShow(*this, m_model, [this] {
+        return CProgramPages(m_writer, *m_sources).WriteCommunicationErrorPage(PageA);
+    });
 }

@@ -18,6 +18,7 @@
 #include <string>
 
 class CDeviceConfig;
+class ProgramPageSources;
 class CHtmlWriter;
 class CPageServer;
 class CPageStore;
@@ -55,6 +56,19 @@ public:
     // Links to ".cfg" files open only when a description compiler is set.
     void SetCompilerAvailable(bool available) { m_compilerAvailable = available; }
 
+    // The program's own pages, written into page A and shown; what they list
+    // comes from the sources (none: the pages cannot be written).
+    void SetPageSources(ProgramPageSources *sources) { m_sources = sources; }
+    bool ShowStartScreen();
+    bool ShowSearchResult();
+    // A status text ("no information available" when empty).
+    bool ShowStatusText(const std::string &text);
+    // The start options below an error banner (none when the text is empty).
+    bool ShowErrorStartPage(const std::string &text);
+    bool ShowUpdatePage(const std::string &updatePath, bool withButton, const std::string &text);
+    // A page job that ended without a page.
+    bool ShowCommunicationError();
+
     // The before-navigate hook for a form post: URL and post data as sent.
     void OnBeforeNavigate(const QUrl &url, const QByteArray &postData);
 
@@ -75,5 +89,6 @@ private:
     QWebEngineView *m_browser;
     Page *m_page;
     ActionHandler m_onAction;
+    ProgramPageSources *m_sources = nullptr;
     bool m_compilerAvailable = false;
 };

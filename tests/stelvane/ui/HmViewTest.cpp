@@ -273,3 +273,14 @@ TEST(HmView, IncludeFolderReplacesTheStyleSheetAndLogos)
         5000);
     EXPECT_TRUE(reply.endsWith("\r\n\r\nMYLOGO"));
 }
+
+TEST(HmView, StatusPageShowsDeviceTextAsText)
+{
+    Browser b;
+    QSignalSpy loaded(b.view.browser(), &QWebEngineView::loadFinished);
+    ASSERT_TRUE(b.view.ShowStatusText("<script>document.title='owned'</script>"));
+    ASSERT_TRUE(loaded.wait(LoadTimeoutMs));
+    EXPECT_EQ(b.js("document.getElementsByTagName('b')[0].textContent").toString(),
+              "<script>document.title='owned'</script>");
+    EXPECT_EQ(b.js("document.title").toString(), "tarnell Stelvane");
+}
