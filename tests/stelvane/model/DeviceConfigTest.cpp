@@ -144,7 +144,8 @@ TEST(DeviceConfig, ApplyWritesOnlyModifiedAreasAndSkipsNoTransferAreas)
     EXPECT_NE(page.find("value=\"Reset ALL (factory settings)\""), std::string::npos);
 
     // Speed and the check box change; the check box's area is not transferred.
-    EXPECT_EQ(f.post(f.serialLine() + "v1=400\r\nv2=1\r\nv3=7\r\nb1=Apply Changes\r\n"), 0u);
+    EXPECT_EQ(f.post(f.serialLine() + "v3=7\r\nv1=400\r\nb1=Apply Changes\r\n"), 0u);
+    EXPECT_EQ(f.record.image[5], AreaLoaded | AreaModified) << "the missing box reads 0";
     EXPECT_TRUE(f.model.applyAllowed());
     EXPECT_EQ(f.speed(), 400u);
     f.device.requests.clear();
@@ -157,11 +158,13 @@ TEST(DeviceConfig, ApplyWritesOnlyModifiedAreasAndSkipsNoTransferAreas)
     for (std::size_t i = 1; i < f.device.requests.size(); ++i)
         EXPECT_EQ(f.device.requests[i].substr(0, 5), "09 1") << "only reads follow";
     EXPECT_EQ(f.device.areas[0x10], (std::vector<uint8_t>{0x01, 0x90}));
+    EXPECT_EQ(f.device.areas[0x12], std::vector<uint8_t>{1}) << "never sent";
+    EXPECT_EQ(f.record.image[5], AreaLoaded) << "but counted as written";
     EXPECT_FALSE(f.model.AnyAreaModified());
 
     // Changed but not applied (no "b1"): the areas stay modified and the
     // rebuilt page warns.
-    EXPECT_EQ(f.post(f.serialLine() + "v1=5\r\nv2=1\r\nv3=9\r\n"), 0u);
+    EXPECT_EQ(f.post(f.serialLine() + "v1=5\r\nv2=0\r\nv3=9\r\n"), 0u);
     f.device.requests.clear();
     {
         ModelLockGuard lock(f.model.lock());
