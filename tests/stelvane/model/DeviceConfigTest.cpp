@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include <string>
@@ -437,4 +438,69 @@ TEST(DeviceConfig, BrokenAndForeignFiles)
     EXPECT_EQ(shown.rfind("You try to load a file, that is incompatible with", 0), 0u);
     EXPECT_EQ(f.model.device(), nullptr);
     EXPECT_EQ(f.model.LoadFileBytes(QByteArray("garbage"), 0, {}), 0);
+}
+
+TEST(DeviceConfig, SavedImageSkipsAreasTheProgramLacks)
+{
+    Fixture f;
+    CfgDevice entry;
+    f.model.SetFileDeviceProvider(
+        [&entry](const std::string &, uint32_t, uint32_t, uint16_t, uint16_t) { return &entry; });
+    QByteArray bytes;
+    {
+        CChunkFile file;
+        file.OpenWriteBytes(&bytes);
+        file.BeginContainer(CChunkFile::TagContainer);
+        file.BeginWriteChunk(CChunkFile::TagMemory, 1);
+        file.WriteString(QString());
+        file.WriteByte(0);
+        file.WriteU32(0x12345678);
+        file.WriteU16(0x0102);
+        file.WriteU16(0x1234);
+        file.WriteU32(77);
+        file.WriteU32(0x12345678);
+        file.WriteString(QStringLiteral("TESTDEV"));
+        file.WriteU16(3);
+        const auto area = [&file](uint8_t id, const QByteArray &data) {
+            file.WriteByte(9);
+            file.WriteByte(id);
+            file.WriteByte(0);
+            file.WriteU16(uint16_t(data.size()));
+            file.WriteBytes(data.constData(), data.size());
+        };
+        area(0x10, QByteArray::fromHex("0102"));
+        area(0x55, QByteArray::fromHex("AABBCC")); // not in the program
+        area(0x11, QByteArray::fromHex("09"));
+        file.EndChunk();
+        file.EndContainer(CChunkFile::TagTrailer);
+        file.CloseWrite();
+    }
+    ModelLockGuard lock(f.model.lock());
+    EXPECT_EQ(f.model.LoadFileBytes(bytes, 0, {}), CDeviceConfig::LoadedImage);
+    EXPECT_EQ(entry.serialNumber, 77u);
+    EXPECT_EQ(entry.image, (std::vector<uint8_t>{1, 1, 2, 1, 9, 0, 0}))
+        << "areas 0x10 and 0x11 loaded, 0x12 not";
+    EXPECT_FALSE(f.model.AllAreasLoaded());
+}
+
+TEST(DeviceConfig, DescriptionFilesAreLookedForInTheFoldersInOrder)
+{
+    const QString base = testsupport::freshDir(QStringLiteral("descsearch"));
+    const std::vector<std::string> folders = {(base + "/cfg").toStdString(), base.toStdString(),
+                                              (base + "/user").toStdString()};
+    QDir().mkpath(base + "/cfg");
+    QDir().mkpath(base + "/user");
+    for (const QString &name :
+         {QStringLiteral("/user/00000012_a.dfg"), QStringLiteral("/00000012_b.dfg"),
+          QStringLiteral("/cfg/00000012_c.dfg"), QStringLiteral("/00000013_x.dfg"),
+          QStringLiteral("/00000012_y.defg")}) {
+        QFile file(base + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    CDeviceConfig model;
+    const auto found = model.FindDescriptionFile(0x12, folders);
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0], (base + "/cfg/00000012_c.dfg").toStdString());
+    EXPECT_EQ(found[1], (base + "/00000012_b.dfg").toStdString());
+    EXPECT_EQ(found[2], (base + "/user/00000012_a.dfg").toStdString());
 }
