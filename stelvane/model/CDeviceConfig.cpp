@@ -327,6 +327,30 @@ void CDeviceConfig::BlankImage()
     }
 }
 
+bool CDeviceConfig::CopyConfigurationFrom(CfgDevice &source)
+{
+    if (!m_device || !hasHeader())
+        return false;
+    SavePosition saved(*this);
+    bool ok = true;
+    for (unsigned i = 0; i < AreaCount(); ++i) {
+        MemoryArea area;
+        uint8_t *from = AreaPointer(i, &source.image);
+        uint8_t *to = AreaPointer(i);
+        if (!from || !to || !AreaEntry(i, area)) {
+            ok = false;
+            continue;
+        }
+        if (!(*from & AreaLoaded))
+            continue;
+        std::memcpy(to + 1, from + 1, area.length);
+        *to = AreaLoaded | AreaModified;
+        if (!WriteArea(i))
+            ok = false;
+    }
+    return ok;
+}
+
 bool CDeviceConfig::CheckAgainstReference()
 {
     if (!m_device)

@@ -140,6 +140,10 @@ public:
     bool ResetArea(unsigned index);
     bool FactoryReset();
     void BlankImage();
+    // Copies the loaded areas of another device's image (laid out by the
+    // current program) into the current device and writes them; false when
+    // an area is missing in either image or a write failed.
+    bool CopyConfigurationFrom(CfgDevice &source);
     bool CheckAgainstReference();
 
     // --- requests

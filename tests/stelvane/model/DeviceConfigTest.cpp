@@ -504,3 +504,19 @@ TEST(DeviceConfig, DescriptionFilesAreLookedForInTheFoldersInOrder)
     EXPECT_EQ(found[1], (base + "/00000012_b.dfg").toStdString());
     EXPECT_EQ(found[2], (base + "/user/00000012_a.dfg").toStdString());
 }
+
+TEST(DeviceConfig, CopyConfigurationWritesTheSourceAreas)
+{
+    Fixture f;
+    ModelLockGuard lock(f.model.lock());
+    ASSERT_TRUE(f.model.SelectDevice(&f.record));
+    ASSERT_TRUE(f.model.LoadAllAreas());
+    CfgDevice source = f.record;
+    source.image = {1, 0x00, 0x2A, 1, 0x63, 0, 0}; // 0x12 not loaded: left alone
+    f.device.requests.clear();
+    EXPECT_TRUE(f.model.CopyConfigurationFrom(source));
+    EXPECT_EQ(f.device.requests, (std::vector<std::string>{"09 10 38 00 2A", "09 11 18 63"}));
+    EXPECT_EQ(f.record.image, (std::vector<uint8_t>{1, 0x00, 0x2A, 1, 0x63, 1, 1}));
+    source.image.resize(3); // an image too short for the program
+    EXPECT_FALSE(f.model.CopyConfigurationFrom(source));
+}
