@@ -1,0 +1,89 @@
+#include "ConfigAreaPersona.h"
+
+#include "SimDevice.h"
+
+namespace kelvosim {
+
+void SimConfigAreas::setArea(quint8 id, const QByteArray &data)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    Area &area = m_areas[id];
+    area.data = area.factory = data;
+}
+
+QByteArray SimConfigAreas::area(quint8 id) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const auto it = m_areas.find(id);
+    return it == m_areas.end() ? QByteArray() : it->second.data;
+}
+
+int SimConfigAreas::writes(quint8 id) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const auto it = m_areas.find(id);
+    return it == m_areas.end() ? 0 : it->second.writes;
+}
+
+int SimConfigAreas::resets(quint8 id) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const auto it = m_areas.find(id);
+    return it == m_areas.end() ? 0 : it->second.resets;
+}
+
+bool SimConfigAreas::handle(const QByteArray &request, quint8 &status, QByteArray &reply)
+{
+    if (request.size() < 2)
+        return false;
+    const quint8 id = quint8(request[0]);
+    const quint8 sub = quint8(request[1]);
+    std::lock_guard<std::mutex> guard(m_lock);
+    const auto it = m_areas.find(id);
+    if (it == m_areas.end())
+        return false;
+    Area &area = it->second;
+    status = 0;
+    reply = QByteArray(1, char(id));
+    switch (sub) {
+    case 0x40:
+    case 0x41:
+    case 0x4E:
+        reply += area.data;
+        return true;
+    case 0x38:
+    case 0x18:
+    case 0x28: {
+        const QByteArray data = request.mid(2, area.data.size());
+        area.data.replace(0, data.size(), data);
+        ++area.writes;
+        return true;
+    }
+    case 0x3E:
+    case 0x1E:
+    case 0x2E:
+        area.data = area.factory;
+        ++area.resets;
+        return true;
+    default:
+        status = Refused;
+        reply.clear();
+        return true;
+    }
+}
+
+void installConfigAreaPersona(SimDevice &device, std::shared_ptr<SimConfigAreas> areas)
+{
+    device.setHandler(SimConfigAreas::ConfigCommand,
+                      [areas](SimDevice &, const SimCommand &command) -> std::optional<SimReply> {
+                          SimReply r;
+                          r.cmd = command.cmd;
+                          if (!areas->handle(command.data, r.err, r.data)) {
+                              r.err = SimConfigAreas::Refused;
+                              r.data.clear();
+                          }
+                          return r;
+                      });
+}
+
+} // namespace kelvosim

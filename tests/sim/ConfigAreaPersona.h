@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace kelvosim {
+
+class SimDevice;
+
+// The configuration memory of a configurable bus device: memory areas by id,
+// read, written and reset through bus command 9 [area id, sub-code, data]:
+//   read  0x40 / 0x41 / 0x4E  -> [id, data]
+//   write 0x38 / 0x18 / 0x28  -> [id]   (the data replace the area's, cut to its length)
+//   reset 0x3E / 0x1E / 0x2E  -> [id]   (the area's factory data come back)
+// An area the device does not have, or another sub-code, is refused (0x35).
+// Tests read and change the areas from their own thread while the bus is quiet.
+class SimConfigAreas
+{
+public:
+    static constexpr quint8 ConfigCommand = 9;
+    static constexpr quint8 Refused = 0x35;
+
+    void setArea(quint8 id, const QByteArray &data);
+    QByteArray area(quint8 id) const;
+    // Counts of the writes and resets each area received.
+    int writes(quint8 id) const;
+    int resets(quint8 id) const;
+
+    // Answers one command 9; false when it is not an area request.
+    bool handle(const QByteArray &request, quint8 &status, QByteArray &reply);
+
+private:
+    struct Area
+    {
+        QByteArray data, factory;
+        int writes = 0, resets = 0;
+    };
+    mutable std::mutex m_lock;
+    std::map<quint8, Area> m_areas;
+};
+
+// Lets the device answer command 9 from these areas (other command 9
+// requests keep being refused).
+void installConfigAreaPersona(SimDevice &device, std::shared_ptr<SimConfigAreas> areas);
+
+} // namespace kelvosim
