@@ -6,6 +6,12 @@ namespace {
 
 const QString kAddComPorts = QStringLiteral("AddComPorts");
 
+// Printer ports and the like are listed too; only COM ports are offered.
+bool isComName(const QString &portName)
+{
+    return portName.trimmed().left(3).compare(QLatin1String("COM"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 ComPortMenus::ComPortMenus(ComPortEnumerator &enumerator, CIniFile &ini, QObject *parent)
@@ -78,8 +84,9 @@ QList<int> ComPortMenus::presentNumbers()
 {
     QList<int> numbers;
     for (const ComPortEntry &e : m_enumerator.listPorts())
-        if (const int n = comPortNumberFromComPortName(e.portName); n > 0)
-            numbers.append(n);
+        if (isComName(e.portName))
+            if (const int n = comPortNumberFromComPortName(e.portName); n > 0)
+                numbers.append(n);
     return numbers;
 }
 
@@ -87,7 +94,8 @@ void ComPortMenus::buildPortMenus()
 {
     QList<int> added;
     for (const QString &key : m_ini.GetAllKeyNames(kAddComPorts))
-        added.append(m_ini.GetNumber(kAddComPorts, key, 0));
+        if (!key.isEmpty())
+            added.append(m_ini.GetNumber(kAddComPorts, key, 0));
     const QList<int> present = presentNumbers();
     m_port = {firstElement()};
     for (int n = 2; n <= maxComPort; ++n) {
@@ -146,8 +154,7 @@ int ComPortMenus::listPortsBySetupApi()
     comPortList.clear();
     for (const ComPortEntry &e : m_enumerator.listPorts()) {
         // Only COM ports; a device without a name is skipped.
-        if (e.portName.isEmpty() || e.friendlyName.isEmpty() ||
-            e.portName.trimmed().left(3).compare(QLatin1String("COM"), Qt::CaseInsensitive) != 0)
+        if (e.friendlyName.isEmpty() || !isComName(e.portName))
             continue;
         comPortList.append(e);
     }
