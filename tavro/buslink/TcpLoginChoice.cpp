@@ -48,20 +48,23 @@ bool TcpLoginChoice::connectEnabled() const
 
 void TcpLoginChoice::confirm(CIniFile &ini, modTcpSettings &settings, ConnectionType &type)
 {
-    settings.winsockRemoteHost = hostText;
+    // Copies: a view on the lists may write the texts back while they change.
+    const QString host = hostText;
+    const QString portEntry = portText;
+    settings.winsockRemoteHost = host;
     qint64 port = 0;
     // Read as "-localport:" is: leading blanks, then as far as the number
     // goes.
-    if (!modTcpSettings::localPortSwitch(QStringLiteral("-localport:") + portText, port))
+    if (!modTcpSettings::localPortSwitch(QStringLiteral("-localport:") + portEntry, port))
         port = 0;
     if (port < kFirstIgnoredPort)
         settings.winsockRemotePort = static_cast<qint32>(port);
     type = udp ? ConnectionUdp : ConnectionTcp;
 
-    if (!hostText.isEmpty())
-        mox::addRecentToCombo(&hosts, hostText, kRecentEntries);
+    if (!host.isEmpty())
+        mox::addRecentToCombo(&hosts, host, kRecentEntries);
     saveList(ini, kHostKey, hosts);
-    if (!portText.isEmpty())
-        mox::addRecentToCombo(&ports, portText, kRecentEntries);
+    if (!portEntry.isEmpty())
+        mox::addRecentToCombo(&ports, portEntry, kRecentEntries);
     saveList(ini, kPortKey, ports);
 }

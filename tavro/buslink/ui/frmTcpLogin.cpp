@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -173,13 +174,13 @@ void frmTcpLogin::connectClicked()
     textsChanged();
     if (!m_choice.connectEnabled())
         return;
-    // The combo boxes show the lists; keep their edit texts while the
-    // lists change under them.
-    const QString host = m_choice.hostText;
-    const QString port = m_choice.portText;
-    m_choice.confirm(m_ini, m_settings, connectionType);
-    m_cbRemoteHost->setEditText(host);
-    m_cbRemotePort->setEditText(port);
+    {
+        // The boxes show the lists, which change now; their own changes are
+        // no operator's.
+        const QSignalBlocker hostBlocker(m_cbRemoteHost);
+        const QSignalBlocker portBlocker(m_cbRemotePort);
+        m_choice.confirm(m_ini, m_settings, connectionType);
+    }
     bOk = true;
     accept();
 }
