@@ -3,11 +3,13 @@
 // menu then offers opens it.
 
 #include "MDIForm1.h"
+#include "MainConnectionStart.h"
 #include "PortMenu.h"
 #include "SerialPortProbe.h"
 #include "Simulator.h"
 #include "TavroApp.h"
 #include "TestSupport.h"
+#include "WaitUntil.h"
 #include "frmPortCheck.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +131,41 @@ TEST(PortSearchTest, TheScannerFindsAPseudoTerminalAndTheMenuOpensIt)
     EXPECT_EQ(app.connection.portLabel().text, QStringLiteral("COM%1").arg(kPtyCom));
     EXPECT_TRUE(entry->isChecked());
     app.connection.closeAllPorts();
+}
+
+TEST(PortSearchTest, StartBuildsTheNumberMenusAtOnceAndTheNameMenusAfterTheLoad)
+{
+    TavroApp app(CommandLine(QStringLiteral("-nologo")), QStringLiteral("1.0.0.0"));
+    app.debugOutput = modDebugOutput(QStringLiteral("Tavro"), [](const QByteArray &) {});
+    app.iniFile.setFilename(
+        QDir(testsupport::freshDir(QStringLiteral("portstart"))).filePath("tavro.ini"));
+    // COM240 stands for nothing on any machine; the scanner stored it.
+    app.iniFile.WriteString("AddComPorts", "AddPort1", "240");
+    MDIForm1 window(app);
+    MainConnectionStart start(app);
+
+    start.preparePortMenus(false);
+    EXPECT_EQ(app.comPortMenus.maxComPort, 255);
+    const auto captions = [&] {
+        QStringList out;
+        for (QAction *a : window.portMenu()->mnuPort())
+            out << a->text();
+        return out;
+    };
+    EXPECT_EQ(captions().first(), QStringLiteral("COM&1"));
+    EXPECT_EQ(captions().last(), QStringLiteral("*COM&240"));
+    EXPECT_TRUE(window.portMenu()->mnuPortSearch()->isVisible());
+
+    int builds = 0;
+    QObject::connect(&app.comPortMenus, &ComPortMenus::menusBuilt, [&] { ++builds; });
+    start.preparePortMenus(true);
+    // The listing by name waits until the load handling has returned.
+    EXPECT_EQ(builds, 0);
+    EXPECT_TRUE(app.comPortMenus.TimerScanComPorts.isActive());
+    ASSERT_EQ(waitUntil([&] { return builds == 1; }, 2000), WaitResult::Satisfied);
+    EXPECT_FALSE(captions().contains(QStringLiteral("*COM&240")));
+    EXPECT_TRUE(window.portMenu()->mnuRescanPorts()->isVisible());
+    EXPECT_FALSE(window.portMenu()->mnuPortSearch()->isVisible());
 }
 
 } // namespace
