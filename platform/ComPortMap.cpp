@@ -1,12 +1,12 @@
 #include "ComPortMap.h"
 
 #include "IniDocument.h"
+#include "SysfsSerialDevices.h"
 #include "UserPaths.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSerialPortInfo>
 
 #include <algorithm>
 
@@ -79,12 +79,13 @@ int ComPortMap::ttySNumber(const QString &devPath) const
 QList<ComPortMap::Device> ComPortMap::scanDevices() const
 {
     QList<Device> out;
-    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
+    // Read from sysfs: listing opens no port.
+    for (const sysfsserial::TtyDevice &tty : sysfsserial::list()) {
         Device d;
-        d.path = info.systemLocation();
+        d.path = tty.devPath;
         const QString byId = ttySNumber(d.path) ? QString() : byIdFor(d.path);
         d.key = byId.isEmpty() ? d.path : byId;
-        d.description = info.description();
+        d.description = tty.description;
         out.append(d);
     }
     return out;

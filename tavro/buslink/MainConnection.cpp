@@ -71,11 +71,7 @@ MainConnection::MainConnection(const Services &services, QObject *parent)
     connect(&dc(), &KelvoComm::PortStatusChanged, this, &MainConnection::onPortStatusChanged);
     m_defaultTcp.cancelRequested = services.cancelRequested;
     m_defaultTcp.clock = services.clock;
-    m_defaultTcp.showNetworkError = [this](const QString &text) {
-        window().showErrorLines(
-            QStringLiteral("CONNECTION ERROR"),
-            {QStringLiteral("The follwing network error occured :\n\n") + text});
-    };
+    m_defaultTcp.showNetworkError = [this](const QString &text) { showNetworkError(text); };
 }
 
 MainConnection::~MainConnection()
@@ -357,6 +353,13 @@ void MainConnection::showUsbError(qint32 code)
         m_services.usb ? m_services.usb->usbErrorText(code) : QString::number(code);
     window().showErrorLines(QStringLiteral("USB error"), {QStringLiteral("operation failed"),
                                                           QStringLiteral("return code : ") + text});
+}
+
+void MainConnection::showNetworkError(const QString &errorText)
+{
+    window().showErrorLines(
+        QStringLiteral("CONNECTION ERROR"),
+        {QStringLiteral("The follwing network error occured :\n\n") + errorText});
 }
 
 void MainConnection::openAuxPort(int n)

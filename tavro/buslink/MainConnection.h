@@ -131,6 +131,8 @@ public:
     void usbMenuClick();
     void usbConnect(qint32 n);
     void showUsbError(qint32 code);
+    // The network error window: a failed or remotely closed TCP connect.
+    void showNetworkError(const QString &errorText);
 
     void openAuxPort(int n);
     void closeAuxPort();

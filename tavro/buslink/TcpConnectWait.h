@@ -12,8 +12,8 @@ class WaitClock;
 // so the stored settings stay), and a connect wait that lets events run until
 // the socket is connected, has failed or closed, or the operator cancels. A
 // failure goes to `showNetworkError` with the text the progress dialog shows.
-// The windows of the TCP dialogs replace it; until then the main window and
-// tests use it.
+// The program hands the windows in (TcpConnectWindows); a connection
+// handling without them, as in tests, uses this.
 class TcpConnectWait : public TcpConnectDialogs
 {
 public:

@@ -1,5 +1,6 @@
 #include "MainConnectionStart.h"
 
+#include "KelvoTransports.h"
 #include "SerialLink.h"
 #include "TavroApp.h"
 
@@ -10,9 +11,15 @@ void MainConnectionStart::nameAuxiliaryPort()
 
 void MainConnectionStart::preparePortMenus(bool useComportNames)
 {
-    // The COM entries come from the connection side's port list when the
-    // window builds the Port menu; the scan of named ports is not built yet.
-    Q_UNUSED(useComportNames);
+    ComPortMenus &menus = m_app.comPortMenus;
+    menus.useComportNames = useComportNames;
+    // The bus control's port closes for the probe; the serial layer takes
+    // every number up to 255.
+    KelvoTransports &dc = m_app.connection.dcBus().transports();
+    if (dc.PortOpen())
+        dc.setPortOpen(false);
+    menus.probeMaxComNumber([](int number) { return number <= PlainSerialPort::kMaxComNumber; });
+    menus.prepareMenus();
 }
 
 bool MainConnectionStart::usbInit()

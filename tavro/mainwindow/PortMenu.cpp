@@ -2,12 +2,12 @@
 
 #include "ComPortMap.h"
 #include "KeyState.h"
+#include "SerialPortProbe.h"
 #include "TavroApp.h"
 #include "frmKelvoSettings.h"
+#include "frmPortCheck.h"
 
 #include <QMenu>
-
-#include <algorithm>
 
 PortMenu::PortMenu(TavroApp &app, QMenu *menu, QAction *usbItem, QWidget *dialogParent)
     : QObject(menu)
@@ -18,6 +18,17 @@ PortMenu::PortMenu(TavroApp &app, QMenu *menu, QAction *usbItem, QWidget *dialog
 {
     // The COM entries go in front of this separator.
     m_comEnd = m_menu->insertSeparator(m_usbItem);
+    // Operators on Linux need the device path beside "COM7": it is each
+    // entry's tooltip.
+    m_menu->setToolTipsVisible(true);
+    m_rescanItem = new QAction(QStringLiteral("Refresh serial port list"), m_menu);
+    m_rescanItem->setObjectName(QStringLiteral("mnuRescanPorts"));
+    m_menu->insertAction(m_usbItem, m_rescanItem);
+    m_rescanSep = m_menu->insertSeparator(m_usbItem);
+    m_searchItem = new QAction(QStringLiteral("Search for Serial Ports..."), m_menu);
+    m_searchItem->setObjectName(QStringLiteral("mnuPortSearch"));
+    m_menu->insertAction(m_usbItem, m_searchItem);
+    m_searchSep = m_menu->insertSeparator(m_usbItem);
     m_tcpItem = new QAction(QStringLiteral("TCP/UDP..."), m_menu);
     m_tcpItem->setObjectName(QStringLiteral("mnuTcpConnect"));
     m_tcpItem->setCheckable(true);
@@ -29,6 +40,7 @@ PortMenu::PortMenu(TavroApp &app, QMenu *menu, QAction *usbItem, QWidget *dialog
     m_menu->addSeparator();
     m_auxMenu = m_menu->addMenu(QStringLiteral("Au&x Port"));
     m_auxMenu->setObjectName(QStringLiteral("mnuAuxPorts"));
+    m_auxMenu->setToolTipsVisible(true);
     m_auxNone = m_auxMenu->addAction(QStringLiteral("&None"));
     m_auxNone->setObjectName(QStringLiteral("mnuCloseAuxPort"));
     m_auxNone->setCheckable(true);
@@ -45,8 +57,11 @@ PortMenu::PortMenu(TavroApp &app, QMenu *menu, QAction *usbItem, QWidget *dialog
     m_settingsItem->setObjectName(QStringLiteral("mnuBaudrates"));
 
     MainConnection &c = connection();
-    // The TCP/UDP dialog is not built yet: the entry connects with the
-    // stored settings, as the controller does without a dialog.
+    m_app.tcpWindows.parent = m_dialogParent;
+    connect(m_rescanItem, &QAction::triggered, &m_app.comPortMenus,
+            &ComPortMenus::mnuRescanPortsClick);
+    connect(m_searchItem, &QAction::triggered, this, &PortMenu::showPortSearch);
+    connect(&m_app.comPortMenus, &ComPortMenus::menusBuilt, this, &PortMenu::refreshPorts);
     connect(m_tcpItem, &QAction::triggered, this, [this] { connection().tcpUdpConnect(); });
     connect(m_usbItem, &QAction::triggered, this, [this] { connection().usbMenuClick(); });
     connect(m_disconnectItem, &QAction::triggered, this, [this] { connection().toggleComPort(); });
@@ -56,7 +71,6 @@ PortMenu::PortMenu(TavroApp &app, QMenu *menu, QAction *usbItem, QWidget *dialog
     connect(m_settingsItem, &QAction::triggered, this, &PortMenu::showBusSettings);
     connect(m_menu, &QMenu::aboutToShow, this, [this] {
         connection().hidePortClosedImage();
-        refreshPorts();
         applyState();
     });
     connect(&c, &MainConnection::portShown, this, &PortMenu::applyState);
@@ -70,50 +84,82 @@ MainConnection &PortMenu::connection()
     return m_app.connection;
 }
 
+PortMenu::~PortMenu()
+{
+    if (m_app.tcpWindows.parent == m_dialogParent)
+        m_app.tcpWindows.parent = nullptr;
+}
+
 void PortMenu::refreshPorts()
 {
     qDeleteAll(m_comItems);
     qDeleteAll(m_auxItems);
     m_comItems.clear();
     m_auxItems.clear();
-    QList<int> numbers{1};
-    for (const ComPortMap::Port &port : m_app.comPortMap.presentPorts())
-        if (port.number > 1 && !numbers.contains(port.number))
-            numbers.append(port.number);
-    std::sort(numbers.begin(), numbers.end());
-    for (int n : numbers) {
-        const QString caption = QStringLiteral("COM&%1").arg(n);
-        auto *com = new QAction(caption, m_menu);
-        com->setObjectName(QStringLiteral("mnuPort%1").arg(n));
-        com->setCheckable(true);
-        com->setData(n);
+    const ComPortMenus &menus = m_app.comPortMenus;
+    const auto entryAction = [](const ComPortMenus::MenuEntry &e, QMenu *owner,
+                                const QString &name) {
+        auto *action = new QAction(e.caption, owner);
+        action->setObjectName(name.arg(e.index));
+        action->setCheckable(true);
+        action->setData(e.index);
+        action->setToolTip(e.devicePath.isEmpty() ? e.caption : e.devicePath);
+        return action;
+    };
+    for (const ComPortMenus::MenuEntry &e : menus.mnuPort()) {
+        QAction *com = entryAction(e, m_menu, QStringLiteral("mnuPort%1"));
         m_menu->insertAction(m_comEnd, com);
+        const int n = menus.comNumberOf(e);
         connect(com, &QAction::triggered, this, [this, n] { connection().mnuPortClick(n); });
         m_comItems.append(com);
-        auto *aux = m_auxMenu->addAction(caption);
-        aux->setObjectName(QStringLiteral("mnuAuxPort%1").arg(n));
-        aux->setCheckable(true);
-        aux->setData(n);
+    }
+    for (const ComPortMenus::MenuEntry &e : menus.mnuAuxPort()) {
+        QAction *aux = entryAction(e, m_auxMenu, QStringLiteral("mnuAuxPort%1"));
+        m_auxMenu->addAction(aux);
+        const int n = menus.comNumberOf(e);
         connect(aux, &QAction::triggered, this, [this, n] { connection().openAuxPort(n); });
         m_auxItems.append(aux);
     }
     applyState();
 }
 
+void PortMenu::showPortSearch()
+{
+    ComPortMenus &menus = m_app.comPortMenus;
+    SerialPortProbe probe(&m_app.comPortMap);
+    frmPortCheck dialog(
+        m_app.iniFile, probe, menus.maxComPort,
+        [&menus](int n) { return menus.portElement(n) != nullptr; }, m_dialogParent);
+    dialog.savedNotice = [this] {
+        m_app.presenter(QStringLiteral("Changes will take effect at the next start of Tavro."),
+                        QStringLiteral("Tavro"), MsgBox::Information);
+    };
+    dialog.exec();
+}
+
 void PortMenu::applyState()
 {
     const MainConnection &c = m_app.connection;
     const MainConnectionState &s = c.state;
-    const bool comOpen = s.connectionOpen && s.connectionType == ConnectionSerial;
-    for (QAction *com : std::as_const(m_comItems))
-        com->setChecked(comOpen && com->data().toInt() == s.comportIndex);
-    for (QAction *aux : std::as_const(m_auxItems)) {
-        const int n = aux->data().toInt();
-        aux->setChecked(n == s.auxComportIndex);
-        // The port the main connection has open cannot serve as aux port.
-        aux->setEnabled(!(comOpen && n == s.comportIndex));
+    ComPortMenus &menus = m_app.comPortMenus;
+    // The check marks follow the bus control's port: in ASCII mode the plain
+    // port holds the COM port and no entry is checked.
+    MainConnection &mc = m_app.connection;
+    menus.checkMnuComPort(s.comportIndex, mc.dcBus().transports().PortOpen(), s.auxComportIndex,
+                          mc.auxBus().transports().PortOpen());
+    for (qsizetype i = 0; i < m_comItems.size() && i < menus.mnuPort().size(); ++i) {
+        m_comItems[i]->setChecked(menus.mnuPort()[i].checked);
+        m_comItems[i]->setEnabled(menus.mnuPort()[i].enabled);
+    }
+    for (qsizetype i = 0; i < m_auxItems.size() && i < menus.mnuAuxPort().size(); ++i) {
+        m_auxItems[i]->setChecked(menus.mnuAuxPort()[i].checked);
+        m_auxItems[i]->setEnabled(menus.mnuAuxPort()[i].enabled);
     }
     m_auxNone->setChecked(s.auxComportIndex < 0);
+    m_rescanItem->setVisible(menus.useComportNames);
+    m_rescanSep->setVisible(menus.useComportNames);
+    m_searchItem->setVisible(!menus.useComportNames);
+    m_searchSep->setVisible(!menus.useComportNames);
 
     const MainConnection::PortLabel &label = c.portLabel();
     m_tcpItem->setChecked(label.tcpUdpChecked);

@@ -9,7 +9,8 @@ class QWidget;
 class TavroApp;
 
 // The main window's "&Port" menu over the connection handling: the COM
-// entries of the ports the machine has, "TCP/UDP...", "USB...",
+// entries (ComPortMenus), "Refresh serial port list" or "Search for Serial
+// Ports...", "TCP/UDP...", "USB...",
 // "Disconnect", the "Au&x Port" submenu, "use &BCC", "&Kelvo" and
 // "Settings...". It only forwards the operator's choices and shows the
 // check marks and captions the connection handling keeps.
@@ -20,6 +21,7 @@ class PortMenu : public QObject
 public:
     // `usbItem` is the window's "USB..." entry, already in `menu`.
     PortMenu(TavroApp &app, QMenu *menu, QAction *usbItem, QWidget *dialogParent);
+    ~PortMenu() override;
 
     QAction *mnuTcpConnect() const { return m_tcpItem; }
     QAction *mnuDisconnect() const { return m_disconnectItem; }
@@ -27,9 +29,15 @@ public:
     QAction *mnuBcc() const { return m_bccItem; }
     QAction *mnuKelvo() const { return m_kelvoItem; }
     QAction *mnuBaudrates() const { return m_settingsItem; }
+    QAction *mnuRescanPorts() const { return m_rescanItem; }
+    QAction *mnuPortSearch() const { return m_searchItem; }
+    const QList<QAction *> &mnuPort() const { return m_comItems; }
+    const QList<QAction *> &mnuAuxPort() const { return m_auxItems; }
 
-    // The COM entries of both menus, from the ports present now.
+    // The COM entries of both menus, as the port lists last built them.
     void refreshPorts();
+    // "Search for Serial Ports...": the port scanner, modal.
+    void showPortSearch();
     // Check marks, captions and visibility from the connection handling.
     void applyState();
     // "Settings...": the bus settings dialog, then the destination again.
@@ -42,6 +50,10 @@ private:
     QMenu *m_menu;
     QWidget *m_dialogParent;
     QAction *m_comEnd = nullptr; // the separator after the COM entries
+    QAction *m_rescanItem = nullptr;
+    QAction *m_rescanSep = nullptr;
+    QAction *m_searchItem = nullptr;
+    QAction *m_searchSep = nullptr;
     QAction *m_tcpItem = nullptr;
     QAction *m_usbItem = nullptr;
     QAction *m_disconnectSep = nullptr;

@@ -11,6 +11,7 @@ MainConnection::Services connectionServicesOf(TavroApp &app)
     s.broadcaster = &app.broadcaster;
     s.window = &app.connectionServices;
     s.usb = &app.usbFlow;
+    s.tcp = &app.tcpWindows;
     s.portMap = &app.comPortMap;
     s.presenter = app.presenter;
     s.bus.trace = &app.debugOutput;
@@ -49,6 +50,9 @@ TavroApp::TavroApp(const CommandLine &commandLine_, const QString &fileVersionTe
     usb.toggleComPort = [this] { connection.toggleComPort(); };
     usb.cancel = &cancel;
     connection.dcBus().setUsbRadio(&usbRadio);
+    tcpWindows.showNetworkError = [this](const QString &text) {
+        connection.showNetworkError(text);
+    };
 
     commandSender.setServices({&connectionServices, nullptr, &asciiPort});
     ReaderCommands::Services commands;

@@ -6,6 +6,8 @@
 #include "CSender.h"
 #include "CancelState.h"
 #include "ComPortMap.h"
+#include "ComPortMapEnumerator.h"
+#include "ComPortMenus.h"
 #include "CommandLine.h"
 #include "CommandSender.h"
 #include "ConfigReplies.h"
@@ -31,6 +33,7 @@
 #include "SendWait.h"
 #include "StatusReplies.h"
 #include "TagReplies.h"
+#include "TcpConnectWindows.h"
 #include "TimeoutTimer.h"
 #include "UsbRadioDll.h"
 #include "UsbRadioPort.h"
@@ -102,6 +105,12 @@ public:
     ConnectionServices connectionServices{*this};
     // The serial ports by COM number, shared by the Port menu and the ports.
     ComPortMap comPortMap;
+    // The COM entries of the Port menus, listed from the map without opening
+    // a port.
+    ComPortMapEnumerator comPortEnumerator{comPortMap};
+    ComPortMenus comPortMenus{comPortEnumerator, iniFile};
+    // "TCP/UDP...": the connect dialogs as windows.
+    TcpConnectWindows tcpWindows{iniFile};
     // The main window's connections: the main bus (dc, one KelvoBus), the
     // auxiliary port, the plain serial port cp, connectionType and busMode.
     MainConnection connection;

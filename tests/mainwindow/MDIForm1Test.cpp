@@ -108,8 +108,15 @@ TEST_F(MDIForm1Test, PortMenuAndLabelsFollowTheConnection)
     for (QAction *action : window.mnuPortS()->actions())
         if (!action->isSeparator() && !action->data().isValid())
             captions << action->text();
-    const QStringList fixed = {"TCP/UDP...", "USB...", "Disconnect", "Au&x Port",
-                               "use &BCC",   "&Kelvo", "Settings..."};
+    const QStringList fixed = {"Refresh serial port list",
+                               "Search for Serial Ports...",
+                               "TCP/UDP...",
+                               "USB...",
+                               "Disconnect",
+                               "Au&x Port",
+                               "use &BCC",
+                               "&Kelvo",
+                               "Settings..."};
     EXPECT_EQ(captions, fixed);
     // COM1 is always offered, first, in both menus.
     EXPECT_EQ(window.mnuPortS()->actions().first()->text(), QStringLiteral("COM&1"));

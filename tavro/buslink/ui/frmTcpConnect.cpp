@@ -1,0 +1,85 @@
+#include "frmTcpConnect.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPictureSize = 32;
+
+// The animation's pictures: a ring of dots with one lit, turning on.
+QPixmap picture(int lit)
+{
+    QPixmap pixmap(kPictureSize, kPictureSize);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPoint centres[TcpConnectProgress::kPictures] = {{16, 6}, {26, 16}, {16, 26}, {6, 16}};
+    for (int i = 0; i < TcpConnectProgress::kPictures; ++i) {
+        p.setBrush(i + 1 == lit ? QColor(Qt::blue) : QColor(Qt::lightGray));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(centres[i], 4, 4);
+    }
+    return pixmap;
+}
+
+} // namespace
+
+frmTcpConnect::frmTcpConnect(std::function<int()> winsockState, std::function<QString()> remoteHost,
+                             QWidget *parent, int tickMs)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_winsockState(std::move(winsockState))
+    , m_remoteHost(std::move(remoteHost))
+{
+    setObjectName(QStringLiteral("frmTcpConnect"));
+    setWindowTitle(QStringLiteral("TCP connect"));
+    for (int i = 1; i <= TcpConnectProgress::kPictures; ++i)
+        m_pictures.append(picture(i));
+    m_image = new QLabel(this);
+    m_image->setObjectName(QStringLiteral("Image1"));
+    m_image->setPixmap(m_pictures.first());
+    m_lblStatus = new QLabel(QStringLiteral("searching..."), this);
+    m_lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    m_lblStatus->setAlignment(Qt::AlignCenter);
+    m_lblStatus->setMinimumWidth(240);
+    m_cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_image);
+    top->addWidget(m_lblStatus, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_cmdCancel);
+    buttons->addStretch(1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Esc answers Cancel too (QDialog's reject).
+    connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setInterval(tickMs);
+    connect(m_timer, &QTimer::timeout, this, &frmTcpConnect::timerTick);
+    m_timer->start();
+}
+
+void frmTcpConnect::timerTick()
+{
+    const TcpConnectProgress::Step step =
+        m_progress.tick(m_winsockState(), m_remoteHost ? m_remoteHost() : QString());
+    if (step.outcome != TcpConnectProgress::Outcome::Waiting) {
+        m_timer->stop();
+        m_outcome = step.outcome;
+        accept();
+        return;
+    }
+    m_lblStatus->setText(step.status);
+    m_image->setPixmap(m_pictures[step.picture - 1]);
+}
