@@ -118,13 +118,13 @@ TEST_F(WorkerFixture, FollowUpRunsEvery750msUntilJobOne)
         return runs.size();
     };
     ASSERT_TRUE(worker->QueueAndStart(FakeJob, {}, nullptr));
-    ASSERT_TRUE(eventually([&] { return count() == 1; }));
+    ASSERT_TRUE(eventually([&] { return count() == 1 && clock.waiting() == 1; }));
     for (size_t n = 2; n <= 4; ++n) {
         clock.advance(749);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_EQ(count(), n - 1) << "not before 750 ms";
         clock.advance(1);
-        ASSERT_TRUE(eventually([&] { return count() == n; }));
+        ASSERT_TRUE(eventually([&] { return count() == n && clock.waiting() == 1; }));
     }
     {
         std::lock_guard l(lock);
@@ -152,7 +152,7 @@ TEST_F(WorkerFixture, AFailingFollowUpStops)
         return ++runs < 2 ? 0 : int(CPortThread::ResultFailed);
     });
     ASSERT_TRUE(worker->QueueAndStart(FakeJob, {}, nullptr));
-    ASSERT_TRUE(eventually([&] { return runs.load() == 1; }));
+    ASSERT_TRUE(eventually([&] { return runs.load() == 1 && clock.waiting() == 1; }));
     clock.advance(750);
     ASSERT_TRUE(eventually([&] { return runs.load() == 2; }));
     clock.advance(5 * 750);

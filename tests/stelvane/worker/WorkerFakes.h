@@ -25,17 +25,26 @@ public:
                  const std::function<bool()> &ready) override
     {
         const quint64 deadline = m_now.load() + ms;
+        ++m_waiting;
+        bool result = true;
         while (!ready()) {
-            if (m_now.load() >= deadline)
-                return false;
+            if (m_now.load() >= deadline) {
+                result = false;
+                break;
+            }
             cv.wait_for(lock, std::chrono::milliseconds(1));
         }
-        return true;
+        --m_waiting;
+        return result;
     }
+    // Timed waits under way: a test steps the time only once the wait it
+    // means has taken its deadline.
+    int waiting() const { return m_waiting.load(); }
     void advance(quint64 ms) { m_now.fetch_add(ms); }
 
 private:
     std::atomic<quint64> m_now{1000};
+    std::atomic<int> m_waiting{0};
 };
 
 // A port that only counts what the worker does with it.
