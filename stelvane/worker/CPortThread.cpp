@@ -157,7 +157,11 @@ bool CPortThread::StartThread()
         }
         m_thread = std::thread([this] { threadMain(); });
     }
-    return waitIdleEvent(StartAnswerMs);
+    // The start hand-over is no timed behaviour of the worker: it waits on
+    // the real clock whatever clock the jobs run on.
+    std::unique_lock lock(m_eventLock);
+    return m_eventCv.wait_for(lock, std::chrono::milliseconds(StartAnswerMs),
+                              [this] { return m_idleEvent; });
 }
 
 void CPortThread::threadMain()

@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <ostream>
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -147,4 +149,17 @@ bool eventually(Pred pred, int ms = 5000)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+// Readable failures.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &list, std::ostream *os)
+{
+    *os << '{';
+    for (const QString &text : list)
+        *os << '"' << text.toStdString() << "\" ";
+    *os << '}';
 }
