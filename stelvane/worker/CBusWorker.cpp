@@ -10,8 +10,8 @@ CBusWorker::CBusWorker(CommPortControl &port, CDeviceList &devices, WorkerHost *
                        BusClock *busClock)
     : CBusMaster(port, host, clock, addressing, busClock)
     , m_devices(devices)
-    , m_settings(settings)
 {
+    setSettings(settings);
     m_status.setHost(host);
     SetJobHandler(JobCancel, [](CBusWorker &w, const JobData &) {
         w.setFollowUpJob(0);
@@ -99,7 +99,7 @@ bool CBusWorker::EndsFollowUp(int job) const
     case JobConnect:
         return false;
     default:
-        return !m_settings.zuxMode;
+        return !m_zuxMode.load();
     }
 }
 
@@ -261,7 +261,7 @@ bool CBusWorker::JobFinished()
     if (StartNextQueued(true))
         return false; // the worker stays busy with the next entry
     postNotify(NotifyJobFinished, 0);
-    if ((m_settings.zuxMode || m_settings.holdOpen) && followUpJob() == 0)
+    if ((m_zuxMode.load() || m_holdOpen.load()) && followUpJob() == 0)
         setFollowUpJob(FollowUpCheck);
     return CBusMaster::JobFinished();
 }

@@ -69,7 +69,12 @@ public:
     CNotifyPoster &statusLine() { return m_status; }
     CDeviceList &devices() { return m_devices; }
     CDeviceInfo *jobRecord() const { return m_record; }
-    Settings settings() const { return m_settings; }
+    Settings settings() const { return {m_holdOpen.load(), m_zuxMode.load()}; }
+    void setSettings(Settings settings)
+    {
+        m_holdOpen.store(settings.holdOpen);
+        m_zuxMode.store(settings.zuxMode);
+    }
 
     // The configuration model's lock and its user counter (-1 nobody). A
     // user takes the counter lock briefly, then the model lock.
@@ -113,7 +118,7 @@ private:
     void postNotify(int code, qint64 value);
 
     CDeviceList &m_devices;
-    Settings m_settings;
+    std::atomic<bool> m_holdOpen{false}, m_zuxMode{false};
     CNotifyPoster m_status;
     std::map<int, JobHandler> m_handlers;
     // Guarded by the worker lock.

@@ -93,8 +93,10 @@ public:
 
     virtual void LogLine(const QString &line) { Q_UNUSED(line); }
 
-protected:
+    // The time the thread may take to stop.
     virtual quint32 StopTimeout() const { return 5000; }
+
+protected:
     virtual bool HasJob(int job) const = 0;
     virtual int RunJob(int job) = 0;
     virtual bool NeedsPort(int job) const { return job != 0 && job != 1; }
