@@ -139,6 +139,24 @@ bool CBusWorker::Enqueue(int job, const JobData &data, CDeviceInfo *device)
     return true;
 }
 
+bool CBusWorker::BindModelAndWait()
+{
+    static constexpr quint32 BindIdleMs = 300;
+    static constexpr quint32 BindWaitMs = 500;
+    if (!WaitIdle(JobBindModel, BindIdleMs))
+        return false;
+    if (CDeviceInfo *selected = m_devices.GetSelectedDevice()) {
+        if (QueueAndStartIfIdle(JobBindModel, {}, selected))
+            waitIdleEvent(BindWaitMs);
+    }
+    return true;
+}
+
+bool CBusWorker::IsRouterTarget() const
+{
+    return m_node.Address() != 0 && m_record && m_record->m_address != 0 && m_record->m_type != 0;
+}
+
 int CBusWorker::queuedCount() const
 {
     std::lock_guard lock(m_lock);

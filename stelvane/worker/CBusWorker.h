@@ -35,6 +35,7 @@ public:
         JobBuildPage = 11,
         JobNetworkSearch = 17,
         JobBindModel = 20,
+        JobCopy = 21,
     };
     enum Notify : int {
         NotifyJobFinished = 0x9002,
@@ -57,6 +58,17 @@ public:
     bool Enqueue(int job, const JobData &data, CDeviceInfo *device);
     bool StartNextQueued(bool force);
     int queuedCount() const;
+    // Before a document opens a file: the running job is asked to end
+    // (when it polls) and the model is bound to the selected device (job
+    // 20), waiting up to 500 ms for that. The answer of WaitIdle.
+    bool BindModelAndWait();
+    // One copy of the source device's configuration into the target (job 21).
+    bool QueueCopy(CDeviceInfo *target, CDeviceInfo *source)
+    {
+        return QueueAndStartIfIdle(JobCopy, {0, nullptr, source}, target);
+    }
+    // The node has a bus address and the job's record an address and a type.
+    bool IsRouterTarget() const;
     bool CancelAndWait(quint32 ms) override;
 
     // Merges a record found on the bus: 0x9004 when the list kept it, else

@@ -208,7 +208,9 @@ bool CPortThread::CancelAndWait(quint32 ms)
     Q_UNUSED(ms);
     if (!WaitIdle(JobCancel, CancelWaitMs))
         return false;
+    // What job 1's handler does.
     m_followUp.store(0);
+    ClearStatus();
     return true;
 }
 

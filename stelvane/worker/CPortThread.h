@@ -120,6 +120,8 @@ protected:
 
     void setIdle(bool idle);
     void signalJobEvent();
+    // Up to `ms` on the worker's clock for the idle or the stop event.
+    bool waitIdleEvent(quint32 ms);
     int runningJob() const;
     JobData jobData() const;
 
@@ -130,7 +132,6 @@ protected:
 
 private:
     void threadMain();
-    bool waitIdleEvent(quint32 ms);
 
     // Guarded by m_lock.
     QString m_jobPortName;

@@ -248,6 +248,33 @@ TEST_F(WorkerFixture, JobDataReachesTheHandlerTyped)
     EXPECT_EQ(notices.back(), std::make_pair(int(CBusWorker::NotifyJobFinished), qint64(0)));
 }
 
+TEST_F(WorkerFixture, ACopyJobCarriesItsSourceAndTargetRecords)
+{
+    start();
+    auto *source = new CDeviceInfo(0x21, "COM3", 0);
+    source->m_serial = 1;
+    source->m_type = 0x10;
+    auto *target = new CDeviceInfo(0x22, "COM3", 0);
+    target->m_serial = 2;
+    target->m_type = 0x10;
+    ASSERT_EQ(devices.Merge(source), source);
+    ASSERT_EQ(devices.Merge(target), target);
+    std::atomic<CDeviceInfo *> seenSource{nullptr}, seenTarget{nullptr};
+    std::atomic<bool> router{false};
+    worker->SetJobHandler(CBusWorker::JobCopy, [&](CBusWorker &w, const JobData &data) {
+        seenSource = data.record;
+        seenTarget = w.jobRecord();
+        router = w.IsRouterTarget();
+        return 0;
+    });
+    ASSERT_TRUE(worker->QueueCopy(target, source));
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(seenSource.load(), source);
+    EXPECT_EQ(seenTarget.load(), target);
+    EXPECT_TRUE(router.load());
+    EXPECT_EQ(port.GetPortName(), "COM3") << "the target's port";
+}
+
 TEST_F(WorkerFixture, ParseRouteTable)
 {
     make();
