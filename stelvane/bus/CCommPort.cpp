@@ -473,8 +473,11 @@ bool CCommPort::Stop()
     if (!m_threadsStarted)
         return true;
     const quint32 began = m_log.logTime();
-    setRunning(false);
+    // The stop is signalled before running is cleared: a wait woken by the
+    // cleared flag must already see the stop, or it would return as if the
+    // port had merely closed instead of ending its job.
     signalStop(true);
+    setRunning(false);
     if (m_kind == Tcp)
         shutdownSocket();
     bool idle;
@@ -879,6 +882,18 @@ void CCommPort::FlushInput()
 bool CCommPort::WaitForData(quint32 ms)
 {
     const quint64 generation = m_stopGeneration.load();
+    // Counted once the generation is taken: from then on a Stop ends this
+    // wait with CThreadExeption.
+    struct Waiting
+    {
+        std::atomic<int> &count;
+        explicit Waiting(std::atomic<int> &c)
+            : count(c)
+        {
+            ++count;
+        }
+        ~Waiting() { --count; }
+    } waiting(m_dataWaiters);
     const quint64 deadline = m_clock->nowMs() + ms;
     for (;;) {
         const quint64 now = m_clock->nowMs();

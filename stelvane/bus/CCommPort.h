@@ -104,6 +104,8 @@ public:
     bool receiveThreadActive() const { return m_rxActive.load(); }
     // Purges made because a write kicked the send thread while it was idle.
     int idlePurges() const { return m_idlePurges.load(); }
+    // Callers inside WaitForData.
+    int dataWaiters() const { return m_dataWaiters.load(); }
 
 private:
     void sendThread();
@@ -169,6 +171,7 @@ private:
     std::atomic<bool> m_rxActive{false}, m_txActive{false};
     bool m_threadsStarted = false;
     std::atomic<int> m_idlePurges{0};
+    std::atomic<int> m_dataWaiters{0};
     std::thread m_rxThread, m_txThread;
     int m_rxWake = -1, m_txWake = -1, m_connectCancel = -1;
 

@@ -126,11 +126,10 @@ TEST_F(PtyPortFixture, StopDuringAWaitThrowsCode3)
     });
     // The stop must find the worker inside its wait: a stop that comes first
     // leaves a port that is simply not running. Under load the thread may
-    // take a while to get there, so wait for it to start before giving it
-    // time to enter the wait.
-    while (!waiting)
+    // take a while to get there, so the test waits until the port counts it
+    // as waiting.
+    while (!waiting || port->dataWaiters() == 0)
         QThread::msleep(1);
-    QThread::msleep(200);
     EXPECT_TRUE(port->Stop());
     worker.join();
     EXPECT_EQ(code, CThreadExeption::PortStopped);

@@ -283,9 +283,14 @@ TEST(CPathName, SplitsFolderNameAndExtension)
 #ifndef NDEBUG
 namespace {
 int g_breaches = 0;
+struct Breach
+{};
+// Counts the breach and refuses the lock, so the test never really takes
+// two locks out of order (a thread checker would report that rightly).
 void countBreach(const OrderedMutex &, const OrderedMutex &)
 {
     ++g_breaches;
+    throw Breach();
 }
 } // namespace
 
@@ -305,8 +310,8 @@ TEST(OrderedMutex, DebugBuildsCatchALockTakenOutOfOrder)
     }
     EXPECT_EQ(g_breaches, 0);
     list.Lock();
-    model.lock(); // list before model: a breach
-    model.unlock();
+    EXPECT_THROW(model.lock(), Breach) << "list before model: a breach";
+    EXPECT_FALSE(model.heldByThisThread());
     list.Unlock();
     EXPECT_EQ(g_breaches, 1);
     OrderedMutex::setBreachHandler(previous);
