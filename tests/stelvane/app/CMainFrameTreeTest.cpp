@@ -6,6 +6,8 @@
 #include "CDeviceList.h"
 #include "CLeftView.h"
 #include "CMainFrame.h"
+#include "CProgressWnd.h"
+#include "CStatusSink.h"
 #include "ComPortMap.h"
 #include "RegistryStore.h"
 #include "SimThread.h"
@@ -224,4 +226,75 @@ TEST_F(FrameFixture, TheStatusBarBlinksWhileTheConnectionIsChecked)
     // Job 1 ends the check.
     ASSERT_TRUE(app->StartActivity(CPortThread::JobCancel, 0));
     EXPECT_TRUE(spinUntil([&] { return worker->followUpJob() == 0 && !worker->IsBusy(); }));
+}
+
+namespace {
+
+struct PlainFrame
+{
+    QString dir = testsupport::freshDir(QStringLiteral("frame_plain"));
+    RegistryStore registry{QStringLiteral("stelvane"), dir + "/registry.ini", dir + "/machine.ini"};
+    CConfigApp app{registry};
+    CDeviceList devices;
+    std::unique_ptr<CMainFrame> frame;
+
+    explicit PlainFrame(bool hideTree = false)
+    {
+        app.m_options.m_bHideTree = hideTree;
+        app.setDeviceList(&devices);
+        frame = std::make_unique<CMainFrame>(app);
+    }
+};
+
+} // namespace
+
+TEST(MainFrameProgress, OnlyTheLastDeferredUpdateRunsAfterItsDelay)
+{
+    PlainFrame f;
+    auto first = std::make_shared<CStatusSink>(nullptr);
+    auto second = std::make_shared<CStatusSink>(nullptr);
+    f.frame->postProgress(first, true, "first", 200);
+    f.frame->postProgress(second, true, "second", 30);
+    ASSERT_TRUE(spinUntil([&] { return f.frame->progressWindow() != nullptr; }, 5000));
+    EXPECT_EQ(f.frame->progressWindow()->text(), "second");
+    // Esc reaches the sink the window shows; the window stays.
+    QMetaObject::invokeMethod(f.frame->progressWindow(), "reject");
+    EXPECT_EQ(second->GetState(), CStatusSink::Running) << "a hidden sink ignores Esc";
+    second->Show("counting");
+    QMetaObject::invokeMethod(f.frame->progressWindow(), "reject");
+    EXPECT_EQ(second->GetState(), CStatusSink::Cancelled);
+    EXPECT_EQ(first->GetState(), CStatusSink::Running);
+    // An update without delay runs at once; an inactive one removes the window.
+    f.frame->postProgress(second, false, QString(), 0);
+    EXPECT_TRUE(spinUntil([&] { return f.frame->progressWindow() == nullptr; }, 5000));
+}
+
+TEST(MainFrameProgress, AWindowHiddenBeforeItsDelayNeverShows)
+{
+    PlainFrame f;
+    auto sink = std::make_shared<CStatusSink>(nullptr);
+    f.frame->postProgress(sink, true, "connecting", 100);
+    f.frame->postProgress(sink, false, QString(), 0);
+    QElapsedTimer timer;
+    timer.start();
+    bool shown = false;
+    while (timer.elapsed() < 300) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        shown = shown || f.frame->progressWindow() != nullptr;
+    }
+    EXPECT_FALSE(shown);
+}
+
+TEST(MainFrameTree, HideTreeLeavesThePagesAloneAndNotificationsHarmless)
+{
+    PlainFrame f(true);
+    EXPECT_EQ(f.frame->tree(), nullptr);
+    auto *node = new CDeviceInfo(0x21, "COM3", 0);
+    node->m_type = 1;
+    f.devices.Merge(node);
+    f.app.PostNotify(0x9004, recordValue(node));
+    f.app.PostNotify(0x9005, recordValue(node));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.devices.GetSelectedDevice(), node);
+    EXPECT_EQ(f.frame->statusBar()->currentMessage(), "COM3, 9600 Bd");
 }
