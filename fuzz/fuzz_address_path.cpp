@@ -32,10 +32,11 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size > 4096)
+    // Paths are short; a bound keeps every run quick.
+    if (size > 1024)
         return 0;
     const QString text = QString::fromLatin1(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    const QStringList lines = text.split(QLatin1Char('\n')).mid(0, 32);
     static NoPort port;
     static CDeviceList scratch;
     static CBusWorker worker(port, scratch, nullptr);

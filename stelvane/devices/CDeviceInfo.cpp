@@ -258,7 +258,12 @@ bool CDeviceInfo::IsOffline() const
 
 int CDeviceInfo::GetPortKind() const
 {
-    return addressstrings::GetAddressKind(m_portName);
+    std::lock_guard lock(m_kindLock);
+    if (m_kindValue < 0 || m_kindName != m_portName) {
+        m_kindName = m_portName;
+        m_kindValue = addressstrings::GetAddressKind(m_portName);
+    }
+    return m_kindValue;
 }
 
 void CDeviceInfo::UpdateFlags(quint32 set, quint32 clear, quint32 filter)

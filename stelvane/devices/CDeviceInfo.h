@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <mutex>
+
 class CBusNode;
 
 // One node of the device list: the root (" OFFLINE"), a port, a device found
@@ -80,6 +82,8 @@ public:
     bool IsOffline() const;
     bool IsFileEntry() const { return m_kind == KindFile; }
     bool IsDevice() const { return m_parent && !IsOffline() && !IsFileEntry(); }
+    // The kind of the port name (a host name is looked up once per name, as
+    // the look-up may take a while; the user interface asks often).
     int GetPortKind() const;
     bool IsSerialNode() const { return GetPortKind() == 1; }
     bool IsNetworkNode() const { return GetPortKind() == 2; }
@@ -111,6 +115,11 @@ public:
     QByteArray m_imageCopy;
     bool m_imageDirty = true;
     bool m_imageValid = false;
+
+private:
+    mutable std::mutex m_kindLock;
+    mutable QString m_kindName;
+    mutable int m_kindValue = -1;
 };
 
 // Over a chain of siblings; none of them locks (callers hold the list lock).
