@@ -1,5 +1,10 @@
 #include "CConfigApp.h"
 
+#include "AddressStrings.h"
+#include "CDeviceList.h"
+#include "CNotifyPoster.h"
+#include "WorkerHost.h"
+
 #include "ActivityQueue.h"
 #include "MainFrameServices.h"
 #include "RegistryStore.h"
@@ -110,17 +115,43 @@ int CConfigApp::PostNotify(int code, qint64 value)
     return 1;
 }
 
+void CConfigApp::PostStatusIdle()
+{
+    const std::lock_guard<std::mutex> lock(m_frameLock);
+    if (MainFrameServices *frame = m_pMainFrame.load())
+        frame->postStatusIdle();
+}
+
+void CConfigApp::PostProgress(std::weak_ptr<CStatusSink> sink, bool active, const QString &text,
+                              int delayMs)
+{
+    const std::lock_guard<std::mutex> lock(m_frameLock);
+    if (MainFrameServices *frame = m_pMainFrame.load())
+        frame->postProgress(std::move(sink), active, text, delayMs);
+}
+
+void CConfigApp::PostMessageBox(const QString &text)
+{
+    const std::lock_guard<std::mutex> lock(m_frameLock);
+    if (MainFrameServices *frame = m_pMainFrame.load())
+        frame->postMessageBox(text);
+}
+
 void CConfigApp::OnWorkerNotify(int code, qint64 value)
 {
     switch (code) {
     case NotifySelected:
     case NotifyFound:
-        // Selecting the device record is the device list's; it follows it.
+        if (m_deviceList && value != 0)
+            m_deviceList->SetSelected(recordOf(value));
+        refreshSelection();
         PostNotify(NotifySelect, value);
         if (MainFrameServices *frame = mainFrame())
             frame->showIdleStatus();
         break;
     case NotifySelect:
+    case NotifyPortChanged:
+        refreshSelection();
         if (MainFrameServices *frame = mainFrame())
             frame->showIdleStatus();
         break;
@@ -132,8 +163,76 @@ void CConfigApp::OnWorkerNotify(int code, qint64 value)
     }
 }
 
+void CConfigApp::setDeviceList(CDeviceList *list)
+{
+    m_deviceList = list;
+    if (!list)
+        return;
+    list->setIgnoreSerial(m_options.m_bIgnoreSerial);
+    list->setNotify([this](int code, CDeviceInfo *node) { PostNotify(code, recordValue(node)); });
+    if (m_connectionSet)
+        list->SetConnection(m_connection.address, m_connection.port, m_connection.baud);
+    refreshSelection();
+}
+
+CDeviceInfo *CConfigApp::GetSelectedDevice() const
+{
+    return m_deviceList ? m_deviceList->GetSelectedDevice() : nullptr;
+}
+
+void CConfigApp::refreshSelection()
+{
+    m_selection = currentSelection();
+}
+
+SelectionInfo CConfigApp::currentSelection() const
+{
+    if (!m_deviceList)
+        return m_selection;
+    SelectionInfo sel;
+    m_deviceList->Lock();
+    if (CDeviceInfo *node = m_deviceList->GetSelectedDevice()) {
+        sel.any = true;
+        sel.isDevice = node->IsDevice();
+        sel.isTopLevel = node->IsTopLevel();
+        sel.hasIdentity = node->HasIdentity();
+        sel.isFileEntry = node->IsFileEntry();
+        sel.portKind = node->GetPortKind();
+    }
+    m_deviceList->Unlock();
+    return sel;
+}
+
+QString CConfigApp::idlePrompt() const
+{
+    if (m_statusLine) {
+        const QString text = m_statusLine->AcquireForRead();
+        if (!text.isEmpty())
+            return text;
+    }
+    if (m_deviceList) {
+        QString text;
+        m_deviceList->Lock();
+        const CDeviceInfo *node = m_deviceList->GetSelected();
+        if (node->GetPortKind() == addressstrings::KindComPort)
+            text = QStringLiteral("%1, %2 Bd")
+                       .arg(CDeviceInfo::GetConnectionText(node))
+                       .arg(m_deviceList->GetConnectionBaud());
+        else if (!node->IsOffline())
+            text = CDeviceInfo::GetConnectionText(node);
+        m_deviceList->Unlock();
+        if (!text.isEmpty())
+            return text;
+    }
+    return QStringLiteral("Ready");
+}
+
 void CConfigApp::GetConnection(quint8 *address, QString *port, quint32 *baud) const
 {
+    if (m_deviceList) {
+        m_deviceList->GetConnection(address, port, baud);
+        return;
+    }
     *address = m_connection.address;
     *port = m_connection.port;
     *baud = m_connection.baud;
@@ -148,6 +247,8 @@ void CConfigApp::SetConnection(quint8 address, const QString &port, quint32 baud
         m_connection.address = address;
     m_connection.baud = baud;
     m_connectionSet = true;
+    if (m_deviceList)
+        m_deviceList->SetConnection(m_connection.address, m_connection.port, m_connection.baud);
 }
 
 void CConfigApp::LoadSettings()
@@ -383,7 +484,8 @@ CConfigApp::CommandState CConfigApp::commandRule(int id, const SelectionInfo &se
 
 CConfigApp::CommandState CConfigApp::commandState(int id) const
 {
-    return commandRule(id, m_selection, m_options, m_nReloadMode, m_services);
+    // With a device list the rule reads its selection as it is now.
+    return commandRule(id, currentSelection(), m_options, m_nReloadMode, m_services);
 }
 
 bool CConfigApp::OnCommand(int id)
@@ -401,8 +503,15 @@ bool CConfigApp::OnCommand(int id)
     case SearchAddresses:
     case TcpSearch:
         // Marking the list's entries as not reported is the device list's.
-        if (id == SearchAddresses)
+        if (id == SearchAddresses) {
             PostNotify(NotifySearchStarted, 0);
+            // Every entry counts as not reported until the search finds it.
+            if (m_deviceList) {
+                CDeviceInfo *root = m_deviceList->Lock();
+                root->UpdateFlags(CDeviceInfo::FlagNotReported, CDeviceInfo::FlagReported, 0);
+                m_deviceList->Unlock();
+            }
+        }
         m_bSearchRunning = true;
         StartActivity(id == SearchAddresses ? JobBusSearch : JobTcpSearch, 0);
         break;
@@ -417,12 +526,18 @@ bool CConfigApp::OnCommand(int id)
         break;
     case ZuxMode:
         m_options.m_bZuxMode = !m_options.m_bZuxMode;
+        if (m_workerOptions)
+            m_workerOptions(m_options);
         break;
     case IgnoreSerial:
         m_options.m_bIgnoreSerial = !m_options.m_bIgnoreSerial;
+        if (m_deviceList)
+            m_deviceList->setIgnoreSerial(m_options.m_bIgnoreSerial);
         break;
     case HoldOpen:
         m_options.m_bHoldOpen = !m_options.m_bHoldOpen;
+        if (m_workerOptions)
+            m_workerOptions(m_options);
         break;
     case AutoReload:
         m_nReloadMode = m_nReloadMode == 1 ? 3 : 1;

@@ -9,9 +9,14 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 class ActivityQueue;
+class CDeviceInfo;
+class CDeviceList;
+class CNotifyPoster;
+class CStatusSink;
 class MainFrameServices;
 class RegistryStore;
 
@@ -88,6 +93,7 @@ public:
         WM_WORKER_NOTIFY = 0x9003,
         NotifySelected = 0x9004,
         NotifySelect = 0x9005,
+        NotifyPortChanged = 0x9006,
         NotifyFound = 0x9007,
         NotifySearchEnded = 0x9010,
         NotifySearchStarted = 0x9008,
@@ -115,6 +121,11 @@ public:
     }
     MainFrameServices *mainFrame() const { return m_pMainFrame.load(); }
     int PostNotify(int code, qint64 value);
+    // The worker's other reports, queued to the frame when there is one.
+    void PostStatusIdle();
+    void PostProgress(std::weak_ptr<CStatusSink> sink, bool active, const QString &text,
+                      int delayMs);
+    void PostMessageBox(const QString &text);
     void OnWorkerNotify(int code, qint64 value);
 
     void GetConnection(quint8 *address, QString *port, quint32 *baud) const;
@@ -152,6 +163,25 @@ public:
     }
     bool StartActivity(int job, quint32 data);
     bool QueueActivity(int job, quint32 data);
+
+    // The device list (ports, devices, files, selection, connection) and the
+    // worker's status line, once they exist. With a list the connection
+    // settings are the list's and the selection comes from it.
+    void setDeviceList(CDeviceList *list);
+    CDeviceList *deviceList() const { return m_deviceList; }
+    void setStatusLine(CNotifyPoster *statusLine) { m_statusLine = statusLine; }
+    // Told when an option the worker reads (-holdopen, -zuxmode) changes.
+    void setWorkerOptionsListener(std::function<void(const CAppCommandLineInfo &)> listener)
+    {
+        m_workerOptions = std::move(listener);
+    }
+    CDeviceInfo *GetSelectedDevice() const;
+    // The enabling rules' view of the list's selection.
+    void refreshSelection();
+    SelectionInfo currentSelection() const;
+    // The status line when nothing else is shown: the worker's status text,
+    // else the connection of the selection, else "Ready".
+    QString idlePrompt() const;
 
     // The Open dialog's filter: the description sources only when a compiler
     // is configured and a document exists.
@@ -195,6 +225,9 @@ private:
 
     RegistryStore &m_registry;
     ActivityQueue *m_worker = nullptr;
+    CDeviceList *m_deviceList = nullptr;
+    CNotifyPoster *m_statusLine = nullptr;
+    std::function<void(const CAppCommandLineInfo &)> m_workerOptions;
     std::mutex m_frameLock;
     std::atomic<MainFrameServices *> m_pMainFrame{nullptr};
     std::atomic<quint8> m_exitCode{0}; // s_exitCode

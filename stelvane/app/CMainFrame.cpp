@@ -2,6 +2,8 @@
 
 #include "CAboutDlg.h"
 #include "CConfigApp.h"
+#include "CLeftView.h"
+#include "CProgressWnd.h"
 #include "StelvaneCommands.h"
 
 #include <QAction>
@@ -10,7 +12,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSplitter>
 #include <QStatusBar>
+#include <QTextBrowser>
 
 using namespace stelvanecmd;
 
@@ -28,6 +32,7 @@ CMainFrame::CMainFrame(CConfigApp &app, QWidget *parent)
     setWindowTitle(QLatin1String(kWindowTitle));
     resize(900, 640);
     buildMenus();
+    buildClient();
     statusBar()->showMessage(idleText());
     m_app.setMainFrame(this);
     updateCommandUi();
@@ -37,6 +42,98 @@ CMainFrame::CMainFrame(CConfigApp &app, QWidget *parent)
         updateCommandUi();
     });
     m_idleTimer.start(IdlePassMs);
+    m_deferredTimer.setSingleShot(true);
+    connect(&m_deferredTimer, &QTimer::timeout, this, [this] { runDeferred(); });
+    if (m_tree)
+        m_tree->OnInitialUpdate();
+}
+
+void CMainFrame::buildClient()
+{
+    // The right column is the page view's; until it exists a plain text
+    // browser holds its place.
+    auto *pages = new QTextBrowser;
+    pages->setObjectName(QStringLiteral("pageView"));
+    CDeviceList *devices = m_app.deviceList();
+    if (m_app.m_options.m_bHideTree || !devices) {
+        setCentralWidget(pages);
+        return;
+    }
+    auto *splitter = new QSplitter(Qt::Horizontal);
+    m_tree = new CLeftView(m_app, *devices);
+    m_tree->setContextMenu(m_deviceMenu);
+    splitter->addWidget(m_tree);
+    splitter->addWidget(pages);
+    splitter->setSizes({200, 700});
+    setCentralWidget(splitter);
+}
+
+CProgressWnd *CMainFrame::progressWindow() const
+{
+    return m_progress.data();
+}
+
+QString CMainFrame::idleText() const
+{
+    return m_app.idlePrompt();
+}
+
+void CMainFrame::postStatusIdle()
+{
+    QMetaObject::invokeMethod(
+        this, [this] { showIdleStatus(); }, Qt::QueuedConnection);
+}
+
+void CMainFrame::postProgress(std::weak_ptr<CStatusSink> sink, bool active, const QString &text,
+                              int delayMs)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, sink = std::move(sink), active, text, delayMs] {
+            // Only one deferred update waits at a time: a new one replaces it.
+            m_deferredTimer.stop();
+            m_deferred = Deferred{sink, active, text};
+            m_deferredPending = true;
+            if (delayMs > 0)
+                m_deferredTimer.start(delayMs);
+            else
+                runDeferred();
+        },
+        Qt::QueuedConnection);
+}
+
+void CMainFrame::runDeferred()
+{
+    if (!m_deferredPending)
+        return;
+    m_deferredPending = false;
+    const Deferred update = m_deferred;
+    m_deferred = Deferred();
+    if (!update.active) {
+        if (m_progress)
+            m_progress->deleteLater();
+        m_progress = nullptr;
+        return;
+    }
+    if (!m_progress) {
+        m_progress = new CProgressWnd(update.sink, this);
+        m_progress->show();
+    }
+    m_progress->setSink(update.sink);
+    m_progress->setText(update.text);
+}
+
+void CMainFrame::postMessageBox(const QString &text)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, text] {
+            QMessageBox box(QMessageBox::Warning, QLatin1String(kAppCaption), text, QMessageBox::Ok,
+                            this);
+            box.setWindowFlag(Qt::WindowStaysOnTopHint);
+            box.exec();
+        },
+        Qt::QueuedConnection);
 }
 
 CMainFrame::~CMainFrame()
@@ -68,6 +165,8 @@ void CMainFrame::buildMenus()
 {
     for (const Popup &popup : kMenus) {
         QMenu *menu = menuBar()->addMenu(QString::fromLatin1(popup.title));
+        if (popup.items == kDeviceMenu)
+            m_deviceMenu = menu;
         for (int i = 0; i < popup.count; ++i) {
             const MenuItem &item = popup.items[i];
             if (item.id == 0)
@@ -116,6 +215,8 @@ void CMainFrame::postCommand(int id)
 void CMainFrame::onWorkerNotify(int code, qint64 value)
 {
     m_app.OnWorkerNotify(code, value);
+    if (m_tree)
+        m_tree->OnUpdate(code, value);
     emit workerNotified(code, value);
     updateCommandUi();
 }

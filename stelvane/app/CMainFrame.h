@@ -4,10 +4,17 @@
 
 #include <QMainWindow>
 #include <QMultiHash>
+#include <QPointer>
 #include <QTimer>
 
+#include <memory>
+
 class CConfigApp;
+class CLeftView;
+class CProgressWnd;
+class CStatusSink;
 class QAction;
+class QMenu;
 
 // Stelvane's main frame: the menus, accelerators and status line of the
 // application's commands. It only shows what the application decides: every
@@ -26,7 +33,14 @@ public:
     // The actions of a command (Port Setup is in two menus).
     QList<QAction *> actions(int id) const { return m_actions.values(id); }
     void updateCommandUi();
-    QString idleText() const { return QStringLiteral("Ready"); }
+    // The idle prompt: the worker's status text, the connection of the
+    // selection, or "Ready".
+    QString idleText() const;
+    // The device tree; none with -hidetree or without a device list.
+    CLeftView *tree() const { return m_tree; }
+    // The "&Device" menu (also the tree's context menu).
+    QMenu *deviceMenu() const { return m_deviceMenu; }
+    CProgressWnd *progressWindow() const;
 
     void postNotify(int code, qint64 value) override;
     void postCommand(int id) override;
@@ -36,6 +50,10 @@ public:
     void showAbout() override;
     void closeFrame() override;
     void focusPane(bool next) override;
+    void postStatusIdle() override;
+    void postProgress(std::weak_ptr<CStatusSink> sink, bool active, const QString &text,
+                      int delayMs) override;
+    void postMessageBox(const QString &text) override;
 
 signals:
     // A worker notification after the application has had its share; the
@@ -47,8 +65,23 @@ private:
     QAction *makeAction(int id, const QString &text, const char *shortcut);
     void runCommand(int id);
     void onWorkerNotify(int code, qint64 value);
+    void buildClient();
+    void runDeferred();
 
     CConfigApp &m_app;
     QMultiHash<int, QAction *> m_actions;
     QTimer m_idleTimer;
+    CLeftView *m_tree = nullptr;
+    QMenu *m_deviceMenu = nullptr;
+    // The one pending progress update (a newer one replaces it).
+    struct Deferred
+    {
+        std::weak_ptr<CStatusSink> sink;
+        bool active = false;
+        QString text;
+    };
+    Deferred m_deferred;
+    bool m_deferredPending = false;
+    QTimer m_deferredTimer;
+    QPointer<CProgressWnd> m_progress;
 };

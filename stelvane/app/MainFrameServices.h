@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <memory>
+
+class CStatusSink;
+
 // What the application asks of its main frame. The frame registers itself
 // with the application when it is built and unregisters when it goes; tests
 // register a fake.
@@ -25,4 +29,18 @@ public:
     virtual void showAbout() = 0;
     virtual void closeFrame() = 0;
     virtual void focusPane(bool next) = 0;
+
+    // Queued from any thread (the worker's reports): the status line text
+    // changed; a job's progress window is to show, change or go after
+    // `delayMs`; a warning box.
+    virtual void postStatusIdle() {}
+    virtual void postProgress(std::weak_ptr<CStatusSink> sink, bool active, const QString &text,
+                              int delayMs)
+    {
+        Q_UNUSED(sink);
+        Q_UNUSED(active);
+        Q_UNUSED(text);
+        Q_UNUSED(delayMs);
+    }
+    virtual void postMessageBox(const QString &text) { Q_UNUSED(text); }
 };

@@ -1,7 +1,16 @@
+#include "AppWorkerHost.h"
+#include "BusAddressing.h"
+#include "CBusWorker.h"
+#include "CCommPort.h"
+#include "CCommPortControl.h"
 #include "CConfigApp.h"
+#include "CDeviceList.h"
 #include "CMainFrame.h"
+#include "ComPortList.h"
 #include "FileVersion.h"
+#include "QueuedMessageBoxes.h"
 #include "RegistryStore.h"
+#include "WorkerActivityQueue.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -27,6 +36,46 @@ int main(int argc, char *argv[])
 
     if (!app.InitInstance(QApplication::arguments().mid(1)))
         return app.ExitInstance();
+    const CAppCommandLineInfo &options = app.m_options;
+
+    // The device list with the serial ports, then the worker's port (its
+    // boxes and the connect status queued to the UI thread) and the worker.
+    CDeviceList devices;
+    ComPortList comPorts;
+    devices.AddSerialPorts(comPorts);
+    app.setDeviceList(&devices);
+    QObject uiContext;
+    QueuedMessageBoxes portHost(&uiContext, [headless](const QString &text, const QString &title) {
+        if (!headless)
+            QMessageBox::critical(nullptr, title, text);
+    });
+    CCommPort::Options portOptions;
+    portOptions.host = &portHost;
+    portOptions.settleDelayMs = int(options.m_nPortDelay);
+    CCommPort port(std::move(portOptions));
+    if (port.IsUsbRadioLoaded()) {
+        auto *usb = new CDeviceInfo(0, QStringLiteral("USBDLL"), 0);
+        if (devices.Merge(usb) != usb)
+            delete usb;
+    }
+    if (!options.m_strLogFile.isEmpty())
+        port.StartLog(options.m_strLogFile);
+    CCommPortControl portControl(port);
+    BusAddressing addressing;
+    addressing.SetAddressStepping(options.m_bAutoIncrement);
+    AppWorkerHost workerHost(app);
+    CBusWorker worker(portControl, devices, &workerHost, WorkerClock::system(),
+                      {options.m_bHoldOpen, options.m_bZuxMode}, &addressing);
+    worker.SetTarget(options.m_strPort, options.m_nBaudRate, options.m_nBusAddress);
+    WorkerActivityQueue activities(worker, devices);
+    app.setStatusLine(&worker.statusLine());
+    app.setWorkerOptionsListener([&worker](const CAppCommandLineInfo &o) {
+        worker.setSettings({o.m_bHoldOpen, o.m_bZuxMode});
+    });
+    if (!worker.StartThread())
+        return app.ExitInstance();
+    app.setWorker(&activities);
+
     int result = 0;
     {
         CMainFrame frame(app);
@@ -34,6 +83,10 @@ int main(int argc, char *argv[])
         app.CompleteStart();
         result = qapp.exec();
     }
+    app.setWorker(nullptr);
+    app.setStatusLine(nullptr);
+    worker.StopThread(worker.StopTimeout());
+    app.setDeviceList(nullptr);
     const int code = app.ExitInstance();
     return result != 0 ? result : code;
 }

@@ -21,6 +21,19 @@ public:
     quint16 applicationVersion() const { return m_applicationVersion; }
     quint16 secondVersion() const { return m_secondVersion; }
     quint16 updaterVersion() const { return m_updaterVersion; }
+    // The identity a device record holds (the worker's target), or none.
+    void SetIdentity(quint8 address, int kind, quint32 serialNumber, quint16 deviceType,
+                     quint16 applicationVersion, quint16 secondVersion, quint16 updaterVersion)
+    {
+        SetAddress(address);
+        m_kind = kind;
+        m_serialNumber = serialNumber;
+        m_deviceType = deviceType;
+        m_applicationVersion = applicationVersion;
+        m_secondVersion = secondVersion;
+        m_updaterVersion = updaterVersion;
+    }
+    void ClearIdentity() { SetIdentity(m_address, Unknown, 0, 0, 0, 0, 0); }
 
     // Command 1 with a word (0 reset, 0xBBBB hold in the boot loader,
     // 0xAAAA leave it). No reply is awaited. False when the port is not

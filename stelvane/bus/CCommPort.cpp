@@ -473,8 +473,11 @@ bool CCommPort::Stop()
     if (!m_threadsStarted)
         return true;
     const quint32 began = m_log.logTime();
-    setRunning(false);
+    // The stop is signalled before running is cleared: a wait woken by the
+    // cleared flag must already see the stop, or it would return as if the
+    // port had merely closed instead of ending its job.
     signalStop(true);
+    setRunning(false);
     if (m_kind == Tcp)
         shutdownSocket();
     bool idle;
@@ -543,7 +546,25 @@ void CCommPort::threadLoop(bool sender)
             m_sendComplete = true;
         }
         m_cv.notify_all();
-        m_cv.wait(lock, [&] { return !m_alive || (m_wakeSeq != seen && m_running); });
+        m_cv.wait(lock, [&] {
+            return !m_alive || (m_wakeSeq != seen && m_running) ||
+                   (sender && m_kickAck != m_kickSeq);
+        });
+        if (!m_alive)
+            break;
+        if (sender && m_kickAck != m_kickSeq && !(m_wakeSeq != seen && m_running)) {
+            // A write reached the send thread before the port was started:
+            // whatever the driver holds in either direction is stale (the
+            // bytes of the write are dropped with the ring), so the line is
+            // purged and given its settle time, and the writer is answered.
+            const quint64 kicked = m_kickSeq;
+            lock.unlock();
+            purgeIdleSerial();
+            lock.lock();
+            m_kickAck = kicked;
+            m_cv.notify_all();
+            continue;
+        }
         seen = m_wakeSeq;
         if (!m_alive)
             break;
@@ -574,6 +595,16 @@ void CCommPort::threadLoop(bool sender)
     m_cv.notify_all();
 }
 
+void CCommPort::purgeIdleSerial()
+{
+    std::lock_guard settings(m_settingsLock);
+    if (m_kind == Serial && m_fd >= 0) {
+        ::tcflush(m_fd, TCIOFLUSH);
+        settle();
+        ++m_idlePurges;
+    }
+}
+
 bool CCommPort::kick()
 {
     std::unique_lock lock(m_mutex);
@@ -583,7 +614,7 @@ bool CCommPort::kick()
     signalFd(m_txWake);
     lock.lock();
     return m_cv.wait_for(lock, std::chrono::milliseconds(ThreadAnswerMs),
-                         [&] { return m_kickAck >= seq || !m_txActive || m_txIdle; });
+                         [&] { return m_kickAck >= seq || m_txEnded || !m_alive; });
 }
 
 bool CCommPort::Write(const quint8 *bytes, int count)
@@ -851,6 +882,18 @@ void CCommPort::FlushInput()
 bool CCommPort::WaitForData(quint32 ms)
 {
     const quint64 generation = m_stopGeneration.load();
+    // Counted once the generation is taken: from then on a Stop ends this
+    // wait with CThreadExeption.
+    struct Waiting
+    {
+        std::atomic<int> &count;
+        explicit Waiting(std::atomic<int> &c)
+            : count(c)
+        {
+            ++count;
+        }
+        ~Waiting() { --count; }
+    } waiting(m_dataWaiters);
     const quint64 deadline = m_clock->nowMs() + ms;
     for (;;) {
         const quint64 now = m_clock->nowMs();

@@ -102,6 +102,10 @@ public:
     // Both threads asleep (idle or waiting for the device).
     bool sendThreadActive() const { return m_txActive.load(); }
     bool receiveThreadActive() const { return m_rxActive.load(); }
+    // Purges made because a write kicked the send thread while it was idle.
+    int idlePurges() const { return m_idlePurges.load(); }
+    // Callers inside WaitForData.
+    int dataWaiters() const { return m_dataWaiters.load(); }
 
 private:
     void sendThread();
@@ -129,6 +133,7 @@ private:
     void signalStop(bool on);
     void wakeThreads();
     bool kick();
+    void purgeIdleSerial();
     bool stopRequested() const { return m_stopSignalled.load(); }
     void shutdownSocket();
 
@@ -165,6 +170,8 @@ private:
     std::atomic<quint64> m_stopGeneration{0};
     std::atomic<bool> m_rxActive{false}, m_txActive{false};
     bool m_threadsStarted = false;
+    std::atomic<int> m_idlePurges{0};
+    std::atomic<int> m_dataWaiters{0};
     std::thread m_rxThread, m_txThread;
     int m_rxWake = -1, m_txWake = -1, m_connectCancel = -1;
 

@@ -83,6 +83,25 @@ TEST_F(PtyPortFixture, FortyThousandBytesPassTheSendRingInOrder)
     EXPECT_EQ(port->ReadByte(), -1);
 }
 
+// A write to a port that is open but not started finds the send thread idle:
+// the line is purged, so bytes the device sent before the start never reach
+// the receive ring, and the written bytes are dropped with the ring.
+TEST_F(PtyPortFixture, WriteBeforeStartPurgesTheLine)
+{
+    ASSERT_TRUE(port->Open("COM9", 115200));
+    writeFd(pty.master, QByteArray::fromHex("fb11210201"));
+    // Let the bytes reach the line's input queue before the purge.
+    pollfd p{pty.slave, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 2000), 1);
+    const quint8 byte = 0x55;
+    EXPECT_TRUE(port->Write(&byte, 1));
+    EXPECT_EQ(port->idlePurges(), 1);
+    ASSERT_TRUE(port->Start());
+    EXPECT_FALSE(port->WaitForData(200));
+    EXPECT_EQ(port->ReadByte(), -1);
+    EXPECT_TRUE(readFd(pty.master, 1, 100).isEmpty());
+}
+
 TEST_F(PtyPortFixture, TimingAtTheLineRate)
 {
     EXPECT_EQ(port->ByteTimeMs(48), 13u) << "without a line: 10 bits at 38400 Bd";
@@ -107,11 +126,10 @@ TEST_F(PtyPortFixture, StopDuringAWaitThrowsCode3)
     });
     // The stop must find the worker inside its wait: a stop that comes first
     // leaves a port that is simply not running. Under load the thread may
-    // take a while to get there, so wait for it to start before giving it
-    // time to enter the wait.
-    while (!waiting)
+    // take a while to get there, so the test waits until the port counts it
+    // as waiting.
+    while (!waiting || port->dataWaiters() == 0)
         QThread::msleep(1);
-    QThread::msleep(200);
     EXPECT_TRUE(port->Stop());
     worker.join();
     EXPECT_EQ(code, CThreadExeption::PortStopped);

@@ -1,0 +1,332 @@
+#include "CBusWorker.h"
+
+#include "CDeviceList.h"
+#include "WorkerHost.h"
+
+#include <mutex>
+
+CBusWorker::CBusWorker(CommPortControl &port, CDeviceList &devices, WorkerHost *host,
+                       WorkerClock &clock, Settings settings, BusAddressing *addressing,
+                       BusClock *busClock)
+    : CBusMaster(port, host, clock, addressing, busClock)
+    , m_devices(devices)
+{
+    setSettings(settings);
+    m_status.setHost(host);
+    SetJobHandler(JobCancel, [](CBusWorker &w, const JobData &) {
+        w.setFollowUpJob(0);
+        w.SetStatus(QString());
+        return int(ResultDone);
+    });
+    SetJobHandler(JobConnect, [](CBusWorker &w, const JobData &) { return w.ConnectJob(); });
+    SetJobHandler(JobBaudRate, [](CBusWorker &w, const JobData &data) {
+        const int result = w.ChangeBaudJob(data.value);
+        if (result == ResultDone && w.m_record && w.m_record->IsDevice()) {
+            auto *update = new CDeviceInfo(*w.m_record);
+            update->m_baud = data.value;
+            w.AddOrUpdateDevice(update);
+        }
+        return result;
+    });
+    SetJobHandler(JobAddress, [](CBusWorker &w, const JobData &data) {
+        const int result = w.ChangeAddressJob(quint8(data.value));
+        return result == ResultDone ? w.ConnectJob() : result;
+    });
+    SetJobHandler(JobReset, [](CBusWorker &w, const JobData &) { return w.ResetJob(); });
+    SetJobHandler(FollowUpCheck,
+                  [](CBusWorker &w, const JobData &) { return w.CheckConnection(); });
+}
+
+CBusWorker::~CBusWorker()
+{
+    // Stopped here, while the job table still exists.
+    StopThread(StartAnswerMs);
+}
+
+void CBusWorker::SetJobHandler(int job, JobHandler handler)
+{
+    std::lock_guard lock(m_lock);
+    if (handler)
+        m_handlers[job] = std::move(handler);
+    else
+        m_handlers.erase(job);
+}
+
+bool CBusWorker::HasJob(int job) const
+{
+    std::lock_guard lock(m_lock);
+    return m_handlers.count(job) != 0;
+}
+
+int CBusWorker::RunJob(int job)
+{
+    JobHandler handler;
+    {
+        std::lock_guard lock(m_lock);
+        const auto it = m_handlers.find(job);
+        if (it == m_handlers.end())
+            return ResultNoHandler;
+        handler = it->second;
+    }
+    return handler(*this, jobData());
+}
+
+bool CBusWorker::NeedsPort(int job) const
+{
+    switch (job) {
+    case 0:
+    case JobCancel:
+    case 8:
+    case JobNetworkSearch:
+    case JobBindModel:
+        return false;
+    case JobApplyPage:
+    case JobBuildPage:
+        return !(m_record && (m_record->IsOffline() || m_record->IsFileEntry()));
+    default:
+        return true;
+    }
+}
+
+bool CBusWorker::EndsFollowUp(int job) const
+{
+    switch (job) {
+    case 0:
+    case JobCancel:
+    case 8:
+    case 9:
+        return true;
+    case JobConnect:
+        return false;
+    default:
+        return !m_zuxMode.load();
+    }
+}
+
+void CBusWorker::postNotify(int code, qint64 value)
+{
+    if (m_host)
+        m_host->postNotify(code, value);
+}
+
+bool CBusWorker::Enqueue(int job, const JobData &data, CDeviceInfo *device)
+{
+    Entry entry;
+    entry.job = job;
+    entry.data = data;
+    entry.device = device;
+    {
+        // Read under the list lock, the innermost one.
+        CDeviceInfo *root = m_devices.Lock();
+        Q_UNUSED(root);
+        if (!device || device->IsTopLevel()) {
+            entry.port = m_devices.GetConnectionPort();
+            entry.baud = m_devices.GetConnectionBaud();
+            entry.address = m_devices.GetConnectionAddress();
+        } else {
+            entry.port = device->m_portName;
+            entry.baud = device->m_baud;
+            entry.address = device->m_address;
+        }
+        m_devices.Unlock();
+    }
+    std::lock_guard lock(m_lock);
+    const int next = (m_tail + 1) % QueueSlots;
+    if (next == m_head)
+        return false;
+    m_queue[size_t(m_tail)] = std::move(entry);
+    m_tail = next;
+    return true;
+}
+
+bool CBusWorker::BindModelAndWait()
+{
+    static constexpr quint32 BindIdleMs = 300;
+    static constexpr quint32 BindWaitMs = 500;
+    if (!WaitIdle(JobBindModel, BindIdleMs))
+        return false;
+    if (CDeviceInfo *selected = m_devices.GetSelectedDevice()) {
+        if (QueueAndStartIfIdle(JobBindModel, {}, selected))
+            waitIdleEvent(BindWaitMs);
+    }
+    return true;
+}
+
+bool CBusWorker::IsRouterTarget() const
+{
+    return m_node.Address() != 0 && m_record && m_record->m_address != 0 && m_record->m_type != 0;
+}
+
+int CBusWorker::queuedCount() const
+{
+    std::lock_guard lock(m_lock);
+    return (m_tail - m_head + QueueSlots) % QueueSlots;
+}
+
+bool CBusWorker::StartNextQueued(bool force)
+{
+    Entry entry;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_head >= QueueSlots)
+            m_head = 0;
+        if (m_head == m_tail)
+            return false;
+        entry = std::move(m_queue[size_t(m_head)]);
+        m_queue[size_t(m_head)] = Entry();
+        m_head = (m_head + 1) % QueueSlots;
+    }
+    if (!force && !WaitIdle(entry.job, CancelWaitMs))
+        return false; // the entry is dropped
+    {
+        std::lock_guard lock(m_lock);
+        m_nextRecord = entry.device;
+    }
+    SetTarget(entry.port, entry.baud, entry.address);
+    return StartJob(entry.job, entry.data, force);
+}
+
+bool CBusWorker::QueueAndStart(int job, const JobData &data, CDeviceInfo *device)
+{
+    return Enqueue(job, data, device) && StartNextQueued(false);
+}
+
+bool CBusWorker::QueueAndStartIfIdle(int job, const JobData &data, CDeviceInfo *device)
+{
+    if (!Enqueue(job, data, device))
+        return false;
+    if (!IsBusy())
+        return StartNextQueued(false);
+    return true;
+}
+
+bool CBusWorker::CancelAndWait(quint32 ms)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_head = m_tail = 0;
+        m_queue.fill(Entry());
+    }
+    return CBusMaster::CancelAndWait(ms);
+}
+
+bool CBusWorker::AddOrUpdateDevice(CDeviceInfo *record, bool quiet)
+{
+    if (!record)
+        return false;
+    CDeviceInfo *kept = m_devices.Merge(record);
+    if (kept == record) {
+        postNotify(NotifyAdded, recordValue(record));
+        return true;
+    }
+    delete record;
+    if (!quiet)
+        postNotify(NotifyUpdated, recordValue(kept));
+    return false;
+}
+
+CDeviceInfo *CBusWorker::AddFileRecord(const QString &path)
+{
+    return m_devices.AddFile(path);
+}
+
+int CBusWorker::PrepareTarget()
+{
+    CDeviceInfo *record;
+    {
+        std::lock_guard lock(m_lock);
+        record = m_nextRecord;
+    }
+    m_record = record;
+    const quint8 targetAddr = targetAddress();
+    if (!record) {
+        const int result = ParseRoute(targetPortName(), targetAddr);
+        m_node.ClearIdentity();
+        m_node.SetAddress(routeAddress() ? routeAddress() : targetAddr);
+        setJobBaud(targetBaud());
+        return result;
+    }
+    QString path;
+    quint8 address;
+    quint32 baud;
+    int kind;
+    quint32 serial, type;
+    quint16 prg, second, ibl;
+    {
+        m_devices.Lock();
+        path = record->m_portName;
+        address = record->m_address;
+        baud = record->m_baud;
+        kind = record->m_kind <= CDeviceInfo::KindBootLoaderNoApplication ? int(record->m_kind) : 0;
+        serial = record->m_serial;
+        type = record->m_type;
+        prg = kind == CBusNode::Application ? record->m_prgVersion : record->m_version2;
+        second = kind == CBusNode::Application ? record->m_version2 : 0;
+        ibl = record->m_iblVersion;
+        m_devices.Unlock();
+    }
+    const int result = ParseRoute(path, address ? address : targetAddr);
+    m_node.SetIdentity(address, kind, serial, quint16(type), prg, second, ibl);
+    if (address == 0)
+        m_node.SetAddress(routeAddress() ? routeAddress() : targetAddr);
+    if (baud != 0)
+        setJobBaud(baud);
+    return result;
+}
+
+bool CBusWorker::JobFinished()
+{
+    if (StartNextQueued(true))
+        return false; // the worker stays busy with the next entry
+    postNotify(NotifyJobFinished, 0);
+    if ((m_zuxMode.load() || m_holdOpen.load()) && followUpJob() == 0)
+        setFollowUpJob(FollowUpCheck);
+    return CBusMaster::JobFinished();
+}
+
+void CBusWorker::AfterJob()
+{
+    // A baud change made by the job survives into the next one.
+    setTargetBaud(jobBaud());
+    CBusMaster::AfterJob();
+}
+
+int CBusWorker::ClosePort()
+{
+    const int result = CBusMaster::ClosePort();
+    clearRoute();
+    return result;
+}
+
+int CBusWorker::ConnectJob()
+{
+    if (GetVersion(m_node.Address()) != ResultDone) {
+        postNotify(NotifyConnectFailed, ResultFailed);
+        return ResultFailed;
+    }
+    AddOrUpdateDevice(new CDeviceInfo(m_node, 0, 0, 0, 0));
+    return ResultDone;
+}
+
+CBusWorker::ModelUse::ModelUse(CBusWorker &worker)
+    : m_worker(worker)
+{
+    {
+        std::lock_guard users(m_worker.m_modelUsersLock);
+        ++m_worker.m_modelUsers;
+    }
+    m_worker.m_modelLock.lock();
+}
+
+CBusWorker::ModelUse::~ModelUse()
+{
+    m_worker.m_modelLock.unlock();
+    std::lock_guard users(m_worker.m_modelUsersLock);
+    --m_worker.m_modelUsers;
+}
+
+bool CBusWorker::modelBusy() const
+{
+    std::lock_guard users(const_cast<OrderedMutex &>(m_modelUsersLock));
+    return m_modelUsers >= 0;
+}

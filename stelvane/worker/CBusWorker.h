@@ -1,0 +1,144 @@
+#pragma once
+
+#include "CBusMaster.h"
+#include "CNotifyPoster.h"
+#include "OrderedMutex.h"
+
+#include <array>
+#include <functional>
+#include <map>
+
+class CDeviceInfo;
+class CDeviceList;
+
+struct BusWorkerSettings
+{
+    bool holdOpen = false; // -holdopen
+    bool zuxMode = false;  // -zuxmode
+};
+
+// The worker of the program: the job table, the job queue (a ring of 10
+// entries, 9 usable), the status line, the model lock, and the jobs built
+// here (cancel, connect, baud rate, address, reset, the keep-alive check).
+// Jobs of other parts (pages, searches, firmware update) are added with
+// SetJobHandler; without a handler a job number is refused.
+class CBusWorker : public CBusMaster
+{
+public:
+    static constexpr int QueueSlots = 10;
+    enum Job : int {
+        JobConnect = 4,
+        JobBaudRate = 5,
+        JobAddress = 6,
+        JobReset = 7,
+        JobApplyPage = 10,
+        JobBuildPage = 11,
+        JobNetworkSearch = 17,
+        JobBindModel = 20,
+        JobCopy = 21,
+    };
+    enum Notify : int {
+        NotifyJobFinished = 0x9002,
+        NotifyAdded = 0x9004,
+        NotifyUpdated = 0x9007,
+        NotifyConnectFailed = 0x900E,
+    };
+    using Settings = BusWorkerSettings;
+    using JobHandler = std::function<int(CBusWorker &worker, const JobData &data)>;
+
+    CBusWorker(CommPortControl &port, CDeviceList &devices, WorkerHost *host,
+               WorkerClock &clock = WorkerClock::system(), Settings settings = {},
+               BusAddressing *addressing = nullptr, BusClock *busClock = nullptr);
+    ~CBusWorker() override;
+
+    void SetJobHandler(int job, JobHandler handler);
+
+    bool QueueAndStart(int job, const JobData &data, CDeviceInfo *device);
+    bool QueueAndStartIfIdle(int job, const JobData &data, CDeviceInfo *device);
+    bool Enqueue(int job, const JobData &data, CDeviceInfo *device);
+    bool StartNextQueued(bool force);
+    int queuedCount() const;
+    // Before a document opens a file: the running job is asked to end
+    // (when it polls) and the model is bound to the selected device (job
+    // 20), waiting up to 500 ms for that. The answer of WaitIdle.
+    bool BindModelAndWait();
+    // One copy of the source device's configuration into the target (job 21).
+    bool QueueCopy(CDeviceInfo *target, CDeviceInfo *source)
+    {
+        return QueueAndStartIfIdle(JobCopy, {0, nullptr, source}, target);
+    }
+    // The node has a bus address and the job's record an address and a type.
+    bool IsRouterTarget() const;
+    bool CancelAndWait(quint32 ms) override;
+
+    // Merges a record found on the bus: 0x9004 when the list kept it, else
+    // the record is deleted and 0x9007 posted for the node kept (unless
+    // quiet). True when the list kept the given record.
+    bool AddOrUpdateDevice(CDeviceInfo *record, bool quiet = false);
+    CDeviceInfo *AddFileRecord(const QString &path);
+
+    void SetStatus(const QString &text) override { m_status.SetText(text); }
+    CNotifyPoster &statusLine() { return m_status; }
+    CDeviceList &devices() { return m_devices; }
+    CDeviceInfo *jobRecord() const { return m_record; }
+    Settings settings() const { return {m_holdOpen.load(), m_zuxMode.load()}; }
+    void setSettings(Settings settings)
+    {
+        m_holdOpen.store(settings.holdOpen);
+        m_zuxMode.store(settings.zuxMode);
+    }
+
+    // The configuration model's lock and its user counter (-1 nobody). A
+    // user takes the counter lock briefly, then the model lock.
+    class ModelUse
+    {
+    public:
+        explicit ModelUse(CBusWorker &worker);
+        ~ModelUse();
+        ModelUse(const ModelUse &) = delete;
+        ModelUse &operator=(const ModelUse &) = delete;
+
+    private:
+        CBusWorker &m_worker;
+    };
+    bool modelBusy() const;
+    OrderedMutex &modelLock() { return m_modelLock; }
+
+    // The job handlers of this part, for handlers of later parts to build on.
+    int ConnectJob();
+
+protected:
+    bool HasJob(int job) const override;
+    int RunJob(int job) override;
+    bool NeedsPort(int job) const override;
+    bool EndsFollowUp(int job) const override;
+    int PrepareTarget() override;
+    bool JobFinished() override;
+    void AfterJob() override;
+    int ClosePort() override;
+
+private:
+    struct Entry
+    {
+        int job = 0;
+        JobData data;
+        CDeviceInfo *device = nullptr;
+        QString port;
+        quint32 baud = 0;
+        quint8 address = 0;
+    };
+    void postNotify(int code, qint64 value);
+
+    CDeviceList &m_devices;
+    std::atomic<bool> m_holdOpen{false}, m_zuxMode{false};
+    CNotifyPoster m_status;
+    std::map<int, JobHandler> m_handlers;
+    // Guarded by the worker lock.
+    std::array<Entry, QueueSlots> m_queue;
+    int m_head = 0, m_tail = 0;
+    CDeviceInfo *m_nextRecord = nullptr;
+
+    OrderedMutex m_modelUsersLock{OrderedMutex::ModelUsers, "model users"};
+    OrderedMutex m_modelLock{OrderedMutex::Model, "model"};
+    int m_modelUsers = -1;
+};

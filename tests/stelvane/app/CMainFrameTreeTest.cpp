@@ -1,0 +1,300 @@
+#include "AppWorkerHost.h"
+#include "CBusWorker.h"
+#include "CCommPort.h"
+#include "CCommPortControl.h"
+#include "CConfigApp.h"
+#include "CDeviceList.h"
+#include "CLeftView.h"
+#include "CMainFrame.h"
+#include "CProgressWnd.h"
+#include "CStatusSink.h"
+#include "ComPortMap.h"
+#include "RegistryStore.h"
+#include "SimThread.h"
+#include "StelvaneCommands.h"
+#include "TestSupport.h"
+#include "WorkerActivityQueue.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSet>
+#include <QStatusBar>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace kelvosim;
+
+namespace {
+
+// The worker's pauses and its 750 ms follow-up cost a few real milliseconds.
+class QuickWorkerClock : public WorkerClock
+{
+public:
+    quint64 nowMs() const override { return m_now.load(); }
+    bool waitFor(std::condition_variable &cv, std::unique_lock<std::mutex> &lock, quint64 ms,
+                 const std::function<bool()> &ready) override
+    {
+        if (cv.wait_for(lock, std::chrono::milliseconds(std::min<quint64>(ms, 5)), ready))
+            return true;
+        m_now.fetch_add(ms);
+        return ready();
+    }
+
+private:
+    std::atomic<quint64> m_now{1000};
+};
+
+DeviceConfig stelvaneDevice(quint8 address)
+{
+    DeviceConfig c;
+    c.name = "dev";
+    c.address = address;
+    c.serialNumber = 0x00ABCDEF + address;
+    c.deviceType = 0x2046;
+    c.firmwareMajor = 2;
+    c.firmwareMinor = 0x15;
+    c.updaterVersion = 0x0103;
+    c.restartMs = 100;
+    c.ascii = false;
+    return c;
+}
+
+template <typename Pred>
+bool spinUntil(Pred pred, int ms = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// The program's objects as main() wires them, on the simulator behind COM9.
+struct FrameFixture : ::testing::Test
+{
+    QString dir;
+    std::unique_ptr<SimThread> sim;
+    std::unique_ptr<ComPortMap> map;
+    std::unique_ptr<RegistryStore> registry;
+    std::unique_ptr<CConfigApp> app;
+    CDeviceList devices;
+    std::unique_ptr<CCommPort> port;
+    std::unique_ptr<CCommPortControl> control;
+    QuickWorkerClock clock;
+    std::unique_ptr<AppWorkerHost> host;
+    std::unique_ptr<CBusWorker> worker;
+    std::unique_ptr<WorkerActivityQueue> activities;
+    std::unique_ptr<CMainFrame> frame;
+
+    void start(bool holdOpen)
+    {
+        SimConfig config;
+        config.devices = {stelvaneDevice(0x21)};
+        LinkConfig line;
+        line.name = "line";
+        line.kind = LinkKind::Pty;
+        config.links.push_back(line);
+        sim = std::make_unique<SimThread>(config);
+        const QString slave = sim->begin();
+        ASSERT_FALSE(slave.isEmpty());
+        qputenv("TAVRO_COMPORTS", ("COM9=" + slave).toUtf8());
+        map = std::make_unique<ComPortMap>(testsupport::scratchDir() + "/comports.ini");
+        dir = testsupport::freshDir(QStringLiteral("frame_tree"));
+        registry = std::make_unique<RegistryStore>(QStringLiteral("stelvane"),
+                                                   dir + "/registry.ini", dir + "/machine.ini");
+        app = std::make_unique<CConfigApp>(*registry);
+        app->m_options.setProgramPath(dir + QStringLiteral("/stelvane"));
+        ASSERT_TRUE(app->InitInstance({QStringLiteral("-c9"), QStringLiteral("-b9600")}));
+        app->setDeviceList(&devices);
+        CCommPort::Options o;
+        o.comPorts = map.get();
+        o.settleDelayMs = 1;
+        port = std::make_unique<CCommPort>(std::move(o));
+        control = std::make_unique<CCommPortControl>(*port);
+        host = std::make_unique<AppWorkerHost>(*app);
+        worker = std::make_unique<CBusWorker>(*control, devices, host.get(), clock,
+                                              CBusWorker::Settings{holdOpen, false});
+        activities = std::make_unique<WorkerActivityQueue>(*worker, devices);
+        app->setStatusLine(&worker->statusLine());
+        ASSERT_TRUE(worker->StartThread());
+        app->setWorker(activities.get());
+        frame = std::make_unique<CMainFrame>(*app);
+        frame->show();
+    }
+    void TearDown() override
+    {
+        if (app) {
+            app->setWorker(nullptr);
+            app->setStatusLine(nullptr);
+        }
+        if (worker)
+            worker->StopThread(5000);
+        frame.reset();
+        worker.reset();
+        activities.reset();
+        port.reset();
+        sim.reset();
+        qunsetenv("TAVRO_COMPORTS");
+    }
+    bool enabled(int id) { return frame->actions(id).value(0)->isEnabled(); }
+    QTreeWidgetItem *itemLabelled(const QString &prefix)
+    {
+        const auto items =
+            frame->tree()->findItems(prefix, Qt::MatchStartsWith | Qt::MatchRecursive);
+        return items.value(0);
+    }
+};
+
+} // namespace
+
+TEST_F(FrameFixture, TheTreeShowsThePortAndTheDeviceFoundOnIt)
+{
+    start(false);
+    ASSERT_NE(frame->tree(), nullptr);
+    EXPECT_EQ(frame->tree()->topLevelItem(0)->text(0), " OFFLINE");
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "COM9, 9600 Bd");
+
+    frame->updateCommandUi();
+    ASSERT_TRUE(enabled(stelvanecmd::ShowVersion));
+    EXPECT_FALSE(enabled(stelvanecmd::ResetDevice)) << "no device selected";
+    frame->actions(stelvanecmd::ShowVersion).value(0)->trigger();
+    ASSERT_TRUE(spinUntil([&] { return itemLabelled("ADR 21") != nullptr; }));
+    QTreeWidgetItem *device = itemLabelled("ADR 21");
+    EXPECT_EQ(device->text(0), "ADR 21 : 2046/v2.15  SN:11259408");
+    ASSERT_NE(device->parent(), nullptr);
+    EXPECT_TRUE(device->parent()->text(0).startsWith("COM9"));
+    // The found device became the selection and the highlighted item.
+    ASSERT_TRUE(spinUntil([&] { return frame->tree()->currentItem() == device; }));
+    EXPECT_EQ(CLeftView::nodeOf(device), devices.GetSelectedDevice());
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "COM9, 9600 Bd");
+
+    // Menu enabling follows the kind of the selection: a device on a COM port,
+    frame->updateCommandUi();
+    EXPECT_TRUE(enabled(stelvanecmd::ResetDevice));
+    EXPECT_TRUE(enabled(stelvanecmd::ShowVersion));
+    // the " OFFLINE" root (top level, no device),
+    frame->tree()->SelectNode(devices.Root());
+    frame->updateCommandUi();
+    EXPECT_FALSE(enabled(stelvanecmd::ResetDevice));
+    EXPECT_TRUE(enabled(stelvanecmd::ShowVersion));
+    ASSERT_TRUE(spinUntil([&] { return frame->statusBar()->currentMessage() == "Ready"; }));
+    // and a file entry (neither).
+    CDeviceInfo *file = devices.AddFile(dir + "/saved.defg");
+    frame->tree()->Refresh(nullptr);
+    frame->tree()->SelectNode(file);
+    frame->updateCommandUi();
+    EXPECT_FALSE(enabled(stelvanecmd::ResetDevice));
+    EXPECT_FALSE(enabled(stelvanecmd::ShowVersion));
+    EXPECT_EQ(frame->tree()->currentItem(), frame->tree()->findItem(file));
+}
+
+TEST_F(FrameFixture, ARightClickSelectsTheDeviceAnEmptyPlaceNothing)
+{
+    start(false);
+    frame->actions(stelvanecmd::ShowVersion).value(0)->trigger();
+    ASSERT_TRUE(spinUntil([&] { return itemLabelled("ADR 21") != nullptr; }));
+    CLeftView *tree = frame->tree();
+    tree->SelectNode(devices.Root());
+    QCoreApplication::processEvents();
+    CDeviceInfo *before = devices.GetSelected();
+    EXPECT_FALSE(tree->ShowContextMenu(QPoint(5, tree->viewport()->height() - 2), false));
+    EXPECT_EQ(devices.GetSelected(), before);
+    QTreeWidgetItem *device = itemLabelled("ADR 21");
+    const QRect rect = tree->visualItemRect(device);
+    EXPECT_TRUE(tree->ShowContextMenu(rect.center(), false));
+    EXPECT_EQ(devices.GetSelected(), CLeftView::nodeOf(device));
+    EXPECT_EQ(tree->currentItem(), device);
+}
+
+TEST_F(FrameFixture, TheStatusBarBlinksWhileTheConnectionIsChecked)
+{
+    start(true);
+    QSet<QString> shown;
+    QObject::connect(frame->statusBar(), &QStatusBar::messageChanged,
+                     [&](const QString &text) { shown.insert(text); });
+    frame->actions(stelvanecmd::ShowVersion).value(0)->trigger();
+    const QString text = "connected to device 21@COM9 / 9600 Bd";
+    EXPECT_TRUE(spinUntil([&] { return shown.contains(text) && shown.contains(" "); }))
+        << ::testing::PrintToString(QStringList(shown.values()).join('|').toStdString());
+    // Job 1 ends the check.
+    ASSERT_TRUE(app->StartActivity(CPortThread::JobCancel, 0));
+    EXPECT_TRUE(spinUntil([&] { return worker->followUpJob() == 0 && !worker->IsBusy(); }));
+}
+
+namespace {
+
+struct PlainFrame
+{
+    QString dir = testsupport::freshDir(QStringLiteral("frame_plain"));
+    RegistryStore registry{QStringLiteral("stelvane"), dir + "/registry.ini", dir + "/machine.ini"};
+    CConfigApp app{registry};
+    CDeviceList devices;
+    std::unique_ptr<CMainFrame> frame;
+
+    explicit PlainFrame(bool hideTree = false)
+    {
+        app.m_options.m_bHideTree = hideTree;
+        app.setDeviceList(&devices);
+        frame = std::make_unique<CMainFrame>(app);
+    }
+};
+
+} // namespace
+
+TEST(MainFrameProgress, OnlyTheLastDeferredUpdateRunsAfterItsDelay)
+{
+    PlainFrame f;
+    auto first = std::make_shared<CStatusSink>(nullptr);
+    auto second = std::make_shared<CStatusSink>(nullptr);
+    f.frame->postProgress(first, true, "first", 200);
+    f.frame->postProgress(second, true, "second", 30);
+    ASSERT_TRUE(spinUntil([&] { return f.frame->progressWindow() != nullptr; }, 5000));
+    EXPECT_EQ(f.frame->progressWindow()->text(), "second");
+    // Esc reaches the sink the window shows; the window stays.
+    QMetaObject::invokeMethod(f.frame->progressWindow(), "reject");
+    EXPECT_EQ(second->GetState(), CStatusSink::Running) << "a hidden sink ignores Esc";
+    second->Show("counting");
+    QMetaObject::invokeMethod(f.frame->progressWindow(), "reject");
+    EXPECT_EQ(second->GetState(), CStatusSink::Cancelled);
+    EXPECT_EQ(first->GetState(), CStatusSink::Running);
+    // An update without delay runs at once; an inactive one removes the window.
+    f.frame->postProgress(second, false, QString(), 0);
+    EXPECT_TRUE(spinUntil([&] { return f.frame->progressWindow() == nullptr; }, 5000));
+}
+
+TEST(MainFrameProgress, AWindowHiddenBeforeItsDelayNeverShows)
+{
+    PlainFrame f;
+    auto sink = std::make_shared<CStatusSink>(nullptr);
+    f.frame->postProgress(sink, true, "connecting", 100);
+    f.frame->postProgress(sink, false, QString(), 0);
+    QElapsedTimer timer;
+    timer.start();
+    bool shown = false;
+    while (timer.elapsed() < 300) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        shown = shown || f.frame->progressWindow() != nullptr;
+    }
+    EXPECT_FALSE(shown);
+}
+
+TEST(MainFrameTree, HideTreeLeavesThePagesAloneAndNotificationsHarmless)
+{
+    PlainFrame f(true);
+    EXPECT_EQ(f.frame->tree(), nullptr);
+    auto *node = new CDeviceInfo(0x21, "COM3", 0);
+    node->m_type = 1;
+    f.devices.Merge(node);
+    f.app.PostNotify(0x9004, recordValue(node));
+    f.app.PostNotify(0x9005, recordValue(node));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.devices.GetSelectedDevice(), node);
+    EXPECT_EQ(f.frame->statusBar()->currentMessage(), "COM3, 9600 Bd");
+}

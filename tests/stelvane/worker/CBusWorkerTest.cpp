@@ -1,0 +1,348 @@
+#include "CBusWorker.h"
+#include "CDeviceList.h"
+#include "WorkerFakes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int FakeJob = 30;
+constexpr int OtherJob = 31;
+constexpr int PortJob = 40;
+
+struct WorkerFixture : ::testing::Test
+{
+    ManualWorkerClock clock;
+    FakePortControl port;
+    RecordingHost host;
+    CDeviceList devices;
+    std::unique_ptr<CBusWorker> worker;
+
+    void make(CBusWorker::Settings settings = {})
+    {
+        worker = std::make_unique<CBusWorker>(port, devices, &host, clock, settings);
+    }
+    void start(CBusWorker::Settings settings = {})
+    {
+        make(settings);
+        ASSERT_TRUE(worker->StartThread());
+    }
+    bool idle()
+    {
+        return eventually([&] { return !worker->IsBusy(); });
+    }
+    void TearDown() override { worker.reset(); }
+};
+
+} // namespace
+
+TEST_F(WorkerFixture, TheTenthEnqueueFails)
+{
+    make();
+    worker->SetJobHandler(FakeJob, [](CBusWorker &, const JobData &) { return 0; });
+    for (int i = 0; i < 9; ++i)
+        EXPECT_TRUE(worker->Enqueue(FakeJob, {}, nullptr)) << i;
+    EXPECT_FALSE(worker->Enqueue(FakeJob, {}, nullptr));
+    EXPECT_EQ(worker->queuedCount(), 9);
+}
+
+TEST_F(WorkerFixture, WaitIdleRefusesANonPollingJobAndCancelsOneThatPolled)
+{
+    start();
+    std::atomic<bool> release{false}, polling{false}, otherRan{false};
+    std::atomic<int> pollsSeen{0};
+    worker->SetJobHandler(FakeJob, [&](CBusWorker &w, const JobData &) {
+        // Busy without asking for cancellation until the test lets it.
+        while (!release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        polling = true;
+        for (;;) {
+            ++pollsSeen;
+            if (w.PollCancel())
+                return int(CPortThread::ResultCancelled);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    worker->SetJobHandler(OtherJob, [&](CBusWorker &, const JobData &) {
+        otherRan = true;
+        return 0;
+    });
+    ASSERT_TRUE(worker->QueueAndStart(FakeJob, {}, nullptr));
+    ASSERT_TRUE(eventually([&] { return worker->IsBusy(); }));
+    // The job never polled: a second job is refused at once.
+    EXPECT_FALSE(worker->QueueAndStart(OtherJob, {}, nullptr));
+    EXPECT_EQ(worker->queuedCount(), 0) << "the refused entry is dropped";
+    release = true;
+    ASSERT_TRUE(eventually([&] { return polling.load(); }));
+    // Now it polls: the second job asks it to end, waits, and runs.
+    EXPECT_TRUE(worker->QueueAndStart(OtherJob, {}, nullptr));
+    EXPECT_TRUE(eventually([&] { return otherRan.load(); }));
+    EXPECT_GT(pollsSeen.load(), 0);
+    EXPECT_TRUE(idle());
+}
+
+TEST_F(WorkerFixture, CancelJobAlwaysAsksAndEndsTheJobAtItsNextPoll)
+{
+    start();
+    std::atomic<bool> started{false};
+    std::atomic<int> result{-1};
+    worker->SetJobHandler(FakeJob, [&](CBusWorker &w, const JobData &) {
+        started = true;
+        while (!w.PollCancel())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        result = int(CPortThread::ResultCancelled);
+        return result.load();
+    });
+    ASSERT_TRUE(worker->QueueAndStart(FakeJob, {}, nullptr));
+    ASSERT_TRUE(eventually([&] { return started.load(); }));
+    EXPECT_TRUE(worker->QueueAndStart(CPortThread::JobCancel, {}, nullptr));
+    EXPECT_EQ(result.load(), int(CPortThread::ResultCancelled));
+    EXPECT_TRUE(idle());
+}
+
+TEST_F(WorkerFixture, FollowUpRunsEvery750msUntilJobOne)
+{
+    CBusWorker::Settings settings;
+    settings.holdOpen = true;
+    start(settings);
+    std::mutex lock;
+    std::vector<quint64> runs;
+    worker->SetJobHandler(FakeJob, [](CBusWorker &, const JobData &) { return 0; });
+    worker->SetJobHandler(CPortThread::FollowUpCheck, [&](CBusWorker &, const JobData &) {
+        std::lock_guard l(lock);
+        runs.push_back(clock.nowMs());
+        return 0;
+    });
+    auto count = [&] {
+        std::lock_guard l(lock);
+        return runs.size();
+    };
+    ASSERT_TRUE(worker->QueueAndStart(FakeJob, {}, nullptr));
+    ASSERT_TRUE(eventually([&] { return count() == 1 && clock.waiting() == 1; }));
+    for (size_t n = 2; n <= 4; ++n) {
+        clock.advance(749);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(count(), n - 1) << "not before 750 ms";
+        clock.advance(1);
+        ASSERT_TRUE(eventually([&] { return count() == n && clock.waiting() == 1; }));
+    }
+    {
+        std::lock_guard l(lock);
+        for (size_t i = 1; i < runs.size(); ++i)
+            EXPECT_EQ(runs[i] - runs[i - 1], 750u);
+    }
+    // While only the follow-up runs the worker counts as idle; job 1 ends it.
+    EXPECT_FALSE(worker->IsBusy());
+    ASSERT_TRUE(worker->QueueAndStart(CPortThread::JobCancel, {}, nullptr));
+    ASSERT_TRUE(eventually([&] { return worker->followUpJob() == 0; }));
+    const size_t stopped = count();
+    clock.advance(3 * 750);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(count(), stopped);
+}
+
+TEST_F(WorkerFixture, AFailingFollowUpStops)
+{
+    CBusWorker::Settings settings;
+    settings.holdOpen = true;
+    start(settings);
+    std::atomic<int> runs{0};
+    worker->SetJobHandler(FakeJob, [](CBusWorker &, const JobData &) { return 0; });
+    worker->SetJobHandler(CPortThread::FollowUpCheck, [&](CBusWorker &, const JobData &) {
+        return ++runs < 2 ? 0 : int(CPortThread::ResultFailed);
+    });
+    ASSERT_TRUE(worker->QueueAndStart(FakeJob, {}, nullptr));
+    ASSERT_TRUE(eventually([&] { return runs.load() == 1 && clock.waiting() == 1; }));
+    clock.advance(750);
+    ASSERT_TRUE(eventually([&] { return runs.load() == 2; }));
+    clock.advance(5 * 750);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(runs.load(), 2);
+}
+
+TEST_F(WorkerFixture, ThePortStaysOpenOnlyForTheSameNameAndBaud)
+{
+    start();
+    std::atomic<int> ran{0};
+    worker->SetJobHandler(PortJob, [&](CBusWorker &, const JobData &) {
+        ++ran;
+        return 0;
+    });
+    worker->SetJobHandler(CBusWorker::JobNetworkSearch,
+                          [](CBusWorker &, const JobData &) { return 0; });
+    auto runJob = [&](int job) {
+        ASSERT_TRUE(worker->QueueAndStart(job, {}, nullptr));
+        ASSERT_TRUE(idle());
+    };
+    devices.SetConnection(0, "COM3", 9600);
+    runJob(PortJob);
+    EXPECT_EQ(port.opens.load(), 1);
+    EXPECT_EQ(port.GetPortName(), "COM3");
+    runJob(PortJob);
+    EXPECT_EQ(port.opens.load(), 1) << "same name and baud: kept open";
+    devices.SetConnection(0, "COM3", 19200);
+    runJob(PortJob);
+    EXPECT_EQ(port.opens.load(), 2);
+    EXPECT_EQ(port.GetBaudRate(), 19200u);
+    devices.SetConnection(0, "COM4", 19200);
+    runJob(PortJob);
+    EXPECT_EQ(port.opens.load(), 3);
+    EXPECT_EQ(ran.load(), 4);
+    // A job without the port closes the one left open.
+    const int stops = port.stops.load();
+    runJob(CBusWorker::JobNetworkSearch);
+    EXPECT_FALSE(worker->portOpen());
+    EXPECT_EQ(port.stops.load(), stops + 1);
+}
+
+TEST_F(WorkerFixture, APortThatDoesNotOpenSkipsTheJobWithABox)
+{
+    start();
+    std::atomic<int> ran{0};
+    worker->SetJobHandler(PortJob, [&](CBusWorker &, const JobData &) {
+        ++ran;
+        return 0;
+    });
+    port.openSucceeds = false;
+    devices.SetConnection(0, "COM7", 38400);
+    ASSERT_TRUE(worker->QueueAndStart(PortJob, {}, nullptr));
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(ran.load(), 0);
+    EXPECT_EQ(host.boxesSeen(), QStringList{"can't open port 'COM7' at 38400 Bd"});
+    // The worker stays usable.
+    port.openSucceeds = true;
+    ASSERT_TRUE(worker->QueueAndStart(PortJob, {}, nullptr));
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(ran.load(), 1);
+}
+
+TEST_F(WorkerFixture, JobsWithoutAHandlerAreRefused)
+{
+    start();
+    EXPECT_FALSE(worker->QueueAndStart(12, {}, nullptr));
+    EXPECT_FALSE(worker->StartJob(0x8001, {}, false));
+}
+
+TEST_F(WorkerFixture, JobDataReachesTheHandlerTyped)
+{
+    start();
+    struct Page : JobObject
+    {
+        int id = 42;
+    };
+    auto page = std::make_shared<Page>();
+    std::atomic<int> seen{0};
+    std::atomic<quint32> value{0};
+    worker->SetJobHandler(FakeJob, [&](CBusWorker &, const JobData &data) {
+        value = data.value;
+        if (auto *p = dynamic_cast<Page *>(data.object.get()))
+            seen = p->id;
+        return 0;
+    });
+    ASSERT_TRUE(worker->QueueAndStart(FakeJob, {115200, page}, nullptr));
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(value.load(), 115200u);
+    EXPECT_EQ(seen.load(), 42);
+    const auto notices = host.noticesSeen();
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices.back(), std::make_pair(int(CBusWorker::NotifyJobFinished), qint64(0)));
+}
+
+TEST_F(WorkerFixture, ACopyJobCarriesItsSourceAndTargetRecords)
+{
+    start();
+    auto *source = new CDeviceInfo(0x21, "COM3", 0);
+    source->m_serial = 1;
+    source->m_type = 0x10;
+    auto *target = new CDeviceInfo(0x22, "COM3", 0);
+    target->m_serial = 2;
+    target->m_type = 0x10;
+    ASSERT_EQ(devices.Merge(source), source);
+    ASSERT_EQ(devices.Merge(target), target);
+    std::atomic<CDeviceInfo *> seenSource{nullptr}, seenTarget{nullptr};
+    std::atomic<bool> router{false};
+    worker->SetJobHandler(CBusWorker::JobCopy, [&](CBusWorker &w, const JobData &data) {
+        seenSource = data.record;
+        seenTarget = w.jobRecord();
+        router = w.IsRouterTarget();
+        return 0;
+    });
+    ASSERT_TRUE(worker->QueueCopy(target, source));
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(seenSource.load(), source);
+    EXPECT_EQ(seenTarget.load(), target);
+    EXPECT_TRUE(router.load());
+    EXPECT_EQ(port.GetPortName(), "COM3") << "the target's port";
+}
+
+TEST_F(WorkerFixture, ParseRouteTable)
+{
+    make();
+    const struct
+    {
+        const char *text;
+        quint8 target;
+        int result;
+        const char *port;
+        quint8 address;
+        std::vector<quint8> hops; // from the port outwards
+    } cases[] = {
+        {"COM3", 0, 0, "COM3", 0, {}},
+        {"05@COM3", 0, 0, "COM3", 0x05, {}},
+        {"07@05@COM3", 0, 0, "COM3", 0x07, {0x05}},
+        {"07@05@COM3", 0x21, 0, "COM3", 0, {0x05, 0x07}},
+        {"3f@192.168.1.2:10001", 0, 0, "192.168.1.2:10001", 0x3F, {}},
+        {"7@COM3", 0, 1, "", 0, {}},
+        {"0G@COM3", 0, 1, "", 0, {}},
+        {"05@@COM3", 0, 1, "", 0, {}},
+        {"@COM3", 0, 1, "", 0, {}},
+        {"", 0, 0, "", 0, {}},
+    };
+    for (const auto &c : cases) {
+        worker->setJobPortName(QString());
+        EXPECT_EQ(worker->ParseRoute(c.text, c.target), c.result) << c.text;
+        if (c.result != 0)
+            continue;
+        EXPECT_EQ(worker->jobPortName(), c.port) << c.text;
+        EXPECT_EQ(worker->routeAddress(), c.address) << c.text;
+        ASSERT_EQ(worker->hopCount(), int(c.hops.size())) << c.text;
+        for (size_t i = 0; i < c.hops.size(); ++i)
+            EXPECT_EQ(worker->hopAddress(int(i)), c.hops[i]) << c.text;
+        // The node is wrapped by the outermost hop, the hops chain to the link.
+        CBusInterface *inner = worker->node().Wrapped();
+        EXPECT_EQ(inner->GetLink(), &worker->link());
+    }
+}
+
+TEST(CNotifyPoster, KeepsAtMost256CharactersAndPostsEachText)
+{
+    RecordingHost host;
+    CNotifyPoster poster;
+    poster.setHost(&host);
+    poster.SetText(QString(300, QLatin1Char('x')));
+    EXPECT_EQ(poster.AcquireForRead(), QString(256, QLatin1Char('x')));
+    EXPECT_FALSE(poster.posted());
+    poster.SetText("connected");
+    EXPECT_TRUE(poster.posted());
+    EXPECT_EQ(host.statusPosts.load(), 2);
+    EXPECT_EQ(poster.AcquireForRead(), "connected");
+}
+
+TEST(CStatusSink, RequestsCarryTheTextAndTheDelay)
+{
+    RecordingHost host;
+    auto sink = std::make_shared<CStatusSink>(&host);
+    sink->ShowAfter(750, "connecting to  10.0.0.2 : 2101");
+    sink->PressCancel();
+    EXPECT_EQ(sink->GetState(), CStatusSink::Cancelled);
+    sink->Hide();
+    ASSERT_EQ(host.progress.size(), 2u);
+    EXPECT_TRUE(host.progress[0].active);
+    EXPECT_EQ(host.progress[0].text, "connecting to  10.0.0.2 : 2101");
+    EXPECT_EQ(host.progress[0].delayMs, 750);
+    EXPECT_FALSE(host.progress[1].active);
+    // Esc on a hidden sink does nothing.
+    auto other = std::make_shared<CStatusSink>(&host);
+    other->PressCancel();
+    EXPECT_EQ(other->GetState(), CStatusSink::Running);
+}

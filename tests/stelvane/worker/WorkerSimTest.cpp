@@ -1,0 +1,281 @@
+#include "CBusWorker.h"
+#include "CCommPort.h"
+#include "CCommPortControl.h"
+#include "CDeviceList.h"
+#include "ComPortMap.h"
+#include "SimThread.h"
+#include "TestSupport.h"
+#include "WorkerFakes.h"
+
+#include <gtest/gtest.h>
+
+using namespace kelvosim;
+
+namespace {
+
+// Timed waits of the worker last at most a few real milliseconds and then
+// count as their full time: the jobs' pauses and the 750 ms follow-up cost no
+// real time, while the bus waits run on the port's own clock.
+class InstantWorkerClock : public WorkerClock
+{
+public:
+    static constexpr quint64 RealSliceMs = 5;
+    quint64 nowMs() const override { return m_now.load(); }
+    bool waitFor(std::condition_variable &cv, std::unique_lock<std::mutex> &lock, quint64 ms,
+                 const std::function<bool()> &ready) override
+    {
+        if (cv.wait_for(lock, std::chrono::milliseconds(std::min(ms, RealSliceMs)), ready))
+            return true;
+        m_now.fetch_add(ms);
+        return ready();
+    }
+
+private:
+    std::atomic<quint64> m_now{1000};
+};
+
+// A worker whose status line and job log the test reads.
+class RecordingWorker : public CBusWorker
+{
+public:
+    using CBusWorker::CBusWorker;
+    ~RecordingWorker() override { StopThread(StartAnswerMs); }
+
+    void SetStatus(const QString &text) override
+    {
+        CBusWorker::SetStatus(text);
+        std::lock_guard lock(m_lock);
+        m_statuses << text;
+    }
+    void LogLine(const QString &line) override
+    {
+        std::lock_guard lock(m_lock);
+        m_log << line;
+    }
+    QStringList statuses()
+    {
+        std::lock_guard lock(m_lock);
+        return m_statuses;
+    }
+    QStringList log()
+    {
+        std::lock_guard lock(m_lock);
+        return m_log;
+    }
+    void clear()
+    {
+        std::lock_guard lock(m_lock);
+        m_statuses.clear();
+        m_log.clear();
+    }
+
+private:
+    std::mutex m_lock;
+    QStringList m_statuses, m_log;
+};
+
+DeviceConfig stelvaneDevice(quint8 address)
+{
+    DeviceConfig c;
+    c.name = "dev";
+    c.address = address;
+    c.serialNumber = 0x00ABCDEF + address;
+    c.deviceType = 0x2046;
+    c.firmwareMajor = 2;
+    c.firmwareMinor = 0x15;
+    c.updaterVersion = 0x0103;
+    c.restartMs = 100;
+    c.ascii = false;
+    return c;
+}
+
+struct WorkerSimFixture : ::testing::Test
+{
+    std::unique_ptr<SimThread> sim;
+    std::unique_ptr<ComPortMap> map;
+    std::unique_ptr<CCommPort> port;
+    std::unique_ptr<CCommPortControl> control;
+    InstantWorkerClock clock;
+    RecordingHost host;
+    CDeviceList devices;
+    std::unique_ptr<RecordingWorker> worker;
+
+    void startWith(const std::vector<DeviceConfig> &configs, CBusWorker::Settings settings = {})
+    {
+        SimConfig config;
+        config.devices = configs;
+        LinkConfig line;
+        line.name = "line";
+        line.kind = LinkKind::Pty;
+        config.links.push_back(line);
+        sim = std::make_unique<SimThread>(config);
+        const QString slave = sim->begin();
+        ASSERT_FALSE(slave.isEmpty());
+        qputenv("TAVRO_COMPORTS", ("COM9=" + slave).toUtf8());
+        map = std::make_unique<ComPortMap>(testsupport::scratchDir() + "/comports.ini");
+        CCommPort::Options o;
+        o.comPorts = map.get();
+        o.settleDelayMs = 1;
+        port = std::make_unique<CCommPort>(std::move(o));
+        control = std::make_unique<CCommPortControl>(*port);
+        worker = std::make_unique<RecordingWorker>(*control, devices, &host, clock, settings);
+        ASSERT_TRUE(worker->StartThread());
+        devices.SetConnection(0, "COM9", 9600);
+    }
+    void TearDown() override
+    {
+        worker.reset();
+        control.reset();
+        port.reset();
+        sim.reset();
+        qunsetenv("TAVRO_COMPORTS");
+    }
+    // Runs one job for the selected device (or the connection) to its end.
+    void run(int job, quint32 value = 0)
+    {
+        ASSERT_TRUE(worker->QueueAndStart(job, {value, nullptr}, devices.GetSelectedDevice()));
+        ASSERT_TRUE(eventually([&] { return !worker->IsBusy(); }, 20000));
+    }
+    CDeviceInfo *deviceOnCom9(quint8 address)
+    {
+        CDeviceInfo *root = devices.Lock();
+        CDeviceInfo *found = FindByAddressPath(
+            QStringLiteral("%1@COM9").arg(address, 2, 16, QLatin1Char('0')).toUpper(), root);
+        devices.Unlock();
+        return found;
+    }
+};
+
+} // namespace
+
+TEST_F(WorkerSimFixture, ConnectFindsTheDeviceAndAddsItToTheList)
+{
+    startWith({stelvaneDevice(0x21)});
+    run(CBusWorker::JobConnect);
+    EXPECT_EQ(worker->log(),
+              QStringList{"ADR 21 : connected to Device 2046/11259408  PRG:v2.15  BL:v2.01  "
+                          "IBL:v1.03\r\n"});
+    CDeviceInfo *found = deviceOnCom9(0x21);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->m_serial, 0x00ABCDEFu + 0x21);
+    EXPECT_EQ(found->m_kind, quint32(CDeviceInfo::KindApplication));
+    EXPECT_EQ(found->GetTreeLabel(), "ADR 21 : 2046/v2.15  SN:11259408");
+    const auto notices = host.noticesSeen();
+    ASSERT_GE(notices.size(), 2u);
+    EXPECT_EQ(notices[0], std::make_pair(int(CBusWorker::NotifyAdded), recordValue(found)));
+    // Connecting again updates the node in place.
+    run(CBusWorker::JobConnect);
+    EXPECT_EQ(host.noticesSeen()[2],
+              std::make_pair(int(CBusWorker::NotifyUpdated), recordValue(found)));
+}
+
+TEST_F(WorkerSimFixture, NoDeviceGivesTheConnectFailure)
+{
+    startWith({stelvaneDevice(0x21)});
+    devices.SetConnection(0x45, "COM9", 9600);
+    run(CBusWorker::JobConnect);
+    EXPECT_EQ(worker->log(), QStringList{"connect failed!\r\n\r\n"});
+    EXPECT_EQ(host.noticesSeen().front(),
+              std::make_pair(int(CBusWorker::NotifyConnectFailed), qint64(4)));
+}
+
+TEST_F(WorkerSimFixture, AddressChangeChecksTheNewAddressAndReconnects)
+{
+    startWith({stelvaneDevice(0x21)});
+    run(CBusWorker::JobConnect);
+    devices.SetSelected(deviceOnCom9(0x21));
+    worker->clear();
+    run(CBusWorker::JobAddress, 0x30);
+    EXPECT_EQ(worker->log(), QStringList{"30 is not a valid address\r\n"});
+    worker->clear();
+    run(CBusWorker::JobAddress, 0x35);
+    const QStringList log = worker->log();
+    ASSERT_GE(log.size(), 1);
+    EXPECT_EQ(log[0], "bus address changed from 21 to 35\r\n");
+    EXPECT_EQ(worker->statuses().count("check if address free"), 4);
+    EXPECT_NE(deviceOnCom9(0x35), nullptr);
+}
+
+TEST_F(WorkerSimFixture, AddressInUseIsNotTaken)
+{
+    DeviceConfig second = stelvaneDevice(0x35);
+    second.name = "second";
+    startWith({stelvaneDevice(0x21), second});
+    devices.SetConnection(0x21, "COM9", 9600);
+    run(CBusWorker::JobAddress, 0x35);
+    EXPECT_EQ(worker->log(), (QStringList{"bus address 35 seems to be in use already\r\n",
+                                          "bus address change failed\r\n"}));
+}
+
+TEST_F(WorkerSimFixture, BaudChangeIsVerifiedAndCarriedIntoTheNextJob)
+{
+    startWith({stelvaneDevice(0x21)});
+    devices.SetConnection(0x21, "COM9", 9600);
+    run(CBusWorker::JobBaudRate, 38400);
+    EXPECT_EQ(worker->log().last(), "baud rate changed from 9600 to 38400\r\n");
+    EXPECT_EQ(port->GetBaudRate(), 38400u);
+    EXPECT_EQ(worker->targetBaud(), 38400u);
+    EXPECT_EQ(sim->sim()->link(0)->lineBaudRate(), 38400);
+    run(CBusWorker::JobBaudRate, 14400);
+    EXPECT_EQ(worker->log().last(), "baud rate change failed\r\n");
+}
+
+TEST_F(WorkerSimFixture, ResetWaitsForTheDeviceToAnswerAgain)
+{
+    startWith({stelvaneDevice(0x21)});
+    devices.SetConnection(0x21, "COM9", 9600);
+    run(CBusWorker::JobReset);
+    const QStringList statuses = worker->statuses();
+    ASSERT_FALSE(statuses.isEmpty());
+    EXPECT_EQ(statuses.first(), "execute reset command");
+    EXPECT_EQ(statuses.last(), "");
+    EXPECT_EQ(worker->node().kind(), CBusNode::Application);
+}
+
+TEST_F(WorkerSimFixture, HoldOpenChecksTheConnectionAndBlinks)
+{
+    CBusWorker::Settings settings;
+    settings.holdOpen = true;
+    startWith({stelvaneDevice(0x21)}, settings);
+    devices.SetConnection(0x21, "COM9", 9600);
+    ASSERT_TRUE(worker->QueueAndStart(CBusWorker::JobConnect, {}, nullptr));
+    ASSERT_TRUE(eventually([&] { return worker->followUpCount() >= 4; }, 20000));
+    run(CPortThread::JobCancel);
+    const QStringList statuses = worker->statuses();
+    // Job 1 stops the keep-alive and leaves the status line as it was.
+    EXPECT_EQ(worker->followUpJob(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(worker->statuses(), statuses);
+    const QString text = "connected to device 21@COM9 / 9600 Bd";
+    const qsizetype first = statuses.indexOf(" ");
+    ASSERT_GE(first, 0) << ::testing::PrintToString(statuses);
+    EXPECT_EQ(statuses.value(first + 1), text) << ::testing::PrintToString(statuses);
+    EXPECT_EQ(statuses.value(first + 2), " ");
+    EXPECT_EQ(statuses.value(first + 3), text);
+}
+
+TEST(CBusMasterTexts, ConnectionLinesByKind)
+{
+    FakePortControl port;
+    CDeviceList devices;
+    CBusWorker worker(port, devices, nullptr);
+    CBusNode node(nullptr, 0);
+    node.SetIdentity(0x21, CBusNode::BootLoaderRuns, 123, 0x2046, 0x0215, 0x0100, 0x0103);
+    EXPECT_EQ(worker.DescribeConnection(node, true),
+              "ADR 00 : connected to BOOTLOADER 2046/123  PRG:v2.15  HW:v1.00  IBL:v1.03");
+    node.SetIdentity(0x21, CBusNode::BootLoaderNoApplication, 123, 0x2046, 0x0215, 0x0100, 0x0103);
+    EXPECT_EQ(worker.DescribeConnection(node, true),
+              "Application not valid!\r\nADR 00 : connected to BOOTLOADER 2046/123  PRG:v2.15  "
+              "HW:v1.00  IBL:v1.03");
+    EXPECT_FALSE(worker.DescribeConnection(node, false).startsWith("Application"));
+    node.ClearIdentity();
+    EXPECT_EQ(worker.DescribeConnection(node, true), "connect failed!\r\n");
+
+    CBusNode same(nullptr, 0);
+    same.SetIdentity(0x21, 1, 123, 0x2046, 0x0215, 0x0100, 0x0103);
+    CBusNode other(nullptr, 0);
+    other.SetIdentity(0x22, 1, 123, 0x2046, 0x0215, 0x0100, 0x0103);
+    EXPECT_FALSE(worker.IdentityDiffers(same, &other)) << "the address is no part of it";
+    other.SetIdentity(0x21, 1, 123, 0x2046, 0x0216, 0x0100, 0x0103);
+    EXPECT_TRUE(worker.IdentityDiffers(same, &other));
+}
