@@ -5,7 +5,16 @@
 
 #include <QStringView>
 
+#include <QSize>
+
 #include <limits>
+
+namespace {
+
+// Room beside the widest line for the item's own margins.
+constexpr int ExtentMargin = 8;
+
+} // namespace
 
 DataWindowModel::DataWindowModel(const DataWindowSettings &settings, modBigCounter &counter,
                                  QObject *parent)
@@ -28,6 +37,8 @@ QVariant DataWindowModel::data(const QModelIndex &index, int role) const
         return line.text;
     if (role == CountRole)
         return line.count;
+    if (role == Qt::SizeHintRole && m_rowHeight > 0)
+        return QSize(horizontalExtent() + ExtentMargin, m_rowHeight);
     return {};
 }
 

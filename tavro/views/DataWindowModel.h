@@ -59,6 +59,9 @@ public:
     // Width of a line in pixels in the list's font (the default counts
     // characters, for headless use).
     void setMeasure(std::function<int(const QString &)> measure);
+    // Row height in pixels for the view's size hint (0: no hint). The hint's
+    // width is the widest line, which is the list's horizontal extent.
+    void setRowHeight(int pixels) { m_rowHeight = pixels; }
     void setAutoLogState(std::function<AutoLogState()> state) { m_autoLog = std::move(state); }
     // Clears the window on the broadcaster's code 5.
     void attachBroadcaster(CSender &broadcaster);
@@ -123,6 +126,7 @@ private:
     quint64 m_useClock = 0;
     std::multiset<int> m_widths;
     int m_selected = -1;
+    int m_rowHeight = 0;
     QString m_countText;
     QString m_caption = QStringLiteral("Transponder Data");
 };
