@@ -184,6 +184,7 @@ void StartSequence::LoadIniSettings()
                                    m_app.debugOutput);
     m_app.readerState.busMode = m_app.settings.busMode;
     m_connection.setModeFromSettings(m_app.settings.busMode, m_app.settings.bcc);
+    m_app.applyViewSettings();
 }
 
 void StartSequence::setCommSettingsFromCommandLine()

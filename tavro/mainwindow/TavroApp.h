@@ -20,6 +20,7 @@
 #include "ReplyClock.h"
 #include "SarnUsbConnectFlow.h"
 #include "SendWait.h"
+#include "TavroViews.h"
 #include "TimeoutTimer.h"
 #include "UsbRadioDll.h"
 #include "UsbRadioPort.h"
@@ -105,6 +106,15 @@ public:
     SendWait sendWait;
     TimeoutTimer timeoutTimer{readerState};
 
+    // The views: monitor, status line, data window, read counter, sounds.
+    TavroViews views;
+    // Copies the loaded settings into the views (after every settings load).
+    void applyViewSettings();
+
+private:
+    void wireViews();
+
+public:
     // The splash is open; start-up waits while it is.
     bool aboutBoxLoaded = false;
     // Set near the end of the load sequence; resizes act only afterwards.

@@ -53,6 +53,7 @@ public:
 
     explicit StatusLine(Settings &settings, QObject *parent = nullptr);
     void setServices(Services services) { m_services = std::move(services); }
+    const Services &services() const { return m_services; }
 
     void showAck(const QString &text, int sound) override;
     void showError(const QString &text, int sound) override;

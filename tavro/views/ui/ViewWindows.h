@@ -1,5 +1,9 @@
 #pragma once
 
+#include "frmBigCounter.h"
+#include "frmData.h"
+#include "frmMonitor.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -10,9 +14,6 @@ class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
 class TavroViews;
-class frmBigCounter;
-class frmData;
-class frmMonitor;
 
 // The views' windows in the main window's MDI area: the monitor, the
 // transponder data window and the big counter, each shown and unloaded as
