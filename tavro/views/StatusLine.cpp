@@ -8,10 +8,13 @@ StatusLine::StatusLine(Settings &settings, QObject *parent)
     , m_settings(settings)
 {
     m_timer1.setInterval(HighlightMs);
-    connect(&m_timer1, &QTimer::timeout, this, [this] {
-        m_timer1.stop();
-        setAckHighlight(false);
-    });
+    connect(&m_timer1, &QTimer::timeout, this, &StatusLine::timer1Tick);
+}
+
+void StatusLine::timer1Tick()
+{
+    m_timer1.stop();
+    setAckHighlight(false);
 }
 
 void StatusLine::showAck(const QString &text, int sound)

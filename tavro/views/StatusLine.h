@@ -60,6 +60,8 @@ public:
     void showSuccess(const QString &text, int sound) override;
     void setAckHighlight(bool on);
     void suppressMessageBoxes(bool suppress);
+    // Timer1's tick: stops the timer and ends the bold style.
+    void timer1Tick();
 
     const QString &text() const { return m_text; }
     bool highlighted() const { return m_highlight; }
