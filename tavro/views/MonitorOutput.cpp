@@ -85,6 +85,9 @@ void MonitorOutput::monitorAppendStatus(const QString &text, QRgb colour)
     // annotation would split it.
     if (!m_buffer.endsWithCrLf())
         return;
+    // Status texts without bytes in between would otherwise grow the text
+    // past its limit.
+    trimMonitorText();
     m_buffer.replaceEnd(2, QStringLiteral(" [") + s + QStringLiteral("]") + CrLf, colour);
     emit changed();
 }

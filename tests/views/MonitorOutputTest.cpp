@@ -210,3 +210,20 @@ TEST(MonitorBuffer, SegmentsFollowTheColours)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MonitorOutput, StatusTextsAloneStayWithinTheLimit)
+{
+    MonitorRig r;
+    r.settings.maxLen = 64;
+    r.settings.eraseLen = 16;
+    r.settings.showStatusInMonitor = true;
+    r.bytes({0xFB, 0xFE}, false);
+    for (int i = 0; i < 100; ++i)
+        r.out.monitorAppendStatus(QStringLiteral("again"), MonitorOutput::StatusColour);
+    EXPECT_LE(r.buffer.length(), 64 + 10);
+    EXPECT_TRUE(r.text().endsWith(" [again] [again]\r\n"));
+}
+
+} // namespace
