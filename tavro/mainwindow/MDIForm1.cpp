@@ -155,6 +155,7 @@ void MDIForm1::wireViews()
     m_viewWindows = new ViewWindows(
         m_app.views, m_mdiArea, &m_app.iniFile, [this] { return m_app.connection.state.busMode; },
         this);
+    m_viewWindows->setPlacementStore(&m_app.windows);
     connect(m_viewWindows, &ViewWindows::monitorHideRequested, this, [this] {
         m_app.settings.showMonitor = false;
         m_app.views.monitorSettings.showMonitor = false;

@@ -1,6 +1,8 @@
 #include "ViewWindows.h"
 
 #include "TavroViews.h"
+#include "WindowKeys.h"
+#include "Windows.h"
 #include "frmBigCounter.h"
 #include "frmData.h"
 #include "frmMonitor.h"
@@ -20,7 +22,9 @@ ViewWindows::ViewWindows(TavroViews &views, QMdiArea *area, CIniFile *ini,
 ViewWindows::~ViewWindows()
 {
     // The buffer outlives the window: stop journalling for it.
-    delete m_monitor;
+    removeChild(m_monitor, windowkeys::frmMonitor);
+    removeChild(m_data, windowkeys::frmData);
+    removeChild(m_bigCounter, windowkeys::frmBigCounter);
 }
 
 QMdiSubWindow *ViewWindows::addChild(QWidget *form)
@@ -34,10 +38,12 @@ QMdiSubWindow *ViewWindows::addChild(QWidget *form)
     return sub;
 }
 
-void ViewWindows::removeChild(QWidget *form)
+void ViewWindows::removeChild(QWidget *form, const char *placementKey)
 {
     if (!form)
         return;
+    if (m_placement)
+        m_placement->saveWindowPosition(form, QString::fromLatin1(placementKey));
     if (auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget())) {
         m_area->removeSubWindow(sub);
         delete sub;
@@ -56,7 +62,7 @@ void ViewWindows::showMonitor(bool show)
         connect(m_monitor, &frmMonitor::hideRequested, this, &ViewWindows::monitorHideRequested);
         addChild(m_monitor);
     } else if (!show && m_monitor) {
-        removeChild(m_monitor);
+        removeChild(m_monitor, windowkeys::frmMonitor);
     }
 }
 
@@ -76,6 +82,6 @@ void ViewWindows::showBigCounter(bool show)
         m_bigCounter = new frmBigCounter(m_views.data, m_views.bigCounter, m_ini);
         addChild(m_bigCounter);
     } else if (!show && m_bigCounter) {
-        removeChild(m_bigCounter);
+        removeChild(m_bigCounter, windowkeys::frmBigCounter);
     }
 }
