@@ -4,10 +4,12 @@
 #include "MDIForm1.h"
 #include "MainConnectionStart.h"
 #include "MsgBoxWidgets.h"
+#include "QtSoundPlayer.h"
 #include "StartHooks.h"
 #include "StartSequence.h"
 #include "TavroApp.h"
 #include "UsbResetMessageWindow.h"
+#include "ViewStartHooks.h"
 #include "frmStartOptions.h"
 
 #include <QApplication>
@@ -44,8 +46,10 @@ int main(int argc, char *argv[])
     }
 
     MainConnectionStart connection(app);
-    StartHooks hooks;
     MDIForm1 window(app);
+    ViewStartHooks hooks(app, window);
+    QtSoundPlayer soundPlayer;
+    app.views.sounds.setPlayer(&soundPlayer);
     StartSequence sequence(app, window, connection, hooks);
     window.setStartSequence(&sequence);
     // The bus bridge's caption goes through the start sequence, which

@@ -1,5 +1,6 @@
 #include "ConnectionServices.h"
 
+#include "AnsiCodec.h"
 #include "StatusBarView.h"
 #include "TavroApp.h"
 
@@ -115,4 +116,24 @@ void ConnectionServices::setPortToolTip(const QString &text)
 void ConnectionServices::loadKelvoSettings()
 {
     m_app.connection.loadKelvoSettings();
+}
+
+void ConnectionServices::monitorEchoAscii(const QByteArray &line)
+{
+    m_app.views.monitor.monitorEchoAscii(ansi::toText(line), true);
+}
+
+void ConnectionServices::monitorEchoAsciiReceived(const QByteArray &chunk)
+{
+    m_app.views.monitor.monitorEchoAscii(ansi::toText(chunk), false);
+}
+
+void ConnectionServices::monitorAppendAuxByte(quint8 b)
+{
+    m_app.views.monitor.monitorAppendAuxByte(b);
+}
+
+void ConnectionServices::suppressSounds(bool suppress)
+{
+    m_app.views.sounds.suppressSounds(suppress);
 }

@@ -42,7 +42,9 @@ public:
 
     // ReaderHost
     void stopUserSchedule() override {}
-    void monitorEchoAscii(const QByteArray &) override {}
+    void monitorEchoAscii(const QByteArray &line) override;
+    void monitorEchoAsciiReceived(const QByteArray &chunk) override;
+    void monitorAppendAuxByte(quint8 b) override;
     void clearAsciiReplyBuffer() override;
     void versionsTipHide() override;
     void clearVersionLabel() override;
@@ -57,7 +59,7 @@ public:
     void setPortToolTip(const QString &text) override;
     void loadKelvoSettings() override;
     void setBusyCursor(bool busy) override { setHourglass(busy); }
-    void suppressSounds(bool) override {}
+    void suppressSounds(bool suppress) override;
 
 private:
     TavroApp &m_app;

@@ -9,11 +9,17 @@
 #include "WindowKeys.h"
 #include "version.h"
 
+#include "StatusLineLabel.h"
+#include "ViewWindows.h"
+#include "frmConfigSound.h"
+#include "frmErrorBox.h"
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -33,6 +39,7 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
     buildMenus();
     buildStatusBar();
     wireConnection();
+    wireViews();
     m_app.windows.setMainWindow(this);
 
     m_splashTimer->setSingleShot(true);
@@ -43,6 +50,12 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
 MDIForm1::~MDIForm1()
 {
     // The application's objects outlive the window.
+    StatusLine::Services status = m_app.views.statusLine.services();
+    status.view = nullptr;
+    status.showBox = nullptr;
+    m_app.views.statusLine.setServices(status);
+    disconnect(&m_app.views.sounds, nullptr, this, nullptr);
+    delete m_viewWindows;
     m_app.connectionServices.setStatusBar(nullptr);
     m_app.replyWiring.setViews(nullptr, nullptr);
     m_app.replyClock.setLabel(nullptr);
@@ -142,6 +155,48 @@ void MDIForm1::wireConnection()
     showDstLabel();
 }
 
+void MDIForm1::wireViews()
+{
+    m_viewWindows = new ViewWindows(
+        m_app.views, m_mdiArea, &m_app.iniFile, [this] { return m_app.connection.state.busMode; },
+        this);
+    m_viewWindows->setPlacementStore(&m_app.windows);
+    connect(m_viewWindows, &ViewWindows::monitorHideRequested, this, [this] {
+        m_app.settings.showMonitor = false;
+        m_app.views.monitorSettings.showMonitor = false;
+        m_viewWindows->showMonitor(false);
+    });
+
+    m_statusLineLabel = std::make_unique<StatusLineLabel>(m_lblStatus);
+    StatusLine::Services status = m_app.views.statusLine.services();
+    status.view = m_statusLineLabel.get();
+    status.showBox = [this](const QString &text, int icon) {
+        frmErrorBox::Anzeigen(text, qint16(icon), this);
+    };
+    m_app.views.statusLine.setServices(status);
+    m_statusBarView->setStatusLine(&m_app.views.statusLine);
+
+    connect(&m_app.views.sounds, &SoundEvents::iconChanged, this, &MDIForm1::showSoundIcon);
+    m_imgVolume->setToolTip(QStringLiteral("click to toggle sound [CTRL+SHIFT+S]"));
+    m_imgVolume->installEventFilter(this);
+    m_mdiArea->viewport()->installEventFilter(this);
+}
+
+void MDIForm1::showSoundIcon(bool visible, bool soundOn)
+{
+    m_imgVolume->setPixmap(
+        style()
+            ->standardIcon(soundOn ? QStyle::SP_MediaVolume : QStyle::SP_MediaVolumeMuted)
+            .pixmap(16, 16));
+    m_imgVolume->setVisible(visible);
+}
+
+void MDIForm1::showSoundDialog()
+{
+    frmConfigSound dialog(m_app.iniFile, m_app.views.sounds, this);
+    dialog.exec();
+}
+
 void MDIForm1::showPortLabel()
 {
     const MainConnection::PortLabel &label = m_app.connection.portLabel();
@@ -165,6 +220,17 @@ bool MDIForm1::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_lblDst && event->type() == QEvent::MouseButtonDblClick &&
         m_app.connection.state.busMode)
         m_portMenuBinder->showBusSettings();
+    if (watched == m_imgVolume && event->type() == QEvent::MouseButtonRelease)
+        m_app.views.sounds.toggleSound();
+    // Shift, Ctrl and the right button over the background: sound dialog.
+    if (watched == m_mdiArea->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        const auto mods = me->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+        if (me->button() == Qt::RightButton && mods == (Qt::ShiftModifier | Qt::ControlModifier)) {
+            showSoundDialog();
+            return true;
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -240,6 +306,7 @@ void MDIForm1::showMainWindow()
 
 void MDIForm1::setSoundIconVisible(bool visible)
 {
+    m_app.views.sounds.initIcon();
     m_imgVolume->setVisible(visible);
 }
 

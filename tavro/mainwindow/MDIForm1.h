@@ -18,7 +18,9 @@ class QMenu;
 class QTimer;
 class QWidget;
 class StartSequence;
+class StatusLineLabel;
 class TavroApp;
+class ViewWindows;
 
 // The main window of Tavro: the MDI area for the child windows, the menu bar
 // and the status bar. Thin: what start-up, reload and shutdown do is decided
@@ -49,6 +51,11 @@ public:
     QLabel *lblDst() const { return m_lblDst; }
     QLabel *lblStatus() const { return m_lblStatus; }
     PortMenu *portMenu() const { return m_portMenuBinder; }
+    // The monitor, data and big counter windows.
+    ViewWindows *viewWindows() const { return m_viewWindows; }
+    QLabel *imgVolume() const { return m_imgVolume; }
+    // The sound configuration dialog, modal.
+    void showSoundDialog();
     QWidget *splash() const { return m_splash; }
 
     // MainWindowView
@@ -79,6 +86,9 @@ private:
     void wireConnection();
     void showPortLabel();
     void showDstLabel();
+    // Plugs the views in: their windows, the status line, the sound icon.
+    void wireViews();
+    void showSoundIcon(bool visible, bool soundOn);
 
     TavroApp &m_app;
     StartSequence *m_sequence = nullptr;
@@ -96,6 +106,8 @@ private:
     PortMenu *m_portMenuBinder = nullptr;
     std::unique_ptr<MDIForm1StatusBar> m_statusBarView;
     std::unique_ptr<MDIForm1ReplyView> m_replyView;
+    ViewWindows *m_viewWindows = nullptr;
+    std::unique_ptr<StatusLineLabel> m_statusLineLabel;
     QFrame *m_splash = nullptr;
     QTimer *m_splashTimer;
     bool m_unloaded = false;

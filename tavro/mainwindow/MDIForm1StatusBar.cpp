@@ -1,5 +1,7 @@
 #include "MDIForm1StatusBar.h"
 
+#include "StatusLine.h"
+
 #include <QLabel>
 #include <QTimer>
 
@@ -20,18 +22,30 @@ void MDIForm1StatusBar::setReplyTimeText(const QString &text)
 }
 
 // Sounds come with the sound subsystem; the text shows now.
-void MDIForm1StatusBar::showAck(const QString &text, int)
+void MDIForm1StatusBar::showAck(const QString &text, int sound)
 {
+    if (m_line) {
+        m_line->showAck(text, sound);
+        return;
+    }
     showStatus(text, QString());
 }
 
-void MDIForm1StatusBar::showError(const QString &text, int)
+void MDIForm1StatusBar::showError(const QString &text, int sound)
 {
+    if (m_line) {
+        m_line->showError(text, sound);
+        return;
+    }
     showStatus(text, QStringLiteral("#c00000"));
 }
 
-void MDIForm1StatusBar::showSuccess(const QString &text, int)
+void MDIForm1StatusBar::showSuccess(const QString &text, int sound)
 {
+    if (m_line) {
+        m_line->showSuccess(text, sound);
+        return;
+    }
     showStatus(text, QStringLiteral("#008000"));
 }
 

@@ -4,6 +4,7 @@
 
 class QLabel;
 class QTimer;
+class StatusLine;
 
 // The status bar labels the reader commands write to: the reply time
 // (lblUhr), the status line and the version label.
@@ -20,6 +21,9 @@ public:
     void showError(const QString &text, int sound) override;
     void showSuccess(const QString &text, int sound) override;
     void clearVersionLabel() override;
+    // The views' status line (bold for 2 s, sound, monitor, boxes); while
+    // set, the status texts go there instead of the plain label.
+    void setStatusLine(StatusLine *line) { m_line = line; }
 
 private:
     void showStatus(const QString &text, const QString &color);
@@ -28,4 +32,5 @@ private:
     QLabel *m_status;
     QLabel *m_version;
     QTimer *m_clear;
+    StatusLine *m_line = nullptr;
 };

@@ -119,16 +119,39 @@ void ReplyWiring::showBusErrorLine(const QString &line)
         trace(line);
 }
 
-void ReplyWiring::dataToList(const QString &line)
+void ReplyWiring::keepDataLine(const QString &line)
 {
     m_dataLines << line;
     if (m_dataLines.size() > MaxDataLines)
         m_dataLines.removeFirst();
 }
 
-void ReplyWiring::showSerialNumber(int, const QString &serialHex, const QString &suffix)
+void ReplyWiring::dataToList(const QString &line)
 {
-    dataToList(serialHex + suffix);
+    keepDataLine(line);
+    m_app.views.serialOutput.dataToList(line);
+}
+
+void ReplyWiring::dataAddItem(const QString &line)
+{
+    keepDataLine(line);
+    m_app.views.data.addItem(line, 0);
+}
+
+void ReplyWiring::showSerialNumber(int tagType, const QString &serialHex, const QString &suffix)
+{
+    keepDataLine(serialHex + suffix);
+    m_app.views.serialOutput.showSerialNumber(tagType, serialHex, suffix);
+}
+
+int ReplyWiring::uidPrefixToFamily(const QString &serial) const
+{
+    return SerialNumberOutput::uidPrefixToFamily(serial);
+}
+
+void ReplyWiring::playEventSound(int event)
+{
+    m_app.views.sounds.playEventSound(event);
 }
 
 void ReplyWiring::addSerialNumber(const QString &serialHex, int)

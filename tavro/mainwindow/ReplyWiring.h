@@ -75,13 +75,13 @@ public:
     void readerTestFinished() override {}
     void showPlot(const QByteArray &) override {}
     void dataToList(const QString &line) override;
-    void dataAddItem(const QString &line) override { dataToList(line); }
+    void dataAddItem(const QString &line) override;
     void showSerialNumber(int tagType, const QString &serialHex, const QString &suffix) override;
     void addSerialNumber(const QString &serialHex, int tagType) override;
     QString decodedEpcText(const TagRecord &) override { return QString(); }
     void sweepTestNewRead() override {}
-    int uidPrefixToFamily(const QString &) const override { return 0; }
-    void playEventSound(int) override {}
+    int uidPrefixToFamily(const QString &serial) const override;
+    void playEventSound(int event) override;
     void showReaderSettingsWindow() override {}
     bool configSnrOption() const override { return false; }
     QString versionLabel() const override;
@@ -161,6 +161,7 @@ public:
 
 private:
     void setStatus(const QString &text);
+    void keepDataLine(const QString &line);
     void message(const QString &title, const QString &text, bool infoImage);
 
     TavroApp &m_app;

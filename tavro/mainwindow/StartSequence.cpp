@@ -189,6 +189,7 @@ void StartSequence::LoadIniSettings()
     m_app.readerState.busMode = m_app.settings.busMode;
     m_connection.setModeFromSettings(m_app.settings.busMode, m_app.settings.bcc);
     m_app.replyWiring.applySettings(m_app.settings);
+    m_app.applyViewSettings();
 }
 
 void StartSequence::setCommSettingsFromCommandLine()

@@ -1,6 +1,7 @@
 #include "TavroApp.h"
 
 #include "ProgramTitle.h"
+#include "UserPaths.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ TavroApp::TavroApp(const CommandLine &commandLine_, const QString &fileVersionTe
     , commandSender(connection.dc(), readerState, replyClock)
     , readerCommands(commandSender)
     , sendWait(commandSender, readerCommands, cancel)
+    , views(iniFile, broadcaster, userpaths::programDir())
 {
     sarn.msgBox = presenter;
     sarn.showErrorLines = [this](const QString &title, const QStringList &lines) {
@@ -65,7 +67,45 @@ TavroApp::TavroApp(const CommandLine &commandLine_, const QString &fileVersionTe
     waits.host = &connectionServices;
     sendWait.setServices(waits);
 
+    wireViews();
+
     // The "use BCC" tick lives with the mode menus; the ASCII lines read it.
     QObject::connect(&connection, &MainConnection::menusChanged, &connection,
                      [this] { readerState.useBcc = connection.modeMenus().bccChecked; });
+}
+
+void TavroApp::wireViews()
+{
+    MonitorOutput::Services monitor;
+    monitor.lastReplyTimeMs = [this] { return qint64(readerState.lastReplyTime); };
+    monitor.auxTimestamps = [this] { return connection.state.auxTimestamps; };
+    monitor.auxHalt = [this] { connection.auxStopwatch().Halt(); };
+    monitor.auxRunTimeMs = [this] { return connection.auxStopwatch().RunTime(); };
+    views.monitor.setServices(monitor);
+    views.monitor.attachBus(connection.dc());
+
+    SerialNumberOutput::Services serial;
+    serial.rxSource = [this] { return connection.dc().rxSRC(); };
+    serial.rxStatusByte = [this] { return int(connection.dc().rxByte(1)); };
+    serial.deviceType = [this] { return readerState.identity.deviceType; };
+    views.serialOutput.setServices(serial);
+}
+
+void TavroApp::applyViewSettings()
+{
+    MonitorSettings &monitor = views.monitorSettings;
+    monitor.showMonitor = settings.showMonitor;
+    monitor.showStatusInMonitor = settings.showStatusInMonitor;
+    monitor.showTimeInMonitor = settings.showTimeInMonitor;
+    monitor.maxLen = settings.monitorMaxLen;
+    monitor.eraseLen = settings.monitorEraseLen;
+    monitor.showTooltip = settings.monitorShowTooltip;
+    views.statusSettings.showErrorBox = settings.showErrorBox;
+    views.statusSettings.showSuccessBox = settings.showSuccessBox;
+    views.dataSettings.maxEntries = settings.dataWindowMaxEntries;
+    views.dataSettings.clearOnOverflow = settings.clearOnOverflow;
+    views.dataSettings.searchDups = settings.searchDups;
+    views.serialSettings.formatSerialNo = settings.formatSerialNo;
+    views.bigCounter.showNumReads = settings.showNumReads;
+    views.sounds.soundOn = settings.sound;
 }

@@ -34,6 +34,7 @@
 #include "StatusReplies.h"
 #include "TagReplies.h"
 #include "TcpConnectWindows.h"
+#include "TavroViews.h"
 #include "TimeoutTimer.h"
 #include "UsbRadioDll.h"
 #include "UsbRadioPort.h"
@@ -127,6 +128,15 @@ public:
     SendWait sendWait;
     TimeoutTimer timeoutTimer{readerState};
 
+    // The views: monitor, status line, data window, read counter, sounds.
+    TavroViews views;
+    // Copies the loaded settings into the views (after every settings load).
+    void applyViewSettings();
+
+private:
+    void wireViews();
+
+public:
     // The reply side: every reply of the reader reaches its parser through
     // the dispatchers (bus replies from dc, ASCII replies from cp), which
     // replyWiring attaches; it also stands in for the windows of later

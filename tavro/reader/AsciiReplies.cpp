@@ -105,7 +105,7 @@ void AsciiReplies::assembleAsciiFrame(QByteArrayView received)
         return;
     // The monitor gets the chunk at once rather than character by character.
     if (m_services.host)
-        m_services.host->monitorEchoAscii(received.toByteArray());
+        m_services.host->monitorEchoAsciiReceived(received.toByteArray());
     qsizetype start = 0;
     for (qsizetype i = 0; i < received.size(); ++i) {
         const char c = received[i];

@@ -17,6 +17,9 @@ public:
     virtual void stopUserSchedule() = 0;
     // Shows a sent ASCII line in the monitor.
     virtual void monitorEchoAscii(const QByteArray &line) = 0;
+    // Shows received ASCII characters in the monitor, in the colour of
+    // received text.
+    virtual void monitorEchoAsciiReceived(const QByteArray &chunk) { monitorEchoAscii(chunk); }
     // Empties the receive buffer of the ASCII reply assembler.
     virtual void clearAsciiReplyBuffer() = 0;
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+class CIniFile;
+class DataWindowModel;
+class QListView;
+
+// The transponder data window: the data list in a list view. Selection and
+// scrolling follow the model's newest line on a short timer, so a burst of
+// lines costs one scroll, not one per line.
+class frmData : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int FollowIntervalMs = 30;
+
+    frmData(DataWindowModel &model, CIniFile *ini, QWidget *parent = nullptr);
+
+    QListView *List1() const { return m_list; }
+    DataWindowModel &model() { return m_model; }
+
+    void copyToClipBoard();
+    void fontDialog();
+    void loadFont();
+    // Applies a pending selection and scroll at once.
+    void followSelection();
+
+private:
+    void applyFont(const QFont &font);
+    void showPopUp(const QPoint &globalPos);
+
+    DataWindowModel &m_model;
+    CIniFile *m_ini;
+    QListView *m_list;
+    QTimer m_follow;
+    int m_pendingRow = -1;
+    int m_appliedExtent = -1;
+    bool m_relayout = false;
+};
