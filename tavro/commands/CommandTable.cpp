@@ -17,7 +17,8 @@ bool CommandTable::run(const QString &name) const
         return true;
     } catch (const std::exception &e) {
         if (m_trace)
-            m_trace(QStringLiteral("command %1 failed: %2\n").arg(name, QString::fromLocal8Bit(e.what())));
+            m_trace(QStringLiteral("command %1 failed: %2\n")
+                        .arg(name, QString::fromLocal8Bit(e.what())));
     } catch (...) {
         if (m_trace)
             m_trace(QStringLiteral("command %1 failed\n").arg(name));

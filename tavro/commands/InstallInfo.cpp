@@ -59,8 +59,8 @@ QString maskSecrets(const QString &settingsText)
             inKillTag = section.compare(QStringLiteral("KillTag"), Qt::CaseInsensitive) == 0;
         } else if (inKillTag && !trimmed.startsWith(u';')) {
             const qsizetype eq = line.indexOf(u'=');
-            if (eq >= 0 &&
-                line.left(eq).trimmed().compare(QStringLiteral("PassWord"), Qt::CaseInsensitive) == 0)
+            if (eq >= 0 && line.left(eq).trimmed().compare(QStringLiteral("PassWord"),
+                                                           Qt::CaseInsensitive) == 0)
                 line = line.left(eq + 1) + QLatin1String(MaskedValue);
         }
         out += line + ending;

@@ -7,12 +7,18 @@ namespace PopupModel {
 const QStringList &contextItems()
 {
     static const QStringList items = {
-        QStringLiteral("mnuPopClear"),        QStringLiteral("mnupopsep1"),
-        QStringLiteral("mnuPopFont"),         QStringLiteral("mnuPopSep2"),
-        QStringLiteral("mnuPopCopy"),         QStringLiteral("mnuPopSep3"),
-        QStringLiteral("mnuWriteToLogFile"),  QStringLiteral("mnuPopSep4"),
-        QStringLiteral("mnuAutoLog"),         QStringLiteral("mnuHideMonitor"),
-        QStringLiteral("mnuHideDiagnosticsWindow"), QStringLiteral("mnuHideBigCounterWindow"),
+        QStringLiteral("mnuPopClear"),
+        QStringLiteral("mnupopsep1"),
+        QStringLiteral("mnuPopFont"),
+        QStringLiteral("mnuPopSep2"),
+        QStringLiteral("mnuPopCopy"),
+        QStringLiteral("mnuPopSep3"),
+        QStringLiteral("mnuWriteToLogFile"),
+        QStringLiteral("mnuPopSep4"),
+        QStringLiteral("mnuAutoLog"),
+        QStringLiteral("mnuHideMonitor"),
+        QStringLiteral("mnuHideDiagnosticsWindow"),
+        QStringLiteral("mnuHideBigCounterWindow"),
         QStringLiteral("mnuShowTotalReads"),
     };
     return items;

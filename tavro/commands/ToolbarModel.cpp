@@ -15,10 +15,9 @@ constexpr std::array<ToolbarModel::Command, ToolbarModel::Commands> kCommands = 
      "Status", false},
     {13, "noisemon", "Noisemonitor", "open noise monitor window", 6, "buttonNoiseMon", false,
      "Noise Monitor", false},
-    {12, "configuration", "Configuration", "get device configuration", 5, nullptr, true, "",
-     false},
-    {18, "stelvane", "Stelvane", "start Stelvane configuration utility", 18, "buttonStelvane",
-     true, "Stelvane", false},
+    {12, "configuration", "Configuration", "get device configuration", 5, nullptr, true, "", false},
+    {18, "stelvane", "Stelvane", "start Stelvane configuration utility", 18, "buttonStelvane", true,
+     "Stelvane", false},
     {14, "kelvo", "Kelvo", "kelvo polling configuration", 14, "buttonKelvo", true, "Kelvo", false},
     {19, "quickdetect", "Detect", "Quick device detection", 19, "buttonQuickDetect", true,
      "Quick device detection", true},
@@ -43,7 +42,8 @@ constexpr std::array<ToolbarModel::Command, ToolbarModel::Commands> kCommands = 
 
 // The [Toolbar] keys in the order the file is read and written; 0 stands
 // for "captions", -1 for "align".
-constexpr std::array<int, 17> kFileOrder = {1, 2, 3, 4, 5, 6, 7, 14, 15, 0, -1, 16, 17, 11, 13, 18, 19};
+constexpr std::array<int, 17> kFileOrder = {1, 2,  3,  4,  5,  6,  7,  14, 15,
+                                            0, -1, 16, 17, 11, 13, 18, 19};
 
 } // namespace
 
@@ -84,7 +84,8 @@ void ToolbarModel::loadToolbarSettings(const CIniFile &ini)
             align = ini.GetNumber(kToolbar, QStringLiteral("align"), AlignTop);
         } else {
             const Command *c = byNumber(n);
-            choice[n] = ini.GetNumber(kToolbar, QLatin1String(c->iniKey), c->defaultChoice ? 1 : 0) != 0;
+            choice[n] =
+                ini.GetNumber(kToolbar, QLatin1String(c->iniKey), c->defaultChoice ? 1 : 0) != 0;
         }
     }
 }

@@ -134,11 +134,12 @@ void UiStateModel::initMenus()
     m_captions.insert(QStringLiteral("mnuInfoAbout"),
                       QStringLiteral("Info about ") + programTitle() + QStringLiteral("..."));
     m_captions.insert(QStringLiteral("mnuGen2Personalisieren"),
-                      QStringLiteral("EPC class1 gen2") + QStringLiteral(" Transponder Personalization"));
+                      QStringLiteral("EPC class1 gen2") +
+                          QStringLiteral(" Transponder Personalization"));
     // The logo mode is decided here, once per run.
     if (inputs.showToolbarLogo) {
-        setVisibleAll({"mnuShowToolbar", "mnuToolbarAlign", "mnuShowLargeIcons", "mnuButtonCaptions"},
-                      false);
+        setVisibleAll(
+            {"mnuShowToolbar", "mnuToolbarAlign", "mnuShowLargeIcons", "mnuButtonCaptions"}, false);
     } else {
         setButtonVisible(QLatin1String(ToolbarModel::LogoKey), false);
         setButtonVisible(QLatin1String(ToolbarModel::RightDummyKey), false);
@@ -212,12 +213,31 @@ void UiStateModel::applyDeviceRules(bool enabled)
     m_allowed.fill(true);
     disallowToolbarButtons({11, 13, 16, 17});
 
-    setEnabledAll({"mnuSoftTriggerOn", "mnuSoftTriggerOff", "mnuread", "mnuWrite", "mnuInventory",
-                   "mnuVersion", "mnuConfig", "mnuReaderStartStelvane", "mnuGoodReadOn",
-                   "mnuGoodReadOff", "mnuUserCommand", "mnuRfOn", "mnuRfOff", "mnuRfReset",
-                   "mnuLockBlock", "mnuWriteAFI", "mnuModeCommand", "mnuPollCommand",
-                   "mnuSendReset", "mnuTagFunctions", "mnuKillTag", "mnuShowFFT",
-                   "mnuGen2Personalisieren", "mnuPowerSweapReadTest", "mnuHfDiagnostics",
+    setEnabledAll({"mnuSoftTriggerOn",
+                   "mnuSoftTriggerOff",
+                   "mnuread",
+                   "mnuWrite",
+                   "mnuInventory",
+                   "mnuVersion",
+                   "mnuConfig",
+                   "mnuReaderStartStelvane",
+                   "mnuGoodReadOn",
+                   "mnuGoodReadOff",
+                   "mnuUserCommand",
+                   "mnuRfOn",
+                   "mnuRfOff",
+                   "mnuRfReset",
+                   "mnuLockBlock",
+                   "mnuWriteAFI",
+                   "mnuModeCommand",
+                   "mnuPollCommand",
+                   "mnuSendReset",
+                   "mnuTagFunctions",
+                   "mnuKillTag",
+                   "mnuShowFFT",
+                   "mnuGen2Personalisieren",
+                   "mnuPowerSweapReadTest",
+                   "mnuHfDiagnostics",
                    "mnuResetStatus"},
                   enabled);
 
@@ -252,7 +272,8 @@ void UiStateModel::applyDeviceRules(bool enabled)
     if (toolbarAllowed(18))
         setAllowed(18, inputs.stelvaneAvailable);
 
-    setEnabled(QStringLiteral("mnuReaderStatusWindow"), isUhfReader(type) || type == TypeLongRangeHf);
+    setEnabled(QStringLiteral("mnuReaderStatusWindow"),
+               isUhfReader(type) || type == TypeLongRangeHf);
 
     const bool gen2Device = isGen2Device(type);
     setEnabledAll({"mnuGetReaderProgramming", "mnuCalibrateCarrierCancellation"},
@@ -338,8 +359,7 @@ void UiStateModel::applyDeviceRow(bool enabled)
     case TypeClosesUhfWindows:
         disableMenuItems({"mnuSoftTriggerOn", "mnuSoftTriggerOff", "mnuHfDiagnostics",
                           "mnuTransponderCommands", "mnuGen2Personalisieren", "mnuGoodReadOn",
-                          "mnuGoodReadOff", "mnuRfCommands", "mnuRfOn", "mnuRfOff",
-                          "mnuRfReset"});
+                          "mnuGoodReadOff", "mnuRfCommands", "mnuRfOn", "mnuRfOff", "mnuRfReset"});
         disallowToolbarButtons({1, 2, 3, 4, 5, 6, 7, 8, 9, 12});
         allowToolbarButtons({18});
         return;
@@ -349,7 +369,8 @@ void UiStateModel::applyDeviceRow(bool enabled)
 
     if (inUhfSet2(type)) {
         setVisibleAll({"mnuTagFunctions", "mnuTagFunctionsSep"}, true);
-        disableMenuItems({"mnuWriteAFI", "mnuConfig", "mnuInventory", "mnuRfReset", "mnuLockBlock"});
+        disableMenuItems(
+            {"mnuWriteAFI", "mnuConfig", "mnuInventory", "mnuRfReset", "mnuLockBlock"});
         setVisibleAll({"mnuEPCSep", "mnuUcodeEpcSpecial"}, true);
         setEnabled(QStringLiteral("mnuUcodeEpcSpecial"), enabled);
         // Hidden while no connection is open.
