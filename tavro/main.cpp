@@ -3,6 +3,7 @@
 #include "KeyState.h"
 #include "MDIForm1.h"
 #include "MainConnectionStart.h"
+#include "MainWindowHooks.h"
 #include "MsgBoxWidgets.h"
 #include "StartHooks.h"
 #include "StartSequence.h"
@@ -44,8 +45,8 @@ int main(int argc, char *argv[])
     }
 
     MainConnectionStart connection(app);
-    StartHooks hooks;
     MDIForm1 window(app);
+    MainWindowHooks hooks(app, window.commands());
     StartSequence sequence(app, window, connection, hooks);
     window.setStartSequence(&sequence);
     // The bus bridge's caption goes through the start sequence, which

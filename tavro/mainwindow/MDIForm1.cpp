@@ -1,6 +1,7 @@
 #include "MDIForm1.h"
 
 #include "MDIForm1StatusBar.h"
+#include "MainCommands.h"
 #include "PortMenu.h"
 #include "ProgramTitle.h"
 #include "StartSequence.h"
@@ -34,6 +35,15 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
     wireConnection();
     m_app.windows.setMainWindow(this);
 
+    m_commands = new MainCommands(m_app, *this, *m_mdiArea);
+    m_commands->setStatusLine(m_statusBarView.get());
+    m_commands->editIniFileAction = [this] {
+        if (m_sequence)
+            m_sequence->editIniFile();
+    };
+    m_app.connectionServices.setUiStateHandlers([this] { m_commands->updateUiState(); },
+                                                [this] { m_commands->applyMenuVisibility(); });
+
     m_splashTimer->setSingleShot(true);
     m_splashTimer->setInterval(SplashCloseMs);
     connect(m_splashTimer, &QTimer::timeout, this, &MDIForm1::closeSplash);
@@ -42,6 +52,7 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
 MDIForm1::~MDIForm1()
 {
     // The application's objects outlive the window.
+    m_app.connectionServices.setUiStateHandlers({}, {});
     m_app.connectionServices.setStatusBar(nullptr);
     m_app.replyClock.setLabel(nullptr);
     m_app.commandSender.setServices({&m_app.connectionServices, nullptr, &m_app.asciiPort});
@@ -236,6 +247,12 @@ void MDIForm1::showMainWindow()
 void MDIForm1::setSoundIconVisible(bool visible)
 {
     m_imgVolume->setVisible(visible);
+}
+
+void MDIForm1::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    m_commands->resized();
 }
 
 void MDIForm1::closeEvent(QCloseEvent *event)

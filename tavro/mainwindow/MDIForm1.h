@@ -9,6 +9,7 @@
 
 class QAction;
 
+class MainCommands;
 class MDIForm1StatusBar;
 class PortMenu;
 class QLabel;
@@ -49,6 +50,8 @@ public:
     QLabel *lblStatus() const { return m_lblStatus; }
     PortMenu *portMenu() const { return m_portMenuBinder; }
     QWidget *splash() const { return m_splash; }
+    // Menus, toolbar, keys, layout and About box.
+    MainCommands &commands() const { return *m_commands; }
 
     // MainWindowView
     void setWindowCaption(const QString &caption) override;
@@ -66,6 +69,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -97,4 +101,5 @@ private:
     QFrame *m_splash = nullptr;
     QTimer *m_splashTimer;
     bool m_unloaded = false;
+    MainCommands *m_commands = nullptr;
 };

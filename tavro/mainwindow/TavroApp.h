@@ -20,6 +20,7 @@
 #include "ReplyClock.h"
 #include "SarnUsbConnectFlow.h"
 #include "SendWait.h"
+#include "SerialNumberLists.h"
 #include "TimeoutTimer.h"
 #include "UsbRadioDll.h"
 #include "UsbRadioPort.h"
@@ -112,4 +113,10 @@ public:
     // Stelvane's program file, found at start.
     QString stelvanePath;
     bool stelvaneAvailable = false;
+
+    // The main window's lists of serial numbers (tag dialogs, data window).
+    SerialNumberLists serialNumberLists;
+    // Which window opened the shared context popup: 1 data window,
+    // 2 monitor, 3 reader status window, 4 big counter.
+    qint16 popUpContext = 0;
 };
