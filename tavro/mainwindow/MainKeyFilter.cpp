@@ -136,9 +136,10 @@ bool MainKeyFilter::eventFilter(QObject *watched, QEvent *event)
     if (!widget)
         return false;
     // A key travels from the focus widget up its parents when ignored;
-    // handle it once, at its first receiver.
-    QWidget *focus = QApplication::focusWidget();
-    if (focus ? widget != focus : !widget->isWindow())
+    // handle it once, at its first receiver (a parent of the focus widget
+    // only sees it passing by).
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus && widget != focus && widget->isAncestorOf(focus))
         return false;
     return handleKey(widget, static_cast<QKeyEvent *>(event));
 }
