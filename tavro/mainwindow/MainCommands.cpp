@@ -4,6 +4,7 @@
 #include "MainKeyFilter.h"
 #include "MainMenuBar.h"
 #include "MainToolbar.h"
+#include "MenuCommandRules.h"
 #include "ReaderStatusLine.h"
 #include "TavroApp.h"
 #include "WindowKeys.h"
@@ -184,6 +185,12 @@ MainCommands::MainCommands(TavroApp &app, QMainWindow &window, QMdiArea &mdiArea
         if (QWidget *w = window.findChild<QWidget *>(QLatin1String(name)))
             w->installEventFilter(clicks);
     window.statusBar()->installEventFilter(clicks);
+
+    connect(&m_timerNoise, &QTimer::timeout, this, [this] {
+        const ReaderIdentity &id = m_app.readerState.identity;
+        if (MenuCommandRules::noiseTimerAsksStatus(id.deviceType, id.firmwareVersion))
+            m_app.readerCommands.requestReaderStatus();
+    });
 
     refreshAvailability();
 }

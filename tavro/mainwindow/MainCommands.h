@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -67,6 +68,9 @@ public:
     void setLaterKeys(KeyCommands *later) { m_later = later; }
     // Edit Inifile and the caption's start sequence actions.
     std::function<void()> editIniFileAction;
+    // timerNoise: the noise monitor window starts it with its period and
+    // stops it; each tick asks a reader that reports noise for its status.
+    QTimer &timerNoise() { return m_timerNoise; }
     // The status line "Clear All Windows" empties.
     void setStatusLine(ReaderStatusLine *line) { m_statusLine = line; }
     // The clock read by the Esc counter (tests step their own).
@@ -162,4 +166,5 @@ private:
     ReaderStatusLine *m_statusLine = nullptr;
     QPointer<frmAbout> m_about;
     qint32 m_logoHeight = 0;
+    QTimer m_timerNoise;
 };

@@ -4,6 +4,7 @@
 #include "InstallInfo.h"
 #include "KeyCommands.h"
 #include "MainWindowLayout.h"
+#include "MenuCommandRules.h"
 #include "PopupModel.h"
 #include "ShortcutKeys.h"
 
@@ -482,6 +483,28 @@ TEST(InstallInfoTest, ComponentListFollowsStelvaneUsbAndTheFullSwitch)
     ASSERT_EQ(full.size(), 6);
     EXPECT_EQ(full[0].text, "V7WLib.dll\t7.1 (lib 2)");
     EXPECT_EQ(full[5].text, "drivers\\V7wUSB.sys\t");
+}
+
+} // namespace
+
+namespace {
+
+TEST(MenuCommandRulesTest, ReadWindowFamilyAndNoiseTimer)
+{
+    using MenuCommandRules::TagWindowFamily;
+    using MenuCommandRules::tagWindowFamily;
+    // A UHF reader opens the UHF windows even in ASCII mode; so does type 0.
+    EXPECT_EQ(tagWindowFamily(0x20B3, false), TagWindowFamily::Uhf);
+    EXPECT_EQ(tagWindowFamily(0, true), TagWindowFamily::Uhf);
+    EXPECT_EQ(tagWindowFamily(0x2026, true), TagWindowFamily::Bus);
+    EXPECT_EQ(tagWindowFamily(0x2026, false), TagWindowFamily::Ascii);
+
+    EXPECT_FALSE(MenuCommandRules::noiseTimerAsksStatus(0x203F, 0x110));
+    EXPECT_TRUE(MenuCommandRules::noiseTimerAsksStatus(0x203F, 0x111));
+    EXPECT_TRUE(MenuCommandRules::noiseTimerAsksStatus(0x20B3, 0x111));
+    EXPECT_TRUE(MenuCommandRules::noiseTimerAsksStatus(0x2026, 0));
+    EXPECT_FALSE(MenuCommandRules::noiseTimerAsksStatus(0x2036, 0x200));
+    EXPECT_FALSE(MenuCommandRules::noiseTimerAsksStatus(0, 0x200));
 }
 
 } // namespace
