@@ -122,6 +122,9 @@ MainCommands::MainCommands(TavroApp &app, QMainWindow &window, QMdiArea &mdiArea
             if (QAction *a = m_menus->action(QStringLiteral("mnuClearSerialNumbersList")))
                 a->setEnabled(!m_app.serialNumberLists.lbSerialNumbers.isEmpty());
         });
+    // The display options are ticked by their settings whenever they show.
+    if (QMenu *options = m_menus->menu(QStringLiteral("mnuOptions")))
+        connect(options, &QMenu::aboutToShow, this, [this] { tickOptionItems(); });
     if (QMenu *ver = m_menus->menu(QStringLiteral("mnuPopUpVersionLabel")))
         connect(ver, &QMenu::aboutToShow, this, [this] {
             m_menus->action(QStringLiteral("mnuCopyCompleteSerialNumber"))

@@ -340,3 +340,65 @@ TEST(MainCommandsTest, AboutOpensOnceAndF1OpensIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MainCommandsTest, DisplayOptionsAreWrittenAtOnce)
+{
+    Program p(QStringLiteral("-nologo"));
+    p.sequence.load();
+    MainMenuBar &menus = p.commands().menus();
+    int asciiAnnounced = 0;
+    QObject::connect(&p.app.broadcaster, &CSender::broadcast, [&](qint16 code) {
+        if (code == CSender::AsciiOptionChanged)
+            ++asciiAnnounced;
+    });
+
+    menus.action("mnuOptionsBlockDataAscii")->trigger();
+    EXPECT_TRUE(p.app.settings.showAscii);
+    EXPECT_EQ(p.app.iniFile.GetNumber("Options", "ShowAscii", 0), -1);
+    EXPECT_TRUE(menus.action("mnuOptionsBlockDataAscii")->isChecked());
+    EXPECT_FALSE(menus.action("mnuOptionsBlockDataHex")->isChecked());
+    EXPECT_EQ(asciiAnnounced, 1);
+    menus.action("mnuOptionsBlockDataHex")->trigger();
+    EXPECT_EQ(p.app.iniFile.GetNumber("Options", "ShowAscii", -1), 0);
+    EXPECT_TRUE(menus.action("mnuOptionsBlockDataHex")->isChecked());
+
+    const bool before = p.app.settings.showErrorBox;
+    menus.action("mnuShowErrorBox")->trigger();
+    EXPECT_EQ(p.app.settings.showErrorBox, !before);
+    EXPECT_EQ(p.app.iniFile.GetNumber("Options", "ShowErrorBox", 7), before ? 0 : -1);
+
+    menus.action("mnuShowMonitorTooltip")->trigger();
+    EXPECT_EQ(p.app.iniFile.GetNumber("Monitor", "ShowTooltip", 7), -1);
+}
+
+TEST(MainCommandsTest, ToolbarChoicesAndAlignmentAreSavedAndApplied)
+{
+    Program p(QStringLiteral("-nologo"), "[Options]\r\nShowToolbarLogo=0\r\n");
+    p.sequence.load();
+    MainMenuBar &menus = p.commands().menus();
+    MainToolbar &toolbar = p.commands().toolbar();
+    // Without the logo the View items show and the logo buttons do not.
+    EXPECT_TRUE(menus.action("mnuShowToolbar")->isVisible());
+    EXPECT_FALSE(toolbar.findChild<QWidget *>("PicToolbarLogo")->isVisible());
+
+    // "Inventory" is not chosen by default; choosing it shows the button
+    // (type 0 allows it) and writes the choice.
+    EXPECT_FALSE(toolbar.button("inventory")->isVisible());
+    menus.action("mnuButton(1)")->trigger();
+    EXPECT_TRUE(toolbar.button("inventory")->isVisible());
+    EXPECT_EQ(p.app.iniFile.GetNumber("Toolbar", "buttonInventory", 0), -1);
+    EXPECT_TRUE(menus.action("mnuButton(1)")->isChecked());
+
+    menus.action("mnuAlignToolbar(3)")->trigger();
+    EXPECT_EQ(p.window.toolBarArea(&toolbar), Qt::LeftToolBarArea);
+    EXPECT_EQ(p.app.iniFile.GetNumber("Toolbar", "align", 0), 3);
+
+    menus.action("mnuShowToolbar")->trigger();
+    EXPECT_FALSE(toolbar.isVisible());
+    EXPECT_FALSE(menus.action("mnuButtons")->isEnabled());
+    EXPECT_EQ(p.app.iniFile.GetNumber("Options", "ShowToolbar", 7), 0);
+}
+
+} // namespace
