@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWidget>
@@ -86,7 +87,8 @@ qint16 MainKeyFilter::shiftState(Qt::KeyboardModifiers modifiers)
 bool MainKeyFilter::takesKeys(const QWidget *target, bool *commandKeys) const
 {
     *commandKeys = false;
-    if (!target)
+    // Keys that navigate the menu bar are the menu bar's.
+    if (!target || qobject_cast<const QMenuBar *>(target))
         return false;
     const QWidget *window = target->window();
     if (window == m_mainWindow) {

@@ -4,10 +4,12 @@
 #include "CommandTable.h"
 #include "MDIForm1.h"
 #include "MainConnectionStart.h"
+#include "MainKeyFilter.h"
 #include "MainMenuBar.h"
 #include "MainToolbar.h"
 #include "MainWindowHooks.h"
 #include "OneReaderSim.h"
+#include "ShortcutKeys.h"
 #include "Simulator.h"
 #include "StartSequence.h"
 #include "TavroApp.h"
@@ -23,9 +25,13 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 namespace {
@@ -399,6 +405,49 @@ TEST(MainCommandsTest, ToolbarChoicesAndAlignmentAreSavedAndApplied)
     EXPECT_FALSE(toolbar.isVisible());
     EXPECT_FALSE(menus.action("mnuButtons")->isEnabled());
     EXPECT_EQ(p.app.iniFile.GetNumber("Options", "ShowToolbar", 7), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MainCommandsTest, KeyFilterLeavesTextEntriesAndTheMenuBarAlone)
+{
+    struct Keys : KeyCommands
+    {
+        int versions = 0;
+        int clears = 0;
+        bool readerConnectionOpen() const override { return true; }
+        void requestVersion() override { ++versions; }
+        void clearWindows() override { ++clears; }
+    } commands;
+    QMainWindow window;
+    auto *edit = new QLineEdit(&window);
+    auto *list = new QListWidget(&window);
+    window.setCentralWidget(list);
+    window.menuBar()->addMenu("&View");
+    ShortcutKeys keys(commands, [] { return qint64(0); });
+    MainKeyFilter filter(window, keys);
+    QKeyEvent v(QEvent::KeyPress, Qt::Key_V, Qt::NoModifier, "v");
+    QKeyEvent f7(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier);
+
+    EXPECT_TRUE(filter.handleKey(list, &v));
+    EXPECT_EQ(commands.versions, 1);
+    // Typing in an entry field stays text; function keys still count.
+    EXPECT_FALSE(filter.handleKey(edit, &v));
+    EXPECT_EQ(commands.versions, 1);
+    EXPECT_TRUE(filter.handleKey(edit, &f7));
+    EXPECT_EQ(commands.clears, 1);
+    EXPECT_FALSE(filter.handleKey(window.menuBar(), &v));
+    // A window outside the main window takes keys once it asks for them.
+    QWidget dialog;
+    EXPECT_FALSE(filter.handleKey(&dialog, &v));
+    MainKeyFilter::forwardKeys(&dialog, false);
+    EXPECT_FALSE(filter.handleKey(&dialog, &v));
+    EXPECT_TRUE(filter.handleKey(&dialog, &f7));
+    MainKeyFilter::forwardKeys(&dialog, true);
+    EXPECT_TRUE(filter.handleKey(&dialog, &v));
+    EXPECT_EQ(commands.versions, 2);
 }
 
 } // namespace
