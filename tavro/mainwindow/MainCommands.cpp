@@ -665,6 +665,9 @@ void MainCommands::showViewPopUp(const QPoint &globalPos)
 
 void MainCommands::popUpExtras(const QPoint &globalPos)
 {
+    if (QAction *launch = m_menus->action(QStringLiteral("mnuLaunchLogfile")))
+        launch->setEnabled(logFileExists && logFileExists() &&
+                           commands.available(QStringLiteral("mnuLaunchLogfile")));
     if (QMenu *m = m_menus->menu(QStringLiteral("mnuPopUpExtras")))
         m->popup(globalPos);
 }

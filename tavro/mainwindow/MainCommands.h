@@ -93,6 +93,9 @@ public:
     std::function<int()> dataWindowLines;
     std::function<bool()> autoLogOn;
     std::function<bool()> bigCounterShowsTotalReads;
+    // Whether the current log file exists ("&Launch Logfile" follows it
+    // when the extras popup opens); AutoLog provides it.
+    std::function<bool()> logFileExists;
 
     // UiStateEffects
     void clearReaderStatus() override {}
