@@ -3,9 +3,10 @@
 #include "KeyState.h"
 #include "MDIForm1.h"
 #include "MainConnectionStart.h"
+#include "MainWindowHooks.h"
 #include "MsgBoxWidgets.h"
 #include "QtSoundPlayer.h"
-#include "StartHooks.h"
+#include "StartHooksChain.h"
 #include "StartSequence.h"
 #include "TavroApp.h"
 #include "UsbResetMessageWindow.h"
@@ -47,7 +48,9 @@ int main(int argc, char *argv[])
 
     MainConnectionStart connection(app);
     MDIForm1 window(app);
-    ViewStartHooks hooks(app, window);
+    ViewStartHooks viewHooks(app, window);
+    MainWindowHooks commandHooks(app, window.commands());
+    StartHooksChain hooks{&viewHooks, &commandHooks};
     QtSoundPlayer soundPlayer;
     app.views.sounds.setPlayer(&soundPlayer);
     StartSequence sequence(app, window, connection, hooks);

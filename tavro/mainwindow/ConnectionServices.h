@@ -28,8 +28,26 @@ public:
         m_caption = std::move(handler);
     }
 
+    // The enabling rules of the main window's menus and toolbar.
+    void setUiStateHandlers(std::function<void()> updateUiState,
+                            std::function<void()> applyMenuVisibility)
+    {
+        m_updateUiState = std::move(updateUiState);
+        m_applyMenuVisibility = std::move(applyMenuVisibility);
+    }
+
     // MainWindowServices
     void requestVersion() override;
+    void updateUiState() override
+    {
+        if (m_updateUiState)
+            m_updateUiState();
+    }
+    void applyMenuVisibility() override
+    {
+        if (m_applyMenuVisibility)
+            m_applyMenuVisibility();
+    }
     void setHourglass(bool on) override;
     // Until the error window exists, its lines go to a message box.
     void showErrorLines(const QString &title, const QStringList &lines) override;
@@ -65,5 +83,7 @@ private:
     TavroApp &m_app;
     StatusBarView *m_statusBar = nullptr;
     std::function<void(const QString &)> m_caption;
+    std::function<void()> m_updateUiState;
+    std::function<void()> m_applyMenuVisibility;
     bool m_hourglass = false;
 };

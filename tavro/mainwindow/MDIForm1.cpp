@@ -2,6 +2,7 @@
 
 #include "MDIForm1ReplyView.h"
 #include "MDIForm1StatusBar.h"
+#include "MainCommands.h"
 #include "PortMenu.h"
 #include "ProgramTitle.h"
 #include "StartSequence.h"
@@ -42,6 +43,15 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
     wireViews();
     m_app.windows.setMainWindow(this);
 
+    m_commands = new MainCommands(m_app, *this, *m_mdiArea);
+    m_commands->setStatusLine(m_statusBarView.get());
+    m_commands->editIniFileAction = [this] {
+        if (m_sequence)
+            m_sequence->editIniFile();
+    };
+    m_app.connectionServices.setUiStateHandlers([this] { m_commands->updateUiState(); },
+                                                [this] { m_commands->applyMenuVisibility(); });
+
     m_splashTimer->setSingleShot(true);
     m_splashTimer->setInterval(SplashCloseMs);
     connect(m_splashTimer, &QTimer::timeout, this, &MDIForm1::closeSplash);
@@ -56,6 +66,7 @@ MDIForm1::~MDIForm1()
     m_app.views.statusLine.setServices(status);
     disconnect(&m_app.views.sounds, nullptr, this, nullptr);
     delete m_viewWindows;
+    m_app.connectionServices.setUiStateHandlers({}, {});
     m_app.connectionServices.setStatusBar(nullptr);
     m_app.replyWiring.setViews(nullptr, nullptr);
     m_app.replyClock.setLabel(nullptr);
@@ -308,6 +319,12 @@ void MDIForm1::setSoundIconVisible(bool visible)
 {
     m_app.views.sounds.initIcon();
     m_imgVolume->setVisible(visible);
+}
+
+void MDIForm1::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    m_commands->resized();
 }
 
 void MDIForm1::closeEvent(QCloseEvent *event)

@@ -10,6 +10,7 @@
 class QAction;
 
 class MDIForm1ReplyView;
+class MainCommands;
 class MDIForm1StatusBar;
 class PortMenu;
 class QLabel;
@@ -57,6 +58,8 @@ public:
     // The sound configuration dialog, modal.
     void showSoundDialog();
     QWidget *splash() const { return m_splash; }
+    // Menus, toolbar, keys, layout and About box.
+    MainCommands &commands() const { return *m_commands; }
 
     // MainWindowView
     void setWindowCaption(const QString &caption) override;
@@ -74,6 +77,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -111,4 +115,5 @@ private:
     QFrame *m_splash = nullptr;
     QTimer *m_splashTimer;
     bool m_unloaded = false;
+    MainCommands *m_commands = nullptr;
 };

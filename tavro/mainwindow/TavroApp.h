@@ -35,6 +35,7 @@
 #include "TagReplies.h"
 #include "TcpConnectWindows.h"
 #include "TavroViews.h"
+#include "SerialNumberLists.h"
 #include "TimeoutTimer.h"
 #include "UsbRadioDll.h"
 #include "UsbRadioPort.h"
@@ -162,4 +163,10 @@ public:
     // Stelvane's program file, found at start.
     QString stelvanePath;
     bool stelvaneAvailable = false;
+
+    // The main window's lists of serial numbers (tag dialogs, data window).
+    SerialNumberLists serialNumberLists;
+    // Which window opened the shared context popup: 1 data window,
+    // 2 monitor, 3 reader status window, 4 big counter.
+    qint16 popUpContext = 0;
 };

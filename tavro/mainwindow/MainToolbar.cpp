@@ -1,0 +1,187 @@
+#include "MainToolbar.h"
+
+#include "CommandTable.h"
+#include "ProgramTitle.h"
+#include "UiStateModel.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMainWindow>
+#include <QPainter>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+
+// The pictures are our own: standard icons of the style by image number.
+QIcon imageIcon(const QStyle *style, int image)
+{
+    static const QStyle::StandardPixmap kImages[] = {
+        QStyle::SP_MediaPlay,              // 1 trigger on
+        QStyle::SP_MediaStop,              // 2 trigger off
+        QStyle::SP_MessageBoxInformation,  // 3 version
+        QStyle::SP_FileDialogInfoView,     // 4 status
+        QStyle::SP_FileDialogDetailedView, // 5 configuration
+        QStyle::SP_MediaVolume,            // 6 noise monitor
+        QStyle::SP_FileDialogListView,     // 7 inventory
+        QStyle::SP_DialogYesButton,        // 8 RF on
+        QStyle::SP_DialogNoButton,         // 9 RF off
+        QStyle::SP_BrowserReload,          // 10 RF reset
+        QStyle::SP_VistaShield,            // 11 lock block
+        QStyle::SP_ArrowDown,              // 12 read
+        QStyle::SP_ArrowUp,                // 13 write
+        QStyle::SP_ComputerIcon,           // 14 kelvo
+        QStyle::SP_MediaSeekForward,       // 15 poll
+        QStyle::SP_ArrowRight,             // 16 write EPC
+        QStyle::SP_ArrowLeft,              // 17 read EPC
+        QStyle::SP_DesktopIcon,            // 18 stelvane
+        QStyle::SP_FileDialogContentsView, // 19 detect
+    };
+    if (image < 1 || image > int(std::size(kImages)))
+        return {};
+    return style->standardIcon(kImages[image - 1]);
+}
+
+// The logo strip at the right end: the left logo, a filler behind it up to
+// the right logo, the right logo.
+class ToolbarLogo : public QWidget
+{
+public:
+    explicit ToolbarLogo(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("PicToolbarLogo"));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        setMinimumWidth(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        QLinearGradient filler(rect().topLeft(), rect().topRight());
+        filler.setColorAt(0, palette().window().color());
+        filler.setColorAt(1, palette().highlight().color().lighter(170));
+        p.fillRect(rect(), filler);
+        QFont f = font();
+        f.setBold(true);
+        f.setPixelSize(qMax(8, height() / 2));
+        p.setFont(f);
+        p.setPen(palette().highlight().color());
+        p.drawText(rect().adjusted(0, 0, -8, 0), Qt::AlignRight | Qt::AlignVCenter, programTitle());
+    }
+};
+
+} // namespace
+
+MainToolbar::MainToolbar(QMainWindow &window, CommandTable &commands)
+    : QToolBar(QStringLiteral("Toolbar"), &window)
+    , m_window(window)
+    , m_commands(commands)
+{
+    setObjectName(QStringLiteral("Toolbar1"));
+    setMovable(false);
+    for (const ToolbarModel::Command &c : ToolbarModel::commands()) {
+        const QString key = QLatin1String(c.key);
+        QAction *a = addAction(QLatin1String(c.caption));
+        a->setObjectName(key);
+        a->setToolTip(QLatin1String(c.toolTip));
+        a->setData(QLatin1String(c.caption)); // the Tag: the caption shown with captions on
+        a->setProperty("image", c.image);
+        if (key == QStringLiteral("noisemon"))
+            a->setCheckable(true); // pressed while the noise monitor is open
+        connect(a, &QAction::triggered, this, [this, key] { m_commands.run(key); });
+        m_buttons.insert(key, a);
+        if (c.separatorAfter)
+            addSeparator();
+    }
+    m_logo = new ToolbarLogo(this);
+    m_logoAction = addWidget(m_logo);
+    m_logoAction->setObjectName(QLatin1String(ToolbarModel::LogoKey));
+    auto *dummy = new QWidget(this);
+    dummy->setFixedWidth(4);
+    m_dummyAction = addWidget(dummy);
+    m_dummyAction->setObjectName(QLatin1String(ToolbarModel::RightDummyKey));
+    window.addToolBar(Qt::TopToolBarArea, this);
+    // Hidden until the toolbar is applied.
+    hide();
+}
+
+QRect MainToolbar::configurationRect() const
+{
+    QAction *a = m_buttons.value(QStringLiteral("configuration"));
+    if (!a || !a->isVisible())
+        return {};
+    QWidget *w = widgetForAction(a);
+    return w ? w->geometry() : QRect();
+}
+
+void MainToolbar::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (onRightClick)
+        onRightClick(event->pos());
+    event->accept();
+}
+
+void MainToolbar::updateEnabled(const QString &key)
+{
+    QAction *a = m_buttons.value(key);
+    const bool present = m_commands.available(key);
+    a->setEnabled(m_ruleEnabled.value(key, true) && present);
+    const ToolbarModel::Command *c = ToolbarModel::byKey(key);
+    a->setToolTip(present ? QLatin1String(c->toolTip)
+                          : QLatin1String(c->toolTip) + QStringLiteral(" (") +
+                                QLatin1String(CommandTable::NotAvailableTip) + u')');
+}
+
+void MainToolbar::refreshAvailability()
+{
+    for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it)
+        updateEnabled(it.key());
+}
+
+void MainToolbar::apply(const UiStateModel &model)
+{
+    for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it) {
+        const ItemState s = model.button(it.key());
+        it.value()->setVisible(s.visible);
+        m_ruleEnabled.insert(it.key(), s.enabled);
+        updateEnabled(it.key());
+    }
+    m_logoAction->setVisible(model.button(QLatin1String(ToolbarModel::LogoKey)).visible);
+    m_dummyAction->setVisible(model.button(QLatin1String(ToolbarModel::RightDummyKey)).visible);
+
+    if (!model.toolbarVisible()) {
+        hide();
+        return;
+    }
+    setToolButtonStyle(model.captionsShown() ? Qt::ToolButtonTextUnderIcon
+                                             : Qt::ToolButtonIconOnly);
+    // Images are given again only when the image list changes.
+    const int list = model.largeIcons() ? 1 : 0;
+    if (list != m_image) {
+        m_image = list;
+        setIconSize(QSize(list ? LargeIcon : SmallIcon, list ? LargeIcon : SmallIcon));
+        for (QAction *a : std::as_const(m_buttons))
+            a->setIcon(imageIcon(style(), a->property("image").toInt()));
+    }
+    Qt::ToolBarArea area = Qt::TopToolBarArea;
+    switch (model.dockEdge()) {
+    case ToolbarModel::AlignBottom:
+        area = Qt::BottomToolBarArea;
+        break;
+    case ToolbarModel::AlignLeft:
+        area = Qt::LeftToolBarArea;
+        break;
+    case ToolbarModel::AlignRight:
+        area = Qt::RightToolBarArea;
+        break;
+    default:
+        break;
+    }
+    if (m_window.toolBarArea(this) != area)
+        m_window.addToolBar(area, this);
+    show();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QHash>
+#include <QToolBar>
+
+#include <functional>
+
+class CommandTable;
+class QAction;
+class QMainWindow;
+class QWidget;
+class UiStateModel;
+
+// The main window's toolbar, Toolbar1: one button per toolbar command in
+// their order with their separators, then the logo placeholder
+// ("toolbarlogo", holding the logo picture) and "dummybuttonrechts". It
+// only shows what the rules and the user's choices decided (UiStateModel);
+// a click runs the command of the button's key in the CommandTable, whose
+// runner traces an error it catches instead of letting it end the program.
+class MainToolbar : public QToolBar
+{
+    Q_OBJECT
+
+public:
+    static constexpr int SmallIcon = 16;
+    static constexpr int LargeIcon = 32;
+
+    MainToolbar(QMainWindow &window, CommandTable &commands);
+
+    QAction *button(const QString &key) const { return m_buttons.value(key); }
+    QWidget *logo() const { return m_logo; }
+
+    // Makes the toolbar match the model: shown or hidden, icon size,
+    // captions, dock edge, each button's visibility and enabled state.
+    void apply(const UiStateModel &model);
+    // Re-reads which commands exist.
+    void refreshAvailability();
+
+    // The "configuration" button's rectangle in toolbar coordinates (empty
+    // when hidden).
+    QRect configurationRect() const;
+    // Right click: the window decides what opens.
+    std::function<void(const QPoint &toolbarPos)> onRightClick;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void updateEnabled(const QString &key);
+
+    QMainWindow &m_window;
+    CommandTable &m_commands;
+    QHash<QString, QAction *> m_buttons;
+    QHash<QString, bool> m_ruleEnabled;
+    QWidget *m_logo = nullptr;
+    QAction *m_logoAction = nullptr;
+    QAction *m_dummyAction = nullptr;
+    int m_image = -1; // the image list in use: 0 small, 1 large
+};

@@ -1,0 +1,43 @@
+#include "MainWindowHooks.h"
+
+#include "MainCommands.h"
+#include "TavroApp.h"
+
+void MainWindowHooks::initMenus()
+{
+    m_commands.initMenus();
+}
+
+void MainWindowHooks::applyToolbar()
+{
+    // The settings are loaded by now: the resize interval is theirs.
+    m_commands.layout().setInterval(m_app.settings.resizeTimerInterval);
+    m_commands.loadToolbarSettings();
+    m_commands.applyToolbar();
+}
+
+void MainWindowHooks::showToolWindows(const MainSettings &)
+{
+    m_commands.showToolWindows();
+}
+
+void MainWindowHooks::updateUiState()
+{
+    m_commands.updateUiState();
+}
+
+void MainWindowHooks::arrangeWindows()
+{
+    m_commands.arrangeWindows();
+}
+
+void MainWindowHooks::applyMenuVisibility()
+{
+    m_commands.applyMenuVisibility();
+}
+
+void MainWindowHooks::reloadToolbarChoices()
+{
+    m_commands.layout().setInterval(m_app.settings.resizeTimerInterval);
+    m_commands.loadToolbarSettings();
+}
