@@ -193,3 +193,14 @@ TEST_F(HttpServerFixture, ListensOnLoopbackByDefault)
 }
 
 } // namespace
+
+#include "HttpCaption.h"
+
+TEST(HttpCaptionTest, CaptionByState)
+{
+    EXPECT_EQ(httpcaption::captionText(8080, "127.0.0.1", 2, QString()),
+              QStringLiteral("Tavro-HTTP(8080/127.0.0.1):(2)Listening"));
+    EXPECT_EQ(httpcaption::captionText(80, "127.0.0.1", 7, "127.0.0.1"),
+              QStringLiteral("Tavro-HTTP(80/127.0.0.1):(7)Connected [127.0.0.1]"));
+    EXPECT_EQ(httpcaption::initialCaption(), QStringLiteral("HTTPserver"));
+}
