@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 #include "FileVersion.h"
 #include "KeyState.h"
+#include "LoggingStartHooks.h"
 #include "MDIForm1.h"
 #include "MainConnectionStart.h"
 #include "MsgBoxWidgets.h"
@@ -44,8 +45,8 @@ int main(int argc, char *argv[])
     }
 
     MainConnectionStart connection(app);
-    StartHooks hooks;
     MDIForm1 window(app);
+    LoggingStartHooks hooks(app, window);
     StartSequence sequence(app, window, connection, hooks);
     window.setStartSequence(&sequence);
     // The bus bridge's caption goes through the start sequence, which

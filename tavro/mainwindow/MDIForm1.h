@@ -50,6 +50,10 @@ public:
     PortMenu *portMenu() const { return m_portMenuBinder; }
     QWidget *splash() const { return m_splash; }
 
+    // One line for the AutoLog (standardLine: a data-window line; false for
+    // bus frames), the data window's caption and the HTTP data list.
+    void logData(const QString &text, bool standardLine);
+
     // MainWindowView
     void setWindowCaption(const QString &caption) override;
     void showSplash() override;

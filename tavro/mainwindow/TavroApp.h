@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AutoLog.h"
+#include "AutoLogSendLog.h"
 #include "CIniFile.h"
 #include "CSender.h"
 #include "CancelState.h"
@@ -10,6 +12,7 @@
 #include "KeyState.h"
 #include "KeyStateReaderKeys.h"
 #include "LinkStarter.h"
+#include "LogClock.h"
 #include "MainConnection.h"
 #include "MainSettings.h"
 #include "MsgBox.h"
@@ -23,6 +26,7 @@
 #include "TimeoutTimer.h"
 #include "UsbRadioDll.h"
 #include "UsbRadioPort.h"
+#include "UserPaths.h"
 #include "Windows.h"
 #include "modDebugOutput.h"
 #include "modSarn.h"
@@ -87,6 +91,10 @@ public:
     // What the connection handling and the reader commands ask of the main
     // window.
     ConnectionServices connectionServices{*this};
+    // AutoLog and the log files (MDIForm1.logData forwards to it); the bus
+    // controls' send path reaches it through autoLogSendLog.
+    AutoLog autoLog{iniFile, userpaths::programDir(), LogClock::system()};
+    AutoLogSendLog autoLogSendLog{autoLog};
     // The serial ports by COM number, shared by the Port menu and the ports.
     ComPortMap comPortMap;
     // The main window's connections: the main bus (dc, one KelvoBus), the

@@ -7,6 +7,7 @@
 #include "Windows.h"
 
 #include <QCloseEvent>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -154,7 +155,11 @@ bool frmHttp::askClosing()
 void frmHttp::closeFromProgram()
 {
     m_closingFromProgram = true;
-    close();
+    // Inside the main window's area the frame closes, and with it this.
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        frame->close();
+    else
+        close();
 }
 
 void frmHttp::closeEvent(QCloseEvent *event)
