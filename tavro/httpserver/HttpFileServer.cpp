@@ -156,6 +156,19 @@ void HttpFileServer::onTick()
         handleRequest();
         return;
     }
+    if (m_replying && now - m_replyStartedAt >= m_config.replyTimeoutMs) {
+        emit logEntry(QStringLiteral("Reply timeout, closed : "),
+                      m_client->peerAddress().toString(), QString());
+        QTcpSocket *client = m_client;
+        m_client = nullptr;
+        client->disconnect(this);
+        client->abort();
+        client->deleteLater();
+        m_tick->stop();
+        emit stateChanged();
+        QTimer::singleShot(0, this, &HttpFileServer::serveNext);
+        return;
+    }
     if (!m_replying && now - m_connectedAt >= m_config.requestTimeoutMs) {
         emit logEntry(QStringLiteral("Request timeout, closed : "),
                       m_client->peerAddress().toString(), QString());
@@ -179,6 +192,7 @@ void HttpFileServer::handleRequest()
         return;
     m_requestPath = reply.logPath;
     m_replying = true;
+    m_replyStartedAt = nowMs();
     client->write(reply.body + QByteArray(ReplyEnd));
     emit logEntry(QStringLiteral("Start reply"), QString(), m_requestPath);
     if (m_client && m_client->bytesToWrite() == 0)

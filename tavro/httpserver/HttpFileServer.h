@@ -19,7 +19,8 @@ class WaitClock;
 //
 // While one client is served, further clients wait in the listen queue and
 // are served in turn. A client that has not sent a complete request within
-// `requestTimeoutMs` is closed, so one stalled client cannot hold the others.
+// `requestTimeoutMs` is closed, so one stalled client cannot hold the others;
+// so is one that does not take its reply within `replyTimeoutMs`.
 // A request is complete when the blank line ending its header has come, or
 // when a whole request line has come and nothing more follows for
 // `requestLineQuietMs` (a bare "GET / HTTP/1.0" line is answered too).
@@ -36,6 +37,9 @@ public:
         quint16 port = 80; // 0: any free port (tests)
         int requestTimeoutMs = 5000;
         int requestLineQuietMs = 200;
+        // A reply that has not left within this time (a client that does
+        // not read) is given up and the connection closed.
+        int replyTimeoutMs = 30000;
         // How often the time limits are looked at.
         int tickMs = 100;
     };
@@ -95,5 +99,6 @@ private:
     bool m_replying = false;
     qint64 m_connectedAt = 0;
     qint64 m_lastDataAt = 0;
+    qint64 m_replyStartedAt = 0;
     QString m_requestPath;
 };

@@ -204,3 +204,26 @@ TEST(HttpCaptionTest, CaptionByState)
               QStringLiteral("Tavro-HTTP(80/127.0.0.1):(7)Connected [127.0.0.1]"));
     EXPECT_EQ(httpcaption::initialCaption(), QStringLiteral("HTTPserver"));
 }
+
+namespace {
+
+TEST_F(HttpServerFixture, ClientThatDoesNotReadItsReplyIsDroppedAndTheNextServed)
+{
+    write(QStringLiteral("big.bin"), QByteArray(12 * 1024 * 1024, 'b'));
+    write(QStringLiteral("b.html"), "B");
+    startServer();
+    HttpTestClient slow(server->serverPort());
+    slow.socket.setReadBufferSize(1);
+    QObject::disconnect(&slow.socket, &QTcpSocket::readyRead, nullptr, nullptr);
+    slow.send("GET /big.bin HTTP/1.1\r\n\r\n");
+    waitUntil([&] { return log.contains(QStringLiteral("Start reply||/big.bin")); }, 5000);
+    HttpTestClient next(server->serverPort());
+    next.send("GET /b.html HTTP/1.1\r\n\r\n");
+    waitUntil([&] { return !next.received.isEmpty(); }, 300);
+    EXPECT_TRUE(next.received.isEmpty());
+    clock.now += server->config().replyTimeoutMs;
+    EXPECT_EQ(next.replyAfterClose(), QByteArray("B") + End);
+    EXPECT_TRUE(log.contains(QStringLiteral("Reply timeout, closed : |127.0.0.1|")));
+}
+
+} // namespace
