@@ -107,6 +107,7 @@ void LoggingStartHooks::showHttpWindow()
     QMdiSubWindow *sub = m_window.mdiArea()->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     m_services.setHttpWindow(window);
+    window->restorePlacement();
     sub->show();
 }
 

@@ -84,10 +84,14 @@ frmHttp::frmHttp(Setup setup, QWidget *parent)
     connect(m_timerServer, &QTimer::timeout, this, &frmHttp::refreshCaption);
     m_timerServer->start();
 
+    startServer();
+}
+
+void frmHttp::restorePlacement()
+{
     if (m_setup.windows)
         m_setup.windows->restoreWindowPosition(this, QString::fromLatin1(windowkeys::frmHttp),
                                                false, false);
-    startServer();
 }
 
 frmHttp::~frmHttp()

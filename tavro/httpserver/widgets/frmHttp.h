@@ -49,6 +49,9 @@ public:
     QString getDataString(bool erase) { return m_dataList.getDataString(erase); }
     // frmHttp.startServer.
     void startServer();
+    // Places the window as it was last closed ("HTTPWINDOW"); called once
+    // it sits in its frame.
+    void restorePlacement();
     // Closing from the program (shutdown) asks nothing.
     void closeFromProgram();
 
