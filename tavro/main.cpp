@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 #include "FileVersion.h"
 #include "KeyState.h"
+#include "LoggingStartHooks.h"
 #include "MDIForm1.h"
 #include "MainConnectionStart.h"
 #include "MainWindowHooks.h"
@@ -50,7 +51,8 @@ int main(int argc, char *argv[])
     MDIForm1 window(app);
     ViewStartHooks viewHooks(app, window);
     MainWindowHooks commandHooks(app, window.commands());
-    StartHooksChain hooks{&viewHooks, &commandHooks};
+    LoggingStartHooks loggingHooks(app, window);
+    StartHooksChain hooks{&viewHooks, &commandHooks, &loggingHooks};
     QtSoundPlayer soundPlayer;
     app.views.sounds.setPlayer(&soundPlayer);
     StartSequence sequence(app, window, connection, hooks);

@@ -245,6 +245,11 @@ bool MDIForm1::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+void MDIForm1::logData(const QString &text, bool standardLine)
+{
+    m_app.autoLog.logData(text, standardLine);
+}
+
 void MDIForm1::setWindowCaption(const QString &caption)
 {
     setWindowTitle(caption);

@@ -61,6 +61,10 @@ public:
     // Menus, toolbar, keys, layout and About box.
     MainCommands &commands() const { return *m_commands; }
 
+    // One line for the AutoLog (standardLine: a data-window line; false for
+    // bus frames), the data window's caption and the HTTP data list.
+    void logData(const QString &text, bool standardLine);
+
     // MainWindowView
     void setWindowCaption(const QString &caption) override;
     void showSplash() override;

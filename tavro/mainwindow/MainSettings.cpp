@@ -187,6 +187,7 @@ void MainSettings::LoadIniSettings(CIniFile &ini, const CommandLine &commandLine
     http.writeLog = r.boolean(Http, QStringLiteral("WriteLog"), false);
     http.textToReplaceInFiles = r.text(Http, QStringLiteral("TextToReplaceInFiles"),
                                        QStringLiteral("*hier*stehen*tavro*daten*"));
+    http.serverAddress = r.text(Http, QStringLiteral("ServerAddress"), QStringLiteral("127.0.0.1"));
     if (commandLine.contains(QStringLiteral("-httpserver")))
         http.server = true;
     const QString portSwitch = QStringLiteral("-httpport:");

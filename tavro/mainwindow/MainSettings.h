@@ -61,6 +61,10 @@ struct HttpSettings
     qint16 httpPort = DefaultPort; // "httpPort", or "-httpport:" (low 15 bits)
     bool writeLog = false;
     QString textToReplaceInFiles = QStringLiteral("*hier*stehen*tavro*daten*");
+    // "ServerAddress": the address the server listens on. The loopback
+    // interface unless the settings widen it: the server hands out files of
+    // the program folder to whoever connects.
+    QString serverAddress = QStringLiteral("127.0.0.1");
 };
 
 // The main settings of the program's settings file, held from one load to the

@@ -17,6 +17,7 @@ MainConnection::Services connectionServicesOf(TavroApp &app)
     s.presenter = app.presenter;
     s.bus.trace = &app.debugOutput;
     s.bus.presenter = app.presenter;
+    s.bus.log = &app.autoLogSendLog;
     s.cancelRequested = &app.cancel.cancelRequested;
     return s;
 }

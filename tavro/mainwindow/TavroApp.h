@@ -2,6 +2,8 @@
 
 #include "AsciiReplies.h"
 #include "BusReplyDispatcher.h"
+#include "AutoLog.h"
+#include "AutoLogSendLog.h"
 #include "CIniFile.h"
 #include "CSender.h"
 #include "CancelState.h"
@@ -15,6 +17,7 @@
 #include "KeyState.h"
 #include "KeyStateReaderKeys.h"
 #include "LinkStarter.h"
+#include "LogClock.h"
 #include "MainConnection.h"
 #include "MainSettings.h"
 #include "MimicTable.h"
@@ -40,6 +43,7 @@
 #include "UsbRadioDll.h"
 #include "UsbRadioPort.h"
 #include "VersionReply.h"
+#include "UserPaths.h"
 #include "Windows.h"
 #include "modDebugOutput.h"
 #include "modGetReadersProgramming.h"
@@ -105,6 +109,10 @@ public:
     // What the connection handling and the reader commands ask of the main
     // window.
     ConnectionServices connectionServices{*this};
+    // AutoLog and the log files (MDIForm1.logData forwards to it); the bus
+    // controls' send path reaches it through autoLogSendLog.
+    AutoLog autoLog{iniFile, userpaths::programDir(), LogClock::system()};
+    AutoLogSendLog autoLogSendLog{autoLog};
     // The serial ports by COM number, shared by the Port menu and the ports.
     ComPortMap comPortMap;
     // The COM entries of the Port menus, listed from the map without opening

@@ -1,0 +1,25 @@
+#include "LogClock.h"
+
+#include <ctime>
+
+namespace {
+
+class SystemLogClock : public LogClock
+{
+public:
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    qint64 monotonicNs() const override
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    }
+};
+
+} // namespace
+
+const LogClock &LogClock::system()
+{
+    static const SystemLogClock clock;
+    return clock;
+}

@@ -1,0 +1,68 @@
+#include "frmHttp.h"
+#include "MsgBox.h"
+#include "TestSupport.h"
+#include "modWinsock.h"
+
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+frmHttp::Setup setupFor(QStringList &boxes, int &answer, QStringList &written)
+{
+    frmHttp::Setup setup;
+    setup.rootFolder = testsupport::freshDir(QStringLiteral("http-window"));
+    setup.port = 0;
+    setup.writeLog = true;
+    setup.presenter = [&boxes, &answer](const QString &text, const QString &title, int) {
+        boxes << title + u'|' + text;
+        return answer;
+    };
+    setup.appendToLogFile = [&written](const QString &path, const QString &text) {
+        written << path.section(u'/', -1) + u'|' + text;
+    };
+    return setup;
+}
+
+TEST(frmHttpTest, ListensShowsItsStateAndAsksBeforeClosing)
+{
+    QStringList boxes, written;
+    int answer = MsgBox::No;
+    frmHttp window(setupFor(boxes, answer, written));
+    window.show();
+    EXPECT_EQ(window.server().socketState(), modWinsock::Listening);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Tavro-HTTP(0/127.0.0.1):(2)Listening"));
+
+    // No (and Cancel) keep the server; Yes closes it.
+    window.close();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.server().socketState(), modWinsock::Listening);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0], QStringLiteral("Tavro : Confirm closing HTTP-Server|To reopen this window "
+                                       "you have to restart Tavro.\r\nClose anyway ?"));
+    answer = MsgBox::Yes;
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.server().socketState(), modWinsock::Closed);
+}
+
+TEST(frmHttpTest, EventLogIsCutAndWrittenToItsFile)
+{
+    QStringList boxes, written;
+    int answer = MsgBox::Yes;
+    frmHttp window(setupFor(boxes, answer, written));
+    emit window.server().logEntry(QStringLiteral("Start reply"), QString(),
+                                  QStringLiteral("/index.html"));
+    EXPECT_EQ(written, (QStringList{"httplog.txt|Start reply", "httplog.txt|/index.html"}));
+    const QString big(frmHttp::MaxLogChars + 10, u'x');
+    emit window.server().logEntry(big, QString(), QString());
+    emit window.server().logEntry(QStringLiteral("next"), QString(), QString());
+    const QString text = window.txtLog()->toPlainText();
+    EXPECT_LT(text.size(), frmHttp::MaxLogChars);
+    EXPECT_TRUE(text.endsWith(QStringLiteral("next\n")) || text.endsWith(QStringLiteral("next")));
+    window.closeFromProgram();
+    EXPECT_EQ(boxes.size(), 0);
+}
+
+} // namespace
