@@ -20,6 +20,8 @@ public:
         : m_presenter(std::move(presenter))
     {}
 
+    void setPresenter(MsgBox::Presenter presenter) { m_presenter = std::move(presenter); }
+
     void loadRecentScanSettings(const CIniFile &ini);
     void saveRecentScanSettings(CIniFile &ini) const;
     // Puts the settings at the top of the list (an equal line moves there)
