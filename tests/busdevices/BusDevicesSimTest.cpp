@@ -6,11 +6,14 @@
 
 #include "BusRig.h"
 #include "ConnectionFixture.h"
+#include "SetAddressMessage.h"
 #include "SimTcpConnection.h"
 
 #include "Concentrator.h"
 #include "Simulator.h"
 #include "WaitUntil.h"
+
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -239,10 +242,10 @@ TEST(BusDevicesSim, AScanOverAllRatesListsEachDeviceAtItsRate)
     EXPECT_EQ(heard.at(29).dst, 0x3F);
     for (const Heard &h : heard)
         EXPECT_NE(h.dst & 0x0F, 0);
-    double shortest = 1e9;
-    for (size_t i = 1; i < heard.size(); ++i)
-        shortest = std::min(shortest, heard[i].ms - heard[i - 1].ms);
-    EXPECT_GT(shortest / kDwell, 0.8);
+    // The simulator stamps a frame when it reads it, so single gaps carry
+    // the event loop's jitter; over the whole scan each address took its
+    // dwell.
+    EXPECT_GT((heard.back().ms - heard.front().ms) / (heard.size() - 1) / kDwell, 0.9);
 }
 
 TEST(BusDevicesSim, ARoutedScanListsTheDeviceBehindTheRouterAndDownwardsRangesRunDown)
@@ -353,4 +356,227 @@ TEST(BusDevicesSim, WithPollImmidiateOnReplyEachPollFollowsTheReply)
         EXPECT_GT(polls[i].ms, replies[i - 1]) << i;
         EXPECT_LT((polls[i].ms - polls[i - 1].ms) / 10000.0, 0.1) << i;
     }
+}
+
+TEST(BusDevicesSim, SetAddressMovesTheDeviceNamedBySerialNumberAndType)
+{
+    SimConfig config;
+    DeviceConfig d = device(QStringLiteral("dev"), 0x22, 9600, 0x12345678);
+    d.deviceType = 0x2046;
+    config.devices.push_back(d);
+    config.devices.push_back(device(QStringLiteral("other"), 0x25, 9600, 0x12345679));
+    config.links.push_back(ptyLink());
+    PtyBus bus(config);
+    ASSERT_TRUE(bus.started);
+    SetAddressMessage::send(bus.rig->sender, QStringLiteral("12345678"), QStringLiteral("2046"),
+                            0x3F);
+    EXPECT_EQ(waitUntil([&] { return bus.sim->device(0)->address() == 0x3F; }, kWaitMs),
+              WaitResult::Satisfied);
+    const std::vector<Heard> heard = heardCommands(*bus.sim, 4);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].dst, 0);
+    EXPECT_EQ(heard[0].data, QByteArray::fromHex("785634124620 3f"));
+    EXPECT_EQ(bus.sim->device(1)->address(), 0x25);
+    // The destination is kept.
+    EXPECT_EQ(bus.conn.conn().dc().txDST(), 0x3F);
+}
+
+namespace {
+
+SimConfig oneDeviceAt9600(BaudChange change = BaudChange::Answer)
+{
+    SimConfig config;
+    DeviceConfig d = device(QStringLiteral("dev"), 0x22, 9600, 0x00000A22);
+    d.baudChange = change;
+    config.devices.push_back(d);
+    config.links.push_back(ptyLink());
+    return config;
+}
+
+} // namespace
+
+TEST(BusDevicesSim, ConfigureGivesADeviceANewAddressAndRateAndFindsItThere)
+{
+    PtyBus bus(oneDeviceAt9600());
+    ASSERT_TRUE(bus.started);
+    BusDevices &devices = bus.rig->devices;
+    devices.detection.setDwell(30);
+    devices.detection.scanDevices(0x22, 0x22, 1, 1, 1);
+    ASSERT_EQ(devices.detection.rows().size(), 1);
+    const DetectedDevice row = devices.detection.rows().first();
+
+    ConfigReaderChange &cfg = devices.configReader;
+    cfg.load();
+    cfg.BaudrateChangeMode = 1;
+    cfg.ReaderInfo = row.reader;
+    cfg.currentAddress = row.adr.toInt(nullptr, 16);
+    cfg.currentBaudrate = row.baudRateIndex;
+    cfg.DeviceType = row.deviceType;
+    cfg.serialNumberHex = row.serialNumberHex;
+    cfg.ok(0x2A, 2);
+
+    EXPECT_TRUE(cfg.bOk);
+    EXPECT_EQ(bus.rig->boxes, (QStringList{"change address: ok to change address to 2A?",
+                                           "OK: address changed to 2A",
+                                           "change baudrate: ok to change baudrate to 19200?",
+                                           "OK: baudrate changed to 19200"}));
+    EXPECT_EQ(bus.sim->device(0)->address(), 0x2A);
+    EXPECT_EQ(bus.sim->device(0)->baudRate(), 19200);
+    EXPECT_EQ(cfg.currentAddress, 0x2A);
+    EXPECT_EQ(cfg.currentBaudrate, 2);
+    KelvoComm &dc = bus.conn.conn().dc();
+    EXPECT_EQ(dc.settings(), QStringLiteral("9600,n,8,1"));
+    EXPECT_EQ(dc.txDST(), 0x3F);
+    // The baud command went twice, to the new address: once at the old rate,
+    // once at the new.
+    const std::vector<Heard> modes = heardCommands(*bus.sim, 10);
+    ASSERT_EQ(modes.size(), 2u);
+    EXPECT_EQ(modes[0].dst, 0x2A);
+    EXPECT_EQ(modes[1].data, QByteArray::fromHex("0302"));
+    EXPECT_GT((modes[1].ms - modes[0].ms) / ConfigReaderChange::BaudSwitchPauseMs, 0.5);
+
+    // The bus window searches the device again where it is now.
+    devices.detection.scanDevices(cfg.currentAddress, cfg.currentAddress, cfg.currentBaudrate, 1,
+                                  1);
+    ASSERT_EQ(devices.detection.rows().size(), 1);
+    EXPECT_EQ(devices.detection.rows().first().adr, QStringLiteral("2A"));
+    EXPECT_EQ(devices.detection.rows().first().bps, QStringLiteral("19200"));
+}
+
+TEST(BusDevicesSim, OnlyTheAnswerAtTheNewRateCounts)
+{
+    // A device that acknowledges the baud-rate command and keeps its rate.
+    auto stays = [](SimDevice &, const SimCommand &command) -> std::optional<SimReply> {
+        SimReply r;
+        r.cmd = command.cmd;
+        return r;
+    };
+    PtyBus bus(oneDeviceAt9600());
+    ASSERT_TRUE(bus.started);
+    bus.sim->device(0)->setHandler(10, stays);
+    ConfigReaderChange &cfg = bus.rig->devices.configReader;
+    cfg.load();
+    cfg.currentAddress = 0x22;
+    cfg.currentBaudrate = 1;
+    cfg.ok(0x22, 2);
+    // Its answer at the old rate came, but not one at the new rate.
+    EXPECT_EQ(bus.rig->boxes.last(), QStringLiteral("ERROR: failed to change baudrate !"));
+    EXPECT_EQ(heardCommands(*bus.sim, 10).size(), 2u);
+    EXPECT_TRUE(cfg.bOk);
+
+    // Without BaudrateChangeMode the one send at the old rate counts.
+    PtyBus second(oneDeviceAt9600());
+    second.sim->device(0)->setHandler(10, stays);
+    ConfigReaderChange &once = second.rig->devices.configReader;
+    once.BaudrateChangeMode = 0;
+    once.currentAddress = 0x22;
+    once.currentBaudrate = 1;
+    once.ok(0x22, 2);
+    EXPECT_EQ(second.rig->boxes.last(), QStringLiteral("OK: baudrate changed to 19200"));
+    EXPECT_EQ(heardCommands(*second.sim, 10).size(), 1u);
+}
+
+namespace {
+
+// Time that runs faster than the wall clock, so a search of several one-second
+// dwells takes a fraction of that; the simulator's recording shows the
+// dwells at the same scale.
+class ScaledClock : public WaitClock
+{
+public:
+    static constexpr int Scale = 20;
+    ScaledClock() { m_timer.start(); }
+    qint64 nowMs() const override { return m_timer.elapsed() * Scale; }
+
+private:
+    QElapsedTimer m_timer;
+};
+
+struct FakeQuickHost : QuickSearchHost
+{
+    QStringList calls;
+    ConnectionType type = ConnectionSerial;
+    bool connectionOpen() const override { return true; }
+    ConnectionType connectionType() const override { return type; }
+    QString portToolTip() const override { return QStringLiteral("tip"); }
+    void switchOffRouting() override { calls << "switchOffRouting"; }
+    void showNoPortSelected() override { calls << "noPort"; }
+    void showNoAnswer() override { calls << "noAnswer"; }
+    void showQuickDetectError() override { calls << "quickDetectError"; }
+    void announceDevice(const QString &title, const QString &text, const QString &more) override
+    {
+        calls << title << text << more;
+    }
+    void hideSearchWindow() override { calls << "hide"; }
+    void showSearchWindow() override { calls << "show"; }
+    void closeSearchWindow() override { calls << "close"; }
+};
+
+void useQuickSearch(PtyBus &bus, FakeQuickHost &host, const ScaledClock &clock)
+{
+    BusDevices::Services s = bus.rig->devices.services();
+    s.quickSearchHost = &host;
+    s.clock = &clock;
+    bus.rig->devices.setServices(s);
+}
+
+} // namespace
+
+TEST(BusDevicesSim, QuickDetectionFindsTheDeviceAtTheFirstRateThatAnswers)
+{
+    PtyBus bus(oneDeviceAt9600());
+    ASSERT_TRUE(bus.started);
+    FakeQuickHost host;
+    ScaledClock clock;
+    useQuickSearch(bus, host, clock);
+    bus.rig->devices.quickSearch.start();
+
+    EXPECT_EQ(host.calls.at(0), QStringLiteral("switchOffRouting"));
+    EXPECT_EQ(host.calls.at(1), QStringLiteral("hide"));
+    ASSERT_EQ(host.calls.size(), 6) << host.calls.join(" | ").toStdString();
+    EXPECT_EQ(host.calls.at(2), QStringLiteral("Tavro : device detected"));
+    EXPECT_EQ(host.calls.at(3), QStringLiteral("Tavro detected the following device :"));
+    EXPECT_TRUE(host.calls.at(4).contains(QStringLiteral("Kelvo address : 22 (9600 bps)")));
+    EXPECT_TRUE(host.calls.at(4).endsWith(QStringLiteral("Tavro will use appropriate settings.")));
+    EXPECT_EQ(host.calls.at(5), QStringLiteral("close"));
+
+    EXPECT_EQ(bus.conn.ini.GetNumber(QStringLiteral("Kelvo"), QStringLiteral("dst"), 0), 0x22);
+    EXPECT_EQ(
+        bus.conn.ini.GetString(QStringLiteral("Kelvo"), QStringLiteral("settings"), QString()),
+        QStringLiteral("9600,n,8,1"));
+    KelvoComm &dc = bus.conn.conn().dc();
+    EXPECT_EQ(dc.txDST(), 0x22);
+    EXPECT_EQ(dc.settings(), QStringLiteral("9600,n,8,1"));
+    EXPECT_EQ(bus.rig->busy.calls.first(), QStringLiteral("show searching for device..."));
+    EXPECT_TRUE(bus.rig->busy.calls.contains(QStringLiteral("status COM48:115200bps")));
+
+    // Address 0 at 115200, 57600, 38400, 19200 and 9600, a second each; then
+    // the version request to the device found.
+    waitUntil([&] { return heardCommands(*bus.sim, 2).size() >= 6; }, kWaitMs);
+    const std::vector<Heard> heard = heardCommands(*bus.sim, 2);
+    ASSERT_EQ(heard.size(), 6u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(heard[i].dst, 0);
+    EXPECT_EQ(heard[5].dst, 0x22);
+    EXPECT_GT((heard[4].ms - heard[0].ms) / 4 * ScaledClock::Scale / QuickSearch::WaitMs, 0.8);
+}
+
+TEST(BusDevicesSim, QuickDetectionWithTwoDevicesReportsTheErrorAndStoresNothing)
+{
+    SimConfig config;
+    config.devices.push_back(device(QStringLiteral("a"), 0x22, 115200, 1));
+    config.devices.push_back(device(QStringLiteral("b"), 0x25, 115200, 2));
+    config.links.push_back(ptyLink());
+    PtyBus bus(config);
+    ASSERT_TRUE(bus.started);
+    FakeQuickHost host;
+    ScaledClock clock;
+    useQuickSearch(bus, host, clock);
+    bus.rig->devices.quickSearch.start();
+    EXPECT_EQ(host.calls, (QStringList{"switchOffRouting", "hide", "quickDetectError", "close"}));
+    EXPECT_EQ(bus.rig->devices.quickSearch.NumDevices(), 2);
+    EXPECT_EQ(bus.conn.ini.GetNumber(QStringLiteral("Kelvo"), QStringLiteral("dst"), -1), -1);
+    EXPECT_EQ(bus.conn.conn().dc().settings(), QStringLiteral("9600,n,8,1"));
+    // It stopped at the first rate.
+    EXPECT_EQ(heardCommands(*bus.sim, 2).size(), 1u);
 }
