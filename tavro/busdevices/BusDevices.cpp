@@ -39,7 +39,13 @@ void BusDevices::setServices(const Services &services)
 
 void BusDevices::loadSettings(const CIniFile &ini, bool highBaudrates, int baudrateChangeMode)
 {
-    messages.loadMsgCountSettings(ini);
+    applySettings(modMessages::readSettings(ini), highBaudrates, baudrateChangeMode);
+}
+
+void BusDevices::applySettings(const modMessages::Settings &messageSettings, bool highBaudrates,
+                               int baudrateChangeMode)
+{
+    messages.setSettings(messageSettings);
     messages.resetMsgCounter();
     detection.setHighBaudrates(highBaudrates);
     configReader.setHighBaudrates(highBaudrates);

@@ -51,8 +51,11 @@ public:
     const Services &services() const { return m_services; }
 
     // The settings loader's part: [MsgCountHandler] (then the counters are
-    // reset), [Kelvo] "BaudrateChangeMode", [Options] "highBaudrates".
+    // reset), [Kelvo] "BaudrateChangeMode", [Options] "highBaudrates"; from
+    // the file, or from values the program's loader read.
     void loadSettings(const CIniFile &ini, bool highBaudrates, int baudrateChangeMode);
+    void applySettings(const modMessages::Settings &messageSettings, bool highBaudrates,
+                       int baudrateChangeMode);
 
     // ---- What the reply side calls (ReaderReplyHost) ----------------------
     bool pollingRunActive() const { return detection.detectionRunning(); }

@@ -29,13 +29,18 @@ bool modMessages::programClosing() const
 
 void modMessages::loadMsgCountSettings(const CIniFile &ini)
 {
+    setSettings(readSettings(ini));
+}
+
+modMessages::Settings modMessages::readSettings(const CIniFile &ini)
+{
     Settings s;
     s.handler = ini.GetNumber(kSection, QStringLiteral("Handler"), 1) != 0;
     s.msgTimer = ini.GetNumber(kSection, QStringLiteral("MsgTimer"), 100);
     s.msgBurstLen = ini.GetNumber(kSection, QStringLiteral("MsgBurstLen"), 10);
     s.msgBurstLenAuto = ini.GetNumber(kSection, QStringLiteral("MsgBurstLenAuto"), 1) != 0;
     s.maxErrors = ini.GetNumber(kSection, QStringLiteral("MaxErrors"), 250);
-    setSettings(s);
+    return s;
 }
 
 void modMessages::setSettings(const Settings &settings)

@@ -58,6 +58,7 @@ public:
     // Reads [MsgCountHandler]; with MsgBurstLenAuto 0 the burst length counts
     // as known (otherwise that flag keeps its value).
     void loadMsgCountSettings(const CIniFile &ini);
+    static Settings readSettings(const CIniFile &ini);
     void setSettings(const Settings &settings);
     const Settings &settings() const { return m_settings; }
     void resetMsgCounter();

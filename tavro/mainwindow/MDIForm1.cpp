@@ -1,6 +1,8 @@
 #include "MDIForm1.h"
 
+#include "BusDevicesWindows.h"
 #include "MDIForm1StatusBar.h"
+#include "MainQuickSearchHost.h"
 #include "PortMenu.h"
 #include "ProgramTitle.h"
 #include "StartSequence.h"
@@ -29,6 +31,7 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
     setWindowTitle(programTitle());
     m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
     setCentralWidget(m_mdiArea);
+    buildBusDevicesWindows();
     buildMenus();
     buildStatusBar();
     wireConnection();
@@ -68,6 +71,15 @@ void MDIForm1::buildMenus()
     m_reloadItem->setObjectName(QStringLiteral("mnuReloadIniSettings"));
     m_editIniItem = extras->addAction(QStringLiteral("Edit Inifile"));
     m_editIniItem->setObjectName(QStringLiteral("mnuEditIniFile"));
+    // The bus devices' two entries, until the View menu takes them.
+    QAction *polling = extras->addAction(QStringLiteral("Kelvo &Polling"));
+    polling->setObjectName(QStringLiteral("mnuKelvoPolling"));
+    connect(polling, &QAction::triggered, this,
+            [this] { m_busDevicesWindows->applyPollingWindow(m_app.connection.state.busMode); });
+    QAction *quickDetect = extras->addAction(QStringLiteral("Quick device detection..."));
+    quickDetect->setObjectName(QStringLiteral("mnuQuickDeviceDetect"));
+    connect(quickDetect, &QAction::triggered, this,
+            [this] { m_busDevicesWindows->showQuickSearch(); });
     connect(m_reloadItem, &QAction::triggered, this, [this] {
         if (m_sequence)
             m_sequence->reloadIniSettings();
@@ -76,6 +88,23 @@ void MDIForm1::buildMenus()
         if (m_sequence)
             m_sequence->editIniFile();
     });
+}
+
+void MDIForm1::buildBusDevicesWindows()
+{
+    m_quickSearchHost = std::make_unique<MainQuickSearchHost>(m_app, this);
+    BusDevicesWindows::Services s;
+    s.ini = &m_app.iniFile;
+    s.host = &m_app.connectionServices;
+    s.broadcaster = &m_app.broadcaster;
+    s.windows = &m_app.windows;
+    s.presenter = m_app.presenter;
+    s.cancel = &m_app.cancel;
+    s.mainWindow = this;
+    s.mainHost = m_quickSearchHost.get();
+    s.connectionOpen = [this] { return m_app.connection.state.connectionOpen; };
+    s.highBaudrates = [this] { return m_app.settings.busLink.highBaudrates; };
+    m_busDevicesWindows = std::make_unique<BusDevicesWindows>(m_app.busDevices, s);
 }
 
 void MDIForm1::buildStatusBar()
@@ -246,6 +275,7 @@ void MDIForm1::closeEvent(QCloseEvent *event)
         closeSplash();
         if (m_sequence)
             m_sequence->queryUnload();
+        m_busDevicesWindows->unloadPollingWindow();
     }
     event->accept();
 }

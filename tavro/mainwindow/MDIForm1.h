@@ -9,7 +9,9 @@
 
 class QAction;
 
+class BusDevicesWindows;
 class MDIForm1StatusBar;
+class MainQuickSearchHost;
 class PortMenu;
 class QLabel;
 class QMdiArea;
@@ -48,6 +50,8 @@ public:
     QLabel *lblDst() const { return m_lblDst; }
     QLabel *lblStatus() const { return m_lblStatus; }
     PortMenu *portMenu() const { return m_portMenuBinder; }
+    // The bus devices' windows (bus window, quick detection, set address).
+    BusDevicesWindows *busDevicesWindows() const { return m_busDevicesWindows.get(); }
     QWidget *splash() const { return m_splash; }
 
     // MainWindowView
@@ -70,6 +74,7 @@ protected:
 
 private:
     void buildMenus();
+    void buildBusDevicesWindows();
     void buildStatusBar();
     void closeSplash();
     // Plugs the window into the connection handling and the reader
@@ -94,6 +99,8 @@ private:
     QLabel *m_lblStatus = nullptr;
     PortMenu *m_portMenuBinder = nullptr;
     std::unique_ptr<MDIForm1StatusBar> m_statusBarView;
+    std::unique_ptr<MainQuickSearchHost> m_quickSearchHost;
+    std::unique_ptr<BusDevicesWindows> m_busDevicesWindows;
     QFrame *m_splash = nullptr;
     QTimer *m_splashTimer;
     bool m_unloaded = false;

@@ -61,6 +61,14 @@ TavroApp::TavroApp(const CommandLine &commandLine_, const QString &fileVersionTe
     waits.host = &connectionServices;
     sendWait.setServices(waits);
 
+    BusDevices::Services devices;
+    devices.cancel = &cancel;
+    devices.ini = &iniFile;
+    devices.trace = &debugOutput;
+    devices.presenter = presenter;
+    devices.usb = &usbBaudConverter;
+    busDevices.setServices(devices);
+
     // The "use BCC" tick lives with the mode menus; the ASCII lines read it.
     QObject::connect(&connection, &MainConnection::menusChanged, &connection,
                      [this] { readerState.useBcc = connection.modeMenus().bccChecked; });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BusDevices.h"
 #include "CIniFile.h"
 #include "CSender.h"
 #include "CancelState.h"
@@ -21,6 +22,7 @@
 #include "SarnUsbConnectFlow.h"
 #include "SendWait.h"
 #include "TimeoutTimer.h"
+#include "UsbBaudConverter.h"
 #include "UsbRadioDll.h"
 #include "UsbRadioPort.h"
 #include "Windows.h"
@@ -104,6 +106,11 @@ public:
     ReaderCommands readerCommands;
     SendWait sendWait;
     TimeoutTimer timeoutTimer{readerState};
+
+    // The devices on the bus: numbered messages (plugged into dc), polling
+    // slots, detection list, recent scans, quick detection, configure reader.
+    UsbBaudConverterOf<modSarn> usbBaudConverter{sarn};
+    BusDevices busDevices{commandSender, readerCommands};
 
     // The splash is open; start-up waits while it is.
     bool aboutBoxLoaded = false;

@@ -25,6 +25,16 @@ BusDevicesWindows::~BusDevicesWindows()
     delete m_quickSearch.data();
 }
 
+frmPolling *BusDevicesWindows::pollingWindow() const
+{
+    return m_polling;
+}
+
+frmQuickSearch *BusDevicesWindows::quickSearchWindow() const
+{
+    return m_quickSearch;
+}
+
 void BusDevicesWindows::applyPollingWindow(bool busMode)
 {
     if (busMode)
@@ -44,7 +54,7 @@ void BusDevicesWindows::showPollingWindow()
         s.presenter = m_services.presenter;
         s.connectionOpen = m_services.connectionOpen;
         s.openBusSettings = m_services.openBusSettings;
-        s.highBaudrates = m_services.highBaudrates;
+        s.highBaudrates = m_services.highBaudrates && m_services.highBaudrates();
         m_polling = new frmPolling(m_devices, s);
         connect(m_polling, &frmPolling::unloadRequested, this,
                 &BusDevicesWindows::unloadPollingWindow);
@@ -72,8 +82,9 @@ void BusDevicesWindows::showQuickSearch()
         return;
     }
     if (!m_quickSearch) {
-        m_quickSearch = new frmQuickSearch(m_devices.quickSearch, *main, m_services.highBaudrates,
-                                           m_services.mainWindow);
+        const bool high = m_services.highBaudrates && m_services.highBaudrates();
+        m_quickSearch =
+            new frmQuickSearch(m_devices.quickSearch, *main, high, m_services.mainWindow);
         m_quickSearch->setAttribute(Qt::WA_DeleteOnClose);
         // The search outlives its window: once the window has gone it
         // reports to the main window alone.

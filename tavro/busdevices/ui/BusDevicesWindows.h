@@ -46,7 +46,9 @@ public:
         QuickSearchHost *mainHost = nullptr;
         std::function<bool()> connectionOpen;
         std::function<void()> openBusSettings;
-        bool highBaudrates = false;
+        // [Options] "highBaudrates" as the settings loader read it last; the
+        // windows' lists take it when they load.
+        std::function<bool()> highBaudrates;
     };
 
     BusDevicesWindows(BusDevices &devices, const Services &services, QObject *parent = nullptr);
@@ -58,12 +60,12 @@ public:
     void applyPollingWindow(bool busMode);
     void showPollingWindow();
     void unloadPollingWindow();
-    frmPolling *pollingWindow() const { return m_polling; }
+    frmPolling *pollingWindow() const;
 
     // Without an open connection the "no communications port selected" box;
     // otherwise the quick detection, modeless over the main window.
     void showQuickSearch();
-    frmQuickSearch *quickSearchWindow() const { return m_quickSearch; }
+    frmQuickSearch *quickSearchWindow() const;
 
     // "CMD set address", modal, with the last version reply's serial number
     // and type and the configured destination.
