@@ -13,6 +13,17 @@ BusDevices::BusDevices(CommandSender &sender, ReaderCommands &commands)
     setServices({});
 }
 
+BusDevices::~BusDevices()
+{
+    KelvoComm &control = m_sender.dc();
+    control.TimerMsgCountStop();
+    KelvoComm::Services bus = control.services();
+    if (bus.numbering == &messages) {
+        bus.numbering = nullptr;
+        control.setServices(bus);
+    }
+}
+
 KelvoComm &BusDevices::dc()
 {
     return m_sender.dc();

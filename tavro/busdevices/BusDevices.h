@@ -42,6 +42,8 @@ public:
     };
 
     BusDevices(CommandSender &sender, ReaderCommands &commands);
+    // Unplugs the message numbering from the bus control, which may live on.
+    ~BusDevices();
     BusDevices(const BusDevices &) = delete;
     BusDevices &operator=(const BusDevices &) = delete;
 
