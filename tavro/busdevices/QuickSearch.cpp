@@ -60,6 +60,9 @@ void QuickSearch::start()
     if (m_services.busy)
         m_services.busy->showBusy(QStringLiteral("searching for device..."));
     host->hideSearchWindow();
+    // A scan cancelled earlier leaves the flag set; this search starts clean,
+    // so only its own Cancel closes the window without a word.
+    cancel->cancelRequested = false;
     m_running = true;
     search(type);
     m_running = false;

@@ -395,3 +395,83 @@ TEST(modHobConfigByte, TriesAsOftenAsAskedAndRefusesANestedCall)
     EXPECT_TRUE(req.requestConfigByte(6, 0x40, 300, 20));
     EXPECT_EQ(r.sent().size(), 5);
 }
+
+namespace {
+
+struct LogicQuickHost : QuickSearchHost
+{
+    QStringList calls;
+    ConnectionType type = ConnectionUdp;
+    bool open = true;
+    bool connectionOpen() const override { return open; }
+    ConnectionType connectionType() const override { return type; }
+    QString portToolTip() const override { return QStringLiteral("tip"); }
+    void showNoPortSelected() override { calls << "noPort"; }
+    void showNoAnswer() override { calls << "noAnswer"; }
+    void showQuickDetectError() override { calls << "quickDetectError"; }
+    void hideSearchWindow() override { calls << "hide"; }
+    void showSearchWindow() override { calls << "show"; }
+    void closeSearchWindow() override { calls << "close"; }
+};
+
+void useHost(LogicRig &r, LogicQuickHost &host)
+{
+    BusDevices::Services s = r.devices.services();
+    s.quickSearchHost = &host;
+    r.devices.setServices(s);
+}
+
+} // namespace
+
+TEST(QuickSearch, UdpSendsNothingAndReportsNoAnswerEvenAfterACancelledScan)
+{
+    LogicRig r;
+    LogicQuickHost host;
+    useHost(r, host);
+    r.rig.cancel.cancelRequested = true; // left by a cancelled detection
+    r.devices.quickSearch.start();
+    EXPECT_TRUE(r.sent().isEmpty());
+    EXPECT_EQ(host.calls, (QStringList{"hide", "noAnswer", "show"}));
+}
+
+TEST(QuickSearch, NoConnectionOrLoopbackShowsTheNoPortBox)
+{
+    LogicRig r;
+    LogicQuickHost host;
+    useHost(r, host);
+    host.open = false;
+    r.devices.quickSearch.start();
+    host.open = true;
+    host.type = ConnectionLoopback;
+    r.devices.quickSearch.start();
+    EXPECT_EQ(host.calls, (QStringList{"noPort", "noPort"}));
+    EXPECT_TRUE(r.sent().isEmpty());
+}
+
+TEST(QuickSearch, TcpAsksOnceAndStoresNoRate)
+{
+    LogicRig r;
+    LogicQuickHost host;
+    useHost(r, host);
+    host.type = ConnectionTcp;
+    // The device answers during the wait.
+    r.rig.onSend = [&] {
+        if (r.devices.quickSearch.quickSearchRunning())
+            r.devices.quickSearchAddDevice(0x2026, 0, 0x2C, QStringLiteral("line"));
+    };
+    const QList<int> rates = QuickSearch::rates(true);
+    EXPECT_EQ(rates.first(), 230400);
+    EXPECT_EQ(rates.last(), 9600);
+    r.devices.quickSearch.start();
+    EXPECT_EQ(r.sent().first(), QStringLiteral("fd 00 11 02"));
+    EXPECT_EQ(r.rig.dc.txDST(), 0x2C);
+    EXPECT_TRUE(r.rig.desk.calls.contains(QStringLiteral("showDst")));
+    EXPECT_FALSE(r.rig.desk.calls.contains(QStringLiteral("loadKelvoSettings")));
+    // The 2 s wait ran on the clock: the version request to the device
+    // followed it.
+    const QList<qint64> at = r.rig.sendTimes();
+    ASSERT_EQ(at.size(), 2);
+    EXPECT_GE(at[1] - at[0], QuickSearch::TcpWaitMs);
+    EXPECT_EQ(r.sent().last(), QStringLiteral("fd 2c 11 02"));
+    EXPECT_EQ(host.calls.last(), QStringLiteral("close"));
+}
