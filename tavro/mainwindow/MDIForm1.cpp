@@ -8,6 +8,8 @@
 #include "StartSequence.h"
 #include "TavroApp.h"
 #include "WindowKeys.h"
+#include "frmKelvoSettings.h"
+#include "frmPolling.h"
 #include "version.h"
 
 #include <QCloseEvent>
@@ -104,6 +106,13 @@ void MDIForm1::buildBusDevicesWindows()
     s.mainHost = m_quickSearchHost.get();
     s.connectionOpen = [this] { return m_app.connection.state.connectionOpen; };
     s.highBaudrates = [this] { return m_app.settings.busLink.highBaudrates; };
+    s.openBusSettings = [this] {
+        QWidget *owner = m_busDevicesWindows ? m_busDevicesWindows->pollingWindow() : nullptr;
+        frmKelvoSettings dialog(m_app.connection, m_app.iniFile,
+                                m_app.settings.busLink.highBaudrates, owner ? owner : this);
+        dialog.exec();
+        m_app.connection.showDst();
+    };
     m_busDevicesWindows = std::make_unique<BusDevicesWindows>(m_app.busDevices, s);
 }
 
