@@ -1,11 +1,8 @@
 #include "MainQuickSearchHost.h"
 
 #include "TavroApp.h"
-#include "frmMessage.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QLabel>
 #include <QWidget>
 
 MainQuickSearchHost::MainQuickSearchHost(TavroApp &app, QWidget *mainWindow)
@@ -55,9 +52,6 @@ void MainQuickSearchHost::playSystemSound(const QString &)
 
 void MainQuickSearchHost::showMessage(const QString &title, const QString &text)
 {
-    frmMessage message(m_mainWindow);
-    message.chkOption()->setVisible(false);
-    message.setTitle(title);
-    message.setText(text);
-    message.exec();
+    // Through the program's presenter, as the connection handling's boxes.
+    m_app.presenter(text, title, MsgBox::Exclamation);
 }
