@@ -1,13 +1,18 @@
 #include "MDIForm1.h"
 
+#include "BusDevicesWindows.h"
 #include "MDIForm1ReplyView.h"
 #include "MDIForm1StatusBar.h"
 #include "MainCommands.h"
+#include "MainQuickSearchHost.h"
+#include "MainToolWindows.h"
 #include "PortMenu.h"
 #include "ProgramTitle.h"
 #include "StartSequence.h"
 #include "TavroApp.h"
 #include "WindowKeys.h"
+#include "frmKelvoSettings.h"
+#include "frmPolling.h"
 #include "version.h"
 
 #include "StatusLineLabel.h"
@@ -37,6 +42,7 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
     setWindowTitle(programTitle());
     m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
     setCentralWidget(m_mdiArea);
+    buildBusDevicesWindows();
     buildMenus();
     buildStatusBar();
     wireConnection();
@@ -45,6 +51,11 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
 
     m_commands = new MainCommands(m_app, *this, *m_mdiArea);
     m_commands->setStatusLine(m_statusBarView.get());
+    m_toolWindows = std::make_unique<MainToolWindows>(*m_viewWindows, *m_busDevicesWindows);
+    m_commands->setToolWindows(m_toolWindows.get());
+    m_commands->commands.add(QStringLiteral("mnuQuickDeviceDetect"),
+                             [this] { m_busDevicesWindows->showQuickSearch(); });
+    m_commands->refreshAvailability();
     m_commands->editIniFileAction = [this] {
         if (m_sequence)
             m_sequence->editIniFile();
@@ -65,6 +76,7 @@ MDIForm1::~MDIForm1()
     status.showBox = nullptr;
     m_app.views.statusLine.setServices(status);
     disconnect(&m_app.views.sounds, nullptr, this, nullptr);
+    m_commands->setToolWindows(nullptr);
     delete m_viewWindows;
     m_app.connectionServices.setUiStateHandlers({}, {});
     m_app.connectionServices.setStatusBar(nullptr);
@@ -102,6 +114,30 @@ void MDIForm1::buildMenus()
         if (m_sequence)
             m_sequence->editIniFile();
     });
+}
+
+void MDIForm1::buildBusDevicesWindows()
+{
+    m_quickSearchHost = std::make_unique<MainQuickSearchHost>(m_app, this);
+    BusDevicesWindows::Services s;
+    s.ini = &m_app.iniFile;
+    s.host = &m_app.connectionServices;
+    s.broadcaster = &m_app.broadcaster;
+    s.windows = &m_app.windows;
+    s.presenter = m_app.presenter;
+    s.cancel = &m_app.cancel;
+    s.mainWindow = this;
+    s.mainHost = m_quickSearchHost.get();
+    s.connectionOpen = [this] { return m_app.connection.state.connectionOpen; };
+    s.highBaudrates = [this] { return m_app.settings.busLink.highBaudrates; };
+    s.openBusSettings = [this] {
+        QWidget *owner = m_busDevicesWindows ? m_busDevicesWindows->pollingWindow() : nullptr;
+        frmKelvoSettings dialog(m_app.connection, m_app.iniFile,
+                                m_app.settings.busLink.highBaudrates, owner ? owner : this);
+        dialog.exec();
+        m_app.connection.showDst();
+    };
+    m_busDevicesWindows = std::make_unique<BusDevicesWindows>(m_app.busDevices, s);
 }
 
 void MDIForm1::buildStatusBar()
@@ -340,6 +376,7 @@ void MDIForm1::closeEvent(QCloseEvent *event)
         closeSplash();
         if (m_sequence)
             m_sequence->queryUnload();
+        m_busDevicesWindows->unloadPollingWindow();
     }
     event->accept();
 }

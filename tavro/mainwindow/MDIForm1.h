@@ -11,7 +11,10 @@ class QAction;
 
 class MDIForm1ReplyView;
 class MainCommands;
+class BusDevicesWindows;
 class MDIForm1StatusBar;
+class MainQuickSearchHost;
+class MainToolWindows;
 class PortMenu;
 class QLabel;
 class QMdiArea;
@@ -57,6 +60,8 @@ public:
     QLabel *imgVolume() const { return m_imgVolume; }
     // The sound configuration dialog, modal.
     void showSoundDialog();
+    // The bus devices' windows (bus window, quick detection, set address).
+    BusDevicesWindows *busDevicesWindows() const { return m_busDevicesWindows.get(); }
     QWidget *splash() const { return m_splash; }
     // Menus, toolbar, keys, layout and About box.
     MainCommands &commands() const { return *m_commands; }
@@ -86,6 +91,7 @@ protected:
 
 private:
     void buildMenus();
+    void buildBusDevicesWindows();
     void buildStatusBar();
     void closeSplash();
     // Plugs the window into the connection handling and the reader
@@ -116,6 +122,9 @@ private:
     std::unique_ptr<MDIForm1ReplyView> m_replyView;
     ViewWindows *m_viewWindows = nullptr;
     std::unique_ptr<StatusLineLabel> m_statusLineLabel;
+    std::unique_ptr<MainQuickSearchHost> m_quickSearchHost;
+    std::unique_ptr<BusDevicesWindows> m_busDevicesWindows;
+    std::unique_ptr<MainToolWindows> m_toolWindows;
     QFrame *m_splash = nullptr;
     QTimer *m_splashTimer;
     bool m_unloaded = false;

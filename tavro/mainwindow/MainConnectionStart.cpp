@@ -87,6 +87,18 @@ void MainConnectionStart::applyBusLinkSettings(const BusLinkSettings &settings)
         serial.clearComOnOpen = settings.clearComOnOpen;
         serial.highBaudrates = settings.highBaudrates;
     }
+    modMessages::Settings numbering;
+    numbering.handler = settings.msgCountHandler != 0;
+    numbering.msgTimer = settings.msgTimer;
+    numbering.msgBurstLen = settings.msgBurstLen;
+    numbering.msgBurstLenAuto = settings.msgBurstLenAuto;
+    numbering.maxErrors = settings.maxErrors;
+    m_app.busDevices.applySettings(numbering, settings.highBaudrates, settings.baudrateChangeMode);
+}
+
+void MainConnectionStart::resetMsgCounter()
+{
+    m_app.busDevices.messages.resetMsgCounter();
 }
 
 void MainConnectionStart::setConnectionType(int type)

@@ -30,7 +30,7 @@ public:
     void buildDstMenu() override;
     modTcpSettings &tcpSettings() override;
     void applyBusLinkSettings(const BusLinkSettings &settings) override;
-    void resetMsgCounter() override {}
+    void resetMsgCounter() override;
 
     void setConnectionType(int type) override;
     bool setSettings(const QString &settings) override;
@@ -39,8 +39,7 @@ public:
     void stopMsgCountTimer() override;
     void closeAllPorts() override;
 
-    // What the loader last handed over; the message numbering reads its part
-    // once it is plugged in.
+    // What the loader last handed over.
     const BusLinkSettings &busLinkSettings() const { return m_busLink; }
 
 private:

@@ -350,8 +350,14 @@ void MainMenuBar::updateEnabled(const QString &name, QAction *action)
 
 void MainMenuBar::refreshAvailability()
 {
-    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
+    for (auto it = m_actions.begin(); it != m_actions.end();) {
+        if (it.value().isNull()) {
+            it = m_actions.erase(it);
+            continue;
+        }
         updateEnabled(it.key(), it.value());
+        ++it;
+    }
 }
 
 void MainMenuBar::apply(const UiStateModel &model)

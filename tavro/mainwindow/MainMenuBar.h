@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QKeySequence>
+#include <QPointer>
 #include <QString>
 
 class CommandTable;
@@ -24,9 +25,9 @@ public:
     // meant to be (mnuPopUpExtras).
     MainMenuBar(QMainWindow &window, CommandTable &commands);
 
-    QAction *action(const QString &name) const { return m_actions.value(name); }
+    QAction *action(const QString &name) const { return m_actions.value(name).data(); }
     QMenu *menu(const QString &name) const { return m_menus.value(name); }
-    const QHash<QString, QAction *> &actions() const { return m_actions; }
+    const QHash<QString, QPointer<QAction>> &actions() const { return m_actions; }
 
     // Copies the rules' states onto the actions: visible as the rules say,
     // enabled when the rules say so and the command exists, ticked where the
@@ -53,7 +54,9 @@ private:
     void updateEnabled(const QString &name, QAction *action);
 
     CommandTable &m_commands;
-    QHash<QString, QAction *> m_actions;
+    // Guarded: the Port menu rebuilds its COM entries, so an item another
+    // part built may go away.
+    QHash<QString, QPointer<QAction>> m_actions;
     QHash<QString, QMenu *> m_menus;
     QHash<QString, bool> m_ruleEnabled;
 };

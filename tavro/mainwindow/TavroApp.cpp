@@ -69,6 +69,13 @@ TavroApp::TavroApp(const CommandLine &commandLine_, const QString &fileVersionTe
     sendWait.setServices(waits);
 
     wireViews();
+    BusDevices::Services devices;
+    devices.cancel = &cancel;
+    devices.ini = &iniFile;
+    devices.trace = &debugOutput;
+    devices.presenter = presenter;
+    devices.usb = &usbBaudConverter;
+    busDevices.setServices(devices);
 
     // The "use BCC" tick lives with the mode menus; the ASCII lines read it.
     QObject::connect(&connection, &MainConnection::menusChanged, &connection,

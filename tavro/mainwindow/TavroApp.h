@@ -4,6 +4,7 @@
 #include "BusReplyDispatcher.h"
 #include "AutoLog.h"
 #include "AutoLogSendLog.h"
+#include "BusDevices.h"
 #include "CIniFile.h"
 #include "CSender.h"
 #include "CancelState.h"
@@ -40,6 +41,7 @@
 #include "TavroViews.h"
 #include "SerialNumberLists.h"
 #include "TimeoutTimer.h"
+#include "UsbBaudConverter.h"
 #include "UsbRadioDll.h"
 #include "UsbRadioPort.h"
 #include "VersionReply.h"
@@ -136,6 +138,11 @@ public:
     ReaderCommands readerCommands;
     SendWait sendWait;
     TimeoutTimer timeoutTimer{readerState};
+
+    // The devices on the bus: numbered messages (plugged into dc), polling
+    // slots, detection list, recent scans, quick detection, configure reader.
+    UsbBaudConverterOf<modSarn> usbBaudConverter{sarn};
+    BusDevices busDevices{commandSender, readerCommands};
 
     // The views: monitor, status line, data window, read counter, sounds.
     TavroViews views;

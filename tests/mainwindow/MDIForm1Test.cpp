@@ -1,10 +1,12 @@
 #include "MDIForm1.h"
+#include "BusDevicesWindows.h"
 #include "PortMenu.h"
 #include "StartFakes.h"
 #include "StartSequence.h"
 #include "TavroApp.h"
 #include "TestSupport.h"
 #include "WindowKeys.h"
+#include "frmPolling.h"
 #include "frmStartOptions.h"
 
 #include <gtest/gtest.h>
@@ -173,3 +175,24 @@ TEST(frmStartOptionsTest, EachBoxSetsItsFlagAtOnce)
 }
 
 } // namespace
+
+TEST_F(MDIForm1Test, TheBusDevicesEntriesOpenTheBusWindowAndAskForAPort)
+{
+    QAction *polling = window.findChild<QAction *>(QStringLiteral("mnuShowPolling"));
+    QAction *quick = window.findChild<QAction *>(QStringLiteral("mnuQuickDeviceDetect"));
+    ASSERT_NE(polling, nullptr);
+    ASSERT_NE(quick, nullptr);
+    ASSERT_NE(window.busDevicesWindows(), nullptr);
+    polling->trigger();
+    ASSERT_NE(window.busDevicesWindows()->pollingWindow(), nullptr);
+    EXPECT_TRUE(window.busDevicesWindows()->pollingWindow()->isVisible());
+    // No connection is open: the quick detection is not opened.
+    quick->trigger();
+    EXPECT_EQ(window.busDevicesWindows()->quickSearchWindow(), nullptr);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().startsWith(
+        QStringLiteral("The requested feature requires an active communications port")));
+    // The main window's close unloads the bus window.
+    window.close();
+    EXPECT_EQ(window.busDevicesWindows()->pollingWindow(), nullptr);
+}

@@ -87,6 +87,14 @@ struct Program
         QTest::qWaitForWindowActive(&window);
     }
 
+    // Keys go where the operator's keys go: to the focus widget (a child
+    // window such as the monitor once it is shown), else the main window.
+    QWidget *keyTarget()
+    {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && window.isAncestorOf(focus) ? focus : &window;
+    }
+
     QStringList boxes;
     TavroApp app;
     MainConnectionStart connection{app};
@@ -210,13 +218,13 @@ TEST(MainCommandsTest, F7ClearsTheWindowsButNotTheSerialNumberList)
     p.app.serialNumberLists.lbSerienNummernInDataWindow = {"E0040100AABBCCDD"};
     p.window.lblStatus()->setText("status");
 
-    QTest::keyClick(&p.window, Qt::Key_F7);
+    QTest::keyClick(p.keyTarget(), Qt::Key_F7);
     EXPECT_EQ(clears, 1);
     EXPECT_TRUE(p.app.serialNumberLists.lbSerienNummernInDataWindow.isEmpty());
     EXPECT_EQ(p.app.serialNumberLists.lbSerialNumbers.size(), 1);
     EXPECT_TRUE(p.window.lblStatus()->text().isEmpty());
 
-    QTest::keyClick(&p.window, Qt::Key_F7, Qt::ShiftModifier);
+    QTest::keyClick(p.keyTarget(), Qt::Key_F7, Qt::ShiftModifier);
     EXPECT_EQ(clears, 1);
     EXPECT_TRUE(p.app.serialNumberLists.lbSerialNumbers.isEmpty());
 }
@@ -235,7 +243,7 @@ TEST(MainCommandsTest, KeyVSendsTheVersionRequest)
         WaitResult::Satisfied);
     const int before = count(sim->recorder().receivedBytes(), kVersionRequestTo3F);
 
-    QTest::keyClick(&p.window, Qt::Key_V);
+    QTest::keyClick(p.keyTarget(), Qt::Key_V);
     EXPECT_EQ(
         waitUntil(
             [&] { return count(sim->recorder().receivedBytes(), kVersionRequestTo3F) > before; },
@@ -256,17 +264,17 @@ TEST(MainCommandsTest, FiveEscPressesCloseTheSimulatorConnection)
 
     // Four at 0.4 s, then a pause of 0.6 s: the count starts again.
     for (int i = 0; i < 4; ++i) {
-        QTest::keyClick(&p.window, Qt::Key_Escape);
+        QTest::keyClick(p.keyTarget(), Qt::Key_Escape);
         now += 400;
     }
     now += 200;
-    QTest::keyClick(&p.window, Qt::Key_Escape);
+    QTest::keyClick(p.keyTarget(), Qt::Key_Escape);
     EXPECT_TRUE(p.app.connection.state.connectionOpen);
     EXPECT_EQ(p.commands().keys().escCount(), 1);
 
     for (int i = 0; i < 4; ++i) {
         now += 400;
-        QTest::keyClick(&p.window, Qt::Key_Escape);
+        QTest::keyClick(p.keyTarget(), Qt::Key_Escape);
     }
     EXPECT_FALSE(p.app.connection.state.connectionOpen);
     EXPECT_EQ(p.app.connection.portLabel().text.isEmpty(), false);
@@ -340,7 +348,7 @@ TEST(MainCommandsTest, AboutOpensOnceAndF1OpensIt)
             box->accept();
         }
     });
-    QTest::keyClick(&p.window, Qt::Key_F1);
+    QTest::keyClick(p.keyTarget(), Qt::Key_F1);
     EXPECT_EQ(opened, 1);
     EXPECT_FALSE(p.app.aboutBoxLoaded);
 }

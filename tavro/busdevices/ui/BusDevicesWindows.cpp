@@ -1,0 +1,113 @@
+#include "BusDevicesWindows.h"
+
+#include "BusDevices.h"
+#include "QuickSearch.h"
+#include "frmPolling.h"
+#include "frmQuickSearch.h"
+#include "frmSetAddress.h"
+
+BusDevicesWindows::BusDevicesWindows(BusDevices &devices, const Services &services, QObject *parent)
+    : QObject(parent)
+    , m_devices(devices)
+    , m_services(services)
+{
+    if (services.cancel) {
+        m_busyDialog = std::make_unique<BusyDialogView>(*services.cancel);
+        BusDevices::Services s = m_devices.services();
+        s.busy = m_busyDialog.get();
+        m_devices.setServices(s);
+    }
+}
+
+BusDevicesWindows::~BusDevicesWindows()
+{
+    unloadPollingWindow();
+    delete m_quickSearch.data();
+}
+
+frmPolling *BusDevicesWindows::pollingWindow() const
+{
+    return m_polling;
+}
+
+frmQuickSearch *BusDevicesWindows::quickSearchWindow() const
+{
+    return m_quickSearch;
+}
+
+void BusDevicesWindows::applyPollingWindow(bool busMode)
+{
+    if (busMode)
+        showPollingWindow();
+    else
+        unloadPollingWindow();
+}
+
+void BusDevicesWindows::showPollingWindow()
+{
+    if (!m_polling) {
+        frmPolling::Services s;
+        s.ini = m_services.ini;
+        s.host = m_services.host;
+        s.broadcaster = m_services.broadcaster;
+        s.windows = m_services.windows;
+        s.presenter = m_services.presenter;
+        s.connectionOpen = m_services.connectionOpen;
+        s.openBusSettings = m_services.openBusSettings;
+        s.highBaudrates = m_services.highBaudrates && m_services.highBaudrates();
+        m_polling = new frmPolling(m_devices, s);
+        connect(m_polling, &frmPolling::unloadRequested, this,
+                &BusDevicesWindows::unloadPollingWindow);
+    }
+    if (m_busyDialog)
+        m_busyDialog->setOwner(m_polling);
+    m_polling->show();
+    m_polling->raise();
+}
+
+void BusDevicesWindows::unloadPollingWindow()
+{
+    if (m_polling)
+        m_polling->unload();
+    m_polling.clear();
+}
+
+void BusDevicesWindows::showQuickSearch()
+{
+    QuickSearchHost *main = m_services.mainHost;
+    if (!main)
+        return;
+    if (!main->connectionOpen()) {
+        main->showNoPortSelected();
+        return;
+    }
+    if (!m_quickSearch) {
+        const bool high = m_services.highBaudrates && m_services.highBaudrates();
+        m_quickSearch =
+            new frmQuickSearch(m_devices.quickSearch, *main, high, m_services.mainWindow);
+        m_quickSearch->setAttribute(Qt::WA_DeleteOnClose);
+        // The search outlives its window: once the window has gone it
+        // reports to the main window alone.
+        connect(m_quickSearch, &QObject::destroyed, this, [this] {
+            BusDevices::Services s = m_devices.services();
+            s.quickSearchHost = m_services.mainHost;
+            m_devices.setServices(s);
+        });
+    }
+    BusDevices::Services s = m_devices.services();
+    s.quickSearchHost = m_quickSearch;
+    m_devices.setServices(s);
+    if (m_busyDialog)
+        m_busyDialog->setOwner(m_quickSearch);
+    m_quickSearch->setModal(false);
+    m_quickSearch->show();
+    m_quickSearch->raise();
+}
+
+void BusDevicesWindows::showSetAddress(const QString &lastSerialNumberHex,
+                                       const QString &lastDeviceTypeHex, int destination)
+{
+    frmSetAddress dialog(m_devices.sender(), lastSerialNumberHex, lastDeviceTypeHex, destination,
+                         m_services.mainWindow);
+    dialog.exec();
+}

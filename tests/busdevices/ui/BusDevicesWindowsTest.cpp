@@ -1,0 +1,199 @@
+// The bus devices' windows over their logic on a loopback bus control: what
+// the controls show and what a click sends or stores.
+
+#include "BusDevicesWindows.h"
+#include "BusDevices.h"
+#include "CIniFile.h"
+#include "ReaderRig.h"
+#include "TestSupport.h"
+#include "frmConfigReader.h"
+#include "frmPolling.h"
+#include "frmQuickSearch.h"
+#include "frmSetAddress.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+
+struct WindowRig
+{
+    WindowRig()
+        : ini(testsupport::freshDir(QStringLiteral("busdevices-ui")) + QStringLiteral("/tavro.ini"))
+    {
+        BusDevices::Services s;
+        s.cancel = &rig.cancel;
+        s.clock = &rig.clock;
+        s.ini = &ini;
+        devices.setServices(s);
+    }
+
+    frmPolling::Services pollingServices()
+    {
+        frmPolling::Services s;
+        s.ini = &ini;
+        s.host = &rig.desk;
+        s.connectionOpen = [this] { return connected; };
+        return s;
+    }
+
+    ReaderRig rig{25};
+    CIniFile ini;
+    BusDevices devices{rig.sender, rig.commands};
+    bool connected = true;
+};
+
+struct MainHost : QuickSearchHost
+{
+    QStringList calls;
+    bool open = true;
+    bool connectionOpen() const override { return open; }
+    ConnectionType connectionType() const override { return ConnectionSerial; }
+    QString portToolTip() const override { return QString(); }
+    void showNoPortSelected() override { calls << "noPort"; }
+};
+
+} // namespace
+
+TEST(frmSetAddress, OkSendsTheMessageToAddressZero)
+{
+    WindowRig r;
+    frmSetAddress dialog(r.rig.sender, QStringLiteral("12345678"), QStringLiteral("2046"), 0x3F);
+    EXPECT_EQ(dialog.cbAddress()->currentText(), QStringLiteral("3F"));
+    EXPECT_EQ(dialog.cbAddress()->count(), 255);
+    EXPECT_EQ(dialog.txtDeviceType()->maxLength(), 4);
+    dialog.okButton()->click();
+    EXPECT_EQ(r.rig.sentHex(), QStringList{"fd 00 11 04 78 56 34 12 46 20 3f"});
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+
+    frmSetAddress low(r.rig.sender, QString(), QString(), 0x01);
+    EXPECT_EQ(low.cbAddress()->currentText(), QStringLiteral("01"));
+}
+
+TEST(frmConfigReader, TheListsSelectTheDevicesPresentValues)
+{
+    WindowRig r;
+    ConfigReaderChange &cfg = r.devices.configReader;
+    cfg.load();
+    cfg.ReaderInfo = QStringLiteral("2026-V01.23-02.01 MOX210");
+    cfg.currentAddress = 0x2A;
+    cfg.currentBaudrate = 3;
+    frmConfigReader dialog(cfg);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Tavro : edit device settings"));
+    EXPECT_EQ(dialog.infoLabel()->text(), cfg.ReaderInfo);
+    EXPECT_EQ(dialog.cbAddress()->currentText(), QStringLiteral("2A"));
+    EXPECT_EQ(dialog.cbBaudrate()->currentText(), QStringLiteral("28800"));
+    EXPECT_EQ(dialog.cbBaudrate()->count(), 6);
+    // Unchanged: Ok sends nothing.
+    dialog.okButton()->click();
+    EXPECT_TRUE(r.rig.sentHex().isEmpty());
+    EXPECT_FALSE(cfg.bOk);
+
+    // A rate the list lacks selects nothing.
+    cfg.currentBaudrate = 24;
+    frmConfigReader high(cfg);
+    EXPECT_EQ(high.cbBaudrate()->currentIndex(), -1);
+}
+
+TEST(frmPolling, LoadsItsListsAndClosingOnlyHidesIt)
+{
+    WindowRig r;
+    r.ini.WriteString("Kelvo", "pAddress2", "3A");
+    r.ini.WriteNumber("Kelvo", "pReader2", 1);
+    r.ini.WriteString("Kelvo", "PollCycle", "2000");
+    r.ini.WriteString("ScanSettings", "Recent1", "33,63,0,1000");
+    auto *window = new frmPolling(r.devices, r.pollingServices());
+    window->show();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tavro : Kelvo"));
+    EXPECT_EQ(r.ini.GetNumber("Options", "ShowPollingWindow", 0), -1);
+    EXPECT_EQ(window->firstAddress()->currentText(), QStringLiteral("21"));
+    EXPECT_EQ(window->lastAddress()->currentText(), QStringLiteral("3F"));
+    EXPECT_EQ(window->firstAddress()->count(), 240);
+    EXPECT_EQ(window->baudList()->currentText(), QStringLiteral("9600bps"));
+    EXPECT_EQ(window->baudList()->count(), 6);
+    EXPECT_EQ(window->intervalList()->currentText(), QStringLiteral("250ms"));
+    EXPECT_EQ(window->slotList(1)->currentText(), QStringLiteral("21"));
+    EXPECT_EQ(window->slotList(16)->currentText(), QStringLiteral("31"));
+    EXPECT_EQ(window->slotList(2)->currentText(), QStringLiteral("3A"));
+    EXPECT_TRUE(window->slotCheck(2)->isChecked());
+    EXPECT_EQ(r.devices.polling.pollAddresses(2), 0x3A);
+    EXPECT_EQ(window->pollCycle()->currentText(), QStringLiteral("2000"));
+    EXPECT_EQ(window->baudLabel()->text(), QStringLiteral("baud rate : 9600bps"));
+    EXPECT_EQ(window->deviceLabel()->text(), QStringLiteral("current device : 3F"));
+    ASSERT_EQ(window->recentMenu()->actions().size(), 1);
+    EXPECT_EQ(window->recentMenu()->actions().first()->text(),
+              QStringLiteral("21 - 3F, all baudrates, 1000ms"));
+    EXPECT_TRUE(window->detectButton()->isEnabled());
+
+    // Choosing the recent entry puts its values into the lists.
+    window->recentMenu()->actions().first()->trigger();
+    EXPECT_EQ(window->baudList()->currentText(), QStringLiteral("all"));
+    EXPECT_EQ(window->intervalList()->currentText(), QStringLiteral("1000ms"));
+    EXPECT_EQ(r.devices.detection.dwell(), 1000);
+
+    // A slot checked by hand, polling on: the title-bar close hides the
+    // window, stops polling and stores the slots.
+    window->slotCheck(5)->click();
+    EXPECT_EQ(r.devices.polling.pollAddresses(5), 0x25);
+    window->pollingButton()->click();
+    EXPECT_TRUE(r.devices.polling.pollingActive());
+    EXPECT_TRUE(window->close() == false || window->isHidden());
+    EXPECT_TRUE(window->isHidden());
+    EXPECT_FALSE(r.devices.polling.pollingActive());
+    EXPECT_FALSE(window->showPollingWindow());
+    EXPECT_EQ(r.ini.GetNumber("Options", "ShowPollingWindow", -1), 0);
+    EXPECT_EQ(r.ini.GetNumber("Kelvo", "pReader5", 0), 1);
+    window->unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Reopened, the slots are back.
+    frmPolling again(r.devices, r.pollingServices());
+    EXPECT_TRUE(again.slotCheck(5)->isChecked());
+    EXPECT_TRUE(again.slotCheck(2)->isChecked());
+}
+
+TEST(frmPolling, DetectRemembersTheSettingsAndListsTheRows)
+{
+    WindowRig r;
+    frmPolling window(r.devices, r.pollingServices());
+    EXPECT_FALSE(window.recentButton()->isVisibleTo(&window));
+    window.firstAddress()->setCurrentIndex(window.firstAddress()->findText("3E"));
+    window.intervalList()->setCurrentIndex(0);
+    window.detectButton()->click();
+    EXPECT_EQ(r.ini.GetString("ScanSettings", "Recent1", ""), QStringLiteral("62,63,1,100"));
+    EXPECT_TRUE(window.recentButton()->isVisibleTo(&window));
+    EXPECT_EQ(r.rig.sentHex(), (QStringList{"fd 3e 11 02", "fd 3f 11 02"}));
+    EXPECT_EQ(window.lv()->topLevelItemCount(), 0);
+}
+
+TEST(frmQuickSearch, TextsAndOptions)
+{
+    WindowRig r;
+    MainHost main;
+    frmQuickSearch window(r.devices.quickSearch, main, false);
+    EXPECT_EQ(window.buttonStart()->text(), QStringLiteral("Start detection"));
+    EXPECT_TRUE(window.lblMessage()->text().contains(
+        QStringLiteral("Tavro will search for a single device connected to the active "
+                       "communications port")));
+    EXPECT_FALSE(window.checkBoxHighBaudrates()->isVisibleTo(&window));
+    window.checkBoxAutoStart()->click();
+    EXPECT_TRUE(r.devices.quickSearch.autoStart);
+
+    // Without a connection the entry point shows the box instead.
+    main.open = false;
+    BusDevicesWindows::Services s;
+    s.mainHost = &main;
+    BusDevicesWindows windows(r.devices, s);
+    windows.showQuickSearch();
+    EXPECT_EQ(main.calls, QStringList{"noPort"});
+    EXPECT_EQ(windows.quickSearchWindow(), nullptr);
+}
