@@ -7,6 +7,7 @@
 #include "StartSequence.h"
 #include "TavroApp.h"
 #include "WindowKeys.h"
+#include "frmReaderSettings.h"
 #include "version.h"
 
 #include <QCloseEvent>
@@ -33,6 +34,8 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
     buildMenus();
     buildStatusBar();
     wireConnection();
+    // The reader settings window, hidden until a configuration reply shows it.
+    frmReaderSettings::attach(app.readerConfiguration, this);
     m_app.windows.setMainWindow(this);
 
     m_splashTimer->setSingleShot(true);

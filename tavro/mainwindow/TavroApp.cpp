@@ -51,6 +51,7 @@ TavroApp::TavroApp(const CommandLine &commandLine_, const QString &fileVersionTe
     connection.dcBus().setUsbRadio(&usbRadio);
 
     commandSender.setServices({&connectionServices, nullptr, &asciiPort});
+    readerConfiguration.setServices({&commandSender, &readerCommands, &iniFile, nullptr});
     ReaderCommands::Services commands;
     commands.host = &connectionServices;
     commands.keys = &readerKeys;

@@ -44,8 +44,8 @@ void ReaderConfiguration::refresh()
 
 void ReaderConfiguration::showFromBytes(QByteArrayView data)
 {
-    // The reply's first byte is its area.
-    m_register.configFromBytes(data.size() > 0 ? data.sliced(1) : data);
+    // The bus reply dispatcher has already taken off the area byte.
+    m_register.configFromBytes(data);
     showKonfigurationsRegister();
     if (m_services.view)
         m_services.view->showAndRaise();

@@ -45,6 +45,7 @@ public:
     void setShowMiscTagsButton(bool on) { m_showMiscTagsButton = on; }
 
     // Configuration replies: fill the register, show it, bring the window up.
+    // The bus data begin with register byte 0, the text after the area field.
     void showFromBytes(QByteArrayView data);
     void showFromHexText(QStringView text);
     void unloadWindow();
