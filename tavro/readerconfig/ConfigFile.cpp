@@ -47,18 +47,25 @@ ConfigFile::LoadResult ConfigFile::load(const QString &path, ConfigurationRegist
                                   "procedure loadConfig of Modul mox");
         return LoadResult::Error;
     }
+    if (!fromFileBytes(file.read(FileSize), reg)) {
+        if (errorOut)
+            *errorOut = InvalidText;
+        return LoadResult::Invalid;
+    }
+    return LoadResult::Loaded;
+}
+
+bool ConfigFile::fromFileBytes(QByteArrayView file, ConfigurationRegister &reg)
+{
     // Bytes past the end of a short file read as zeros; the CRC decides.
-    QByteArray data = file.read(FileSize);
+    QByteArray data = file.first(qMin<qsizetype>(file.size(), FileSize)).toByteArray();
     data.resize(FileSize, '\0');
     const QByteArray body = data.mid(HeaderSize, ConfigurationRegister::Size);
     quint32 stored = 0;
     for (int i = 3; i >= 0; --i)
         stored = (stored << 8) | quint8(data[HeaderSize + ConfigurationRegister::Size + i]);
-    if (CalcCrc32::crc32(body) != stored) {
-        if (errorOut)
-            *errorOut = InvalidText;
-        return LoadResult::Invalid;
-    }
+    if (CalcCrc32::crc32(body) != stored)
+        return false;
     reg.setBytes(body);
-    return LoadResult::Loaded;
+    return true;
 }

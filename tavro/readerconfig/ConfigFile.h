@@ -22,6 +22,9 @@ QString save(const QString &path, const ConfigurationRegister &reg);
 // Replaces the register only when the stored CRC matches; errorText gets the
 // box text of Invalid and Error.
 LoadResult load(const QString &path, ConfigurationRegister &reg, QString *errorText = nullptr);
+// The register from a file's bytes when their CRC matches (bytes past a
+// short file's end read as zeros); false and the register untouched else.
+bool fromFileBytes(QByteArrayView file, ConfigurationRegister &reg);
 // The file bytes for a register.
 QByteArray fileBytes(const ConfigurationRegister &reg);
 } // namespace ConfigFile

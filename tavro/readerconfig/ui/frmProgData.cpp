@@ -1,5 +1,7 @@
 #include "frmProgData.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -7,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,6 +36,7 @@ frmProgData::frmProgData(ConfigurationRegister &reg, QWidget *owner)
         auto *a = new QLineEdit;
         a->setMaxLength(1);
         a->setFixedWidth(20);
+        a->installEventFilter(this);
         Text1[size_t(i)] = h;
         TextA[size_t(i)] = a;
         hexGrid->addWidget(h, i / Columns, i % Columns);
@@ -50,11 +54,6 @@ frmProgData::frmProgData(ConfigurationRegister &reg, QWidget *owner)
                 TextA[size_t(i + 1)]->setFocus();
         });
     }
-    for (int i = 0; i + 1 < ProgDataModel::Count; ++i)
-        setTabOrder(Text1[size_t(i)], Text1[size_t(i + 1)]);
-    setTabOrder(Text1.back(), TextA.front());
-    for (int i = 0; i + 1 < ProgDataModel::Count; ++i)
-        setTabOrder(TextA[size_t(i)], TextA[size_t(i + 1)]);
     auto *buttons = new QVBoxLayout;
     auto *ok = new QPushButton(QStringLiteral("Ok"));
     auto *cancel = new QPushButton(QStringLiteral("Cancel"));
@@ -67,6 +66,11 @@ frmProgData::frmProgData(ConfigurationRegister &reg, QWidget *owner)
     layout->addWidget(hex);
     layout->addWidget(ascii);
     layout->addLayout(buttons);
+    for (int i = 0; i + 1 < ProgDataModel::Count; ++i)
+        setTabOrder(Text1[size_t(i)], Text1[size_t(i + 1)]);
+    setTabOrder(Text1.back(), TextA.front());
+    for (int i = 0; i + 1 < ProgDataModel::Count; ++i)
+        setTabOrder(TextA[size_t(i)], TextA[size_t(i + 1)]);
     for (int i = 0; i < ProgDataModel::Count; ++i)
         refreshBox(i);
 }
@@ -83,8 +87,14 @@ void frmProgData::refreshBox(int i)
 
 bool frmProgData::eventFilter(QObject *watched, QEvent *event)
 {
+    // A box that gets the focus has its text selected, so typing replaces it.
+    if (event->type() == QEvent::FocusIn) {
+        if (auto *edit = qobject_cast<QLineEdit *>(watched))
+            QTimer::singleShot(0, edit, &QLineEdit::selectAll);
+    }
     // Only hexadecimal digits reach the hex boxes.
-    if (event->type() == QEvent::KeyPress) {
+    const bool hexBox = std::find(Text1.begin(), Text1.end(), watched) != Text1.end();
+    if (hexBox && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const QString text = key->text();
         if (text.size() == 1 && text.at(0).isPrint()) {

@@ -370,8 +370,10 @@ void frmReaderSettings::warn(const QString &text)
 
 void frmReaderSettings::closeEvent(QCloseEvent *event)
 {
-    // The title-bar close keeps the window's state for the next reply.
-    if (!m_unloading && event->spontaneous()) {
+    // The operator's close keeps the window's state for the next reply; only
+    // unload() (a reply too short to show) really closes it. At program end
+    // the owner destroys it.
+    if (!m_unloading) {
         event->ignore();
         hide();
         return;
