@@ -36,6 +36,17 @@ bool ReaderConfiguration::shortConfiguration() const
                                      QStringLiteral("ShortConfiguration"), 0) != 0;
 }
 
+bool ReaderConfiguration::miscTagsButton() const
+{
+    // [Options] ShowMiscTagsButton, read as the rules apply so a changed
+    // setting shows without a restart.
+    if (m_services.ini)
+        return m_services.ini->GetNumber(QStringLiteral("Options"),
+                                         QStringLiteral("ShowMiscTagsButton"),
+                                         m_showMiscTagsButton ? -1 : 0) != 0;
+    return m_showMiscTagsButton;
+}
+
 void ReaderConfiguration::refresh()
 {
     if (m_services.view)
@@ -70,7 +81,7 @@ void ReaderConfiguration::showKonfigurationsRegister()
     m_loading = true;
     m_model.show(m_register);
     m_visibility =
-        m_model.applyDeviceRules(deviceType(), firmwareVersion(), busMode(), m_showMiscTagsButton);
+        m_model.applyDeviceRules(deviceType(), firmwareVersion(), busMode(), miscTagsButton());
     m_check = m_model.check(deviceType());
     m_modified = false;
     m_loading = false;
@@ -80,7 +91,7 @@ void ReaderConfiguration::showKonfigurationsRegister()
 void ReaderConfiguration::anzeigeFilter(bool markModified)
 {
     m_visibility =
-        m_model.applyDeviceRules(deviceType(), firmwareVersion(), busMode(), m_showMiscTagsButton);
+        m_model.applyDeviceRules(deviceType(), firmwareVersion(), busMode(), miscTagsButton());
     checkSettings(markModified);
 }
 
@@ -89,7 +100,7 @@ void ReaderConfiguration::checkSettings(bool markModified)
     m_check = m_model.check(deviceType());
     // The mode decides which block controls show.
     const auto rules =
-        m_model.applyDeviceRules(deviceType(), firmwareVersion(), busMode(), m_showMiscTagsButton);
+        m_model.applyDeviceRules(deviceType(), firmwareVersion(), busMode(), miscTagsButton());
     m_visibility = rules;
     if (markModified && !m_loading)
         m_modified = true;

@@ -79,6 +79,7 @@ private:
     qint32 deviceType() const;
     qint32 firmwareVersion() const;
     bool busMode() const;
+    bool miscTagsButton() const;
     void refresh();
 
     Services m_services;

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -45,4 +46,15 @@ void frmReaderOptions::accept()
     m_options = m_working;
     m_options.save(m_ini);
     QDialog::accept();
+}
+
+void frmReaderOptions::keyPressEvent(QKeyEvent *event)
+{
+    // Neither Enter nor Esc closes this dialog: only its buttons do.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
+        event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

@@ -20,6 +20,9 @@ public:
 
     void accept() override;
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     ReaderOptions &m_options;
     CIniFile &m_ini;

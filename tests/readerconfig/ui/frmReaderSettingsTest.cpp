@@ -155,6 +155,9 @@ TEST(frmReaderOptions, OkStoresCancelLeavesTheFile)
         frmReaderOptions d(options, ini);
         EXPECT_FALSE(d.chkStatusByte->isChecked() || d.chkRecordId->isChecked());
         d.chkStatusByte->click();
+        d.show();
+        QTest::keyClick(&d, Qt::Key_Escape);
+        EXPECT_TRUE(d.isVisible());
         d.reject();
     }
     EXPECT_FALSE(options.TransmitsStatusByte);
