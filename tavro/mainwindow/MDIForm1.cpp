@@ -13,6 +13,7 @@
 #include "WindowKeys.h"
 #include "frmKelvoSettings.h"
 #include "frmPolling.h"
+#include "frmReaderSettings.h"
 #include "version.h"
 
 #include "StatusLineLabel.h"
@@ -47,6 +48,8 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
     buildStatusBar();
     wireConnection();
     wireViews();
+    // The reader settings window, hidden until a configuration reply shows it.
+    frmReaderSettings::attach(app.readerConfiguration, this);
     m_app.windows.setMainWindow(this);
 
     m_commands = new MainCommands(m_app, *this, *m_mdiArea);

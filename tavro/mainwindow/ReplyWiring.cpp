@@ -2,6 +2,7 @@
 
 #include "BusReply.h"
 #include "MainSettings.h"
+#include "ReaderSettingsView.h"
 #include "ReplyWindowView.h"
 #include "TavroApp.h"
 
@@ -255,4 +256,38 @@ void ReplyWiring::hideBusyInfo()
 {
     if (m_view)
         m_view->hideBusyInfo();
+}
+
+// The reader configuration: the register and the settings window's state
+// live in the application's readerConfiguration.
+
+void ReplyWiring::showReaderSettingsWindow()
+{
+    if (ReaderSettingsView *view = m_app.readerConfiguration.view())
+        view->showAndRaise();
+}
+
+void ReplyWiring::readerSettingsShowFilter(bool markModified)
+{
+    m_app.readerConfiguration.anzeigeFilter(markModified);
+}
+
+void ReplyWiring::readerSettingsMakeInvalid()
+{
+    m_app.readerConfiguration.makeInvalid();
+}
+
+void ReplyWiring::showReaderConfigFromBytes(const QByteArray &data)
+{
+    m_app.readerConfiguration.showFromBytes(data);
+}
+
+void ReplyWiring::showReaderConfigFromHexText(const QString &text)
+{
+    m_app.readerConfiguration.showFromHexText(text);
+}
+
+void ReplyWiring::unloadReaderSettings()
+{
+    m_app.readerConfiguration.unloadWindow();
 }

@@ -82,7 +82,7 @@ public:
     void sweepTestNewRead() override {}
     int uidPrefixToFamily(const QString &serial) const override;
     void playEventSound(int event) override;
-    void showReaderSettingsWindow() override {}
+    void showReaderSettingsWindow() override;
     bool configSnrOption() const override { return false; }
     QString versionLabel() const override;
     void setVersionLabel(const QString &line) override;
@@ -93,8 +93,8 @@ public:
     void setUhfConfigDevice(qint32, qint32) override {}
     void readerStatusWindowOptionOff() override { m_statusWindowOption = false; }
     void applyReaderStatusWindow() override {}
-    void readerSettingsShowFilter(bool) override {}
-    void readerSettingsMakeInvalid() override {}
+    void readerSettingsShowFilter(bool markModified) override;
+    void readerSettingsMakeInvalid() override;
     void startRegionCodeTimer() override { m_regionTimer.start(); }
     bool pollingRunActive() const override { return false; }
     bool quickSearchActive() const override { return false; }
@@ -118,9 +118,9 @@ public:
     void showZubSettings() override {}
     void showZubPowerTable(const QByteArray &) override {}
     void hobConfigReceived(const QByteArray &, int) override {}
-    void showReaderConfigFromBytes(const QByteArray &) override {}
-    void showReaderConfigFromHexText(const QString &) override {}
-    void unloadReaderSettings() override {}
+    void showReaderConfigFromBytes(const QByteArray &data) override;
+    void showReaderConfigFromHexText(const QString &text) override;
+    void unloadReaderSettings() override;
 
     // StatusReplyHost
     bool noiseMonitorOpen() const override { return false; }

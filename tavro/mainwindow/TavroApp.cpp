@@ -58,6 +58,7 @@ TavroApp::TavroApp(const CommandLine &commandLine_, const QString &fileVersionTe
     };
 
     commandSender.setServices({&connectionServices, nullptr, &asciiPort});
+    readerConfiguration.setServices({&commandSender, &readerCommands, &iniFile, nullptr});
     ReaderCommands::Services commands;
     commands.host = &connectionServices;
     commands.keys = &readerKeys;

@@ -26,6 +26,7 @@
 #include "MsgBox.h"
 #include "PlainAsciiPort.h"
 #include "ReaderCommands.h"
+#include "ReaderConfiguration.h"
 #include "ReaderState.h"
 #include "ReaderStatusPanel.h"
 #include "RegistryStore.h"
@@ -169,6 +170,9 @@ public:
     BusReplyDispatcher busReplyDispatcher{readerState, replyClock, replySettings};
     AsciiReplies asciiReplies{readerState, replyClock, replySettings};
     ReplyWiring replyWiring{*this};
+    // The HF/LF reader configuration register and its settings window's
+    // state; the configuration replies reach it through replyWiring.
+    ReaderConfiguration readerConfiguration;
     ModFehlerAnzeigen readerErrorBoxes{readerState, &replyWiring, presenter};
 
     // The splash is open; start-up waits while it is.

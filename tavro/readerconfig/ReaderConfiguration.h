@@ -1,0 +1,93 @@
+#pragma once
+
+#include "ConfigFile.h"
+#include "ConfigurationRegister.h"
+#include "ReaderSettingsModel.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+class CIniFile;
+class CommandSender;
+class ReaderCommands;
+class ReaderSettingsView;
+
+// The HF/LF reader configuration as the program holds it: the one register,
+// the settings window's state, and the commands GET, SET, RESET, load and
+// save. The configuration replies reach it through the reply wiring; the
+// window (when there is one) only mirrors its state.
+class ReaderConfiguration
+{
+public:
+    static constexpr char Caption[] = "reader configuration";
+
+    struct Services
+    {
+        CommandSender *sender = nullptr;
+        ReaderCommands *commands = nullptr;
+        CIniFile *ini = nullptr;
+        ReaderSettingsView *view = nullptr;
+    };
+
+    void setServices(const Services &services) { m_services = services; }
+    void setView(ReaderSettingsView *view) { m_services.view = view; }
+    ReaderSettingsView *view() const { return m_services.view; }
+
+    ConfigurationRegister &configurationRegister() { return m_register; }
+    const ConfigurationRegister &configurationRegister() const { return m_register; }
+    ReaderSettingsModel &model() { return m_model; }
+    const ReaderSettingsVisibility &visibility() const { return m_visibility; }
+    const ReaderSettingsCheck &checkResult() const { return m_check; }
+    bool modified() const { return m_modified; }
+    QString caption() const;
+    bool showMiscTagsButton() const { return m_showMiscTagsButton; }
+    void setShowMiscTagsButton(bool on) { m_showMiscTagsButton = on; }
+
+    // Configuration replies: fill the register, show it, bring the window up.
+    // The bus data begin with register byte 0, the text after the area field.
+    void showFromBytes(QByteArrayView data);
+    void showFromHexText(QStringView text);
+    void unloadWindow();
+
+    // register -> controls, clearing the modified mark.
+    void showKonfigurationsRegister();
+    // The device rules and the checks; markModified as for an operator edit.
+    void anzeigeFilter(bool markModified);
+    // An operator edit of a control that runs the checks.
+    void checkSettings(bool markModified);
+    void makeInvalid();
+
+    // GET: hide the window and ask the reader for its configuration.
+    void requestConfiguration();
+    // SET: pack the controls into the register and send it.
+    void setConfiguration();
+    // RESET after the operator confirmed it.
+    void resetToFactorySettings();
+    // Save: empty on success, else the error box text.
+    QString saveFile(const QString &path);
+    // Load, then show whatever the register holds; the text for a box on
+    // failure.
+    ConfigFile::LoadResult loadFile(const QString &path, QString *errorText = nullptr);
+    // The name a save dialog's answer is stored under: ".cfg" added when the
+    // name has no extension and does not end in a point.
+    static QString saveFileName(const QString &chosen);
+
+    bool shortConfiguration() const;
+
+private:
+    qint32 deviceType() const;
+    qint32 firmwareVersion() const;
+    bool busMode() const;
+    bool miscTagsButton() const;
+    void refresh();
+
+    Services m_services;
+    ConfigurationRegister m_register;
+    ReaderSettingsModel m_model;
+    ReaderSettingsVisibility m_visibility;
+    ReaderSettingsCheck m_check;
+    bool m_modified = false;
+    bool m_loading = false;
+    bool m_showMiscTagsButton = false;
+};

@@ -1,0 +1,405 @@
+#include "frmReaderSettings.h"
+
+#include "ReaderConfiguration.h"
+#include "frmProgData.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+const QString FileFilter = QStringLiteral("Configuration (*.cfg);;All (*.*)");
+
+void setRed(QWidget *w, bool red)
+{
+    w->setStyleSheet(red ? QStringLiteral("color: red") : QString());
+}
+
+void select(QComboBox *box, int index)
+{
+    box->setCurrentIndex(index < box->count() ? index : -1);
+}
+
+void refill(QComboBox *box, int count)
+{
+    if (box->count() == count)
+        return;
+    box->clear();
+    box->addItems(ReaderSettingsModel::countEntries(count));
+}
+} // namespace
+
+frmReaderSettings *frmReaderSettings::attach(ReaderConfiguration &config, QWidget *owner)
+{
+    if (auto *existing = dynamic_cast<frmReaderSettings *>(config.view()))
+        return existing;
+    return new frmReaderSettings(config, owner);
+}
+
+frmReaderSettings::frmReaderSettings(ReaderConfiguration &config, QWidget *owner)
+    : QWidget(owner, Qt::Window)
+    , m_config(config)
+{
+    setObjectName(QStringLiteral("frmReaderSettings"));
+    auto *grid = new QGridLayout(this);
+
+    auto *frameMode = new QGroupBox(QStringLiteral("read/write mode"));
+    auto *modeLayout = new QGridLayout(frameMode);
+    cbMode = combo(ReaderSettingsModel::modeEntries());
+    cmdProgData = new QPushButton(QStringLiteral("prog data..."));
+    cmdProgData->setEnabled(false);
+    modeLayout->addWidget(cbMode, 0, 0);
+    modeLayout->addWidget(cmdProgData, 1, 0);
+    modeLayout->addWidget(new QLabel(QStringLiteral("address")), 0, 1);
+    modeLayout->addWidget(new QLabel(QStringLiteral("blocks")), 0, 2);
+    for (int i = 0; i < 2; ++i) {
+        cbAddress[size_t(i)] = combo(ReaderSettingsModel::addressEntries(i));
+        cbBytes[size_t(i)] = combo(ReaderSettingsModel::countEntries(9));
+        modeLayout->addWidget(cbAddress[size_t(i)], 1, 1);
+        modeLayout->addWidget(cbBytes[size_t(i)], 1, 2);
+    }
+    modeLayout->addWidget(new QLabel(QStringLiteral("Blocksize")), 0, 3);
+    optBlockSize[0] = new QRadioButton(QStringLiteral("4 Bytes"));
+    optBlockSize[1] = new QRadioButton(QStringLiteral("8 Bytes"));
+    modeLayout->addWidget(optBlockSize[0], 1, 3);
+    modeLayout->addWidget(optBlockSize[1], 2, 3);
+    grid->addWidget(frameMode, 0, 0);
+
+    frameTags = new QGroupBox(QStringLiteral("tags"));
+    auto *tagLayout = new QGridLayout(frameTags);
+    for (int i = 0; i < 8; ++i) {
+        chkTag[size_t(i)] = new QCheckBox;
+        tagLayout->addWidget(chkTag[size_t(i)], i / 4, i % 4);
+    }
+    cbAFI = combo(ReaderSettingsModel::afiEntries());
+    tagLayout->addWidget(new QLabel(QStringLiteral("AFI")), 2, 0);
+    tagLayout->addWidget(cbAFI, 2, 1);
+    grid->addWidget(frameTags, 1, 0);
+
+    frameTrigger = new QGroupBox(QStringLiteral("trigger mode"));
+    auto *trigLayout = new QHBoxLayout(frameTrigger);
+    cbTrigger = combo(ReaderSettingsModel::triggerEntries());
+    txtTriggerZeit = new QLineEdit;
+    txtTriggerZeit->setMaxLength(4);
+    trigLayout->addWidget(cbTrigger);
+    trigLayout->addWidget(new QLabel(QStringLiteral("time")));
+    trigLayout->addWidget(txtTriggerZeit);
+    grid->addWidget(frameTrigger, 2, 0);
+
+    auto *frameOutput = new QGroupBox(QStringLiteral("output control"));
+    auto *outLayout = new QHBoxLayout(frameOutput);
+    cbGoodRead = combo(ReaderSettingsModel::goodReadEntries());
+    txtGoodReadZeit = new QLineEdit;
+    txtGoodReadZeit->setMaxLength(4);
+    outLayout->addWidget(cbGoodRead);
+    outLayout->addWidget(new QLabel(QStringLiteral("time")));
+    outLayout->addWidget(txtGoodReadZeit);
+    grid->addWidget(frameOutput, 3, 0);
+
+    frameLongRange = new QGroupBox(QStringLiteral("long range settings"));
+    auto *lr = new QGridLayout(frameLongRange);
+    QStringList levels;
+    for (int i = 0; i <= 255; ++i)
+        levels << QString::number(i);
+    cbPower = combo(ReaderSettingsModel::powerEntries());
+    cbEasLevel = combo(levels);
+    cbTagsInField = combo(ReaderSettingsModel::tagsInFieldEntries());
+    cbIcodeMode = combo({QStringLiteral("normal"), QStringLiteral("fast")});
+    cbIsoMode = combo({QStringLiteral("normal"), QStringLiteral("fast")});
+    cbIsoModulation = combo({QStringLiteral("100%"), QStringLiteral("10%")});
+    cbIsoCarrier = combo({QStringLiteral("FSK"), QStringLiteral("ASK")});
+    cbIsoDataRate = combo({QStringLiteral("low"), QStringLiteral("high")});
+    const std::pair<const char *, QComboBox *> rows[] = {
+        {"RF-Power", cbPower},
+        {"EAS-Level", cbEasLevel},
+        {"Tags in field", cbTagsInField},
+        {"Mode", cbIcodeMode},
+        {"Mode", cbIsoMode},
+        {"Modulation", cbIsoModulation},
+        {"Subcarrier", cbIsoCarrier},
+        {"Data rate", cbIsoDataRate},
+    };
+    int row = 0;
+    for (const auto &[label, box] : rows) {
+        lr->addWidget(new QLabel(QLatin1String(label)), row / 2, (row % 2) * 2);
+        lr->addWidget(box, row / 2, (row % 2) * 2 + 1);
+        ++row;
+    }
+    grid->addWidget(frameLongRange, 4, 0, 1, 2);
+
+    auto *frameOptions = new QGroupBox(QStringLiteral("options"));
+    auto *opt = new QVBoxLayout(frameOptions);
+    chkAntiCollison = new QCheckBox(QStringLiteral("anticollsion"));
+    chkSingleShot = new QCheckBox(QStringLiteral("singleshot"));
+    chkVorspannen = new QCheckBox(QStringLiteral("preload"));
+    chkSNR = new QCheckBox(QStringLiteral("SNR"));
+    chkBCC = new QCheckBox(QStringLiteral("BCC"));
+    chkFSF = new QCheckBox(QStringLiteral("FSF"));
+    chkReportMode = new QCheckBox(QStringLiteral("report mode"));
+    chkReverseDataBytes = new QCheckBox(QStringLiteral("reverse data bytes"));
+    chkMod100Percent = new QCheckBox(QStringLiteral("modulation 100%"));
+    for (QCheckBox *b : {chkAntiCollison, chkSingleShot, chkVorspannen, chkSNR, chkBCC, chkFSF,
+                         chkReportMode, chkReverseDataBytes, chkMod100Percent})
+        opt->addWidget(b);
+    grid->addWidget(frameOptions, 0, 1, 2, 1);
+
+    auto *buttons = new QVBoxLayout;
+    cmdRequest = new QPushButton(QStringLiteral("GET Configuration"));
+    cmdRequest->setDefault(true);
+    cmdSet = new QPushButton(QStringLiteral("SET Configuration"));
+    cmdReset = new QPushButton(QStringLiteral("RESET to Factory Settings"));
+    buttons->addWidget(cmdRequest);
+    buttons->addWidget(cmdSet);
+    buttons->addWidget(cmdReset);
+    grid->addLayout(buttons, 2, 1, 2, 1);
+    StatusBar1 = new QStatusBar;
+    StatusBar1->hide();
+    grid->addWidget(StatusBar1, 5, 0, 1, 2);
+
+    // Edits that run the checks; the rest only reach the model.
+    for (QComboBox *b : {cbAddress[0], cbAddress[1], cbAFI, cbBytes[0], cbBytes[1], cbEasLevel,
+                         cbGoodRead, cbIcodeMode, cbIsoCarrier, cbIsoDataRate, cbIsoMode,
+                         cbIsoModulation, cbPower, cbTagsInField, cbTrigger, cbMode})
+        connect(b, &QComboBox::activated, this, [this] { controlsChanged(true); });
+    for (QCheckBox *b : {chkAntiCollison, chkBCC, chkSingleShot, chkSNR, chkVorspannen})
+        connect(b, &QCheckBox::clicked, this, [this] { controlsChanged(true); });
+    for (QCheckBox *b : chkTag)
+        connect(b, &QCheckBox::clicked, this, [this] { controlsChanged(true); });
+    for (QCheckBox *b : {chkReportMode, chkReverseDataBytes, chkFSF, chkMod100Percent})
+        connect(b, &QCheckBox::clicked, this, [this] { controlsChanged(false); });
+    for (QLineEdit *e : {txtTriggerZeit, txtGoodReadZeit})
+        connect(e, &QLineEdit::textEdited, this, [this] { controlsChanged(true); });
+    for (QRadioButton *r : optBlockSize)
+        connect(r, &QRadioButton::clicked, this, [this] {
+            m_config.model().setBlockSize8(optBlockSize[1]->isChecked());
+            controlsChanged(true);
+        });
+
+    connect(cmdRequest, &QPushButton::clicked, this, [this] { m_config.requestConfiguration(); });
+    connect(cmdSet, &QPushButton::clicked, this, [this] {
+        controlsChanged(false);
+        m_config.setConfiguration();
+    });
+    connect(cmdReset, &QPushButton::clicked, this, [this] {
+        const auto answer = QMessageBox::question(
+            this, windowTitle(), QStringLiteral("Reset to factory settings ?"),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
+        if (answer == QMessageBox::Yes)
+            m_config.resetToFactorySettings();
+    });
+    connect(cmdProgData, &QPushButton::clicked, this, [this] {
+        frmProgData dialog(m_config.configurationRegister(), this);
+        dialog.exec();
+        raise();
+    });
+
+    auto *load = new QAction(QStringLiteral("load configuration from file..."), this);
+    load->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(load, &QAction::triggered, this, &frmReaderSettings::loadConfigurationFile);
+    auto *save = new QAction(QStringLiteral("save configuration to file..."), this);
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(save, &QAction::triggered, this, &frmReaderSettings::saveConfigurationFile);
+    addAction(load);
+    addAction(save);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    m_config.setView(this);
+    refresh();
+}
+
+frmReaderSettings::~frmReaderSettings()
+{
+    if (m_config.view() == this)
+        m_config.setView(nullptr);
+}
+
+QComboBox *frmReaderSettings::combo(const QStringList &entries)
+{
+    auto *box = new QComboBox;
+    box->addItems(entries);
+    box->setCurrentIndex(-1);
+    return box;
+}
+
+void frmReaderSettings::refresh()
+{
+    m_refreshing = true;
+    const ReaderSettingsControls &c = m_config.model().controls();
+    select(cbAFI, c.afi);
+    select(cbGoodRead, c.goodRead);
+    select(cbTrigger, c.trigger);
+    select(cbMode, c.mode);
+    for (size_t i = 0; i < 2; ++i) {
+        select(cbAddress[i], c.address[i]);
+        refill(cbBytes[i], c.blockListCount[i]);
+        select(cbBytes[i], c.blocks[i]);
+    }
+    select(cbPower, c.power);
+    select(cbEasLevel, c.easLevel);
+    select(cbTagsInField, c.tagsInField);
+    select(cbIcodeMode, c.icodeMode);
+    select(cbIsoMode, c.isoMode);
+    select(cbIsoModulation, c.isoModulation);
+    select(cbIsoCarrier, c.isoCarrier);
+    select(cbIsoDataRate, c.isoDataRate);
+    if (txtTriggerZeit->text() != c.triggerTime)
+        txtTriggerZeit->setText(c.triggerTime);
+    if (txtGoodReadZeit->text() != c.goodReadTime)
+        txtGoodReadZeit->setText(c.goodReadTime);
+    for (size_t i = 0; i < 8; ++i)
+        chkTag[i]->setChecked(c.tag[i]);
+    chkReverseDataBytes->setChecked(c.reverseDataBytes);
+    chkAntiCollison->setChecked(c.antiCollision);
+    chkSingleShot->setChecked(c.singleShot);
+    chkVorspannen->setChecked(c.preload);
+    chkSNR->setChecked(c.snr);
+    chkBCC->setChecked(c.bcc);
+    chkReportMode->setChecked(c.reportMode);
+    chkFSF->setChecked(c.fsf);
+    chkMod100Percent->setChecked(c.mod100Percent);
+    optBlockSize[1]->setChecked(c.blockSize8);
+    optBlockSize[0]->setChecked(!c.blockSize8);
+
+    const ReaderSettingsVisibility &v = m_config.visibility();
+    frameTags->setVisible(v.tagsFrame);
+    frameLongRange->setVisible(v.longRangeFrame);
+    chkSNR->setEnabled(v.snrEnabled);
+    chkFSF->setVisible(v.fsfShown);
+    chkAntiCollison->setEnabled(v.antiCollisionEnabled);
+    cbAFI->setVisible(v.afiShown);
+    for (QRadioButton *r : optBlockSize)
+        r->setVisible(v.blockSizeShown);
+    chkReverseDataBytes->setVisible(v.reverseDataBytesShown);
+    chkReverseDataBytes->setEnabled(v.reverseDataBytesShown);
+    chkMod100Percent->setVisible(v.mod100PercentShown);
+    chkBCC->setVisible(v.bccShown);
+    for (size_t i = 0; i < 8; ++i) {
+        chkTag[i]->setText(v.tagCaption[i]);
+        chkTag[i]->setToolTip(v.tagToolTip[i]);
+        chkTag[i]->setVisible(v.tagShown[i]);
+        chkTag[i]->setEnabled(v.tagEnabled[i]);
+    }
+    cbAddress[1]->setVisible(v.blockControlsShown && v.writeBlocksShown);
+    cbBytes[1]->setVisible(v.blockControlsShown && v.writeBlocksShown);
+    cbAddress[0]->setVisible(v.blockControlsShown && !v.writeBlocksShown);
+    cbBytes[0]->setVisible(v.blockControlsShown && !v.writeBlocksShown);
+    for (QComboBox *b : {cbAddress[0], cbAddress[1], cbBytes[0], cbBytes[1]})
+        b->setEnabled(v.blockControlsEnabled);
+    cmdProgData->setEnabled(v.progDataEnabled);
+
+    const ReaderSettingsCheck &k = m_config.checkResult();
+    setRed(frameTrigger, k.triggerFrameRed);
+    setRed(chkAntiCollison, k.antiCollisionRed);
+    setRed(chkSingleShot, k.singleShotRed);
+    setRed(chkVorspannen, k.preloadRed);
+    for (size_t i = 0; i < 8; ++i)
+        setRed(chkTag[i], k.tagRed[i]);
+    StatusBar1->showMessage(k.message);
+    StatusBar1->setVisible(!k.message.isEmpty());
+    setWindowTitle(m_config.caption());
+    m_refreshing = false;
+}
+
+void frmReaderSettings::controlsChanged(bool runChecks)
+{
+    if (m_refreshing)
+        return;
+    ReaderSettingsControls &c = m_config.model().controls();
+    c.afi = cbAFI->currentIndex();
+    c.goodRead = cbGoodRead->currentIndex();
+    c.trigger = cbTrigger->currentIndex();
+    c.mode = cbMode->currentIndex();
+    for (size_t i = 0; i < 2; ++i) {
+        c.address[i] = cbAddress[i]->currentIndex();
+        c.blocks[i] = cbBytes[i]->currentIndex();
+    }
+    c.power = cbPower->currentIndex();
+    c.easLevel = cbEasLevel->currentIndex();
+    c.tagsInField = cbTagsInField->currentIndex();
+    c.icodeMode = cbIcodeMode->currentIndex();
+    c.isoMode = cbIsoMode->currentIndex();
+    c.isoModulation = cbIsoModulation->currentIndex();
+    c.isoCarrier = cbIsoCarrier->currentIndex();
+    c.isoDataRate = cbIsoDataRate->currentIndex();
+    c.triggerTime = txtTriggerZeit->text();
+    c.goodReadTime = txtGoodReadZeit->text();
+    for (size_t i = 0; i < 8; ++i)
+        c.tag[i] = chkTag[i]->isChecked();
+    c.reverseDataBytes = chkReverseDataBytes->isChecked();
+    c.antiCollision = chkAntiCollison->isChecked();
+    c.singleShot = chkSingleShot->isChecked();
+    c.preload = chkVorspannen->isChecked();
+    c.snr = chkSNR->isChecked();
+    c.bcc = chkBCC->isChecked();
+    c.reportMode = chkReportMode->isChecked();
+    c.fsf = chkFSF->isChecked();
+    c.mod100Percent = chkMod100Percent->isChecked();
+    if (runChecks)
+        m_config.checkSettings(true);
+}
+
+void frmReaderSettings::showAndRaise()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void frmReaderSettings::unload()
+{
+    m_unloading = true;
+    close();
+    m_unloading = false;
+}
+
+void frmReaderSettings::warn(const QString &text)
+{
+    QMessageBox::warning(this, QString(), text);
+}
+
+void frmReaderSettings::closeEvent(QCloseEvent *event)
+{
+    // The operator's close keeps the window's state for the next reply; only
+    // unload() (a reply too short to show) really closes it. At program end
+    // the owner destroys it.
+    if (!m_unloading) {
+        event->ignore();
+        hide();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void frmReaderSettings::loadConfigurationFile()
+{
+    const QString name = QFileDialog::getOpenFileName(
+        this, QStringLiteral("load configuration from"), QString(), FileFilter);
+    if (name.isEmpty())
+        return;
+    QString text;
+    const auto result = m_config.loadFile(name, &text);
+    if (result != ConfigFile::LoadResult::Loaded)
+        warn(text);
+}
+
+void frmReaderSettings::saveConfigurationFile()
+{
+    const QString chosen = QFileDialog::getSaveFileName(
+        this, QStringLiteral("save configuration as"), QString(), FileFilter);
+    if (chosen.isEmpty())
+        return;
+    const QString error = m_config.saveFile(ReaderConfiguration::saveFileName(chosen));
+    if (!error.isEmpty())
+        warn(error);
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "ReaderSettingsView.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class ReaderConfiguration;
+
+// The reader settings window: mirrors the reader configuration's model and
+// hands every operator edit back to it. Closing from the title bar only
+// hides it, so its state stays.
+class frmReaderSettings : public QWidget, public ReaderSettingsView
+{
+    Q_OBJECT
+public:
+    explicit frmReaderSettings(ReaderConfiguration &config, QWidget *owner = nullptr);
+    ~frmReaderSettings() override;
+
+    // The entry point for the main window: the window for `config`, created
+    // on first use as a top-level window owned by `owner`.
+    static frmReaderSettings *attach(ReaderConfiguration &config, QWidget *owner);
+
+    void refresh() override;
+    void showAndRaise() override;
+    void hideWindow() override { hide(); }
+    void unload() override;
+    void warn(const QString &text) override;
+
+    QComboBox *cbMode = nullptr;
+    QComboBox *cbAFI = nullptr;
+    QComboBox *cbTrigger = nullptr;
+    QComboBox *cbGoodRead = nullptr;
+    std::array<QComboBox *, 2> cbAddress{};
+    std::array<QComboBox *, 2> cbBytes{};
+    std::array<QRadioButton *, 2> optBlockSize{};
+    QComboBox *cbPower = nullptr;
+    QComboBox *cbEasLevel = nullptr;
+    QComboBox *cbTagsInField = nullptr;
+    QComboBox *cbIcodeMode = nullptr;
+    QComboBox *cbIsoMode = nullptr;
+    QComboBox *cbIsoModulation = nullptr;
+    QComboBox *cbIsoCarrier = nullptr;
+    QComboBox *cbIsoDataRate = nullptr;
+    QLineEdit *txtTriggerZeit = nullptr;
+    QLineEdit *txtGoodReadZeit = nullptr;
+    std::array<QCheckBox *, 8> chkTag{};
+    QCheckBox *chkAntiCollison = nullptr;
+    QCheckBox *chkSingleShot = nullptr;
+    QCheckBox *chkVorspannen = nullptr;
+    QCheckBox *chkSNR = nullptr;
+    QCheckBox *chkBCC = nullptr;
+    QCheckBox *chkFSF = nullptr;
+    QCheckBox *chkReportMode = nullptr;
+    QCheckBox *chkReverseDataBytes = nullptr;
+    QCheckBox *chkMod100Percent = nullptr;
+    QPushButton *cmdRequest = nullptr;
+    QPushButton *cmdSet = nullptr;
+    QPushButton *cmdReset = nullptr;
+    QPushButton *cmdProgData = nullptr;
+    QGroupBox *frameTags = nullptr;
+    QGroupBox *frameTrigger = nullptr;
+    QGroupBox *frameLongRange = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+
+    void loadConfigurationFile();
+    void saveConfigurationFile();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QComboBox *combo(const QStringList &entries);
+    // Copies the widgets into the model and runs the checks.
+    void controlsChanged(bool runChecks);
+
+    ReaderConfiguration &m_config;
+    bool m_refreshing = false;
+    bool m_unloading = false;
+};

@@ -1,0 +1,183 @@
+// The reader configuration end to end: the application, its main window and
+// the reader settings window against the simulated long-range HF reader, in
+// bus mode over TCP and in ASCII mode over a pseudo-terminal. GET fills the
+// window, SET writes the register into the reader, the acknowledgement shows.
+
+#include "MDIForm1.h"
+#include "MainConnectionStart.h"
+#include "ReaderConfiguration.h"
+#include "ScopedEnv.h"
+#include "Simulator.h"
+#include "StartHooks.h"
+#include "StartSequence.h"
+#include "TavroApp.h"
+#include "TestSupport.h"
+#include "WaitUntil.h"
+#include "frmReaderSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <memory>
+
+namespace {
+
+using namespace kelvosim;
+
+constexpr int WaitMs = 10000;
+
+class ConfigRig
+{
+public:
+    ConfigRig(LinkKind kind, const QString &iniText = QString())
+    {
+        DeviceConfig d;
+        d.name = QStringLiteral("reader");
+        d.address = 0x3F;
+        d.deviceType = 0x2026;
+        SimConfig config;
+        config.devices.push_back(d);
+        LinkConfig link;
+        link.name = QStringLiteral("link");
+        link.kind = kind;
+        link.port = 0;
+        config.links.push_back(link);
+        sim = std::make_unique<Simulator>(config);
+        QString error;
+        started = sim->start(&error);
+        EXPECT_TRUE(started) << error.toStdString();
+        QString line = QStringLiteral("-nologo ");
+        if (kind == LinkKind::Pty) {
+            comPorts = std::make_unique<ScopedEnv>("TAVRO_COMPORTS",
+                                                   "COM9=" + sim->link(0)->endpoint().toUtf8());
+            line += QStringLiteral("-c9");
+        } else {
+            line += QStringLiteral("-c3f@127.0.0.1:%1").arg(sim->link(0)->port());
+        }
+        app = std::make_unique<TavroApp>(CommandLine(line), QStringLiteral("1.0.0.0"),
+                                         [this](const QString &text, const QString &, int) {
+                                             boxes << text;
+                                             return MsgBox::Ok;
+                                         });
+        app->debugOutput = modDebugOutput(QStringLiteral("Tavro"), [](const QByteArray &) {});
+        const QString ini =
+            QDir(testsupport::freshDir(QStringLiteral("readerconfig"))).filePath("tavro.ini");
+        if (!iniText.isEmpty()) {
+            QFile file(ini);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(iniText.toLatin1());
+        }
+        app->iniFile.setFilename(ini);
+        connection = std::make_unique<MainConnectionStart>(*app);
+        window = std::make_unique<MDIForm1>(*app);
+        sequence = std::make_unique<StartSequence>(*app, *window, *connection, hooks);
+        window->setStartSequence(sequence.get());
+        sequence->readStartSwitches();
+        sequence->load();
+    }
+
+    ~ConfigRig()
+    {
+        if (window)
+            window->close();
+        sequence.reset();
+        window.reset();
+        connection.reset();
+        app.reset();
+    }
+
+    bool waitFor(const std::function<bool()> &condition)
+    {
+        return waitUntil(condition, WaitMs) == WaitResult::Satisfied;
+    }
+
+    frmReaderSettings *settingsWindow() const
+    {
+        return dynamic_cast<frmReaderSettings *>(app->readerConfiguration.view());
+    }
+
+    std::unique_ptr<Simulator> sim;
+    bool started = false;
+    std::unique_ptr<ScopedEnv> comPorts;
+    QStringList boxes;
+    std::unique_ptr<TavroApp> app;
+    StartHooks hooks;
+    std::unique_ptr<MainConnectionStart> connection;
+    std::unique_ptr<MDIForm1> window;
+    std::unique_ptr<StartSequence> sequence;
+};
+
+// GET, an edit in the window, SET, and what the reader then holds.
+void getEditSet(ConfigRig &p, const std::function<bool()> &setSeen)
+{
+    ASSERT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == 0x2026; }))
+        << p.boxes.join('\n').toStdString();
+    frmReaderSettings *w = p.settingsWindow();
+    ASSERT_NE(w, nullptr);
+    QByteArray block = p.sim->device(0)->hfBlock();
+    block[6] = 0x01;
+    block[7] = 0x02;
+    block[96] = 20;
+    p.sim->device(0)->hfBlock() = block;
+
+    w->cmdRequest->click();
+    ASSERT_TRUE(p.waitFor([&] { return w->isVisible(); })) << p.boxes.join('\n').toStdString();
+    const ConfigurationRegister &reg = p.app->readerConfiguration.configurationRegister();
+    for (int i = 0; i < 103; ++i)
+        if (i != ConfigurationRegister::KeptByte)
+            EXPECT_EQ(reg.at(i), quint8(block[i])) << i;
+    EXPECT_EQ(w->txtTriggerZeit->text(), QStringLiteral("258"));
+    EXPECT_EQ(w->cbPower->currentText(), QStringLiteral("5.00W"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("reader configuration"));
+
+    w->txtTriggerZeit->setText(QStringLiteral("1000"));
+    emit w->txtTriggerZeit->textEdited(w->txtTriggerZeit->text());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("*reader configuration"));
+    w->cmdSet->click();
+    ASSERT_TRUE(p.waitFor(setSeen));
+    ASSERT_TRUE(p.waitFor([&] {
+        return p.app->replyWiring.statusText() == "configuration updated";
+    })) << p.app->replyWiring.statusText().toStdString();
+    QByteArray expected = block;
+    expected[6] = 0x03;
+    expected[7] = char(0xE8);
+    expected[101] = 0; // never taken from the reply
+    EXPECT_EQ(p.sim->device(0)->hfBlock().toHex(), expected.toHex());
+}
+
+TEST(ReaderConfigEndToEnd, BusGetFillsTheWindowAndSetWritesAllBytes)
+{
+    ConfigRig p(LinkKind::TcpServer);
+    ASSERT_TRUE(p.started);
+    getEditSet(p, [&] {
+        // Command 9 with area 2, the write operation and all 103 bytes.
+        const QByteArray data =
+            QByteArray("\x02\x38", 2) + p.app->readerConfiguration.configurationRegister().bytes();
+        for (const RecordEntry &e : p.sim->recorder().frames(RecordEntry::Direction::Received))
+            if (e.frame.contains(data))
+                return true;
+        return false;
+    });
+    EXPECT_TRUE(p.app->readerState.flags.configAcknowledged);
+}
+
+TEST(ReaderConfigEndToEnd, AsciiGetAndSetOverAPseudoTerminal)
+{
+    ConfigRig p(LinkKind::Pty, QStringLiteral("[Options]\r\nKelvo=0\r\n"));
+    ASSERT_TRUE(p.started);
+    ASSERT_FALSE(p.app->readerState.busMode);
+    getEditSet(p, [&] {
+        const QString command =
+            QStringLiteral("C00") +
+            QString::fromLatin1(
+                p.app->readerConfiguration.configurationRegister().bytes().toHex().toUpper());
+        return p.sim->recorder().receivedBytes().contains(command.toLatin1());
+    });
+}
+
+} // namespace
