@@ -25,9 +25,10 @@ namespace {
 constexpr int ListedTags = 400;
 constexpr int ReadsPerSecond = 2000;
 constexpr int Seconds = 30;
+const int SecondsRun = qEnvironmentVariableIntValue("CAPTURE_BENCH_SECONDS");
 constexpr int TickMs = 10;
 constexpr int ReadsPerTick = ReadsPerSecond * TickMs / 1000;
-constexpr int Ticks = Seconds * 1000 / TickMs;
+const int Ticks = (SecondsRun > 0 ? SecondsRun : Seconds) * 1000 / TickMs;
 
 void captureReads(benchmark::State &state)
 {
@@ -65,6 +66,7 @@ void captureReads(benchmark::State &state)
     double maxPassMs = 0;
     double totalMs = 0;
     int over100 = 0;
+    qint64 handlerNs = 0;
     for (auto _ : state) {
         quint32 seed = 12345;
         for (int t = 0; t < Ticks; ++t) {
@@ -76,6 +78,7 @@ void captureReads(benchmark::State &state)
                 tags.countTagInBox(tag.serialNo, statusOfReader[(seed >> 4) & 3], 0,
                                    QStringLiteral("{ant 1}"));
             }
+            handlerNs += pass.nsecsElapsed();
             QCoreApplication::processEvents();
             const double ms = double(pass.nsecsElapsed()) / 1e6;
             if (ms > maxPassMs && qEnvironmentVariableIsSet("CAPTURE_BENCH_TRACE"))
@@ -86,6 +89,7 @@ void captureReads(benchmark::State &state)
             totalMs += ms;
         }
     }
+    state.counters["handler_share"] = double(handlerNs) / 1e6 / totalMs;
     state.counters["passes_over_100ms"] = double(over100);
     state.counters["max_pass_ms"] = maxPassMs;
     state.counters["mean_pass_ms"] = totalMs / (double(Ticks) * double(state.iterations()));
