@@ -270,7 +270,15 @@ void frmTagBox::tagGelesen(const QString &serial, qint16 readerNo)
             if (r != 0 && e.counts[0] == 1)
                 ++tagsPerReader[0];
         }
-        showReaderButtonCaptions();
+        // Many reads arrive between two event-loop passes: the captions are
+        // set once per pass, not once per read.
+        if (!m_captionsPending) {
+            m_captionsPending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_captionsPending = false;
+                showReaderButtonCaptions();
+            });
+        }
     }
 }
 

@@ -111,4 +111,5 @@ private:
     QTimer *m_timerHiLite;
     QTimer *m_timerResize;
     QTimer *m_timerMove;
+    bool m_captionsPending = false;
 };
