@@ -37,7 +37,7 @@ void captureReads(benchmark::State &state)
     {
         QFile f(iniPath);
         f.open(QIODevice::WriteOnly);
-        f.write("[CaptureSettings]\r\nRestoreBoxes=1\r\nTagsPerRow=20\r\nHiLiteMode=1\r\n"
+        f.write("[CaptureSettings]\r\nRestoreBoxes=1\r\nTagsPerRow=20\r\nHiLiteMode=2\r\n"
                 "BoxA=1\r\nBoxB=1\r\nBoxC=1\r\nBoxD=1\r\nBoxE=1\r\n"
                 "Group0=0\r\nGroup1=0\r\nGroup2=0\r\nGroup3=0\r\nGroup4=0\r\n"
                 "Reader0=0\r\nReader1=0\r\nReader2=0\r\nReader3=0\r\nReader4=0\r\n");
