@@ -3,6 +3,7 @@
 #include "CIniFile.h"
 #include "CSender.h"
 #include "ColorRef.h"
+#include "ProgramTitle.h"
 #include "TagListFile.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -30,6 +32,18 @@ namespace {
 
 const QString ListFrameText = QStringLiteral("Taglist (serial numbers to capture)");
 const QString WindowCaption = QStringLiteral("Tag Capture Control");
+
+const QString HelpGroup = QStringLiteral(
+    "Click on [0] - [9] to assign a group number to all selected items in the taglist.\r\n"
+    "Tags in a group are displayed in the group color.\r\n\r\n"
+    "Click with right mouse button on [0] - [9] to edit colors.");
+const QString HelpCaption =
+    QStringLiteral("You can change the caption for each tag displayed.\r\n"
+                   "Enter the new caption in the textbox and click [assign caption] "
+                   "to assign this caption to all selected items in the taglist.");
+const QString HelpBoxes = QStringLiteral(
+    "You can open up to 5 windows (capture boxes) to display all or different groups of tags.\r\n"
+    "Use the [Group selection] menu in the boxes to select wich group of tags to display.");
 
 struct BusyCursor
 {
@@ -78,6 +92,7 @@ frmPutTagsIntoAbox::frmPutTagsIntoAbox(modTagBoxes &tags, CIniFile &ini, CSender
     connect(assign, &QPushButton::clicked, this, [this] { assignCaption(m_txtNo->text()); });
     captionLayout->addWidget(m_txtNo);
     captionLayout->addWidget(assign);
+    captionLayout->addWidget(helpButton(HelpCaption));
     listLayout->addWidget(captionFrame);
     auto *groupFrame = new QGroupBox(QStringLiteral("assign group"));
     auto *groupLayout = new QHBoxLayout(groupFrame);
@@ -97,6 +112,7 @@ frmPutTagsIntoAbox::frmPutTagsIntoAbox(modTagBoxes &tags, CIniFile &ini, CSender
         m_groupButtons[static_cast<size_t>(g)] = b;
         groupLayout->addWidget(b);
     }
+    groupLayout->addWidget(helpButton(HelpGroup));
     listLayout->addWidget(groupFrame);
     top->addWidget(m_listFrame);
 
@@ -131,6 +147,7 @@ frmPutTagsIntoAbox::frmPutTagsIntoAbox(modTagBoxes &tags, CIniFile &ini, CSender
         m_boxButtons[static_cast<size_t>(i)] = b;
         sl->addWidget(b);
     }
+    sl->addWidget(helpButton(HelpBoxes));
     boxesLayout->addWidget(switchFrame);
     auto *front = new QPushButton(QStringLiteral("Show All Active Boxes (Bring to Front)"));
     front->setToolTip(QStringLiteral("bring all active boxes to front"));
@@ -251,6 +268,28 @@ void frmPutTagsIntoAbox::closeEvent(QCloseEvent *event)
     saveCaptureSettings();
     m_tags.captureWindowOpen = false;
     QMainWindow::closeEvent(event);
+}
+
+void frmPutTagsIntoAbox::showMessage(const QString &text)
+{
+    if (m_services.showMessage) {
+        m_services.showMessage(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, programTitle(), text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+QPushButton *frmPutTagsIntoAbox::helpButton(const QString &text)
+{
+    auto *b = new QPushButton(QStringLiteral("?"));
+    connect(b, &QPushButton::clicked, this, [this, text] {
+        if (m_services.showInfo)
+            m_services.showInfo(text);
+        else
+            QMessageBox::information(this, programTitle(), text);
+    });
+    return b;
 }
 
 bool frmPutTagsIntoAbox::eventFilter(QObject *watched, QEvent *event)
@@ -469,8 +508,7 @@ bool frmPutTagsIntoAbox::loadTagList(const QString &path)
     std::vector<modTagBoxes::ListedTag> list;
     switch (TagListFile::load(path, list)) {
     case TagListFile::LoadResult::Refused:
-        if (m_services.showMessage)
-            m_services.showMessage(TagListFile::wrongFormatText(path));
+        showMessage(TagListFile::wrongFormatText(path));
         return true;
     case TagListFile::LoadResult::NoEntries:
         return false;
@@ -494,8 +532,7 @@ void frmPutTagsIntoAbox::saveTagListAs(const QString &chosenPath)
     const QString error = saveTagList(path, QString());
     if (!error.isEmpty()) {
         // Nothing was written: the remembered file stays as it was.
-        if (m_services.showMessage)
-            m_services.showMessage(error);
+        showMessage(error);
         return;
     }
     m_tags.settings.TagListFile = path;
@@ -518,7 +555,15 @@ void frmPutTagsIntoAbox::offerTagListReload()
     const QString question = QStringLiteral("The last stored tag capture list was :\r\n\r\n") +
                              path +
                              QStringLiteral("\r\n\r\nReload tag capture list from this file ?");
-    if (!m_services.askReload || !m_services.askReload(question))
+    bool yes = false;
+    if (m_services.askReload) {
+        yes = m_services.askReload(question);
+    } else {
+        QMessageBox box(QMessageBox::Warning, programTitle(), question,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+        yes = box.exec() == QMessageBox::Yes;
+    }
+    if (!yes)
         return;
     if (loadTagList(path)) {
         m_tags.settings.TagListFile.clear();

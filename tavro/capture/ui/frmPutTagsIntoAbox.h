@@ -39,6 +39,8 @@ public:
         std::function<bool(const QString &question)> askReload;
         // Shows a message (the refused list file).
         std::function<void(const QString &text)> showMessage;
+        // Shows a help text (information icon); a message box when not set.
+        std::function<void(const QString &text)> showInfo;
         QString versionText; // GeneratorVersion of saved lists
     };
 
@@ -91,6 +93,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QPushButton *helpButton(const QString &text);
+    void showMessage(const QString &text);
     void updateListCaption();
     void paintGroupButton(int g);
     void onBroadcast(qint16 code);
