@@ -5,6 +5,7 @@
 #include "ColorRef.h"
 #include "ProgramTitle.h"
 #include "TagListFile.h"
+#include "Windows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,6 +33,7 @@ namespace {
 
 const QString ListFrameText = QStringLiteral("Taglist (serial numbers to capture)");
 const QString WindowCaption = QStringLiteral("Tag Capture Control");
+const QString PlacementKey = QStringLiteral("TAGCAPTURECONTROLWINDOW");
 
 const QString HelpGroup = QStringLiteral(
     "Click on [0] - [9] to assign a group number to all selected items in the taglist.\r\n"
@@ -211,6 +213,8 @@ frmPutTagsIntoAbox::frmPutTagsIntoAbox(modTagBoxes &tags, CIniFile &ini, CSender
     m_tags.captureWindowOpen = true;
     m_tags.setListener(this);
     m_tags.settings.load(m_ini);
+    if (m_services.windows)
+        m_services.windows->restoreWindowPosition(this, PlacementKey, true, false);
     for (int i = 1; i <= 100; ++i)
         m_tagsPerRow->addItem(QString::number(i), i);
     m_hiLite->addItem(QStringLiteral("none"), 0);
@@ -266,6 +270,8 @@ frmPutTagsIntoAbox::~frmPutTagsIntoAbox()
 void frmPutTagsIntoAbox::closeEvent(QCloseEvent *event)
 {
     saveCaptureSettings();
+    if (m_services.windows)
+        m_services.windows->saveWindowPosition(this, PlacementKey);
     m_tags.captureWindowOpen = false;
     QMainWindow::closeEvent(event);
 }
@@ -402,7 +408,7 @@ void frmPutTagsIntoAbox::showBox(int i)
         BusyCursor busy;
         frmTagBox *&b = m_boxes[static_cast<size_t>(i)];
         if (!b) {
-            b = new frmTagBox(m_tags, *this, i);
+            b = new frmTagBox(m_tags, *this, i, m_services.windows);
             b->buildDisplay();
         }
         b->show();

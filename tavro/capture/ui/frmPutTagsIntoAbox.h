@@ -18,6 +18,7 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 class QTreeWidget;
+class Windows;
 
 // The tag capture control window: the list of expected tags with their
 // groups and captions, the five capture boxes A to E and their layout. While
@@ -42,6 +43,8 @@ public:
         // Shows a help text (information icon); a message box when not set.
         std::function<void(const QString &text)> showInfo;
         QString versionText; // GeneratorVersion of saved lists
+        // Window placement between runs; none in tests.
+        Windows *windows = nullptr;
     };
 
     frmPutTagsIntoAbox(modTagBoxes &tags, CIniFile &ini, CSender *broadcaster, Services services,

@@ -1,6 +1,7 @@
 #include "frmTagBox.h"
 
 #include "TagBoxLayout.h"
+#include "Windows.h"
 #include "modTagBoxes.h"
 #include "ucKachel.h"
 
@@ -19,7 +20,8 @@ constexpr int ToolbarSlots = 7;   // Control, five readers, Reset
 
 } // namespace
 
-frmTagBox::frmTagBox(modTagBoxes &tags, TagBoxOwner &owner, int myNumber, QWidget *parent)
+frmTagBox::frmTagBox(modTagBoxes &tags, TagBoxOwner &owner, int myNumber, Windows *windows,
+                     QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_tags(tags)
     , m_owner(owner)
@@ -30,6 +32,7 @@ frmTagBox::frmTagBox(modTagBoxes &tags, TagBoxOwner &owner, int myNumber, QWidge
     , m_timerHiLite(new QTimer(this))
     , m_timerResize(new QTimer(this))
     , m_timerMove(new QTimer(this))
+    , m_windows(windows)
 {
     setWindowTitle(QStringLiteral("tag capture box"));
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
@@ -81,6 +84,8 @@ frmTagBox::frmTagBox(modTagBoxes &tags, TagBoxOwner &owner, int myNumber, QWidge
     m_timerMove->setInterval(HiLiteMs);
     connect(m_timerMove, &QTimer::timeout, this, [this] { showBoxCaption(QString()); });
 
+    if (m_windows)
+        m_windows->restoreWindowPosition(this, placementKey(), false, false);
     // Load: menu, settings, the empty tile, then the stored filters.
     m_tiles.push_back(new ucKachel(this));
     lastHiLiteTile = -1;
@@ -440,8 +445,21 @@ void frmTagBox::closeEvent(QCloseEvent *event)
     closedByUser();
 }
 
+frmTagBox::~frmTagBox()
+{
+    if (m_windows)
+        m_windows->saveWindowPosition(this, placementKey());
+}
+
+QString frmTagBox::placementKey() const
+{
+    return QStringLiteral("CaptureBox") + QString::number(m_myNumber);
+}
+
 void frmTagBox::closedByUser()
 {
+    if (m_windows)
+        m_windows->saveWindowPosition(this, placementKey());
     // Hidden, not destroyed: tiles and counters stay for the next showing.
     hide();
     m_owner.ClosedByUser(m_myNumber);

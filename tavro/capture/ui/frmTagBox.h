@@ -12,6 +12,7 @@ class QAction;
 class QTimer;
 class ucKachel;
 class modTagBoxes;
+class Windows;
 
 // What a capture box asks of the capture control window.
 class TagBoxOwner
@@ -37,7 +38,9 @@ public:
     static constexpr int ResizeMs = 50;
     static constexpr qint32 EmptyTileColour = 0x808080;
 
-    frmTagBox(modTagBoxes &tags, TagBoxOwner &owner, int myNumber, QWidget *parent = nullptr);
+    frmTagBox(modTagBoxes &tags, TagBoxOwner &owner, int myNumber, Windows *windows = nullptr,
+              QWidget *parent = nullptr);
+    ~frmTagBox() override;
 
     int MyNumber() const { return m_myNumber; }
     int anzahlproZeile = 5;
@@ -91,6 +94,7 @@ private:
     void layoutToolbar();
     void tileHovered(int k);
     qint32 groupColour(int g) const;
+    QString placementKey() const;
     int readerFilter() const;
     int groupFilter() const;
 
@@ -112,4 +116,5 @@ private:
     QTimer *m_timerResize;
     QTimer *m_timerMove;
     bool m_captionsPending = false;
+    Windows *m_windows;
 };
