@@ -2,84 +2,80 @@
 
 #include "ColorRef.h"
 
-#include <QEvent>
-#include <QGroupBox>
-#include <QLabel>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
 
 namespace {
 
 constexpr int CountPointSize = 12;
+constexpr int FrameInset = 1;
+constexpr Qt::Alignment Centred = Qt::AlignCenter;
 
 } // namespace
 
 ucKachel::ucKachel(QWidget *parent)
     : QWidget(parent)
-    , m_frame(new QGroupBox(QStringLiteral("ucKachel"), this))
-    , m_label1(new QLabel(m_frame))
-    , m_label2(new QLabel(m_frame))
+    , m_countFont(font())
 {
-    m_frame->setAutoFillBackground(true);
-    QFont bold = m_label1->font();
-    bold.setPointSize(CountPointSize);
-    bold.setBold(true);
-    m_label1->setFont(bold);
-    m_label1->setAlignment(Qt::AlignCenter);
-    m_label2->setAlignment(Qt::AlignCenter);
-    m_label1->setAttribute(Qt::WA_MouseTracking);
-    m_frame->setMouseTracking(true);
-    m_label1->setMouseTracking(true);
-    m_frame->installEventFilter(this);
-    m_label1->installEventFilter(this);
-    setBackColor(m_backColor);
-    applyCounterStyle();
+    m_countFont.setPointSize(CountPointSize);
+    m_countFont.setBold(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
     layoutLabels();
 }
 
-QString ucKachel::caption() const
+QSize ucKachel::countSize() const
 {
-    return m_frame->title();
+    const QFontMetrics fm(m_countFont);
+    return fm.boundingRect(QRect(), Centred, m_text).size();
+}
+
+QSize ucKachel::extraSize() const
+{
+    if (m_addText.isEmpty())
+        return {};
+    return fontMetrics().boundingRect(QRect(), Centred, m_addText).size();
 }
 
 void ucKachel::setCaption(const QString &text)
 {
-    m_frame->setTitle(text);
+    if (text == m_caption)
+        return;
+    m_caption = text;
+    update();
 }
 
 void ucKachel::setBackColor(qint32 colour)
 {
-    if (colour == m_backColor && m_frame->autoFillBackground() && m_paletteSet)
+    if (colour == m_backColor)
         return;
-    m_paletteSet = true;
     m_backColor = colour;
-    QPalette p = m_frame->palette();
-    p.setColor(QPalette::Window, colorref::toQColor(colour));
-    m_frame->setPalette(p);
-}
-
-QString ucKachel::Text() const
-{
-    return m_label1->text();
+    update();
 }
 
 void ucKachel::setText(const QString &text)
 {
-    // The label keeps its size until the next layout centres it again.
-    m_label1->setText(text);
-    m_label1->adjustSize();
-}
-
-QString ucKachel::addText() const
-{
-    return m_label2->text();
+    if (text == m_text)
+        return;
+    m_text = text;
+    const QRect old = m_countRect;
+    m_countRect.setSize(countSize());
+    update(old.united(m_countRect));
 }
 
 void ucKachel::setAddText(const QString &text)
 {
-    const bool wasEmpty = m_label2->text().isEmpty();
-    m_label2->setText(text);
-    m_label2->adjustSize();
+    if (text == m_addText)
+        return;
+    const bool wasEmpty = m_addText.isEmpty();
+    m_addText = text;
+    const QRect old = m_extraRect;
+    m_extraRect.setSize(extraSize());
     if (wasEmpty != text.isEmpty())
         layoutLabels();
+    else
+        update(old.united(m_extraRect));
 }
 
 void ucKachel::setBackColorCounter(qint32 colour)
@@ -87,7 +83,7 @@ void ucKachel::setBackColorCounter(qint32 colour)
     if (colour == m_backColorCounter)
         return;
     m_backColorCounter = colour;
-    applyCounterStyle();
+    update(m_countRect);
 }
 
 void ucKachel::setBackStyleNumber(qint16 style)
@@ -95,31 +91,51 @@ void ucKachel::setBackStyleNumber(qint16 style)
     if (style == m_backStyleNumber)
         return;
     m_backStyleNumber = style;
-    applyCounterStyle();
-}
-
-void ucKachel::applyCounterStyle()
-{
-    m_label1->setAutoFillBackground(m_backStyleNumber == 1);
-    QPalette p = m_label1->palette();
-    p.setColor(QPalette::Window, colorref::toQColor(m_backColorCounter));
-    m_label1->setPalette(p);
+    update(m_countRect);
 }
 
 void ucKachel::layoutLabels()
 {
     ++m_layoutCount;
-    m_frame->setGeometry(0, 0, width(), height());
-    m_label1->adjustSize();
-    m_label2->adjustSize();
-    const int fw = m_frame->width();
-    const int fh = m_frame->height();
-    if (!m_label2->text().isEmpty()) {
-        const int top = (fh - (m_label2->height() + m_label1->height())) / 2;
-        m_label1->move((fw - m_label1->width()) / 2, top);
-        m_label2->move((fw - m_label2->width()) / 2, top + m_label1->height());
+    const QSize c = countSize();
+    const QSize e = extraSize();
+    const int w = width();
+    const int h = height();
+    if (!m_addText.isEmpty()) {
+        const int top = (h - (e.height() + c.height())) / 2;
+        m_countRect = QRect(QPoint((w - c.width()) / 2, top), c);
+        m_extraRect = QRect(QPoint((w - e.width()) / 2, top + c.height()), e);
     } else {
-        m_label1->move((fw - m_label1->width()) / 2, (fh - m_label1->height()) / 2);
+        m_countRect = QRect(QPoint((w - c.width()) / 2, (h - c.height()) / 2), c);
+        m_extraRect = QRect(m_countRect.bottomLeft() + QPoint(0, 1), QSize());
+    }
+    update();
+}
+
+void ucKachel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const QColor back = colorref::toQColor(m_backColor);
+    p.fillRect(rect(), back);
+    // The frame: a line round the tile, broken by the caption at its top.
+    const QFontMetrics fm = fontMetrics();
+    const int titleY = fm.height() / 2;
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawRect(rect().adjusted(FrameInset, titleY, -FrameInset - 1, -FrameInset - 1));
+    if (!m_caption.isEmpty()) {
+        const QRect title(8, 0, fm.horizontalAdvance(m_caption) + 4, fm.height());
+        p.fillRect(title, back);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(title, Centred, m_caption);
+    }
+    p.setPen(palette().color(QPalette::WindowText));
+    if (m_backStyleNumber == 1)
+        p.fillRect(m_countRect, colorref::toQColor(m_backColorCounter));
+    p.setFont(m_countFont);
+    p.drawText(m_countRect, Centred, m_text);
+    if (!m_addText.isEmpty()) {
+        p.setFont(font());
+        p.drawText(m_extraRect, Centred, m_addText);
     }
 }
 
@@ -129,9 +145,10 @@ void ucKachel::resizeEvent(QResizeEvent *event)
     layoutLabels();
 }
 
-bool ucKachel::eventFilter(QObject *watched, QEvent *event)
+void ucKachel::mouseMoveEvent(QMouseEvent *event)
 {
-    if (event->type() == QEvent::MouseMove && (watched == m_frame || watched == m_label1))
+    // Pointer events over the extra text are not passed on.
+    if (!m_extraRect.contains(event->position().toPoint()))
         emit MouseMove();
-    return QWidget::eventFilter(watched, event);
+    QWidget::mouseMoveEvent(event);
 }

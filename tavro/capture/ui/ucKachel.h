@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QFont>
+#include <QRect>
 #include <QWidget>
-
-class QGroupBox;
-class QLabel;
 
 // One tag in a capture box: a frame titled with the tag's caption, its read
 // count in large bold digits and the text of its last read below. The tile
 // only holds what the box sets; colours are 0x00BBGGRR values.
+//
+// A box shows hundreds of tiles and refreshes one per read, so the tile is a
+// single widget that paints its frame and both texts itself: the count and
+// the extra text are laid out as two rectangles (`countRect`, `extraRect`)
+// that behave like self-sizing, centred labels.
 class ucKachel : public QWidget
 {
     Q_OBJECT
@@ -16,19 +19,20 @@ class ucKachel : public QWidget
 public:
     explicit ucKachel(QWidget *parent = nullptr);
 
-    QString caption() const;
+    QString caption() const { return m_caption; }
     void setCaption(const QString &text);
     qint32 BackColor() const { return m_backColor; }
     void setBackColor(qint32 colour);
-    QString Text() const;
+    QString Text() const { return m_text; }
+    // Resizes the count to its text in place; the next layout centres it.
     void setText(const QString &text);
-    QString addText() const;
-    // Lays the labels out again only when the text turns empty or non-empty.
+    QString addText() const { return m_addText; }
+    // Lays the texts out again only when the text turns empty or non-empty.
     void setAddText(const QString &text);
     qint32 BackColorCounter() const { return m_backColorCounter; }
     void setBackColorCounter(qint32 colour);
     qint16 BackStyleNumber() const { return m_backStyleNumber; }
-    // 1 opaque (the counter colour behind the digits), otherwise transparent.
+    // 1 opaque (a band of `BackColorCounter` behind the digits), else transparent.
     void setBackStyleNumber(qint16 style);
 
     // Held values without effect on the drawing.
@@ -44,27 +48,31 @@ public:
 
     // Centres the count, or count and extra text as a pair.
     void layoutLabels();
-    // How often the labels were laid out (lets tests see a relayout).
     int layoutCount() const { return m_layoutCount; }
-    QLabel *countLabel() const { return m_label1; }
-    QLabel *extraLabel() const { return m_label2; }
+    QRect countRect() const { return m_countRect; }
+    QRect extraRect() const { return m_extraRect; }
+    bool countBandOpaque() const { return m_backStyleNumber == 1; }
 
 signals:
     void MouseMove();
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
-    void applyCounterStyle();
+    QSize countSize() const;
+    QSize extraSize() const;
 
-    QGroupBox *m_frame;
-    QLabel *m_label1;
-    QLabel *m_label2;
+    QString m_caption = QStringLiteral("ucKachel");
+    QString m_text;
+    QString m_addText;
+    QFont m_countFont;
+    QRect m_countRect;
+    QRect m_extraRect;
     qint32 m_backColor = 0xFFFFFF;
     qint32 m_backColorCounter = 0xFFFFFF;
     qint16 m_backStyleNumber = 1;
     int m_layoutCount = 0;
-    bool m_paletteSet = false;
 };

@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
-#include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -304,22 +303,24 @@ TEST(CaptureTile, CountCentredAloneAndAsAPairWithExtraText)
     t.resize(120, 100);
     t.setText("42");
     t.layoutLabels();
-    const QRect alone = t.countLabel()->geometry();
+    const QRect alone = t.countRect();
+    EXPECT_EQ(alone.center().x(), 59);
+    EXPECT_NEAR(alone.center().y(), 49, 1);
     const int layouts = t.layoutCount();
     t.setAddText("{a}");
     EXPECT_EQ(t.layoutCount(), layouts + 1);
-    EXPECT_LT(t.countLabel()->geometry().top(), alone.top());
-    EXPECT_EQ(t.extraLabel()->geometry().top(), t.countLabel()->geometry().bottom() + 1);
+    EXPECT_LT(t.countRect().top(), alone.top());
+    EXPECT_EQ(t.extraRect().top(), t.countRect().bottom() + 1);
     t.setAddText("{b}"); // non-empty to non-empty: no relayout
     EXPECT_EQ(t.layoutCount(), layouts + 1);
     t.setAddText("");
-    EXPECT_EQ(t.countLabel()->geometry().top(), alone.top());
-    t.setBackColorCounter(0x0000FF);
+    EXPECT_EQ(t.countRect(), alone);
     t.setBackStyleNumber(1);
-    EXPECT_TRUE(t.countLabel()->autoFillBackground());
-    EXPECT_EQ(t.countLabel()->palette().color(QPalette::Window), QColor(255, 0, 0));
+    EXPECT_TRUE(t.countBandOpaque());
     t.setBackStyleNumber(0);
-    EXPECT_FALSE(t.countLabel()->autoFillBackground());
+    EXPECT_FALSE(t.countBandOpaque());
+    t.setCaption("Dock");
+    EXPECT_EQ(t.caption(), "Dock");
 }
 
 } // namespace
