@@ -86,7 +86,6 @@ frmPutTagsIntoAbox::frmPutTagsIntoAbox(modTagBoxes &tags, CIniFile &ini, CSender
         m_list->sortItems(column, m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
         m_sortDescending = !m_sortDescending;
     });
-    m_list->installEventFilter(this);
     listLayout->addWidget(m_list);
     auto *captionFrame = new QGroupBox(QStringLiteral("set caption"));
     auto *captionLayout = new QHBoxLayout(captionFrame);
@@ -247,6 +246,8 @@ frmPutTagsIntoAbox::frmPutTagsIntoAbox(modTagBoxes &tags, CIniFile &ini, CSender
     m_hiLite->setCurrentIndex(mode);
     for (int g = 0; g < 10; ++g)
         paintGroupButton(g);
+    for (QWidget *child : findChildren<QWidget *>())
+        child->installEventFilter(this);
     m_backStyle->setChecked(m_tags.settings.BackStyleNumber != 0);
     connect(m_backStyle, &QCheckBox::clicked, this, [this](bool on) {
         m_tags.settings.BackStyleNumber = on ? 1 : 0;
@@ -298,8 +299,32 @@ QPushButton *frmPutTagsIntoAbox::helpButton(const QString &text)
     return b;
 }
 
+void frmPutTagsIntoAbox::handleShortcutKey(int &keyCode, int shift)
+{
+    if (m_services.handleShortcutKey)
+        m_services.handleShortcutKey(keyCode, shift);
+}
+
+void frmPutTagsIntoAbox::keyPressEvent(QKeyEvent *event)
+{
+    int key = event->key();
+    handleShortcutKey(key, static_cast<int>(event->modifiers()));
+    if (key == 0)
+        event->accept();
+    else
+        QMainWindow::keyPressEvent(event);
+}
+
 bool frmPutTagsIntoAbox::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && watched != this) {
+        // Key preview: the shortcut handler sees keys of the child controls first.
+        auto *key = static_cast<QKeyEvent *>(event);
+        int code = key->key();
+        handleShortcutKey(code, static_cast<int>(key->modifiers()));
+        if (code == 0)
+            return true;
+    }
     if (watched == m_list && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
         removeSelected();

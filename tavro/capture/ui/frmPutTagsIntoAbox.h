@@ -43,6 +43,9 @@ public:
         // Shows a help text (information icon); a message box when not set.
         std::function<void(const QString &text)> showInfo;
         QString versionText; // GeneratorVersion of saved lists
+        // The program-wide shortcut handler: every key pressed in the control
+        // window or a box passes it first; it sets the key to 0 to consume it.
+        std::function<void(int &keyCode, int shift)> handleShortcutKey;
         // Window placement between runs; none in tests.
         Windows *windows = nullptr;
     };
@@ -59,6 +62,7 @@ public:
     void showInfo(const QString &text) override;
     void bringControlToFront() override;
     void saveCaptureSettings() override;
+    void handleShortcutKey(int &keyCode, int shift) override;
 
     frmTagBox *box(int i) const { return m_boxes[static_cast<size_t>(i)]; }
     QPushButton *boxButton(int i) const { return m_boxButtons[static_cast<size_t>(i)]; }
@@ -94,6 +98,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QPushButton *helpButton(const QString &text);

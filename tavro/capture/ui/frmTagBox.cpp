@@ -7,6 +7,7 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -463,6 +464,16 @@ void frmTagBox::closedByUser()
     // Hidden, not destroyed: tiles and counters stay for the next showing.
     hide();
     m_owner.ClosedByUser(m_myNumber);
+}
+
+void frmTagBox::keyPressEvent(QKeyEvent *event)
+{
+    int key = event->key();
+    m_owner.handleShortcutKey(key, static_cast<int>(event->modifiers()));
+    if (key == 0)
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void frmTagBox::resizeEvent(QResizeEvent *event)

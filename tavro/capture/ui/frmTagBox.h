@@ -24,6 +24,8 @@ public:
     virtual void showInfo(const QString &text) = 0;
     virtual void bringControlToFront() = 0;
     virtual void saveCaptureSettings() = 0;
+    // The program-wide shortcuts; sets the key to 0 when it took it.
+    virtual void handleShortcutKey(int &keyCode, int shift) = 0;
 };
 
 // A capture box: one tile per listed tag of the capture table (optionally
@@ -80,6 +82,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildTagListe();

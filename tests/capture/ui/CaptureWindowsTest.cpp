@@ -8,8 +8,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -41,6 +43,11 @@ protected:
         s.askReload = [](const QString &) { return false; };
         s.showMessage = [this](const QString &t) { messages << t; };
         s.versionText = "1.0.0";
+        s.handleShortcutKey = [this](int &key, int) {
+            keys << key;
+            if (key == Qt::Key_F5)
+                key = 0;
+        };
         control = std::make_unique<frmPutTagsIntoAbox>(tags, *ini, &broadcaster, s);
         return *control;
     }
@@ -59,7 +66,24 @@ protected:
     std::unique_ptr<frmPutTagsIntoAbox> control;
     QStringList dataWindow;
     QStringList messages;
+    QList<int> keys;
 };
+
+TEST_F(CaptureWindowsTest, KeysGoToTheShortcutHandlerFirst)
+{
+    auto &c = open();
+    c.setListedTags({{"A", "", ""}, {"B", "", ""}});
+    c.tagList()->topLevelItem(0)->setSelected(true);
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QCoreApplication::sendEvent(c.tagList(), &f5);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(c.tagList(), &del);
+    EXPECT_EQ(keys, (QList<int>{Qt::Key_F5, Qt::Key_Delete}));
+    EXPECT_EQ(c.tagList()->topLevelItemCount(), 1); // Delete removed the selected entry
+    QKeyEvent f6(QEvent::KeyPress, Qt::Key_F6, Qt::NoModifier);
+    QCoreApplication::sendEvent(c.box(0), &f6);
+    EXPECT_EQ(keys.last(), Qt::Key_F6);
+}
 
 TEST_F(CaptureWindowsTest, FirstOpenDefaults)
 {
