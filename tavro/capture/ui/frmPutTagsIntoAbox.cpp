@@ -33,6 +33,8 @@ namespace {
 
 const QString ListFrameText = QStringLiteral("Taglist (serial numbers to capture)");
 const QString WindowCaption = QStringLiteral("Tag Capture Control");
+constexpr int GroupColumnWidth = 53;   // 800 twips
+constexpr int CaptionColumnWidth = 60; // 900 twips
 const QString PlacementKey = QStringLiteral("TAGCAPTURECONTROLWINDOW");
 
 const QString HelpGroup = QStringLiteral(
@@ -80,6 +82,9 @@ frmPutTagsIntoAbox::frmPutTagsIntoAbox(modTagBoxes &tags, CIniFile &ini, CSender
     m_list->setHeaderLabels(
         {QStringLiteral("SerialNo"), QStringLiteral("Group"), QStringLiteral("Caption")});
     m_list->setRootIsDecorated(false);
+    m_list->setColumnWidth(0, m_list->width() * 6 / 10);
+    m_list->setColumnWidth(1, GroupColumnWidth);
+    m_list->setColumnWidth(2, CaptionColumnWidth);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->header()->setSectionsClickable(true);
     connect(m_list->header(), &QHeaderView::sectionClicked, this, [this](int column) {
@@ -450,8 +455,11 @@ void frmPutTagsIntoAbox::buildBoxesFromList()
     if (m_list->topLevelItemCount() > 0) {
         buildCaptureTable();
         for (frmTagBox *b : m_boxes)
-            if (b)
+            if (b) {
+                b->raise();
                 b->buildDisplay();
+            }
+        raise();
         for (frmTagBox *b : m_boxes)
             if (b)
                 b->Reset();
