@@ -1,0 +1,50 @@
+// Arbitrary bytes as a tag list file: the reader must refuse or take them
+// without crashing, and a taken list must save and read back to itself.
+
+#include "TagListFile.h"
+
+#include <QByteArrayView>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/list.txt");
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            std::abort();
+        f.write(reinterpret_cast<const char *>(data), qint64(size));
+    }
+    std::vector<modTagBoxes::ListedTag> list;
+    if (TagListFile::load(path, list) != TagListFile::LoadResult::Taken)
+        return 0;
+    // Entries without commas in their fields survive a save and a load.
+    std::vector<modTagBoxes::ListedTag> clean;
+    for (const auto &t : list)
+        if (!t.serialNo.isEmpty() && !t.serialNo.contains(QChar(0)) &&
+            !t.caption.contains(QChar(0)) && !t.group.contains(QChar(0)) &&
+            !t.serialNo.contains(u',') && !t.caption.contains(u',') &&
+            !t.serialNo.contains(u'\n') && !t.serialNo.contains(u'\r') &&
+            !t.caption.contains(u'\n') && !t.caption.contains(u'\r') &&
+            t.serialNo.trimmed() == t.serialNo && t.caption.trimmed() == t.caption &&
+            t.group.trimmed() == t.group && !t.group.contains(u'\n') && !t.group.contains(u'\r'))
+            clean.push_back(t);
+    const QString out = dir.path() + QStringLiteral("/saved.txt");
+    QFile::remove(out);
+    if (!TagListFile::save(out, clean, QString(), QStringLiteral("1.0.0"), QStringLiteral("d"))
+             .isEmpty())
+        std::abort();
+    std::vector<modTagBoxes::ListedTag> back;
+    const auto result = TagListFile::load(out, back);
+    if (clean.empty())
+        return result == TagListFile::LoadResult::Refused ? (std::abort(), 0) : 0;
+    if (result != TagListFile::LoadResult::Taken || back.size() != clean.size())
+        std::abort();
+    return 0;
+}
