@@ -52,6 +52,13 @@ int main(int argc, char *argv[])
     ViewStartHooks viewHooks(app, window);
     MainWindowHooks commandHooks(app, window.commands());
     LoggingStartHooks loggingHooks(app, window);
+    loggingHooks.logServices().dataCaption = [&app] { app.views.data.setCaption(); };
+    loggingHooks.logServices().dataLines = [&app] {
+        QStringList lines;
+        for (int row = 0; row < app.views.data.count(); ++row)
+            lines << app.views.data.lineText(row);
+        return lines;
+    };
     StartHooksChain hooks{&viewHooks, &commandHooks, &loggingHooks};
     QtSoundPlayer soundPlayer;
     app.views.sounds.setPlayer(&soundPlayer);

@@ -13,6 +13,7 @@
 #include "WindowKeys.h"
 #include "frmKelvoSettings.h"
 #include "frmPolling.h"
+#include "frmPutTagsIntoAbox.h"
 #include "frmReaderSettings.h"
 #include "version.h"
 
@@ -58,6 +59,7 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
     m_commands->setToolWindows(m_toolWindows.get());
     m_commands->commands.add(QStringLiteral("mnuQuickDeviceDetect"),
                              [this] { m_busDevicesWindows->showQuickSearch(); });
+    m_commands->commands.add(QStringLiteral("mnuPutTagsIntoAbox"), [this] { showTagCapture(); });
     m_commands->refreshAvailability();
     m_commands->editIniFileAction = [this] {
         if (m_sequence)
@@ -287,6 +289,33 @@ bool MDIForm1::eventFilter(QObject *watched, QEvent *event)
 void MDIForm1::logData(const QString &text, bool standardLine)
 {
     m_app.autoLog.logData(text, standardLine);
+}
+
+void MDIForm1::showTagCapture()
+{
+    if (!m_tagCapture) {
+        frmPutTagsIntoAbox::Services s;
+        s.dataWindowSerials = [this] {
+            return m_app.serialNumberLists.lbSerienNummernInDataWindow;
+        };
+        s.askReload = [this](const QString &question) {
+            return m_app.presenter(question, programTitle(), MsgBox::YesNo | MsgBox::Question) ==
+                   MsgBox::Yes;
+        };
+        s.showMessage = [this](const QString &text) {
+            m_app.presenter(text, programTitle(), MsgBox::Exclamation);
+        };
+        s.showInfo = [this](const QString &text) {
+            m_app.presenter(text, programTitle(), MsgBox::Information);
+        };
+        s.versionText = m_app.fileVersionText;
+        s.windows = &m_app.windows;
+        m_tagCapture = new frmPutTagsIntoAbox(m_app.tagBoxes, m_app.iniFile, &m_app.broadcaster,
+                                              std::move(s), this);
+    }
+    m_tagCapture->show();
+    m_tagCapture->raise();
+    m_tagCapture->activateWindow();
 }
 
 void MDIForm1::setWindowCaption(const QString &caption)

@@ -5,6 +5,8 @@
 #include <QFrame>
 #include <QMainWindow>
 
+#include <QPointer>
+
 #include <memory>
 
 class QAction;
@@ -15,6 +17,7 @@ class BusDevicesWindows;
 class MDIForm1StatusBar;
 class MainQuickSearchHost;
 class MainToolWindows;
+class frmPutTagsIntoAbox;
 class PortMenu;
 class QLabel;
 class QMdiArea;
@@ -69,6 +72,8 @@ public:
     // One line for the AutoLog (standardLine: a data-window line; false for
     // bus frames), the data window's caption and the HTTP data list.
     void logData(const QString &text, bool standardLine);
+    // The tag capture control window (created on first use).
+    void showTagCapture();
 
     // MainWindowView
     void setWindowCaption(const QString &caption) override;
@@ -125,6 +130,7 @@ private:
     std::unique_ptr<MainQuickSearchHost> m_quickSearchHost;
     std::unique_ptr<BusDevicesWindows> m_busDevicesWindows;
     std::unique_ptr<MainToolWindows> m_toolWindows;
+    QPointer<frmPutTagsIntoAbox> m_tagCapture;
     QFrame *m_splash = nullptr;
     QTimer *m_splashTimer;
     bool m_unloaded = false;

@@ -5,6 +5,7 @@
 #include "ReaderSettingsView.h"
 #include "ReplyWindowView.h"
 #include "TavroApp.h"
+#include "modMessages.h"
 
 ReplyWiring::ReplyWiring(TavroApp &app)
     : m_app(app)
@@ -143,6 +144,48 @@ void ReplyWiring::showSerialNumber(int tagType, const QString &serialHex, const 
 {
     keepDataLine(serialHex + suffix);
     m_app.views.serialOutput.showSerialNumber(tagType, serialHex, suffix);
+}
+
+// The devices on the bus: detection, quick detection and polling hear the
+// version replies while they run.
+bool ReplyWiring::busPollingRunning() const
+{
+    return m_app.busDevices.busPollingRunning();
+}
+
+void ReplyWiring::retriggerPolling()
+{
+    m_app.busDevices.retriggerPolling();
+}
+
+bool ReplyWiring::pollingRunActive() const
+{
+    return m_app.busDevices.pollingRunActive();
+}
+
+bool ReplyWiring::quickSearchActive() const
+{
+    return m_app.busDevices.quickSearchActive();
+}
+
+void ReplyWiring::pollingShowVersion(qint32 deviceType, qint32 deviceSubType,
+                                     const QString &serialHex, const QString &serialDec5,
+                                     const QString &line)
+{
+    m_app.busDevices.pollingShowVersion(deviceType, deviceSubType, serialHex, serialDec5, line);
+}
+
+void ReplyWiring::quickSearchAddDevice(qint32 deviceType, qint32 deviceSubType, int source,
+                                       const QString &line)
+{
+    m_app.busDevices.quickSearchAddDevice(deviceType, deviceSubType, source, line);
+}
+
+void ReplyWiring::setMaxPendingMessages(int count)
+{
+    // The burst length the concentrator allows, for the message numbering.
+    m_app.busDevices.takeBurstLength(
+        QByteArray{char(modMessages::BurstLengthIndex), char(quint8(count))});
 }
 
 int ReplyWiring::uidPrefixToFamily(const QString &serial) const

@@ -64,8 +64,8 @@ public:
     void showUnexpectedData(const QString &frameHex) override;
     void logData(const QString &) override {}
     void trace(const QString &line) override;
-    bool busPollingRunning() const override { return false; }
-    void retriggerPolling() override {}
+    bool busPollingRunning() const override;
+    void retriggerPolling() override;
     bool stressTestRunning() const override { return false; }
     void restartUserTimer(int) override {}
     void showBusErrorLine(const QString &line) override;
@@ -96,12 +96,12 @@ public:
     void readerSettingsShowFilter(bool markModified) override;
     void readerSettingsMakeInvalid() override;
     void startRegionCodeTimer() override { m_regionTimer.start(); }
-    bool pollingRunActive() const override { return false; }
-    bool quickSearchActive() const override { return false; }
-    void pollingShowVersion(qint32, qint32, const QString &, const QString &,
-                            const QString &) override
-    {}
-    void quickSearchAddDevice(qint32, qint32, int, const QString &) override {}
+    bool pollingRunActive() const override;
+    bool quickSearchActive() const override;
+    void pollingShowVersion(qint32 deviceType, qint32 deviceSubType, const QString &serialHex,
+                            const QString &serialDec5, const QString &line) override;
+    void quickSearchAddDevice(qint32 deviceType, qint32 deviceSubType, int source,
+                              const QString &line) override;
 
     // ReaderStatusLine
     void showAck(const QString &text, int sound) override;
@@ -113,7 +113,7 @@ public:
     bool hfDiagnosisOpen() const override { return false; }
     void hfDiagnosisMeasurement(const QByteArray &) override {}
     void showFreeChannels(const QString &) override {}
-    void setMaxPendingMessages(int) override {}
+    void setMaxPendingMessages(int count) override;
     bool zubConfigReceived(const QByteArray &) override { return false; }
     void showZubSettings() override {}
     void showZubPowerTable(const QByteArray &) override {}

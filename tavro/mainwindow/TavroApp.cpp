@@ -97,6 +97,26 @@ void TavroApp::wireViews()
     serial.rxSource = [this] { return connection.dc().rxSRC(); };
     serial.rxStatusByte = [this] { return int(connection.dc().rxByte(1)); };
     serial.deviceType = [this] { return readerState.identity.deviceType; };
+    serial.busPollingRunning = [this] { return busDevices.busPollingRunning(); };
+    // The AutoLog also refreshes the data window's caption (through its
+    // host) and feeds the HTTP data list.
+    serial.logData = [this](const QString &line, bool standardLine) {
+        autoLog.logData(line, standardLine);
+    };
+    serial.addSerialNumber = [this](const QString &serialHex, int) {
+        QStringList &list = serialNumberLists.lbSerialNumbers;
+        if (!list.contains(serialHex))
+            list.prepend(serialHex);
+    };
+    serial.addSerialNumberToDataWindow = [this](const QString &serialHex, int) {
+        QStringList &list = serialNumberLists.lbSerienNummernInDataWindow;
+        if (!list.contains(serialHex))
+            list.prepend(serialHex);
+    };
+    serial.countTagInBox = [this](const QString &serialHex, int status, int source,
+                                  const QString &suffix) {
+        tagBoxes.countTagInBox(serialHex, quint8(status), quint8(source), suffix);
+    };
     views.serialOutput.setServices(serial);
 }
 

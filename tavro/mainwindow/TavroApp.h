@@ -1,10 +1,10 @@
 #pragma once
 
 #include "AsciiReplies.h"
-#include "BusReplyDispatcher.h"
 #include "AutoLog.h"
 #include "AutoLogSendLog.h"
 #include "BusDevices.h"
+#include "BusReplyDispatcher.h"
 #include "CIniFile.h"
 #include "CSender.h"
 #include "CancelState.h"
@@ -36,21 +36,22 @@
 #include "ReplyWiring.h"
 #include "SarnUsbConnectFlow.h"
 #include "SendWait.h"
+#include "SerialNumberLists.h"
 #include "StatusReplies.h"
 #include "TagReplies.h"
-#include "TcpConnectWindows.h"
 #include "TavroViews.h"
-#include "SerialNumberLists.h"
+#include "TcpConnectWindows.h"
 #include "TimeoutTimer.h"
 #include "UsbBaudConverter.h"
 #include "UsbRadioDll.h"
 #include "UsbRadioPort.h"
-#include "VersionReply.h"
 #include "UserPaths.h"
+#include "VersionReply.h"
 #include "Windows.h"
 #include "modDebugOutput.h"
 #include "modGetReadersProgramming.h"
 #include "modSarn.h"
+#include "modTagBoxes.h"
 #include "modTarnellWeb.h"
 #include "modUSB.h"
 
@@ -145,6 +146,9 @@ public:
     UsbBaudConverterOf<modSarn> usbBaudConverter{sarn};
     BusDevices busDevices{commandSender, readerCommands};
 
+    // The tag capture table; the data window's serial numbers are counted
+    // into it.
+    modTagBoxes tagBoxes;
     // The views: monitor, status line, data window, read counter, sounds.
     TavroViews views;
     // Copies the loaded settings into the views (after every settings load).

@@ -161,7 +161,9 @@ void BusReplyDispatcher::dispatchBusReply(const BusReply &reply)
             if (parsers->programmingInfoRunning())
                 parsers->parseProgH(reply.data());
             else
-                parsers->dispatchParameterReply(reply.dataFrom(1), 0, reply.err());
+                // With its area byte: the burst length [6, n] and the UHF
+                // areas are told apart by it; the register follows it.
+                parsers->dispatchParameterReply(reply.data(), 0, reply.err());
         }
         break;
     case CmdStatus:

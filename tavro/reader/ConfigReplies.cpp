@@ -131,8 +131,9 @@ void ConfigReplies::dispatchParameterReply(const QByteArray &data, int offset, i
     } else if (type == modDevProps::TypeSpectrum || type == modDevProps::TypeClosesUhfWindows) {
         // These readers' configuration is not shown here.
     } else if (d.size() > MinConfigBytes) {
+        // The register starts after the area byte.
         if (config)
-            config->showReaderConfigFromBytes(d);
+            config->showReaderConfigFromBytes(d.mid(1));
         sound(SoundConfiguration);
     } else if (config) {
         config->unloadReaderSettings();

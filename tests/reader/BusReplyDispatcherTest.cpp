@@ -161,8 +161,9 @@ TEST(BusReplyDispatcher, RepliesReachTheirParsers)
     r.dispatcher.handleMessage(makeReply(134, 0, {}));
     r.dispatcher.handleMessage(makeReply(135, 0, {}));
     r.dispatcher.handleMessage(makeReply(23, 0, {}));
-    EXPECT_EQ(r.parsers.calls, (QStringList{"parameter 00 41 0", "busStatus 02", "uhfStatus 01 02",
-                                            "channels 03", "single 2", "security", "afi"}));
+    EXPECT_EQ(r.parsers.calls,
+              (QStringList{"parameter 8f 00 41 0", "busStatus 02", "uhfStatus 01 02", "channels 03",
+                           "single 2", "security", "afi"}));
     EXPECT_TRUE(r.rig.state.flags.parameterReplyReceived);
     EXPECT_TRUE(r.rig.state.flags.progSReceived);
 }

@@ -115,7 +115,7 @@ TEST(ConfigReplies, ParameterReplyBranches)
          big,
          0,
          false,
-         {"config 89", "showAck 'configuration received' 64", "sound 4"}},
+         {"config 88", "showAck 'configuration received' 64", "sound 4"}},
         {"shortRegister",
          0x2026,
          big.left(88),
