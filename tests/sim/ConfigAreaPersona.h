@@ -29,6 +29,15 @@ public:
     int writes(quint8 id) const;
     int resets(quint8 id) const;
 
+    // The device's description program behind area 0: [0, sub] answers the
+    // configuration id, [0, sub, block (16 bit)] the blocks: block 1 the four
+    // identity words (id, program size + 16, checksum, fourth) and the first
+    // program bytes, later blocks the next bytes, blockBytes at a time.
+    void setDescription(quint32 configId, quint32 checksum, quint32 fourth,
+                        const QByteArray &program, int blockBytes);
+    // The description blocks asked for so far.
+    int descriptionBlocks() const;
+
     // Answers one command 9; false when it is not an area request.
     bool handle(const QByteArray &request, quint8 &status, QByteArray &reply);
 
@@ -38,8 +47,15 @@ private:
         QByteArray data, factory;
         int writes = 0, resets = 0;
     };
+    bool describe(const QByteArray &request, QByteArray &reply);
+
     mutable std::mutex m_lock;
     std::map<quint8, Area> m_areas;
+    bool m_hasDescription = false;
+    quint32 m_configId = 0, m_checksum = 0, m_fourth = 0;
+    QByteArray m_program;
+    int m_blockBytes = 64;
+    int m_blocksAsked = 0;
 };
 
 // Lets the device answer command 9 from these areas (other command 9
