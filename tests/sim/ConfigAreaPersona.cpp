@@ -34,6 +34,13 @@ int SimConfigAreas::resets(quint8 id) const
     return it == m_areas.end() ? 0 : it->second.resets;
 }
 
+int SimConfigAreas::reads(quint8 id) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const auto it = m_areas.find(id);
+    return it == m_areas.end() ? 0 : it->second.reads;
+}
+
 void SimConfigAreas::setDescription(quint32 configId, quint32 checksum, quint32 fourth,
                                     const QByteArray &program, int blockBytes)
 {
@@ -103,6 +110,7 @@ bool SimConfigAreas::handle(const QByteArray &request, quint8 &status, QByteArra
     case 0x41:
     case 0x4E:
         reply += area.data;
+        ++area.reads;
         return true;
     case 0x38:
     case 0x18:

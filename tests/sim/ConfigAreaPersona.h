@@ -28,6 +28,7 @@ public:
     // Counts of the writes and resets each area received.
     int writes(quint8 id) const;
     int resets(quint8 id) const;
+    int reads(quint8 id) const;
 
     // The device's description program behind area 0: [0, sub] answers the
     // configuration id, [0, sub, block (16 bit)] the blocks: block 1 the four
@@ -45,7 +46,7 @@ private:
     struct Area
     {
         QByteArray data, factory;
-        int writes = 0, resets = 0;
+        int writes = 0, resets = 0, reads = 0;
     };
     bool describe(const QByteArray &request, QByteArray &reply);
 
