@@ -290,3 +290,27 @@ TEST_F(ConfigJobsFixture, ConnectReportsTheBootLoader)
     EXPECT_EQ(a->m_kind, quint32(CDeviceInfo::KindBootLoader));
     EXPECT_EQ(last(CBusWorker::NotifyAdded).second, recordValue(a));
 }
+
+TEST_F(ConfigJobsFixture, DescriptionSizeLimits)
+{
+    start();
+    CDeviceInfo *a = connect(0x21);
+    ASSERT_NE(a, nullptr);
+    // n = 32 (16 program bytes) is not downloaded; n = 33 is (and stored,
+    // although one byte is no description file the model can load).
+    struct Case
+    {
+        int programBytes;
+        bool stored;
+    };
+    for (const Case &c : {Case{16, false}, Case{17, true}}) {
+        QDir(common).removeRecursively();
+        const QByteArray program(c.programBytes, 'x');
+        const quint32 crc =
+            DescriptionCrc32(reinterpret_cast<const quint8 *>(program.data()), program.size());
+        areasA->setDescription(ConfigId, crc, FourthWord, program, 64);
+        run(CConfigJobs::JobDescription, a, {0, nullptr, a});
+        EXPECT_EQ(last(CConfigJobs::NotifyDescription).second, 0) << c.programBytes;
+        EXPECT_EQ(QDir(common).entryList(QDir::Files).size(), c.stored ? 1 : 0) << c.programBytes;
+    }
+}
