@@ -5,6 +5,7 @@
 #include "CBusWorker.h"
 #include "CDeviceInfo.h"
 #include "CSearchNode.h"
+#include "CStatusSink.h"
 #include "CommPortApi.h"
 #include "CommPortControl.h"
 #include "WorkerHost.h"
@@ -35,12 +36,16 @@ void CBusSearch::Install()
 
 bool CBusSearch::stop()
 {
-    return m_worker.PollCancel();
+    // Both count: a new job asked for, or Esc in the progress window.
+    const bool cancel = m_worker.PollCancel();
+    return cancel || (m_sink && m_sink->GetState() == CStatusSink::Cancelled);
 }
 
 void CBusSearch::status(const QString &text)
 {
     m_worker.SetStatus(text);
+    if (m_sink)
+        m_sink->Show(text);
 }
 
 bool CBusSearch::setRate(quint32 baud)
@@ -67,6 +72,7 @@ int CBusSearch::SearchAllPorts()
     const quint32 start = api ? api->GetBaudRate() : 0;
     const bool serial = !addressstrings::IsComPortName(m_worker.jobPortName()).isEmpty();
     CBusLink &link = m_worker.link();
+    m_sink = std::make_shared<CStatusSink>(m_worker.host());
 
     // The trials: the current rate first, then the table from the top.
     std::vector<quint32> trials{start};
@@ -128,12 +134,14 @@ int CBusSearch::SearchAllPorts()
     m_worker.ClearProgress();
     m_worker.ClearStatus();
     m_worker.postNotify(NotifySearchDone, 0);
+    m_sink.reset(); // the progress window closes
     return 0;
 }
 
 int CBusSearch::SearchBehindRouter()
 {
     m_worker.SetProgress(0, RouterUnits);
+    m_sink = std::make_shared<CStatusSink>(m_worker.host());
     CSearchNode router(m_worker.node());
     const QString path = router.GetAddressText();
     int done = 0;
@@ -155,14 +163,20 @@ end:
     m_worker.ClearProgress();
     m_worker.ClearStatus();
     m_worker.postNotify(NotifySearchDone, 0);
+    m_sink.reset();
     return 0;
 }
 
 int CBusSearch::SearchNetwork()
 {
+    m_worker.SetStatus(QStringLiteral("scanning Network for new Kelvo devices"));
+    m_sink = std::make_shared<CStatusSink>(m_worker.host());
     CNetworkSearch::Hooks hooks;
     hooks.stop = [this] { return stop(); };
-    hooks.status = [this](const QString &text) { status(text); };
+    hooks.status = [this](const QString &text) {
+        if (m_sink && !text.isEmpty())
+            m_sink->Show(text);
+    };
     hooks.found = [this](CDeviceInfo *record) { m_worker.AddOrUpdateDevice(record, true); };
     hooks.socketError = [this](int code) {
         if (m_worker.host())
@@ -174,5 +188,6 @@ int CBusSearch::SearchNetwork()
     const int count = search.SearchNetwork();
     m_worker.ProgressWait(100, 100);
     m_worker.ClearStatus();
+    m_sink.reset();
     return count;
 }

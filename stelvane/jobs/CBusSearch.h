@@ -3,6 +3,9 @@
 #include "CNetworkSearch.h"
 
 #include <array>
+#include <memory>
+
+class CStatusSink;
 
 class CBusWorker;
 
@@ -40,4 +43,6 @@ private:
 
     CBusWorker &m_worker;
     CNetworkSearch::Settings m_network;
+    // The progress window of the running search (Esc: state 2).
+    std::shared_ptr<CStatusSink> m_sink;
 };

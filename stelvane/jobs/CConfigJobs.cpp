@@ -3,6 +3,7 @@
 #include "CBusWorker.h"
 #include "CDeviceConfig.h"
 #include "CDeviceInfo.h"
+#include "CPortAbortSink.h"
 #include "CfgDevice.h"
 #include "WorkerHost.h"
 
@@ -144,6 +145,9 @@ bool CConfigJobs::Exchange(TransactRequest &r)
 int CConfigJobs::ConnectAndIdentify()
 {
     CBusNode &node = m_worker.node();
+    // Esc cancels the bus wait; a quick connect shows no window.
+    auto sink = std::make_shared<CPortAbortSink>(m_host, m_worker.link());
+    sink->ShowAfter(ConnectWindowDelayMs, QStringLiteral("connect to device"));
     m_worker.SetStatus(QStringLiteral("connect to device"));
     const int result = m_worker.GetVersion(node.Address());
     if (result == CPortThread::ResultDone) {
@@ -227,6 +231,8 @@ int CConfigJobs::DownloadDescription(const JobData &data)
                 const int total = int(size - HeaderWords);
                 buffer.reserve(total);
                 quint16 block = 1;
+                auto sink = std::make_shared<CStatusSink>(m_host);
+                sink->Show(QStringLiteral("download description file"));
                 m_worker.SetStatus(QStringLiteral("download description file"));
                 for (;;) {
                     const int take = std::min(node.Remaining(), total - int(buffer.size()));
@@ -235,9 +241,11 @@ int CConfigJobs::DownloadDescription(const JobData &data)
                         buffer.resize(at + take);
                         node.ReadBytes(reinterpret_cast<quint8 *>(buffer.data() + at), take);
                     }
-                    m_worker.SetStatus(
+                    const QString text =
                         QString::asprintf("download description file %3.0f%%",
-                                          100.0 * double(buffer.size()) / double(total)));
+                                          100.0 * double(buffer.size()) / double(total));
+                    m_worker.SetStatus(text);
+                    sink->Show(text);
                     if (buffer.size() >= total) {
                         if (DescriptionCrc32(reinterpret_cast<const quint8 *>(buffer.constData()),
                                              std::size_t(buffer.size())) != checksum) {
@@ -320,7 +328,10 @@ int CConfigJobs::SelectModelDevice()
 int CConfigJobs::WriteCfgToTargets(const JobData &data)
 {
     CDeviceInfo *target = m_worker.jobRecord();
-    m_worker.SetStatus(QStringLiteral("write CFG to %1").arg(CDeviceInfo::GetPathText(target)));
+    const QString text = QStringLiteral("write CFG to %1").arg(CDeviceInfo::GetPathText(target));
+    auto sink = std::make_shared<CPortAbortSink>(m_host, m_worker.link());
+    sink->Show(text);
+    m_worker.SetStatus(text);
     bool ok = false;
     if (target && data.record) {
         CBusWorker::ModelUse use(m_worker);

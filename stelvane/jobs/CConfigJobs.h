@@ -57,6 +57,7 @@ public:
     static constexpr quint32 MaxDescriptionSize = 200000;
     static constexpr quint32 HeaderWords = 16; // the four identity words in front
     static constexpr quint32 BlockReplyMs = 500;
+    static constexpr int ConnectWindowDelayMs = 500;
     static constexpr quint8 InfoArea = 0;
     static constexpr quint8 BlockSub = 0x40, BlockSubAlternate = 0x41;
 
