@@ -53,6 +53,12 @@ void SimConfigAreas::setDescription(quint32 configId, quint32 checksum, quint32 
     m_blockBytes = std::max(1, blockBytes);
 }
 
+void SimConfigAreas::setDescriptionOnlyAlternate(bool on)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_onlyAlternate = on;
+}
+
 int SimConfigAreas::descriptionBlocks() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -96,6 +102,11 @@ bool SimConfigAreas::handle(const QByteArray &request, quint8 &status, QByteArra
     const quint8 sub = quint8(request[1]);
     std::lock_guard<std::mutex> guard(m_lock);
     if (id == 0 && m_hasDescription && (sub == 0x40 || sub == 0x41)) {
+        if (m_onlyAlternate && sub == 0x40) {
+            status = UnknownSubCode;
+            reply.clear();
+            return true;
+        }
         status = 0;
         return describe(request, reply);
     }

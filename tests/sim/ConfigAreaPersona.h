@@ -22,6 +22,7 @@ class SimConfigAreas
 public:
     static constexpr quint8 ConfigCommand = 9;
     static constexpr quint8 Refused = 0x35;
+    static constexpr quint8 UnknownSubCode = 0x2D; // '-'
 
     void setArea(quint8 id, const QByteArray &data);
     QByteArray area(quint8 id) const;
@@ -36,6 +37,8 @@ public:
     // program bytes, later blocks the next bytes, blockBytes at a time.
     void setDescription(quint32 configId, quint32 checksum, quint32 fourth,
                         const QByteArray &program, int blockBytes);
+    // The device knows only sub-code 0x41 for its description ('-' to 0x40).
+    void setDescriptionOnlyAlternate(bool on);
     // The description blocks asked for so far.
     int descriptionBlocks() const;
 
@@ -57,6 +60,7 @@ private:
     QByteArray m_program;
     int m_blockBytes = 64;
     int m_blocksAsked = 0;
+    bool m_onlyAlternate = false;
 };
 
 // Lets the device answer command 9 from these areas (other command 9

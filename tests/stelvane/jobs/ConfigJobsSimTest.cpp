@@ -314,3 +314,15 @@ TEST_F(ConfigJobsFixture, DescriptionSizeLimits)
         EXPECT_EQ(QDir(common).entryList(QDir::Files).size(), c.stored ? 1 : 0) << c.programBytes;
     }
 }
+
+TEST_F(ConfigJobsFixture, DeviceWithoutSubCode40IsReadWith41)
+{
+    start();
+    areasA->setDescriptionOnlyAlternate(true);
+    CDeviceInfo *a = connect(0x21);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->m_cfgId, ConfigId);
+    run(CConfigJobs::JobDescription, a, {0, nullptr, a});
+    EXPECT_EQ(last(CConfigJobs::NotifyDescription).second, recordValue(a));
+    EXPECT_EQ(QDir(common).entryList(QDir::Files).size(), 1);
+}
