@@ -1,11 +1,17 @@
 #include "AppWorkerHost.h"
 #include "BusAddressing.h"
+#include "CBusSearch.h"
 #include "CBusWorker.h"
 #include "CCommPort.h"
 #include "CCommPortControl.h"
 #include "CConfigApp.h"
+#include "CConfigJobs.h"
+#include "CDeviceConfig.h"
 #include "CDeviceList.h"
+#include "CHtmlWriter.h"
 #include "CMainFrame.h"
+#include "CPageStore.h"
+#include "CProgramFolders.h"
 #include "ComPortList.h"
 #include "FileVersion.h"
 #include "QueuedMessageBoxes.h"
@@ -14,6 +20,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTextBrowser>
 
 TAVRO_EMBED_FILE_VERSION(STELVANE_VERSION_TEXT);
 
@@ -72,6 +79,18 @@ int main(int argc, char *argv[])
     app.setWorkerOptionsListener([&worker](const CAppCommandLineInfo &o) {
         worker.setSettings({o.m_bHoldOpen, o.m_bZuxMode});
     });
+    // The configuration model and its jobs (connect, description, pages,
+    // copy) and the searches, plugged into the worker's job table.
+    CPageStore pageStore;
+    CHtmlWriter pageWriter(&pageStore);
+    CDeviceConfig model;
+    model.SetHtmlWriter(&pageWriter);
+    CProgramFolders folders;
+    CConfigJobs configJobs(worker, model, &workerHost,
+                           {folders.GetCommonDataFolder(), folders.GetUserDataFolder()});
+    configJobs.Install();
+    CBusSearch searches(worker);
+    searches.Install();
     if (!worker.StartThread())
         return app.ExitInstance();
     app.setWorker(&activities);
@@ -79,6 +98,38 @@ int main(int argc, char *argv[])
     int result = 0;
     {
         CMainFrame frame(app);
+        // Connecting shows the device's configuration: a device merged by
+        // the connect job gets its description (job 18), then its page (job
+        // 10), which goes into the page column.
+        const auto page = std::make_shared<CfgPageJob>("pagea.htm");
+        QObject::connect(
+            &frame, &CMainFrame::workerNotified, &frame, [&, page](int code, qint64 value) {
+                CDeviceInfo *record = recordOf(value);
+                switch (code) {
+                case CBusWorker::NotifyAdded:
+                case CBusWorker::NotifyUpdated:
+                    // Only the connection's device, not every
+                    // device a search finds.
+                    if (record && record->IsDevice() && record->m_cfgId != 0 &&
+                        record->m_address == worker.targetAddress() &&
+                        record->GetPortName().endsWith(worker.targetPortName()))
+                        worker.QueueAndStart(CConfigJobs::JobDescription, {0, nullptr, record},
+                                             record);
+                    break;
+                case CConfigJobs::NotifyDescription:
+                    if (record)
+                        worker.QueueAndStart(CConfigJobs::JobApplyPage, {0, page, nullptr}, record);
+                    break;
+                case CConfigJobs::NotifyPage:
+                    if (value != 0)
+                        if (auto *view = frame.findChild<QTextBrowser *>())
+                            if (auto text = pageStore.Get(page->pageName))
+                                view->setHtml(QString::fromStdString(*text));
+                    break;
+                default:
+                    break;
+                }
+            });
         frame.show();
         app.CompleteStart();
         result = qapp.exec();

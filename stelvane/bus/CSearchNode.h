@@ -13,6 +13,10 @@ public:
     static constexpr quint8 RoutingElement = 0x32;
 
     using CBusNode::CBusNode;
+    // A node of the router itself, copied to route through it.
+    explicit CSearchNode(const CBusNode &router)
+        : CBusNode(router)
+    {}
 
     void BeginCommandFrame(quint8 destination, quint8 source) override;
     void BeginMessageFrame(quint8 destination, quint8 source) override;

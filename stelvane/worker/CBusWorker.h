@@ -76,6 +76,8 @@ public:
     // quiet). True when the list kept the given record.
     bool AddOrUpdateDevice(CDeviceInfo *record, bool quiet = false);
     CDeviceInfo *AddFileRecord(const QString &path);
+    // Queues a notification to the user interface.
+    void postNotify(int code, qint64 value);
 
     void SetStatus(const QString &text) override { m_status.SetText(text); }
     CNotifyPoster &statusLine() { return m_status; }
@@ -127,7 +129,6 @@ private:
         quint32 baud = 0;
         quint8 address = 0;
     };
-    void postNotify(int code, qint64 value);
 
     CDeviceList &m_devices;
     std::atomic<bool> m_holdOpen{false}, m_zuxMode{false};

@@ -65,6 +65,14 @@ public:
     bool WaitIdle(int job, quint32 ms);
     bool IsBusy() const;
     bool PollCancel();
+    // A cancel request is pending (without counting as the job's poll).
+    bool cancelRequested() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_cancelRequest;
+    }
+    CommPortControl &portControl() { return m_port; }
+    WorkerHost *host() const { return m_host; }
     quint16 interruptMark() const;
     int followUpJob() const { return m_followUp.load(); }
     void setFollowUpJob(int job) { m_followUp.store(job); }

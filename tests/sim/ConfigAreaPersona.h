@@ -22,12 +22,25 @@ class SimConfigAreas
 public:
     static constexpr quint8 ConfigCommand = 9;
     static constexpr quint8 Refused = 0x35;
+    static constexpr quint8 UnknownSubCode = 0x2D; // '-'
 
     void setArea(quint8 id, const QByteArray &data);
     QByteArray area(quint8 id) const;
     // Counts of the writes and resets each area received.
     int writes(quint8 id) const;
     int resets(quint8 id) const;
+    int reads(quint8 id) const;
+
+    // The device's description program behind area 0: [0, sub] answers the
+    // configuration id, [0, sub, block (16 bit)] the blocks: block 1 the four
+    // identity words (id, program size + 16, checksum, fourth) and the first
+    // program bytes, later blocks the next bytes, blockBytes at a time.
+    void setDescription(quint32 configId, quint32 checksum, quint32 fourth,
+                        const QByteArray &program, int blockBytes);
+    // The device knows only sub-code 0x41 for its description ('-' to 0x40).
+    void setDescriptionOnlyAlternate(bool on);
+    // The description blocks asked for so far.
+    int descriptionBlocks() const;
 
     // Answers one command 9; false when it is not an area request.
     bool handle(const QByteArray &request, quint8 &status, QByteArray &reply);
@@ -36,10 +49,18 @@ private:
     struct Area
     {
         QByteArray data, factory;
-        int writes = 0, resets = 0;
+        int writes = 0, resets = 0, reads = 0;
     };
+    bool describe(const QByteArray &request, QByteArray &reply);
+
     mutable std::mutex m_lock;
     std::map<quint8, Area> m_areas;
+    bool m_hasDescription = false;
+    quint32 m_configId = 0, m_checksum = 0, m_fourth = 0;
+    QByteArray m_program;
+    int m_blockBytes = 64;
+    int m_blocksAsked = 0;
+    bool m_onlyAlternate = false;
 };
 
 // Lets the device answer command 9 from these areas (other command 9

@@ -156,7 +156,8 @@ void SimBus::onCommand(SimLink *link, int peer, const SimCommand &command, qsize
             continue;
         QString why;
         if (!rateMatches(link, *d, &why)) {
-            sendGarbage(link, peer, wireSize, why);
+            if (d->config().noiseAtOtherRates)
+                sendGarbage(link, peer, wireSize, why);
             continue;
         }
         answer(link, peer, *d, command);
@@ -234,7 +235,8 @@ void SimBus::sendUnsolicited(SimDevice &device, const SimReply &reply)
         for (int peer : link->peers()) {
             QString why;
             if (!rateMatches(link, device, &why)) {
-                sendGarbage(link, peer, ReplyFrames::wire(body).size(), why);
+                if (device.config().noiseAtOtherRates)
+                    sendGarbage(link, peer, ReplyFrames::wire(body).size(), why);
                 continue;
             }
             Outgoing out;
@@ -366,7 +368,8 @@ bool SimBus::sendNumbered(SimDevice &device, quint8 number, const NumberedMessag
             heard = true;
             QString why;
             if (!rateMatches(link, device, &why)) {
-                sendGarbage(link, peer, ReplyFrames::wire(body).size(), why);
+                if (device.config().noiseAtOtherRates)
+                    sendGarbage(link, peer, ReplyFrames::wire(body).size(), why);
                 continue;
             }
             Outgoing out;
@@ -393,7 +396,8 @@ void SimBus::onAsciiLine(SimLink *link, int peer, const QByteArray &line)
         return;
     QString why;
     if (!rateMatches(link, *device, &why)) {
-        sendGarbage(link, peer, line.size(), why);
+        if (device->config().noiseAtOtherRates)
+            sendGarbage(link, peer, line.size(), why);
         return;
     }
     const AsciiLine::Parsed parsed = AsciiLine::parse(line);

@@ -77,6 +77,9 @@ struct DeviceConfig
     // The device's line rate; on a pseudo-terminal it answers only at this
     // rate.
     int baudRate = 9600;
+    // At another line rate its answers arrive as noise; false: it stays
+    // silent there (a receiver that drops misframed bytes).
+    bool noiseAtOtherRates = true;
     // Up to 8 characters appended to the version reply (the model text some
     // device types report); empty: none.
     QByteArray modelText;

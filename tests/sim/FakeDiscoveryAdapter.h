@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <atomic>
+#include <thread>
+
+namespace kelvosim {
+
+// A serial-to-Ethernet adapter's discovery side on loopback: a UDP socket on
+// 127.0.0.1 (any free port) that answers a datagram equal to `query` with
+// `answer`. With forge set it also sends the answer to the asker from a
+// second socket (another port), as an intruder on the network would.
+class FakeDiscoveryAdapter
+{
+public:
+    FakeDiscoveryAdapter(QByteArray query, QByteArray answer, bool forge = false);
+    ~FakeDiscoveryAdapter();
+    FakeDiscoveryAdapter(const FakeDiscoveryAdapter &) = delete;
+    FakeDiscoveryAdapter &operator=(const FakeDiscoveryAdapter &) = delete;
+
+    quint16 port() const { return m_port; }
+    int queries() const { return m_queries.load(); }
+
+private:
+    void run();
+
+    QByteArray m_query, m_answer;
+    bool m_forge;
+    int m_fd = -1, m_forger = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_queries{0};
+    std::thread m_thread;
+};
+
+} // namespace kelvosim

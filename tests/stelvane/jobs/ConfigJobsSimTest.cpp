@@ -1,0 +1,328 @@
+// The configuration jobs on the worker against the simulated configurable
+// device: connect, description download (and its cache), the page with the
+// device's values, a written change, a factory reset, a copy to a second
+// device, and the boot-loader status of job 4.
+
+#include "CBusWorker.h"
+#include "CChunkFile.h"
+#include "CCommPort.h"
+#include "CCommPortControl.h"
+#include "CConfigJobs.h"
+#include "CDeviceConfig.h"
+#include "CDeviceList.h"
+#include "CHtmlWriter.h"
+#include "CPageStore.h"
+#include "ComPortMap.h"
+#include "ConfigAreaPersona.h"
+#include "DescProgramBuilder.h"
+#include "SimThread.h"
+#include "TestSupport.h"
+#include "WorkerFakes.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+using namespace descprogram;
+using namespace kelvosim;
+
+namespace {
+
+constexpr quint32 ConfigId = 0x00C0FFEE;
+constexpr quint32 FourthWord = 0x00000007;
+const char *const Page = "pagea.htm";
+
+// Timed worker waits cost no real time (bus waits run on the port's clock).
+class InstantWorkerClock : public WorkerClock
+{
+public:
+    quint64 nowMs() const override { return m_now.load(); }
+    bool waitFor(std::condition_variable &cv, std::unique_lock<std::mutex> &lock, quint64 ms,
+                 const std::function<bool()> &ready) override
+    {
+        if (cv.wait_for(lock, std::chrono::milliseconds(std::min<quint64>(ms, 5)), ready))
+            return true;
+        m_now.fetch_add(ms);
+        return ready();
+    }
+
+private:
+    std::atomic<quint64> m_now{1000};
+};
+
+class Worker : public CBusWorker
+{
+public:
+    using CBusWorker::CBusWorker;
+    ~Worker() override { StopThread(StartAnswerMs); }
+};
+
+QByteArray descriptionFile()
+{
+    DescProgramBuilder b;
+    b.configId = ConfigId;
+    b.title = "Configurable device";
+    b.areas = {{0x10, 0, 0, 2}, {0x11, 0, 3, 1}};
+    b.bindings = {{0, BindArea | BindingMsbFirst, 0, 16}, {1, BindArea, 0, 8}};
+    std::size_t at = 0;
+    b.page(KindPage, "Settings", at);
+    b.number(KindNumber, 5, 0, "Interval", 0, 60000);
+    b.number(KindNumber, 3, 1, "Power", 0, 100);
+    b.endPage(at);
+    const auto program = b.build();
+    QByteArray bytes;
+    CChunkFile file;
+    file.OpenWriteBytes(&bytes);
+    file.BeginContainer(CChunkFile::TagContainer);
+    file.BeginWriteChunk(CChunkFile::TagProgram, 2);
+    file.WriteString(QStringLiteral("CONFIGURABLE"));
+    file.WriteBytes(reinterpret_cast<const char *>(program.data()), qint64(program.size()));
+    file.EndChunk();
+    file.EndContainer(CChunkFile::TagTrailer);
+    file.CloseWrite();
+    return bytes;
+}
+
+DeviceConfig simDevice(const QString &name, quint8 address, DeviceState state)
+{
+    DeviceConfig c;
+    c.name = name;
+    c.address = address;
+    c.serialNumber = 0x00ABCDEF + address;
+    c.deviceType = 0x2046;
+    c.firmwareMajor = 2;
+    c.firmwareMinor = 0x15;
+    c.ascii = false;
+    c.state = state;
+    return c;
+}
+
+struct ConfigJobsFixture : ::testing::Test
+{
+    std::unique_ptr<SimThread> sim;
+    std::unique_ptr<ComPortMap> map;
+    std::unique_ptr<CCommPort> port;
+    std::unique_ptr<CCommPortControl> control;
+    InstantWorkerClock clock;
+    RecordingHost host;
+    CDeviceList devices;
+    std::unique_ptr<Worker> worker;
+    CPageStore store;
+    CHtmlWriter html{&store};
+    CDeviceConfig model;
+    std::unique_ptr<CConfigJobs> jobs;
+    std::shared_ptr<SimConfigAreas> areasA = std::make_shared<SimConfigAreas>();
+    std::shared_ptr<SimConfigAreas> areasB = std::make_shared<SimConfigAreas>();
+    QString common, user;
+    QByteArray description = descriptionFile();
+
+    void start(DeviceState state = DeviceState::Application)
+    {
+        SimConfig config;
+        config.devices = {simDevice("a", 0x21, state), simDevice("b", 0x22, state)};
+        LinkConfig line;
+        line.name = "line";
+        line.kind = LinkKind::Pty;
+        config.links.push_back(line);
+        sim = std::make_unique<SimThread>(config);
+        const QString slave = sim->begin();
+        ASSERT_FALSE(slave.isEmpty());
+        areasA->setArea(0x10, QByteArray::fromHex("012C")); // 300
+        areasA->setArea(0x11, QByteArray::fromHex("07"));
+        areasB->setArea(0x10, QByteArray::fromHex("0001"));
+        areasB->setArea(0x11, QByteArray::fromHex("01"));
+        const quint32 crc = DescriptionCrc32(reinterpret_cast<const quint8 *>(description.data()),
+                                             std::size_t(description.size()));
+        const int third = int((description.size() + 2) / 3);
+        for (auto *areas : {areasA.get(), areasB.get()})
+            areas->setDescription(ConfigId, crc, FourthWord, description, third);
+        installConfigAreaPersona(*sim->device("a"), areasA);
+        installConfigAreaPersona(*sim->device("b"), areasB);
+
+        qputenv("TAVRO_COMPORTS", ("COM9=" + slave).toUtf8());
+        map = std::make_unique<ComPortMap>(testsupport::scratchDir() + "/comports.ini");
+        CCommPort::Options o;
+        o.comPorts = map.get();
+        o.settleDelayMs = 1;
+        port = std::make_unique<CCommPort>(std::move(o));
+        control = std::make_unique<CCommPortControl>(*port);
+        worker = std::make_unique<Worker>(*control, devices, &host, clock);
+        common = testsupport::scratchDir() + "/common";
+        user = testsupport::scratchDir() + "/user";
+        QDir(common).removeRecursively();
+        QDir(user).removeRecursively();
+        model.SetHtmlWriter(&html);
+        jobs = std::make_unique<CConfigJobs>(*worker, model, &host,
+                                             CConfigJobs::Folders{common, user});
+        jobs->Install();
+        ASSERT_TRUE(worker->StartThread());
+    }
+    void TearDown() override
+    {
+        // The thread ends before the jobs go, the jobs before the worker.
+        if (worker)
+            worker->StopThread(3000);
+        jobs.reset();
+        worker.reset();
+        control.reset();
+        port.reset();
+        sim.reset();
+        qunsetenv("TAVRO_COMPORTS");
+    }
+    void run(int job, CDeviceInfo *device, JobData data = {})
+    {
+        ASSERT_TRUE(worker->QueueAndStart(job, data, device));
+        ASSERT_TRUE(eventually([&] { return !worker->IsBusy(); }, 20000));
+    }
+    CDeviceInfo *connect(quint8 address)
+    {
+        devices.SetConnection(address, "COM9", 9600);
+        run(CConfigJobs::JobConnect, nullptr);
+        CDeviceInfo *root = devices.Lock();
+        CDeviceInfo *found = FindByAddressPath(QStringLiteral("%1@COM9").arg(address, 2, 16), root);
+        devices.Unlock();
+        return found;
+    }
+    std::pair<int, qint64> last(int code)
+    {
+        const auto all = host.noticesSeen();
+        for (auto it = all.rbegin(); it != all.rend(); ++it)
+            if (it->first == code)
+                return *it;
+        return {0, -2};
+    }
+    void post(const std::string &body)
+    {
+        ModelLockGuard lock(model.lock());
+        model.ResetPostState();
+        model.ParsePostBody("s1=" + std::to_string(model.pageSerial()) + "\r\n" + body);
+        std::string action;
+        model.FinishPost(action);
+    }
+};
+
+} // namespace
+
+TEST(DescriptionCrc32, UsesTheDevicesPolynomialMsbFirst)
+{
+    const quint8 one = 0x01;
+    EXPECT_EQ(DescriptionCrc32(&one, 1), 0x0FC22F87u);
+    EXPECT_EQ(DescriptionCrc32(nullptr, 0), 0u);
+    // The chunk files use the same checksum.
+    const QByteArray text("123456789");
+    EXPECT_EQ(DescriptionCrc32(reinterpret_cast<const quint8 *>(text.data()), 9),
+              CChunkFile::crc32(text));
+}
+
+TEST_F(ConfigJobsFixture, DescriptionDownloadPageWriteResetAndCopy)
+{
+    start();
+    CDeviceInfo *a = connect(0x21);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->m_cfgId, ConfigId);
+    EXPECT_EQ(a->m_ident1, quint32(description.size()) + 16);
+    const int identityReads = areasA->descriptionBlocks();
+
+    // Job 18: three blocks downloaded, stored, loaded and the device bound.
+    run(CConfigJobs::JobDescription, a, {0, nullptr, a});
+    EXPECT_EQ(last(CConfigJobs::NotifyDescription).second, recordValue(a));
+    EXPECT_EQ(areasA->descriptionBlocks(), identityReads + 3);
+    const QString name = a->GetDescriptionId() + ".dfg";
+    QFile stored(common + "/" + name);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), description);
+    // The second time only the identity block is read.
+    run(CConfigJobs::JobDescription, a, {0, nullptr, a});
+    EXPECT_EQ(last(CConfigJobs::NotifyDescription).second, recordValue(a));
+    EXPECT_EQ(areasA->descriptionBlocks(), identityReads + 4);
+
+    // Job 10: the page shows the device's values.
+    auto page = std::make_shared<CfgPageJob>(Page);
+    run(CConfigJobs::JobApplyPage, a, {0, page});
+    EXPECT_EQ(last(CConfigJobs::NotifyPage).second, qint64(reinterpret_cast<quintptr>(page.get())));
+    ASSERT_TRUE(store.Get(Page).has_value());
+    EXPECT_NE(store.Get(Page)->find("name=\"v1\" value=\"300\""), std::string::npos);
+    EXPECT_NE(store.Get(Page)->find("name=\"v2\" value=\"7\""), std::string::npos);
+
+    // A posted change, applied by job 10, is written into the device.
+    post("v1=1500\r\nv2=7\r\nb1=Apply Changes\r\n");
+    run(CConfigJobs::JobApplyPage, a, {0, page});
+    EXPECT_EQ(areasA->area(0x10), QByteArray::fromHex("05DC"));
+    EXPECT_EQ(areasA->writes(0x10), 1);
+    EXPECT_EQ(areasA->writes(0x11), 0);
+    EXPECT_NE(store.Get(Page)->find("name=\"v1\" value=\"1500\""), std::string::npos);
+
+    // The factory reset brings the device's factory data back.
+    post("v1=1500\r\nv2=7\r\nb2=Reset ALL (factory settings)\r\n");
+    run(CConfigJobs::JobApplyPage, a, {0, page});
+    EXPECT_GE(areasA->resets(0x10), 1);
+    EXPECT_EQ(areasA->area(0x10), QByteArray::fromHex("012C"));
+    EXPECT_NE(store.Get(Page)->find("name=\"v1\" value=\"300\""), std::string::npos);
+
+    // Job 21: device a's configuration copied into device b.
+    CDeviceInfo *b = connect(0x22);
+    ASSERT_NE(b, nullptr);
+    run(CConfigJobs::JobApplyPage, a, {0, page});
+    run(CConfigJobs::JobCopy, b, {0, nullptr, a});
+    EXPECT_EQ(last(CConfigJobs::NotifyCopied).second, 1);
+    EXPECT_EQ(areasB->area(0x10), QByteArray::fromHex("012C"));
+    EXPECT_EQ(areasB->area(0x11), QByteArray::fromHex("07"));
+}
+
+TEST_F(ConfigJobsFixture, BadChecksumLeavesNoFile)
+{
+    start();
+    areasA->setDescription(ConfigId, 0x12345678, FourthWord, description, 40);
+    CDeviceInfo *a = connect(0x21);
+    ASSERT_NE(a, nullptr);
+    run(CConfigJobs::JobDescription, a, {0, nullptr, a});
+    EXPECT_EQ(last(CConfigJobs::NotifyDescription).second, 0);
+    EXPECT_TRUE(QDir(common).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(user).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(ConfigJobsFixture, ConnectReportsTheBootLoader)
+{
+    start(DeviceState::BootLoader);
+    CDeviceInfo *a = connect(0x21);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->m_kind, quint32(CDeviceInfo::KindBootLoader));
+    EXPECT_EQ(last(CBusWorker::NotifyAdded).second, recordValue(a));
+}
+
+TEST_F(ConfigJobsFixture, DescriptionSizeLimits)
+{
+    start();
+    CDeviceInfo *a = connect(0x21);
+    ASSERT_NE(a, nullptr);
+    // n = 32 (16 program bytes) is not downloaded; n = 33 is (and stored,
+    // although one byte is no description file the model can load).
+    struct Case
+    {
+        int programBytes;
+        bool stored;
+    };
+    for (const Case &c : {Case{16, false}, Case{17, true}}) {
+        QDir(common).removeRecursively();
+        const QByteArray program(c.programBytes, 'x');
+        const quint32 crc =
+            DescriptionCrc32(reinterpret_cast<const quint8 *>(program.data()), program.size());
+        areasA->setDescription(ConfigId, crc, FourthWord, program, 64);
+        run(CConfigJobs::JobDescription, a, {0, nullptr, a});
+        EXPECT_EQ(last(CConfigJobs::NotifyDescription).second, 0) << c.programBytes;
+        EXPECT_EQ(QDir(common).entryList(QDir::Files).size(), c.stored ? 1 : 0) << c.programBytes;
+    }
+}
+
+TEST_F(ConfigJobsFixture, DeviceWithoutSubCode40IsReadWith41)
+{
+    start();
+    areasA->setDescriptionOnlyAlternate(true);
+    CDeviceInfo *a = connect(0x21);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->m_cfgId, ConfigId);
+    run(CConfigJobs::JobDescription, a, {0, nullptr, a});
+    EXPECT_EQ(last(CConfigJobs::NotifyDescription).second, recordValue(a));
+    EXPECT_EQ(QDir(common).entryList(QDir::Files).size(), 1);
+}
