@@ -14,6 +14,7 @@
 #include "StelvaneCommands.h"
 #include "TestSupport.h"
 #include "WorkerActivityQueue.h"
+#include "WorkerFakes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,24 +29,6 @@
 using namespace kelvosim;
 
 namespace {
-
-// The worker's pauses and its 750 ms follow-up cost a few real milliseconds.
-class QuickWorkerClock : public WorkerClock
-{
-public:
-    quint64 nowMs() const override { return m_now.load(); }
-    bool waitFor(std::condition_variable &cv, std::unique_lock<std::mutex> &lock, quint64 ms,
-                 const std::function<bool()> &ready) override
-    {
-        if (cv.wait_for(lock, std::chrono::milliseconds(std::min<quint64>(ms, 5)), ready))
-            return true;
-        m_now.fetch_add(ms);
-        return ready();
-    }
-
-private:
-    std::atomic<quint64> m_now{1000};
-};
 
 DeviceConfig stelvaneDevice(quint8 address)
 {
@@ -87,7 +70,7 @@ struct FrameFixture : ::testing::Test
     CDeviceList devices;
     std::unique_ptr<CCommPort> port;
     std::unique_ptr<CCommPortControl> control;
-    QuickWorkerClock clock;
+    InstantWorkerClock clock;
     std::unique_ptr<AppWorkerHost> host;
     std::unique_ptr<CBusWorker> worker;
     std::unique_ptr<WorkerActivityQueue> activities;

@@ -33,24 +33,6 @@ constexpr quint32 ConfigId = 0x00C0FFEE;
 constexpr quint32 FourthWord = 0x00000007;
 const char *const Page = "pagea.htm";
 
-// Timed worker waits cost no real time (bus waits run on the port's clock).
-class InstantWorkerClock : public WorkerClock
-{
-public:
-    quint64 nowMs() const override { return m_now.load(); }
-    bool waitFor(std::condition_variable &cv, std::unique_lock<std::mutex> &lock, quint64 ms,
-                 const std::function<bool()> &ready) override
-    {
-        if (cv.wait_for(lock, std::chrono::milliseconds(std::min<quint64>(ms, 5)), ready))
-            return true;
-        m_now.fetch_add(ms);
-        return ready();
-    }
-
-private:
-    std::atomic<quint64> m_now{1000};
-};
-
 class Worker : public CBusWorker
 {
 public:

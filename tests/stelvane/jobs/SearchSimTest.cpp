@@ -17,23 +17,6 @@ using namespace kelvosim;
 
 namespace {
 
-class InstantClock : public WorkerClock
-{
-public:
-    quint64 nowMs() const override { return m_now.load(); }
-    bool waitFor(std::condition_variable &cv, std::unique_lock<std::mutex> &lock, quint64 ms,
-                 const std::function<bool()> &ready) override
-    {
-        if (cv.wait_for(lock, std::chrono::milliseconds(std::min<quint64>(ms, 5)), ready))
-            return true;
-        m_now.fetch_add(ms);
-        return ready();
-    }
-
-private:
-    std::atomic<quint64> m_now{1000};
-};
-
 class Worker : public CBusWorker
 {
 public:
@@ -63,7 +46,7 @@ struct SearchFixture : ::testing::Test
     std::unique_ptr<ComPortMap> map;
     std::unique_ptr<CCommPort> port;
     std::unique_ptr<CCommPortControl> control;
-    InstantClock clock;
+    InstantWorkerClock clock;
     RecordingHost host;
     CDeviceList devices;
     std::unique_ptr<Worker> worker;

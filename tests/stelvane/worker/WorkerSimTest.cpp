@@ -13,27 +13,6 @@ using namespace kelvosim;
 
 namespace {
 
-// Timed waits of the worker last at most a few real milliseconds and then
-// count as their full time: the jobs' pauses and the 750 ms follow-up cost no
-// real time, while the bus waits run on the port's own clock.
-class InstantWorkerClock : public WorkerClock
-{
-public:
-    static constexpr quint64 RealSliceMs = 5;
-    quint64 nowMs() const override { return m_now.load(); }
-    bool waitFor(std::condition_variable &cv, std::unique_lock<std::mutex> &lock, quint64 ms,
-                 const std::function<bool()> &ready) override
-    {
-        if (cv.wait_for(lock, std::chrono::milliseconds(std::min(ms, RealSliceMs)), ready))
-            return true;
-        m_now.fetch_add(ms);
-        return ready();
-    }
-
-private:
-    std::atomic<quint64> m_now{1000};
-};
-
 // A worker whose status line and job log the test reads.
 class RecordingWorker : public CBusWorker
 {
