@@ -5,6 +5,7 @@
 
 #include "MDIForm1.h"
 #include "MainConnectionStart.h"
+#include "ProgramRig.h"
 #include "ReaderConfiguration.h"
 #include "ScopedEnv.h"
 #include "Simulator.h"
@@ -29,87 +30,29 @@ namespace {
 
 using namespace kelvosim;
 
-constexpr int WaitMs = 10000;
-
-class ConfigRig
+// The long-range HF reader (0x2026), started.
+class ConfigRig : public ProgramRig
 {
 public:
-    ConfigRig(LinkKind kind, const QString &iniText = QString())
+    explicit ConfigRig(LinkKind kind, const QString &iniText = QString())
+        : ProgramRig(reader(), kind, iniText, QStringLiteral("readerconfig"))
+    {
+        start();
+    }
+
+    static DeviceConfig reader()
     {
         DeviceConfig d;
         d.name = QStringLiteral("reader");
         d.address = 0x3F;
         d.deviceType = 0x2026;
-        SimConfig config;
-        config.devices.push_back(d);
-        LinkConfig link;
-        link.name = QStringLiteral("link");
-        link.kind = kind;
-        link.port = 0;
-        config.links.push_back(link);
-        sim = std::make_unique<Simulator>(config);
-        QString error;
-        started = sim->start(&error);
-        EXPECT_TRUE(started) << error.toStdString();
-        QString line = QStringLiteral("-nologo ");
-        if (kind == LinkKind::Pty) {
-            comPorts = std::make_unique<ScopedEnv>("TAVRO_COMPORTS",
-                                                   "COM9=" + sim->link(0)->endpoint().toUtf8());
-            line += QStringLiteral("-c9");
-        } else {
-            line += QStringLiteral("-c3f@127.0.0.1:%1").arg(sim->link(0)->port());
-        }
-        app = std::make_unique<TavroApp>(CommandLine(line), QStringLiteral("1.0.0.0"),
-                                         [this](const QString &text, const QString &, int) {
-                                             boxes << text;
-                                             return MsgBox::Ok;
-                                         });
-        app->debugOutput = modDebugOutput(QStringLiteral("Tavro"), [](const QByteArray &) {});
-        const QString ini =
-            QDir(testsupport::freshDir(QStringLiteral("readerconfig"))).filePath("tavro.ini");
-        if (!iniText.isEmpty()) {
-            QFile file(ini);
-            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(iniText.toLatin1());
-        }
-        app->iniFile.setFilename(ini);
-        connection = std::make_unique<MainConnectionStart>(*app);
-        window = std::make_unique<MDIForm1>(*app);
-        sequence = std::make_unique<StartSequence>(*app, *window, *connection, hooks);
-        window->setStartSequence(sequence.get());
-        sequence->readStartSwitches();
-        sequence->load();
-    }
-
-    ~ConfigRig()
-    {
-        if (window)
-            window->close();
-        sequence.reset();
-        window.reset();
-        connection.reset();
-        app.reset();
-    }
-
-    bool waitFor(const std::function<bool()> &condition)
-    {
-        return waitUntil(condition, WaitMs) == WaitResult::Satisfied;
+        return d;
     }
 
     frmReaderSettings *settingsWindow() const
     {
         return dynamic_cast<frmReaderSettings *>(app->readerConfiguration.view());
     }
-
-    std::unique_ptr<Simulator> sim;
-    bool started = false;
-    std::unique_ptr<ScopedEnv> comPorts;
-    QStringList boxes;
-    std::unique_ptr<TavroApp> app;
-    StartHooks hooks;
-    std::unique_ptr<MainConnectionStart> connection;
-    std::unique_ptr<MDIForm1> window;
-    std::unique_ptr<StartSequence> sequence;
 };
 
 // GET, an edit in the window, SET, and what the reader then holds.

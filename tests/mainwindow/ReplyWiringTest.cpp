@@ -8,6 +8,7 @@
 #include "MDIForm1.h"
 #include "MDIForm1ReplyView.h"
 #include "MainConnectionStart.h"
+#include "ProgramRig.h"
 #include "ScopedEnv.h"
 #include "Simulator.h"
 #include "StartHooks.h"
@@ -59,89 +60,6 @@ public:
     }
     void showReaderConfigFromHexText(const QString &text) override { calls << "hex " + text; }
     void unloadReaderSettings() override { calls << "unload"; }
-};
-
-// The program as main() builds it, against a simulator of one reader.
-class ProgramRig
-{
-public:
-    ProgramRig(const DeviceConfig &reader, LinkKind kind, const QString &iniText = QString())
-    {
-        SimConfig config;
-        config.devices.push_back(reader);
-        LinkConfig link;
-        link.name = QStringLiteral("link");
-        link.kind = kind;
-        link.port = 0;
-        config.links.push_back(link);
-        sim = std::make_unique<Simulator>(config);
-        QString error;
-        started = sim->start(&error);
-        EXPECT_TRUE(started) << error.toStdString();
-
-        QString line = QStringLiteral("-nologo ");
-        if (kind == LinkKind::Pty) {
-            // The port map sends COM9 to the simulator's pseudo-terminal.
-            comPorts = std::make_unique<ScopedEnv>("TAVRO_COMPORTS",
-                                                   "COM9=" + sim->link(0)->endpoint().toUtf8());
-            line += QStringLiteral("-c9");
-        } else {
-            line += QStringLiteral("-c3f@127.0.0.1:%1").arg(sim->link(0)->port());
-        }
-        app = std::make_unique<TavroApp>(CommandLine(line), QStringLiteral("1.0.0.0"),
-                                         [this](const QString &text, const QString &, int) {
-                                             boxes << text;
-                                             return MsgBox::Ok;
-                                         });
-        app->debugOutput = modDebugOutput(QStringLiteral("Tavro"), [](const QByteArray &) {});
-        const QString ini =
-            QDir(testsupport::freshDir(QStringLiteral("replywiring"))).filePath("tavro.ini");
-        if (!iniText.isEmpty()) {
-            QFile file(ini);
-            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(iniText.toLatin1());
-        }
-        app->iniFile.setFilename(ini);
-        connection = std::make_unique<MainConnectionStart>(*app);
-        window = std::make_unique<MDIForm1>(*app);
-        sequence = std::make_unique<StartSequence>(*app, *window, *connection, hooks);
-        window->setStartSequence(sequence.get());
-        app->connectionServices.setCaptionHandler(
-            [this](const QString &caption) { sequence->setCaption(caption); });
-    }
-
-    ~ProgramRig()
-    {
-        if (window)
-            window->close();
-        sequence.reset();
-        window.reset();
-        connection.reset();
-        app.reset();
-    }
-
-    void start()
-    {
-        sequence->readStartSwitches();
-        sequence->load();
-    }
-
-    bool waitFor(const std::function<bool()> &condition)
-    {
-        return waitUntil(condition, WaitMs) == WaitResult::Satisfied;
-    }
-
-    QString versionLine() const { return window->lblVersion()->text(); }
-
-    std::unique_ptr<Simulator> sim;
-    bool started = false;
-    std::unique_ptr<ScopedEnv> comPorts;
-    QStringList boxes;
-    std::unique_ptr<TavroApp> app;
-    StartHooks hooks;
-    std::unique_ptr<MainConnectionStart> connection;
-    std::unique_ptr<MDIForm1> window;
-    std::unique_ptr<StartSequence> sequence;
 };
 
 DeviceConfig reader(quint16 type)
