@@ -36,7 +36,6 @@ namespace {
 
 using namespace kelvosim;
 
-constexpr int WaitMs = 10000;
 
 // The reader's configuration register as the configuration window would
 // take it.
