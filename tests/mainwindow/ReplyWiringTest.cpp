@@ -36,7 +36,6 @@ namespace {
 
 using namespace kelvosim;
 
-
 // The reader's configuration register as the configuration window would
 // take it.
 class RecordingConfig : public ConfigReplyHost
