@@ -187,6 +187,29 @@ TEST(MainCommandsTest, AfterAVersionReplyTheActionsMatchTheModel)
     EXPECT_TRUE(p.commands().toolbar().button("quickdetect")->isVisible());
 }
 
+TEST(MainCommandsTest, TheSimulatedReadersOwnVersionReplyDrivesTheActions)
+{
+    for (const quint16 type : {quint16(0x2026), quint16(0x20B3), quint16(0x2036)}) {
+        LinkConfig link;
+        link.name = QStringLiteral("tcp");
+        link.kind = LinkKind::TcpServer;
+        link.port = 0;
+        SimConfig config = testsupport::oneReaderConfig(link);
+        config.devices[0].deviceType = type;
+        Simulator sim(config);
+        QString error;
+        ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+        Program p(QStringLiteral("-nologo -c3f@127.0.0.1:%1").arg(sim.link("tcp")->port()));
+        p.sequence.load();
+        ASSERT_TRUE(p.app.connection.state.connectionOpen);
+        // The start-up's version request is answered; the reply runs the rules.
+        ASSERT_EQ(waitUntil([&] { return p.commands().model().inputs.deviceType == type; }, 5000),
+                  WaitResult::Satisfied)
+            << std::hex << type;
+        expectActionsMatchModel(p.commands(), QString::number(type, 16).toStdString().c_str());
+    }
+}
+
 TEST(MainCommandsTest, ItemsWithoutTheirWindowAreDisabledAndSaySo)
 {
     Program p(QStringLiteral("-nologo"));
