@@ -60,6 +60,12 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
     m_commands->commands.add(QStringLiteral("mnuQuickDeviceDetect"),
                              [this] { m_busDevicesWindows->showQuickSearch(); });
     m_commands->commands.add(QStringLiteral("mnuPutTagsIntoAbox"), [this] { showTagCapture(); });
+    // A double-click on the version label in bus mode.
+    m_commands->commands.add(QStringLiteral("openSetAddress"), [this] {
+        const ReaderIdentity &id = m_app.readerState.identity;
+        m_busDevicesWindows->showSetAddress(id.serialNumberHex, id.deviceTypeHex,
+                                            int(m_app.connection.dc().txDST()));
+    });
     m_commands->refreshAvailability();
     m_commands->editIniFileAction = [this] {
         if (m_sequence)
