@@ -1,0 +1,43 @@
+#pragma once
+
+#include "StelvaneCommandLine.h"
+
+#include <QByteArray>
+#include <QString>
+
+// What the start of the configuration program needs of the main window, the
+// bus control and the tool windows. The main window implements it; tests use
+// a fake.
+class StelvaneRunHost
+{
+public:
+    virtual ~StelvaneRunHost() = default;
+
+    // One reading of the Shift key.
+    virtual bool shiftHeld() = 0;
+    // mox.sendBusCommand (command, data).
+    virtual void sendBusCommand(quint8 command, const QByteArray &data) = 0;
+    // The start notice; true when "Don't show me this message again" was
+    // ticked.
+    virtual bool showStelvaneNotice() = 0;
+    // Writes [Stelvane] "ShowStartMessage".
+    virtual void saveStelvaneSettings(const StelvaneSettings &settings) = 0;
+    // FFT, noise monitor, HF diagnosis, UHF read/write, UHF configuration.
+    virtual void unloadToolWindows() = 0;
+    virtual bool pollingWindowOpen() const = 0;
+    virtual void unloadPollingWindow() = 0;
+    virtual void showPollingWindow() = 0;
+    // modFileVersion.isFileVersionAbove24 on the program file.
+    virtual bool fileVersionAbove24(const QString &path) = 0;
+    virtual void debugPrint(const QString &text) = 0;
+    virtual StelvaneConnection connection() const = 0;
+    // The local-port global ([Winsock] "LocalPort") and the bridge.
+    virtual qint32 localPortGlobal() const = 0;
+    virtual void setLocalPortGlobal(qint32 port) = 0;
+    virtual bool serverMode() const = 0;
+    // MDIForm1.setServerMode: also hands the local-port global to the bridge.
+    virtual void setServerMode(bool on) = 0;
+    virtual void toggleComPort() = 0;
+    // modShellWait.shellAndWait; false when the program could not start.
+    virtual bool shellAndWait(const QString &commandLine, qint16 showCode) = 0;
+};

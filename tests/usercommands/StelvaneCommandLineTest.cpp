@@ -1,0 +1,220 @@
+#include "StelvaneCommandLine.h"
+#include "StelvaneRun.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+namespace {
+
+StelvaneConnection serialCom3()
+{
+    StelvaneConnection c;
+    c.open = true;
+    c.type = ConnectionSerial;
+    c.currentComPort = 3;
+    c.settings = QStringLiteral("9600,n,8,1");
+    c.txDst = 0x3F;
+    c.localIP = QStringLiteral("10.0.0.7");
+    return c;
+}
+
+struct ArgumentCase
+{
+    const char *name;
+    StelvaneConnection conn;
+    StelvaneSettings settings;
+    QString newer;
+    QString older;
+};
+
+TEST(StelvaneCommandLine, ArgumentTableBothForms)
+{
+    std::vector<ArgumentCase> cases;
+    cases.push_back(
+        {"serial", serialCom3(), {}, "/c3F@COM3 /b9600 -autostart -hidetree", "/c3 /b9600"});
+    {
+        StelvaneConnection c = serialCom3();
+        c.routingEnabled = true;
+        c.remoteAddress = 0x05;
+        cases.push_back(
+            {"routing", c, {}, "/c05@3F@COM3 /b9600 -autostart -hidetree", "/c3 /b9600"});
+    }
+    {
+        StelvaneConnection c = serialCom3();
+        c.type = ConnectionTcp;
+        c.remoteHost = QStringLiteral("192.168.1.20");
+        c.remotePort = 10001;
+        cases.push_back(
+            {"tcp", c, {}, "/c3F@192.168.1.20:10001 -autostart -hidetree", "/c192.168.1.20:10001"});
+    }
+    {
+        StelvaneConnection c = serialCom3();
+        c.type = ConnectionUsb;
+        cases.push_back({"usb", c, {}, "/c3F@USBDLL -autostart -hidetree", "/c3 /b9600"});
+        StelvaneSettings s;
+        s.transportUSB = true;
+        cases.push_back(
+            {"usb shared", c, s, "/c3F@127.0.0.1:11111 -autostart -hidetree", "/c3 /b9600"});
+    }
+    {
+        StelvaneSettings s;
+        s.transportCOM = true;
+        s.transportPort = 12000;
+        cases.push_back({"serial shared", serialCom3(), s,
+                         "/c3F@127.0.0.1:12000 -autostart -hidetree", "/c3 /b9600"});
+        s.transportIP.clear();
+        cases.push_back({"shared, local IP", serialCom3(), s,
+                         "/c3F@10.0.0.7:12000 -autostart -hidetree", "/c3 /b9600"});
+    }
+    for (ConnectionType t : {ConnectionUdp, ConnectionLoopback}) {
+        StelvaneConnection c = serialCom3();
+        c.type = t;
+        cases.push_back({"udp/loopback",
+                         c,
+                         {},
+                         "/c3F@ -autostart -hidetree",
+                         t == ConnectionUdp ? QString() : QStringLiteral("/c3 /b9600")});
+        StelvaneSettings all;
+        all.transportALL = true;
+        cases.push_back({"all", c, all, "/c3F@127.0.0.1:11111 -autostart -hidetree",
+                         t == ConnectionUdp ? QString() : QStringLiteral("/c3 /b9600")});
+    }
+    {
+        StelvaneConnection c = serialCom3();
+        c.open = false;
+        cases.push_back({"closed", c, {}, QString(), QString()});
+        c = serialCom3();
+        c.txDst = 0x05;
+        c.currentComPort = 12;
+        c.settings = QStringLiteral("115200,n,8,1");
+        cases.push_back(
+            {"two digits", c, {}, "/c05@COM12 /b115200 -autostart -hidetree", "/c12 /b115200"});
+    }
+    for (const ArgumentCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StelvaneCommandLine::chooseStelvaneArgument(c.settings, c.conn, true), c.newer);
+        EXPECT_EQ(StelvaneCommandLine::chooseStelvaneArgument(c.settings, c.conn, false), c.older);
+    }
+}
+
+TEST(StelvaneCommandLine, PathParamsAndArgumentJoinedByBlanks)
+{
+    StelvaneSettings s;
+    EXPECT_EQ(StelvaneCommandLine::commandLine(QStringLiteral("/opt/t/stelvane"), s, QString()),
+              QStringLiteral("/opt/t/stelvane  "));
+    s.params = QStringLiteral("-x");
+    EXPECT_EQ(StelvaneCommandLine::commandLine(QStringLiteral("/opt/t/stelvane"), s,
+                                               QStringLiteral("/c3 /b9600")),
+              QStringLiteral("/opt/t/stelvane -x /c3 /b9600"));
+}
+
+struct FakeRunHost : StelvaneRunHost
+{
+    QStringList log;
+    bool shift = false;
+    bool noticeTicked = false;
+    bool pollingOpen = false;
+    bool above24 = true;
+    bool startOk = true;
+    StelvaneConnection conn = serialCom3();
+    qint32 localPort = 11111;
+    bool server = false;
+    int saves = 0;
+
+    bool shiftHeld() override { return shift; }
+    void sendBusCommand(quint8 cmd, const QByteArray &data) override
+    {
+        log << QStringLiteral("bus %1 %2").arg(cmd).arg(QString::fromLatin1(data.toHex()));
+    }
+    bool showStelvaneNotice() override
+    {
+        log << QStringLiteral("notice");
+        return noticeTicked;
+    }
+    void saveStelvaneSettings(const StelvaneSettings &) override { ++saves; }
+    void unloadToolWindows() override { log << QStringLiteral("unload"); }
+    bool pollingWindowOpen() const override { return pollingOpen; }
+    void unloadPollingWindow() override { pollingOpen = false; }
+    void showPollingWindow() override { log << QStringLiteral("polling"); }
+    bool fileVersionAbove24(const QString &) override { return above24; }
+    void debugPrint(const QString &) override {}
+    StelvaneConnection connection() const override { return conn; }
+    qint32 localPortGlobal() const override { return localPort; }
+    void setLocalPortGlobal(qint32 p) override { localPort = p; }
+    bool serverMode() const override { return server; }
+    void setServerMode(bool on) override
+    {
+        server = on;
+        log << QStringLiteral("server %1 %2").arg(on).arg(localPort);
+    }
+    void toggleComPort() override
+    {
+        conn.open = !conn.open;
+        log << QStringLiteral("port %1").arg(conn.open);
+    }
+    bool shellAndWait(const QString &line, qint16 show) override
+    {
+        log << QStringLiteral("run %1 [%2]").arg(show).arg(line);
+        return startOk;
+    }
+};
+
+TEST(StelvaneRunTest, ClosedPortIsReopenedEvenWhenTheStartFails)
+{
+    for (bool ok : {true, false}) {
+        FakeRunHost host;
+        host.startOk = ok;
+        host.pollingOpen = true;
+        StelvaneSettings s;
+        StelvaneRun run(host, s, QStringLiteral("/p/stelvane"));
+        run.startStelvane();
+        EXPECT_EQ(host.log,
+                  (QStringList{"notice", "unload", "port 0",
+                               "run 0 [/p/stelvane  /c3F@COM3 /b9600 -autostart -hidetree]",
+                               "port 1", "polling"}));
+    }
+}
+
+TEST(StelvaneRunTest, SharedSerialMovesTheBridgeAndRestoresIt)
+{
+    FakeRunHost host;
+    host.above24 = false; // the older form still shares
+    StelvaneSettings s;
+    s.transportCOM = true;
+    s.transportPort = 12000;
+    s.showStartMessage = false;
+    host.localPort = 11111;
+    StelvaneRun run(host, s, QStringLiteral("/p/stelvane"));
+    run.startStelvane();
+    EXPECT_EQ(host.log,
+              (QStringList{"unload", "server 0 11111", "server 1 12000",
+                           "run 0 [/p/stelvane  /c3 /b9600]", "server 0 12000", "server 0 11111"}));
+    EXPECT_EQ(host.localPort, 11111);
+    EXPECT_FALSE(host.server);
+    EXPECT_TRUE(host.conn.open);
+}
+
+TEST(StelvaneRunTest, ShiftOnlyRequestsTheConfigurationAndTickedNoticeIsSaved)
+{
+    FakeRunHost host;
+    host.shift = true;
+    StelvaneSettings s;
+    StelvaneRun(host, s, QStringLiteral("/p/stelvane")).startStelvane();
+    EXPECT_EQ(host.log, QStringList{"bus 9 0241"});
+
+    FakeRunHost quiet;
+    quiet.noticeTicked = true;
+    quiet.conn.open = false;
+    StelvaneRun run(quiet, s, QStringLiteral("/p/stelvane"));
+    run.startStelvane();
+    EXPECT_FALSE(s.showStartMessage);
+    EXPECT_EQ(quiet.saves, 1);
+    EXPECT_EQ(run.lastCommandLine(), QStringLiteral("/p/stelvane  "));
+    quiet.log.clear();
+    run.startStelvane();
+    EXPECT_FALSE(quiet.log.contains(QStringLiteral("notice")));
+    EXPECT_FALSE(quiet.log.join(' ').contains(QStringLiteral("port")));
+}
+
+} // namespace
