@@ -1,5 +1,8 @@
 #include "LoggingStartHooks.h"
 
+#include "MainCommands.h"
+#include "MainMenuBar.h"
+
 #include "DateTimeText.h"
 #include "LogClock.h"
 #include "MDIForm1.h"
@@ -33,31 +36,21 @@ LoggingStartHooks::~LoggingStartHooks()
 
 void LoggingStartHooks::addFileMenuEntries()
 {
-    QAction *exit = m_window.findChild<QAction *>(QStringLiteral("mnuExit"));
-    QMenu *file = nullptr;
-    for (QAction *menu : m_window.menuBar()->actions())
-        if (menu->menu() && menu->menu()->actions().contains(exit))
-            file = menu->menu();
-    if (!file)
-        return;
-    auto add = [&](const char *name, const QString &text, auto handler) {
-        auto *item = new QAction(text, file);
-        item->setObjectName(QString::fromLatin1(name));
-        file->insertAction(exit, item);
-        connect(item, &QAction::triggered, this, handler);
-        return item;
-    };
-    add("mnuSelectLogFile", QStringLiteral("Select Existing L&ogfile..."),
-        [this] { selectLogFile(false); });
-    add("mnuCreateLogFile", QStringLiteral("Create &New Logfile..."),
-        [this] { selectLogFile(true); });
-    QAction *launch =
-        add("mnuLaunchLogFile", QStringLiteral("&Launch Logfile"), [this] { launchLogFile(); });
-    add("mnuLogOptions", QStringLiteral("Logfile O&ptions..."), [this] { showLogOptions(); });
-    file->insertSeparator(exit);
+    // The File menu's log items belong to the main window's menu; the log
+    // gives them their commands.
+    CommandTable &commands = m_window.commands().commands;
+    commands.add(QStringLiteral("mnuLoadLogfile"), [this] { selectLogFile(false); });
+    commands.add(QStringLiteral("mnuNewLogfile"), [this] { selectLogFile(true); });
+    commands.add(QStringLiteral("mnuLaunchLogfile"), [this] { launchLogFile(); });
+    commands.add(QStringLiteral("mnuLogOptions"), [this] { showLogOptions(); });
+    m_window.commands().refreshAvailability();
     // Launching needs the file.
-    connect(file, &QMenu::aboutToShow, launch,
-            [this, launch] { launch->setEnabled(QFileInfo::exists(m_app.autoLog.autoLogFile)); });
+    QAction *launch = m_window.commands().menus().action(QStringLiteral("mnuLaunchLogfile"));
+    QMenu *file = m_window.commands().menus().menu(QStringLiteral("mnuFile"));
+    if (launch && file)
+        connect(file, &QMenu::aboutToShow, launch, [this, launch] {
+            launch->setEnabled(QFileInfo::exists(m_app.autoLog.autoLogFile));
+        });
 }
 
 void LoggingStartHooks::setLogFileNames()

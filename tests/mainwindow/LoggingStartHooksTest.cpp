@@ -1,5 +1,7 @@
 #include "LoggingStartHooks.h"
 #include "MDIForm1.h"
+#include "MainCommands.h"
+#include "MainMenuBar.h"
 #include "TavroApp.h"
 #include "TestSupport.h"
 #include "WaitUntil.h"
@@ -80,8 +82,12 @@ TEST_F(LoggingStartHooksTest, LogDataWritesTheAutoLogAndFeedsTheHttpWindow)
 TEST_F(LoggingStartHooksTest, FileMenuHasTheLogEntries)
 {
     for (const char *name :
-         {"mnuSelectLogFile", "mnuCreateLogFile", "mnuLaunchLogFile", "mnuLogOptions"})
-        EXPECT_NE(window.findChild<QAction *>(QString::fromLatin1(name)), nullptr) << name;
+         {"mnuLoadLogfile", "mnuNewLogfile", "mnuLaunchLogfile", "mnuLogOptions"}) {
+        EXPECT_NE(window.commands().menus().action(QString::fromLatin1(name)), nullptr) << name;
+        EXPECT_TRUE(window.commands().commands.available(QString::fromLatin1(name))) << name;
+    }
+    // One entry each: the log adds no second set of items.
+    EXPECT_EQ(window.findChildren<QAction *>(QStringLiteral("mnuLogOptions")).size(), 1);
 }
 
 TEST_F(LoggingStartHooksTest, HiddenMainWindowWritesNothing)
