@@ -1,0 +1,186 @@
+// The read and write requests of the HF dialogs through the real bus control
+// over TCP to the device simulator: what the simulator receives is checked
+// byte for byte.
+
+#include "HfTagRequests.h"
+#include "WriteTemplates.h"
+
+#include "CIniFile.h"
+#include "OneReaderSim.h"
+#include "ReaderRig.h"
+#include "SimTcpConnection.h"
+#include "Simulator.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace kelvosim;
+
+namespace {
+
+constexpr qint32 HfReader = 0x2026;
+constexpr int ReplyTagData = 65;
+
+class HfTagEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LinkConfig link;
+        link.name = QStringLiteral("tcp");
+        link.kind = LinkKind::TcpServer;
+        link.port = 0;
+        SimConfig config = testsupport::oneReaderConfig(link);
+        TagConfig sli;
+        sli.name = QStringLiteral("sli");
+        sli.type = 4;
+        sli.uid = QByteArray::fromHex("00E00401020304AA");
+        sli.blockSize = 4;
+        sli.blockCount = 28;
+        sli.memory =
+            QByteArray::fromHex("0000000000000000000000000000000000000000A1A2A3A4B1B2B3B4");
+        config.devices[0].tags.push_back(sli);
+        TagConfig icode;
+        icode.name = QStringLiteral("icode");
+        icode.type = 1;
+        icode.uid = QByteArray::fromHex("1122334455667788");
+        icode.blockSize = 8;
+        config.devices[0].tags.push_back(icode);
+        sim = std::make_unique<Simulator>(config);
+        QString error;
+        ASSERT_TRUE(sim->start(&error)) << error.toStdString();
+        QObject::connect(&rig.dc, &KelvoComm::MessageReceived, [this](int msg) {
+            rig.state.noteBusReply(quint8(msg), quint8(rig.dc.rxERR()));
+        });
+        rig.state.identity.deviceType = HfReader;
+        rig.wait.setServices({&rig.desk, &rig.desk, nullptr});
+        ASSERT_TRUE(connection.connect(*sim));
+    }
+
+    // Command code and data of each frame the simulator received.
+    QStringList receivedCommands()
+    {
+        QStringList out;
+        for (const RecordEntry &e : sim->recorder().frames(RecordEntry::Direction::Received)) {
+            // start, destination, source, command ... CRC (2), stop.
+            const QByteArray f = e.frame;
+            if (f.size() < 7)
+                continue;
+            out << QStringLiteral("%1: %2")
+                       .arg(quint8(f[3]))
+                       .arg(QString::fromLatin1(f.mid(4, f.size() - 7).toHex(' ')));
+        }
+        return out;
+    }
+
+    std::unique_ptr<Simulator> sim;
+    ReaderRig rig{0};
+    SimTcpConnection connection{rig.dc};
+};
+
+TEST_F(HfTagEndToEnd, ReadOfThreeSliBlocksSendsCountTypeBlockAndSerial)
+{
+    transponder::ReadSelection choice;
+    choice.blockPosition = 5;
+    choice.countPosition = 2;
+    choice.tagTypeCode = 4;
+    choice.serialText = QStringLiteral("E00401020304AA");
+    choice.serialIndex = -1;
+    TagOpSettings record;
+    const auto request = transponder::readRequest(rig.commands, HfReader, choice, record);
+    ASSERT_TRUE(request);
+    rig.commands.busReadTag(*request);
+    EXPECT_EQ(rig.wait.waitReplyMatch(2.0, ReplyTagData, -1), 0);
+
+    EXPECT_EQ(receivedCommands(), QStringList{"131: 03 04 05 00 e0 04 01 02 03 04 aa"});
+    EXPECT_EQ(record.TagType, 4);
+    EXPECT_EQ(record.BlockNumber, 5);
+    EXPECT_EQ(record.BlockCount, 3);
+    EXPECT_EQ(record.serialIndex, -1);
+}
+
+TEST_F(HfTagEndToEnd, WritePadsShortDataInFrontToBlocksTimesBlockSize)
+{
+    transponder::WriteSelection choice;
+    choice.blockText = QStringLiteral("4");
+    choice.countPosition = 1;
+    choice.tagTypePosition = 1;
+    choice.tagTypeCode = 1;
+    choice.serialText = QStringLiteral("1122334455667788");
+    choice.dataText = QStringLiteral("112233");
+    choice.eightByteOption = true;
+    TagOpSettings record;
+    const TagCommand request = transponder::writeRequest(rig.commands, HfReader, choice, record);
+    rig.commands.busWriteTag(request);
+    EXPECT_EQ(rig.wait.waitReplyMatch(2.0, 132, 0), 0);
+
+    EXPECT_EQ(receivedCommands(), QStringList{"132: 02 01 04 08 11 22 33 44 55 66 77 88 "
+                                              "00 00 00 00 00 00 00 00 00 00 00 00 00 11 22 33"});
+    EXPECT_EQ(record.TagType, 1);
+    EXPECT_EQ(record.BlockCount, 1);
+    EXPECT_EQ(record.BlockNumber, 4);
+    EXPECT_EQ(record.dataText, "112233");
+}
+
+TEST(HfWriteRequest, FourByteBlocksAndLfReadersChangeTheBlockSize)
+{
+    EXPECT_EQ(transponder::writeBlockSize(HfReader, false), 4);
+    EXPECT_EQ(transponder::writeBlockSize(HfReader, true), 8);
+    EXPECT_EQ(transponder::writeBlockSize(0x2036, true), 5);
+    EXPECT_EQ(transponder::writeBlockSize(0x203C, false), 5);
+}
+
+TEST(HfWriteRequest, AsciiTextLimitFollowsTagTypeAndCount)
+{
+    using transponder::writeTextLimit;
+    EXPECT_EQ(writeTextLimit(6, HfReader, "2", false), 8); // EM, 2 four-byte blocks
+    EXPECT_EQ(writeTextLimit(6, HfReader, "2", true), 16);
+    EXPECT_EQ(writeTextLimit(1, HfReader, "3", true), 12);
+    EXPECT_EQ(writeTextLimit(20, HfReader, "1", false), 16);
+    EXPECT_EQ(writeTextLimit(1, 0x2036, "", false), 5);
+    EXPECT_EQ(writeTextLimit(1, 0x2036, "1", false), 5);
+    EXPECT_EQ(writeTextLimit(1, 0x203C, "1", false), 5);
+    EXPECT_EQ(writeTextLimit(16, HfReader, "3", false), 3);
+    EXPECT_EQ(writeTextLimit(1, HfReader, "", false), 4);
+}
+
+TEST(HfWriteRequest, MifareBlockListSkipsSectorTrailers)
+{
+    const auto list = transponder::mifareBlockList();
+    ASSERT_EQ(list.size(), 47);
+    QStringList texts;
+    for (const auto &e : list)
+        texts << e.text;
+    EXPECT_EQ(texts.mid(0, 6), (QStringList{"1", "2", "4", "5", "6", "8"}));
+    EXPECT_EQ(texts.back(), "62");
+    EXPECT_FALSE(texts.contains("3"));
+    EXPECT_FALSE(texts.contains("7"));
+    EXPECT_FALSE(texts.contains("63"));
+    EXPECT_EQ(list[2].itemData, 4);
+}
+
+TEST(WriteTemplatesTest, FixtureSectionGivesValidEntriesInFileOrder)
+{
+    QTemporaryDir dir;
+    CIniFile ini(dir.path() + "/tavro.ini");
+    ini.WriteString("WriteTemplates", "1", "Test,4,2,1,0011223344556677");
+    ini.WriteString("WriteTemplates", "2", "Short,4,2,1");
+    ini.WriteString("WriteTemplates", "x", "");
+    ini.WriteString("WriteTemplates", "3", "More, 7 ,1,20,AABB,ignored");
+    const auto table = modTagTemplates::loadTemplates(ini);
+    ASSERT_EQ(table.size(), 2);
+    EXPECT_EQ(table[0].name, "Test");
+    EXPECT_EQ(table[0].startBlock, 4);
+    EXPECT_EQ(table[0].count, 2);
+    EXPECT_EQ(table[0].tagType, 1);
+    EXPECT_EQ(table[0].data, "0011223344556677");
+    EXPECT_EQ(table[1].name, "More");
+    EXPECT_EQ(table[1].startBlock, 7);
+    EXPECT_EQ(table[1].tagType, 20);
+    EXPECT_EQ(table[1].data, "AABB");
+}
+
+} // namespace
