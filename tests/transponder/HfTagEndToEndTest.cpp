@@ -3,6 +3,7 @@
 // byte for byte.
 
 #include "HfTagRequests.h"
+#include "TagSecurity.h"
 #include "WriteTemplates.h"
 
 #include "CIniFile.h"
@@ -123,6 +124,57 @@ TEST_F(HfTagEndToEnd, WritePadsShortDataInFrontToBlocksTimesBlockSize)
     EXPECT_EQ(record.BlockCount, 1);
     EXPECT_EQ(record.BlockNumber, 4);
     EXPECT_EQ(record.dataText, "112233");
+}
+
+TEST_F(HfTagEndToEnd, LockAnsweredNoSendsNothingYesSendsTheLock)
+{
+    transponder::LockSelection choice;
+    choice.mode = transponder::LockMode::Lock;
+    choice.blockPosition = 12;
+    choice.tagTypeCode = 4;
+    choice.serialText = QStringLiteral("E00401020304AA");
+    QStringList asked;
+    int answer = MsgBox::No;
+    const MsgBox::Presenter ask = [&](const QString &text, const QString &title, int) {
+        asked << title + " | " + text;
+        return answer;
+    };
+    TagOpSettings record;
+    EXPECT_FALSE(transponder::sendLock(rig.commands, rig.sender, choice, ask, record));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith("LOCK block | Warning !\r\n"));
+    EXPECT_TRUE(asked[0].endsWith("\r\n\r\nDo you want to lock block 12 ?"));
+    EXPECT_EQ(record.BlockNumber, 12);
+    EXPECT_EQ(record.TagType, 4);
+
+    choice.blockPosition = 6;
+    answer = MsgBox::Yes;
+    EXPECT_TRUE(transponder::sendLock(rig.commands, rig.sender, choice, ask, record));
+    EXPECT_EQ(rig.wait.waitReplyMatch(2.0, 134, -1), 0);
+    choice.mode = transponder::LockMode::GetStatus;
+    choice.tagTypeCode = 1;
+    EXPECT_TRUE(transponder::sendLock(rig.commands, rig.sender, choice, ask, record));
+    rig.wait.waitForReply(2.0);
+    EXPECT_EQ(receivedCommands(), (QStringList{"134: 01 04 06 00 e0 04 01 02 03 04 aa",
+                                               "131: 01 01 02 00 e0 04 01 02 03 04 aa"}));
+}
+
+TEST_F(HfTagEndToEnd, AfiOfTypeFourSendsCodeSerialAndPosition)
+{
+    transponder::AfiSelection choice;
+    choice.tagTypeCode = 4;
+    choice.serialText = QStringLiteral("E00401020304AA");
+    choice.afiPosition = 7;
+    TagOpSettings record;
+    transponder::sendAfi(rig.commands, rig.sender, choice, {}, record);
+    EXPECT_EQ(rig.wait.waitReplyMatch(2.0, 135, 0), 0);
+    EXPECT_EQ(receivedCommands(), QStringList{"135: 04 00 e0 04 01 02 03 04 aa 07"});
+    EXPECT_EQ(record.TagType, 4);
+
+    const QStringList afi = transponder::afiList();
+    ASSERT_EQ(afi.size(), 256);
+    EXPECT_EQ(afi[7], "007");
+    EXPECT_EQ(afi.back(), "255");
 }
 
 TEST(HfWriteRequest, FourByteBlocksAndLfReadersChangeTheBlockSize)
