@@ -155,6 +155,26 @@ TEST_F(MifareEndToEnd, NoCardGivesOnlySelectsThenEndAndNoCardError)
     EXPECT_TRUE(shown.contains("no card ?")) << shown.toStdString();
 }
 
+TEST_F(MifareEndToEnd, SilentReaderEndsTheWaitWithTheTimeOutBox)
+{
+    start(true);
+    sim->device(0)->setHandler(ModMifare::Command, [](SimDevice &, const SimCommand &) {
+        return std::optional<SimReply>();
+    });
+    BusMifareHost host(services());
+    ModMifare mifare(host);
+    MifareRequest request;
+    request.blockNumber = 4;
+    request.serial = QByteArray::fromHex("A1B2C3D4");
+    EXPECT_FALSE(mifare.mifareRead(request, 1));
+    EXPECT_EQ(mifare.request().status, -1);
+    EXPECT_TRUE(lines.isEmpty());
+    const QString shown = (boxes + window.boxes).join("\n");
+    EXPECT_TRUE(shown.contains("communication timeout")) << shown.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return receivedMifare().endsWith("03"); }, 2000) ==
+                WaitResult::Satisfied);
+}
+
 TEST_F(MifareEndToEnd, WriteSelectsWritesReadsBackAndEnds)
 {
     start(true);
