@@ -21,12 +21,14 @@
 #include "frmConfigSound.h"
 #include "frmErrorBox.h"
 
+#include "TransponderWiring.h"
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMouseEvent>
+
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -58,6 +60,8 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
     m_commands->setToolWindows(m_toolWindows.get());
     m_commands->commands.add(QStringLiteral("mnuQuickDeviceDetect"),
                              [this] { m_busDevicesWindows->showQuickSearch(); });
+    m_commands->commands.add(QStringLiteral("mnuread"),
+                             [this] { TransponderWiring::showReadWindow(m_app, this); });
     m_commands->refreshAvailability();
     m_commands->editIniFileAction = [this] {
         if (m_sequence)

@@ -8,6 +8,8 @@
 
 class CIniFile;
 
+namespace transponder {
+
 // The settings one tag dialog keeps between uses. What TagType, BlockNumber
 // and BlockCount hold differs per dialog (a code in the read dialog, list
 // positions in the write dialog); the record only carries the numbers.
@@ -27,7 +29,9 @@ struct TagOpSettings
     qint16 AutoFillDataBlocks = DefaultAutoFill;
 };
 
-// The four records of the transponder dialogs, owned by the application.
+// The four records of the transponder dialogs. (The main window's settings
+// keep their own copy, loaded with the other INI settings; see
+// TransponderWiring.)
 struct TagOpSettingsSet
 {
     TagOpSettings readSettings;
@@ -36,7 +40,12 @@ struct TagOpSettingsSet
     TagOpSettings afiSettings;
 };
 
+} // namespace transponder
+
 namespace mox {
+
+using transponder::TagOpSettings;
+using transponder::TagOpSettingsSet;
 
 inline const QString ReadSettingsSection = QStringLiteral("ReadSettings");
 inline const QString WriteSettingsSection = QStringLiteral("WriteSettings");

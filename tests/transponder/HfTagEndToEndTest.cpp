@@ -19,6 +19,7 @@
 #include <memory>
 
 using namespace kelvosim;
+using transponder::TagOpSettings;
 
 namespace {
 

@@ -11,6 +11,8 @@
 
 using mox::ListEntry;
 using mox::ReaderFamily;
+using transponder::TagOpSettings;
+using transponder::TagOpSettingsSet;
 
 namespace {
 
