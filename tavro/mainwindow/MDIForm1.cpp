@@ -17,18 +17,17 @@
 #include "version.h"
 
 #include "StatusLineLabel.h"
+#include "TransponderWiring.h"
 #include "ViewWindows.h"
 #include "frmConfigSound.h"
 #include "frmErrorBox.h"
 
-#include "TransponderWiring.h"
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMouseEvent>
-
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
