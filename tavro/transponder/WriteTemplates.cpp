@@ -45,3 +45,29 @@ QList<WriteTemplate> loadTemplates(const CIniFile &ini)
 }
 
 } // namespace modTagTemplates
+
+namespace modTagTemplates {
+
+std::variant<TemplateChoice, QString> applyTemplate(const WriteTemplate &entry,
+                                                    const QStringList &blockTexts,
+                                                    const QStringList &countTexts,
+                                                    const QList<int> &tagTypeCodes)
+{
+    // Error 383: a drop-down list refuses a text it does not hold.
+    const auto error = [] {
+        return QStringLiteral("Error 383 ('Text' property is read-only) in procedure "
+                              "lbWriteTemplates_DblClick of Formular frmWrite");
+    };
+    TemplateChoice choice;
+    choice.data = entry.data;
+    choice.blockPosition = int(blockTexts.indexOf(QString::number(entry.startBlock)));
+    if (choice.blockPosition < 0)
+        return error();
+    choice.countPosition = int(countTexts.indexOf(QString::number(entry.count)));
+    if (choice.countPosition < 0)
+        return error();
+    choice.tagTypePosition = int(tagTypeCodes.indexOf(entry.tagType));
+    return choice;
+}
+
+} // namespace modTagTemplates

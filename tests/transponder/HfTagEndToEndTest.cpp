@@ -236,4 +236,33 @@ TEST(WriteTemplatesTest, FixtureSectionGivesValidEntriesInFileOrder)
     EXPECT_EQ(table[1].data, "AABB");
 }
 
+TEST(WriteTemplatesTest, TemplateFillsDataBlockCountAndTagType)
+{
+    QStringList blocks;
+    for (const auto &e : mox::blockNumberList(HfReader))
+        blocks << e.text;
+    QStringList counts;
+    for (const auto &e : mox::blockCountList(HfReader, 0))
+        counts << e.text;
+    QList<int> codes;
+    for (const auto &e : mox::tagTypeList({HfReader, 0, false}, true))
+        codes << e.itemData;
+    const auto entry = modTagTemplates::parseTemplate("Test,4,2,1,0011223344556677");
+    ASSERT_TRUE(entry);
+    const auto result = modTagTemplates::applyTemplate(*entry, blocks, counts, codes);
+    ASSERT_TRUE(std::holds_alternative<TemplateChoice>(result));
+    const auto &choice = std::get<TemplateChoice>(result);
+    EXPECT_EQ(choice.data, "0011223344556677");
+    EXPECT_EQ(blocks[choice.blockPosition], "4");
+    EXPECT_EQ(counts[choice.countPosition], "2");
+    EXPECT_EQ(codes[choice.tagTypePosition], 1); // "ICODE"
+
+    WriteTemplate tooMany = *entry;
+    tooMany.count = 40; // the count list runs to 9
+    const auto failed = modTagTemplates::applyTemplate(tooMany, blocks, counts, codes);
+    ASSERT_TRUE(std::holds_alternative<QString>(failed));
+    EXPECT_TRUE(std::get<QString>(failed).endsWith(
+        "in procedure lbWriteTemplates_DblClick of Formular frmWrite"));
+}
+
 } // namespace
