@@ -18,6 +18,7 @@
 #include "version.h"
 
 #include "StatusLineLabel.h"
+#include "TransponderWiring.h"
 #include "ViewWindows.h"
 #include "frmConfigSound.h"
 #include "frmErrorBox.h"
@@ -66,6 +67,8 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
         m_busDevicesWindows->showSetAddress(id.serialNumberHex, id.deviceTypeHex,
                                             int(m_app.connection.dc().txDST()));
     });
+    m_commands->commands.add(QStringLiteral("mnuread"),
+                             [this] { TransponderWiring::showReadWindow(m_app, this); });
     m_commands->refreshAvailability();
     m_commands->editIniFileAction = [this] {
         if (m_sequence)

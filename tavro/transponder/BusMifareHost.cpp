@@ -1,0 +1,98 @@
+#include "BusMifareHost.h"
+
+#include "CancelState.h"
+#include "CommandSender.h"
+#include "KelvoComm.h"
+#include "ModFehlerAnzeigen.h"
+#include "ReaderState.h"
+#include "ReaderWindows.h"
+#include "SendWait.h"
+#include "WaitUntil.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+BusMifareHost::BusMifareHost(const Services &services)
+    : m_services(services)
+    , m_startMs(QDateTime::currentMSecsSinceEpoch())
+{}
+
+void BusMifareHost::sendMifare(const QByteArray &data)
+{
+    m_services.sender->sendBusCommandBytes(ModMifare::Command, data);
+}
+
+int BusMifareHost::awaitStatus()
+{
+    return m_services.wait->waitReplyError(ModMifare::Command);
+}
+
+QByteArray BusMifareHost::replyData() const
+{
+    return m_services.dc->msgBufferRx().Value().left(m_services.dc->rxMessageLen());
+}
+
+qint64 BusMifareHost::nowMs() const
+{
+    if (m_services.clock)
+        return m_services.clock->nowMs();
+    return QDateTime::currentMSecsSinceEpoch() - m_startMs;
+}
+
+bool BusMifareHost::cancelRequested() const
+{
+    return m_services.cancel && m_services.cancel->cancelRequested;
+}
+
+void BusMifareHost::clearCancel()
+{
+    if (m_services.cancel)
+        m_services.cancel->cancelRequested = false;
+}
+
+void BusMifareHost::runEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void BusMifareHost::clearReplyArrived()
+{
+    m_services.sender->state().replyActivity.replySeen = false;
+}
+
+void BusMifareHost::recordReaderError(int status)
+{
+    // "No reply" stays a time-out: the error box tells it by the reply
+    // activity, not by a code.
+    if (status >= 0)
+        m_services.sender->state().lastReaderError = static_cast<quint8>(status);
+}
+
+void BusMifareHost::closeBusyWindow()
+{
+    if (m_services.windows)
+        m_services.windows->hideBusyInfo();
+}
+
+void BusMifareHost::showDataLine(const QString &line)
+{
+    if (m_services.dataToList)
+        m_services.dataToList(line);
+}
+
+void BusMifareHost::showReaderError(const QString &context)
+{
+    if (m_services.errors)
+        m_services.errors->showReaderError(context, true);
+}
+
+void BusMifareHost::showMessage(const QString &text)
+{
+    if (m_services.message)
+        m_services.message(text);
+}
+
+bool BusMifareHost::showAscii() const
+{
+    return m_services.showAscii && m_services.showAscii();
+}

@@ -1,0 +1,73 @@
+#include "WriteTemplates.h"
+
+#include "CIniFile.h"
+
+#include <QStringList>
+
+namespace modTagTemplates {
+namespace {
+
+constexpr int FieldCount = 5;
+
+qint16 leadingNumber(const QString &field)
+{
+    return static_cast<qint16>(CIniFile::parseNumber(field.trimmed()));
+}
+
+} // namespace
+
+std::optional<WriteTemplate> parseTemplate(const QString &value)
+{
+    if (value.isEmpty())
+        return std::nullopt;
+    const QStringList fields = value.split(QLatin1Char(','));
+    if (fields.size() < FieldCount)
+        return std::nullopt;
+    WriteTemplate entry;
+    entry.name = fields[0];
+    entry.startBlock = leadingNumber(fields[1]);
+    entry.count = leadingNumber(fields[2]);
+    entry.tagType = leadingNumber(fields[3]);
+    entry.data = fields[4];
+    return entry;
+}
+
+QList<WriteTemplate> loadTemplates(const CIniFile &ini)
+{
+    QList<WriteTemplate> table;
+    const QStringList keys = ini.GetAllKeyNames(Section);
+    // Element 0 is the empty placeholder of the numbered list.
+    for (int i = 1; i < keys.size(); ++i) {
+        if (auto entry = parseTemplate(ini.GetString(Section, keys[i], QString())))
+            table.append(*entry);
+    }
+    return table;
+}
+
+} // namespace modTagTemplates
+
+namespace modTagTemplates {
+
+std::variant<TemplateChoice, QString> applyTemplate(const WriteTemplate &entry,
+                                                    const QStringList &blockTexts,
+                                                    const QStringList &countTexts,
+                                                    const QList<int> &tagTypeCodes)
+{
+    // Error 383: a drop-down list refuses a text it does not hold.
+    const auto error = [] {
+        return QStringLiteral("Error 383 ('Text' property is read-only) in procedure "
+                              "lbWriteTemplates_DblClick of Formular frmWrite");
+    };
+    TemplateChoice choice;
+    choice.data = entry.data;
+    choice.blockPosition = int(blockTexts.indexOf(QString::number(entry.startBlock)));
+    if (choice.blockPosition < 0)
+        return error();
+    choice.countPosition = int(countTexts.indexOf(QString::number(entry.count)));
+    if (choice.countPosition < 0)
+        return error();
+    choice.tagTypePosition = int(tagTypeCodes.indexOf(entry.tagType));
+    return choice;
+}
+
+} // namespace modTagTemplates
