@@ -30,21 +30,6 @@ using namespace kelvosim;
 
 namespace {
 
-DeviceConfig stelvaneDevice(quint8 address)
-{
-    DeviceConfig c;
-    c.name = "dev";
-    c.address = address;
-    c.serialNumber = 0x00ABCDEF + address;
-    c.deviceType = 0x2046;
-    c.firmwareMajor = 2;
-    c.firmwareMinor = 0x15;
-    c.updaterVersion = 0x0103;
-    c.restartMs = 100;
-    c.ascii = false;
-    return c;
-}
-
 template <typename Pred>
 bool spinUntil(Pred pred, int ms = 20000)
 {

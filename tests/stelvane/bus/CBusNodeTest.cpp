@@ -17,21 +17,6 @@ using namespace kelvosim;
 
 namespace {
 
-DeviceConfig stelvaneDevice(quint8 address, const QString &name)
-{
-    DeviceConfig c;
-    c.name = name;
-    c.address = address;
-    c.serialNumber = 0x00ABCDEF + address;
-    c.deviceType = 0x2046;
-    c.firmwareMajor = 2;
-    c.firmwareMinor = 0x15;
-    c.updaterVersion = 0x0103;
-    c.restartMs = 100;
-    c.ascii = false;
-    return c;
-}
-
 // The simulator on a pseudo-terminal, the port on COM9 in front of it, a link
 // and a node at the device's address.
 struct SimBusFixture : ::testing::Test

@@ -66,3 +66,21 @@ private:
     kelvosim::Simulator *m_sim = nullptr;
     std::promise<QString> m_ready;
 };
+
+// A Stelvane-configurable device (type 0x2046, firmware 2.15, updater 1.03)
+// at `address`, its serial number derived from the address.
+inline kelvosim::DeviceConfig stelvaneDevice(quint8 address,
+                                             const QString &name = QStringLiteral("dev"))
+{
+    kelvosim::DeviceConfig c;
+    c.name = name;
+    c.address = address;
+    c.serialNumber = 0x00ABCDEF + address;
+    c.deviceType = 0x2046;
+    c.firmwareMajor = 2;
+    c.firmwareMinor = 0x15;
+    c.updaterVersion = 0x0103;
+    c.restartMs = 100;
+    c.ascii = false;
+    return c;
+}

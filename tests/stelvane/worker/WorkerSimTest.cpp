@@ -53,21 +53,6 @@ private:
     QStringList m_statuses, m_log;
 };
 
-DeviceConfig stelvaneDevice(quint8 address)
-{
-    DeviceConfig c;
-    c.name = "dev";
-    c.address = address;
-    c.serialNumber = 0x00ABCDEF + address;
-    c.deviceType = 0x2046;
-    c.firmwareMajor = 2;
-    c.firmwareMinor = 0x15;
-    c.updaterVersion = 0x0103;
-    c.restartMs = 100;
-    c.ascii = false;
-    return c;
-}
-
 struct WorkerSimFixture : ::testing::Test
 {
     std::unique_ptr<SimThread> sim;
