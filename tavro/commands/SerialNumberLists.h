@@ -8,6 +8,19 @@
 // in the data window (emptied with the windows).
 struct SerialNumberLists
 {
+    // Each list keeps this many serial numbers, the newest first.
+    static constexpr int MaxEntries = 1000;
+
     QStringList lbSerialNumbers;
     QStringList lbSerienNummernInDataWindow;
+
+    // Puts a serial number at the top of `list` (once) and drops the oldest
+    // beyond MaxEntries.
+    static void add(QStringList &list, const QString &serial)
+    {
+        list.removeAll(serial);
+        list.prepend(serial);
+        if (list.size() > MaxEntries)
+            list.removeLast();
+    }
 };

@@ -200,10 +200,8 @@ void ReplyWiring::playEventSound(int event)
 
 void ReplyWiring::addSerialNumber(const QString &serialHex, int)
 {
-    m_serialNumbers.removeAll(serialHex);
-    m_serialNumbers.prepend(serialHex);
-    if (m_serialNumbers.size() > MaxDataLines)
-        m_serialNumbers.removeLast();
+    // The same list the tag dialogs offer.
+    SerialNumberLists::add(m_app.serialNumberLists.lbSerialNumbers, serialHex);
 }
 
 QString ReplyWiring::versionLabel() const

@@ -51,7 +51,6 @@ public:
     const QStringList &dataLines() const { return m_dataLines; }
     QString statusText() const { return m_statusText; }
     bool readerStatusWindowOptionOn() const { return m_statusWindowOption; }
-    QStringList serialNumbers() const { return m_serialNumbers; }
 
     // Hides the version tip (the version request does before it clears the
     // label).
@@ -171,7 +170,6 @@ private:
     QTimer m_regionTimer;
     QTimer m_statusPanelTimer;
     QStringList m_dataLines;
-    QStringList m_serialNumbers;
     QString m_versionLabel;
     QString m_statusText;
     bool m_statusWindowOption = false;

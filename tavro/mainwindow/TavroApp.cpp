@@ -104,14 +104,10 @@ void TavroApp::wireViews()
         autoLog.logData(line, standardLine);
     };
     serial.addSerialNumber = [this](const QString &serialHex, int) {
-        QStringList &list = serialNumberLists.lbSerialNumbers;
-        if (!list.contains(serialHex))
-            list.prepend(serialHex);
+        SerialNumberLists::add(serialNumberLists.lbSerialNumbers, serialHex);
     };
     serial.addSerialNumberToDataWindow = [this](const QString &serialHex, int) {
-        QStringList &list = serialNumberLists.lbSerienNummernInDataWindow;
-        if (!list.contains(serialHex))
-            list.prepend(serialHex);
+        SerialNumberLists::add(serialNumberLists.lbSerienNummernInDataWindow, serialHex);
     };
     serial.countTagInBox = [this](const QString &serialHex, int status, int source,
                                   const QString &suffix) {
