@@ -6,11 +6,24 @@
 #include "frmQuickSearch.h"
 #include "frmSetAddress.h"
 
+#include <QEvent>
+#include <QWidget>
+
 BusDevicesWindows::BusDevicesWindows(BusDevices &devices, const Services &services, QObject *parent)
     : QObject(parent)
     , m_devices(devices)
     , m_services(services)
+    , m_mainWindow(services.mainWindow)
+    , m_lowerMainWindow([](QWidget *w) { w->lower(); })
 {
+    if (m_mainWindow) {
+        m_mainWindow->installEventFilter(this);
+        // The end of a scan gives the main window back to the operator.
+        connect(&m_devices.detection, &DeviceDetection::scanFinished, this, [this] {
+            if (m_mainWindow)
+                m_mainWindow->setEnabled(true);
+        });
+    }
     if (services.cancel) {
         m_busyDialog = std::make_unique<BusyDialogView>(*services.cancel);
         BusDevices::Services s = m_devices.services();
@@ -23,6 +36,14 @@ BusDevicesWindows::~BusDevicesWindows()
 {
     unloadPollingWindow();
     delete m_quickSearch.data();
+}
+
+bool BusDevicesWindows::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_mainWindow && event->type() == QEvent::WindowActivate &&
+        m_devices.detection.detectionRunning() && m_lowerMainWindow)
+        m_lowerMainWindow(m_mainWindow);
+    return QObject::eventFilter(watched, event);
 }
 
 frmPolling *BusDevicesWindows::pollingWindow() const

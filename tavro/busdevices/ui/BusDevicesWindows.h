@@ -72,9 +72,22 @@ public:
     void showSetAddress(const QString &lastSerialNumberHex, const QString &lastDeviceTypeHex,
                         int destination);
 
+    // While a device detection runs, the main window goes to the bottom of
+    // the z-order whenever it is activated, so the bus window and its busy
+    // dialog stay in sight; this is how it gets there (tests replace it).
+    void setMainWindowLowering(std::function<void(QWidget *)> lower)
+    {
+        m_lowerMainWindow = std::move(lower);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     BusDevices &m_devices;
     Services m_services;
+    QPointer<QWidget> m_mainWindow;
+    std::function<void(QWidget *)> m_lowerMainWindow;
     QPointer<frmPolling> m_polling;
     QPointer<frmQuickSearch> m_quickSearch;
     std::unique_ptr<BusyDialogView> m_busyDialog;

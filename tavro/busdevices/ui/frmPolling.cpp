@@ -5,6 +5,7 @@
 #include "CSender.h"
 #include "CancelState.h"
 #include "KelvoComm.h"
+#include "PinIcon.h"
 #include "ProgramTitle.h"
 #include "ScanSettings.h"
 #include "WindowKeys.h"
@@ -25,6 +26,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -179,9 +181,9 @@ QWidget *frmPolling::buildLeft()
             [this] { m_recentMenu->popup(m_cmdRecent->mapToGlobal(QPoint(0, 0))); });
     layout->addWidget(m_cmdRecent);
 
-    m_chkOnTop = new QCheckBox;
-    m_chkOnTop->setToolTip(QStringLiteral("stay on top"));
-    connect(m_chkOnTop, &QCheckBox::clicked, this, [this](bool on) {
+    m_chkOnTop = new QToolButton;
+    pinicon::makePinButton(m_chkOnTop, QStringLiteral("stay on top"));
+    connect(m_chkOnTop, &QAbstractButton::clicked, this, [this](bool on) {
         if (on) {
             setWindowFlag(Qt::WindowStaysOnTopHint, true);
             show();
@@ -282,11 +284,16 @@ QWidget *frmPolling::buildStatusStrip()
     layout->setContentsMargins(0, 0, 0, 0);
     auto *busSettings = new QPushButton(QStringLiteral("Kelvo &settings..."));
     busSettings->setToolTip(QStringLiteral("click to change bus settings"));
-    connect(busSettings, &QPushButton::clicked, this, [this] {
-        if (m_services.openBusSettings)
-            m_services.openBusSettings();
-        showBusStatus();
-    });
+    connect(busSettings, &QPushButton::clicked, this, &frmPolling::openBusSettings);
+    // The older caption of the strip's first third lies under the button;
+    // a double-click on it opens the bus settings too.
+    m_lblStatus0 = new QLabel(QStringLiteral("bus settings "));
+    m_lblStatus0->setAlignment(Qt::AlignCenter);
+    m_lblStatus0->installEventFilter(this);
+    auto *firstThird = new QGridLayout;
+    firstThird->setContentsMargins(0, 0, 0, 0);
+    firstThird->addWidget(m_lblStatus0, 0, 0);
+    firstThird->addWidget(busSettings, 0, 0);
     m_lblStatus1 = new QLabel;
     m_lblStatus2 = new QLabel;
     m_mnuSpeed = new QMenu(this);
@@ -314,7 +321,8 @@ QWidget *frmPolling::buildStatusStrip()
         label->installEventFilter(this);
     }
     // Each takes a third of the strip.
-    layout->addWidget(busSettings, 1);
+    layout->addLayout(firstThird, 1);
+    busSettings->raise();
     layout->addWidget(m_lblStatus1, 1);
     layout->addWidget(m_lblStatus2, 1);
     return strip;
@@ -415,6 +423,13 @@ void frmPolling::portChanged()
 {
     showBusStatus();
     m_command2->setEnabled(!m_services.connectionOpen || m_services.connectionOpen());
+}
+
+void frmPolling::openBusSettings()
+{
+    if (m_services.openBusSettings)
+        m_services.openBusSettings();
+    showBusStatus();
 }
 
 void frmPolling::showBusStatus()
@@ -559,6 +574,10 @@ bool frmPolling::eventFilter(QObject *watched, QEvent *event)
             }
             return true;
         }
+    }
+    if (watched == m_lblStatus0 && event->type() == QEvent::MouseButtonDblClick) {
+        openBusSettings();
+        return true;
     }
     if ((watched == m_lblStatus1 || watched == m_lblStatus2) &&
         event->type() == QEvent::MouseButtonRelease &&

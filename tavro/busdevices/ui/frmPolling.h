@@ -11,6 +11,7 @@
 class BusDevices;
 class CIniFile;
 class CSender;
+class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -73,10 +74,12 @@ public:
     QComboBox *baudList() const { return m_cbBaudrate; }
     QComboBox *intervalList() const { return m_cbScanTimeout; }
     QComboBox *pollCycle() const { return m_cbPollCycle; }
+    QLabel *busSettingsLabel() const { return m_lblStatus0; }
     QLabel *baudLabel() const { return m_lblStatus1; }
     QLabel *deviceLabel() const { return m_lblStatus2; }
     QMenu *recentMenu() const { return m_recentMenu; }
     QPushButton *recentButton() const { return m_cmdRecent; }
+    QAbstractButton *onTopBox() const { return m_chkOnTop; }
 
 signals:
     // The window asks to be unloaded ("stay on top" unticked).
@@ -103,6 +106,7 @@ private:
     void setAsCurrentClicked();
     void startDrag(int row);
     void portChanged();
+    void openBusSettings();
     int selectedRow() const;
 
     BusDevices &m_devices;
@@ -121,7 +125,7 @@ private:
     QComboBox *m_cbScanTimeout = nullptr;
     QPushButton *m_cmdRecent = nullptr;
     QMenu *m_recentMenu = nullptr;
-    QCheckBox *m_chkOnTop = nullptr;
+    QAbstractButton *m_chkOnTop = nullptr;
     std::array<QCheckBox *, SlotCount + 1> m_chkReader{};
     std::array<QComboBox *, SlotCount + 1> m_cbReader{};
     QPushButton *m_cmdSelectAll = nullptr;
@@ -129,6 +133,7 @@ private:
     QPushButton *m_cmdSelectFromList = nullptr;
     QPushButton *m_chkStartStop = nullptr;
     QComboBox *m_cbPollCycle = nullptr;
+    QLabel *m_lblStatus0 = nullptr;
     QLabel *m_lblStatus1 = nullptr;
     QLabel *m_lblStatus2 = nullptr;
     QMenu *m_mnuSpeed = nullptr;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -196,4 +198,77 @@ TEST(frmQuickSearch, TextsAndOptions)
     windows.showQuickSearch();
     EXPECT_EQ(main.calls, QStringList{"noPort"});
     EXPECT_EQ(windows.quickSearchWindow(), nullptr);
+}
+
+TEST(frmPolling, BusSettingsLabelUnderTheButtonAndThePinBox)
+{
+    WindowRig r;
+    int opened = 0;
+    frmPolling::Services s = r.pollingServices();
+    s.openBusSettings = [&opened] { ++opened; };
+    frmPolling window(r.devices, s);
+    window.show();
+    QLabel *label = window.busSettingsLabel();
+    EXPECT_EQ(label->text(), QStringLiteral("bus settings "));
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(2, 2), label->mapToGlobal(QPointF(2, 2)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(label, &twice);
+    EXPECT_EQ(opened, 1);
+
+    // The pin box is a picture button, clear at first; clearing it asks for
+    // the unload.
+    QAbstractButton *pin = window.onTopBox();
+    EXPECT_TRUE(pin->isCheckable());
+    EXPECT_FALSE(pin->icon().isNull());
+    EXPECT_EQ(pin->toolTip(), QStringLiteral("stay on top"));
+    int unloads = 0;
+    QObject::connect(&window, &frmPolling::unloadRequested, [&unloads] { ++unloads; });
+    pin->click();
+    EXPECT_EQ(unloads, 0);
+    pin->click();
+    EXPECT_EQ(unloads, 1);
+}
+
+TEST(BusDevicesWindows, MainWindowGoesBehindWhenActivatedDuringADetection)
+{
+    WindowRig r;
+    QWidget main;
+    BusDevicesWindows::Services s;
+    s.mainWindow = &main;
+    BusDevicesWindows windows(r.devices, s);
+    QStringList lowered;
+    windows.setMainWindowLowering([&](QWidget *w) {
+        lowered
+            << QStringLiteral("%1:%2").arg(w == &main).arg(r.devices.detection.detectionRunning());
+    });
+    auto activate = [&main] {
+        QEvent e(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&main, &e);
+    };
+
+    // Outside a scan an activation leaves it where it is.
+    activate();
+    EXPECT_TRUE(lowered.isEmpty());
+
+    // During the scan (the wait lets events run) every activation sends it
+    // behind; the end of the scan enables it again.
+    main.setEnabled(false);
+    int activations = 0;
+    QObject::connect(&r.devices.detection, &DeviceDetection::scanStarted, &main, [&] {
+        QMetaObject::invokeMethod(
+            &main,
+            [&] {
+                ++activations;
+                activate();
+                activate();
+            },
+            Qt::QueuedConnection);
+    });
+    r.devices.detection.setDwell(100);
+    r.devices.detection.scanDevices(0x21, 0x21, 1, 1, 1);
+    EXPECT_EQ(activations, 1);
+    EXPECT_EQ(lowered, (QStringList{"1:1", "1:1"}));
+    EXPECT_TRUE(main.isEnabled());
+    activate();
+    EXPECT_EQ(lowered.size(), 2);
 }
