@@ -244,6 +244,18 @@ void Windows::restoreWindowOrCentre(QWidget *window, const QString &key)
         centre(window);
 }
 
+bool Windows::restorePinnedPosition(QWidget *window, const QString &key)
+{
+    QWidget *w = placed(window);
+    const double ty = twipsPerPixelY(w);
+    w->move(w->x(), toPixels(PinnedOpeningTopTwips, ty));
+    restore(window, key, true, false);
+    if (!centreAfterPinnedRestore(toTwips(w->y(), ty)))
+        return false;
+    centre(window);
+    return true;
+}
+
 void Windows::centre(QWidget *window) const
 {
     QWidget *w = placed(window);

@@ -44,6 +44,20 @@ public:
     void restorePositionOrCentre(QWidget *window, const QString &key);
     void restoreWindowOrCentre(QWidget *window, const QString &key);
 
+    // Dialogs with the pin box ("stay on top", "keep window open") open off
+    // the screen (top at PinnedOpeningTopTwips) while they load, then take the
+    // stored left and top; a window whose top is still at or above the
+    // opening value (no top stored) is centred over the main window. Returns
+    // true when it was centred.
+    static constexpr int PinnedOpeningTopTwips = -1000;
+    bool restorePinnedPosition(QWidget *window, const QString &key);
+    static bool centreAfterPinnedRestore(int topTwips) { return topTwips <= PinnedOpeningTopTwips; }
+    // The pin box's state, a check box value (1 ticked, 0 not) under the
+    // window's own key; read as ticked when not 0.
+    static constexpr char OnTopValue[] = "OnTop";
+    bool pinned(const QString &key) const { return getSettingNumber(key, OnTopValue, 0) != 0; }
+    void savePinned(const QString &key, bool on) { saveSettingNumber(key, OnTopValue, on ? 1 : 0); }
+
     void saveSettingNumber(const QString &key, const QString &valueName, qint32 value);
     // The stored number, or `defaultValue` when none (or no number) is stored.
     qint32 getSettingNumber(const QString &key, const QString &valueName,

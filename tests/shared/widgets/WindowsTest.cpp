@@ -211,3 +211,46 @@ TEST(WindowsShown, ThreeRunsKeepTheSizeUnderXvfb)
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
 }
+
+TEST(Windows, PinnedDialogsTakeLeftAndTopOrAreCentred)
+{
+    Fixture f("windows-pinned");
+    QMainWindow main;
+    main.setGeometry(100, 100, 800, 600);
+    f.windows.setMainWindow(&main);
+    const QString key = windowkeys::frmKillTag;
+
+    // Nothing stored: centred over the main window.
+    QWidget first;
+    first.resize(200, 100);
+    EXPECT_TRUE(f.windows.restorePinnedPosition(&first, key));
+    EXPECT_EQ(first.frameGeometry().center().y() / 2, main.frameGeometry().center().y() / 2);
+
+    // Left and top stored: taken, the size stays.
+    f.windows.savePlacement(key, Windows::StateNormal, {1500, 3000, 9000, 9000});
+    QWidget placed;
+    placed.resize(200, 100);
+    EXPECT_FALSE(f.windows.restorePinnedPosition(&placed, key));
+    const double tpx = 1440.0 / placed.logicalDpiX();
+    const double tpy = 1440.0 / placed.logicalDpiY();
+    EXPECT_EQ(placed.x(), qRound(1500 / tpx));
+    EXPECT_EQ(placed.y(), qRound(3000 / tpy));
+    EXPECT_EQ(placed.size(), QSize(200, 100));
+
+    // A left without a top would leave the window above the screen: centred.
+    f.store.setUserValue("Tavro\\KILLTAGWINDOW", "top", "-1");
+    QWidget leftOnly;
+    leftOnly.resize(200, 100);
+    EXPECT_TRUE(f.windows.restorePinnedPosition(&leftOnly, key));
+    EXPECT_GT(leftOnly.y(), 0);
+
+    // The rule and the pin box's value.
+    EXPECT_TRUE(Windows::centreAfterPinnedRestore(-1000));
+    EXPECT_FALSE(Windows::centreAfterPinnedRestore(-999));
+    EXPECT_FALSE(f.windows.pinned(key));
+    f.windows.savePinned(key, true);
+    EXPECT_EQ(f.store.userValue("Tavro\\KILLTAGWINDOW", "OnTop"), QString("1"));
+    EXPECT_TRUE(f.windows.pinned(key));
+    f.windows.savePinned(key, false);
+    EXPECT_FALSE(f.windows.pinned(key));
+}
