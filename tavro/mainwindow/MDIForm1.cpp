@@ -51,7 +51,7 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
     wireConnection();
     wireViews();
     // The reader settings window, hidden until a configuration reply shows it.
-    frmReaderSettings::attach(app.readerConfiguration, this);
+    frmReaderSettings::attach(app.readerConfiguration, this, &app.windows);
     m_app.windows.setMainWindow(this);
 
     m_commands = new MainCommands(m_app, *this, *m_mdiArea);

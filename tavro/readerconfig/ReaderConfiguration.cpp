@@ -47,6 +47,17 @@ bool ReaderConfiguration::miscTagsButton() const
     return m_showMiscTagsButton;
 }
 
+void ReaderConfiguration::toggleMiscTagsButton()
+{
+    m_showMiscTagsButton = !miscTagsButton();
+    if (m_services.ini)
+        m_services.ini->WriteNumber(QStringLiteral("Options"), QStringLiteral("ShowMiscTagsButton"),
+                                    m_showMiscTagsButton ? -1 : 0);
+    m_visibility =
+        m_model.applyDeviceRules(deviceType(), firmwareVersion(), busMode(), m_showMiscTagsButton);
+    refresh();
+}
+
 void ReaderConfiguration::refresh()
 {
     if (m_services.view)
@@ -115,7 +126,7 @@ void ReaderConfiguration::makeInvalid()
 
 void ReaderConfiguration::requestConfiguration()
 {
-    if (m_services.view)
+    if (m_services.view && !m_pinned)
         m_services.view->hideWindow();
     if (m_services.commands)
         m_services.commands->readConfiguration();

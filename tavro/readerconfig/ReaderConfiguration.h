@@ -43,6 +43,13 @@ public:
     QString caption() const;
     bool showMiscTagsButton() const { return m_showMiscTagsButton; }
     void setShowMiscTagsButton(bool on) { m_showMiscTagsButton = on; }
+    // "Allow "other tags" Button": inverts the setting, stores it in [Options]
+    // "ShowMiscTagsButton" (-1 or 0) and applies the tag captions again.
+    void toggleMiscTagsButton();
+    // The window's pin box: while it is ticked GET leaves the window open
+    // (the reply shows it again either way).
+    void setPinned(bool on) { m_pinned = on; }
+    bool pinned() const { return m_pinned; }
 
     // Configuration replies: fill the register, show it, bring the window up.
     // The bus data begin with register byte 0, the text after the area field.
@@ -58,7 +65,8 @@ public:
     void checkSettings(bool markModified);
     void makeInvalid();
 
-    // GET: hide the window and ask the reader for its configuration.
+    // GET: hide the window (unless pinned) and ask the reader for its
+    // configuration.
     void requestConfiguration();
     // SET: pack the controls into the register and send it.
     void setConfiguration();
@@ -90,4 +98,5 @@ private:
     bool m_modified = false;
     bool m_loading = false;
     bool m_showMiscTagsButton = false;
+    bool m_pinned = false;
 };

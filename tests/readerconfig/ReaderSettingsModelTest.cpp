@@ -1,6 +1,9 @@
 #include "ReaderSettingsModel.h"
+#include "CIniFile.h"
 #include "ProgDataModel.h"
 #include "ReaderConfiguration.h"
+#include "ReaderSettingsView.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -248,4 +251,60 @@ TEST(ProgDataModel, HexAndCharactersInStep)
     EXPECT_EQ(out.at(21), 0);
     EXPECT_EQ(out.at(101), 5);
     EXPECT_EQ(out.at(16), 0x41);
+}
+
+namespace {
+// Records what the reader configuration asks of its window.
+struct RecordingView : ReaderSettingsView
+{
+    QStringList calls;
+    void refresh() override { calls << QStringLiteral("refresh"); }
+    void showAndRaise() override { calls << QStringLiteral("show"); }
+    void hideWindow() override { calls << QStringLiteral("hide"); }
+    void unload() override { calls << QStringLiteral("unload"); }
+    void warn(const QString &text) override { calls << text; }
+};
+} // namespace
+
+TEST(ReaderConfiguration, GetHidesTheWindowUnlessPinned)
+{
+    ReaderConfiguration config;
+    RecordingView view;
+    config.setView(&view);
+    config.requestConfiguration();
+    EXPECT_EQ(view.calls, QStringList{QStringLiteral("hide")});
+    view.calls.clear();
+    config.setPinned(true);
+    config.requestConfiguration();
+    EXPECT_TRUE(view.calls.isEmpty());
+}
+
+TEST(ReaderConfiguration, AllowOtherTagsButtonTogglesTheSettingAndTheBox)
+{
+    const QString path =
+        testsupport::freshDir(QStringLiteral("readerconfig-misc")) + QStringLiteral("/tavro.ini");
+    CIniFile ini(path);
+    ReaderConfiguration config;
+    RecordingView view;
+    config.setServices({nullptr, nullptr, &ini, &view});
+    config.showKonfigurationsRegister();
+    EXPECT_FALSE(config.visibility().tagShown[7]);
+
+    config.toggleMiscTagsButton();
+    EXPECT_EQ(ini.GetNumber(QStringLiteral("Options"), QStringLiteral("ShowMiscTagsButton"), 0),
+              -1);
+    EXPECT_TRUE(config.showMiscTagsButton());
+    EXPECT_TRUE(config.visibility().tagShown[7]);
+    EXPECT_FALSE(config.modified());
+    EXPECT_EQ(view.calls.last(), QStringLiteral("refresh"));
+
+    // A value another instance wrote counts: the toggle inverts what is stored.
+    ini.WriteNumber(QStringLiteral("Options"), QStringLiteral("ShowMiscTagsButton"), 0);
+    config.toggleMiscTagsButton();
+    EXPECT_EQ(ini.GetNumber(QStringLiteral("Options"), QStringLiteral("ShowMiscTagsButton"), 0),
+              -1);
+    config.toggleMiscTagsButton();
+    EXPECT_EQ(ini.GetNumber(QStringLiteral("Options"), QStringLiteral("ShowMiscTagsButton"), -1),
+              0);
+    EXPECT_FALSE(config.visibility().tagShown[7]);
 }

@@ -1,24 +1,34 @@
 #include "frmReaderSettings.h"
 
+#include "PinIcon.h"
 #include "ReaderConfiguration.h"
+#include "WindowKeys.h"
+#include "Windows.h"
 #include "frmProgData.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+#include <utility>
+
 namespace {
+const QString PlacementKey = QLatin1String(windowkeys::frmReaderSettings);
 const QString FileFilter = QStringLiteral("Configuration (*.cfg);;All (*.*)");
 
 void setRed(QWidget *w, bool red)
@@ -40,19 +50,26 @@ void refill(QComboBox *box, int count)
 }
 } // namespace
 
-frmReaderSettings *frmReaderSettings::attach(ReaderConfiguration &config, QWidget *owner)
+frmReaderSettings *frmReaderSettings::attach(ReaderConfiguration &config, QWidget *owner,
+                                             Windows *windows)
 {
     if (auto *existing = dynamic_cast<frmReaderSettings *>(config.view()))
         return existing;
-    return new frmReaderSettings(config, owner);
+    return new frmReaderSettings(config, owner, windows);
 }
 
-frmReaderSettings::frmReaderSettings(ReaderConfiguration &config, QWidget *owner)
-    : QWidget(owner, Qt::Window)
+frmReaderSettings::frmReaderSettings(ReaderConfiguration &config, QWidget *owner, Windows *windows)
+    : QWidget(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_config(config)
+    , m_windows(windows)
 {
     setObjectName(QStringLiteral("frmReaderSettings"));
     auto *grid = new QGridLayout(this);
+    // A fixed border: the window takes the size of what it shows, so it
+    // shortens by the long-range frame for every reader but the long-range
+    // one.
+    grid->setSizeConstraint(QLayout::SetFixedSize);
 
     auto *frameMode = new QGroupBox(QStringLiteral("read/write mode"));
     auto *modeLayout = new QGridLayout(frameMode);
@@ -61,15 +78,18 @@ frmReaderSettings::frmReaderSettings(ReaderConfiguration &config, QWidget *owner
     cmdProgData->setEnabled(false);
     modeLayout->addWidget(cbMode, 0, 0);
     modeLayout->addWidget(cmdProgData, 1, 0);
-    modeLayout->addWidget(new QLabel(QStringLiteral("address")), 0, 1);
-    modeLayout->addWidget(new QLabel(QStringLiteral("blocks")), 0, 2);
+    Label5 = new QLabel(QStringLiteral("address"));
+    Label6 = new QLabel(QStringLiteral("blocks"));
+    modeLayout->addWidget(Label5, 0, 1);
+    modeLayout->addWidget(Label6, 0, 2);
     for (int i = 0; i < 2; ++i) {
         cbAddress[size_t(i)] = combo(ReaderSettingsModel::addressEntries(i));
         cbBytes[size_t(i)] = combo(ReaderSettingsModel::countEntries(9));
         modeLayout->addWidget(cbAddress[size_t(i)], 1, 1);
         modeLayout->addWidget(cbBytes[size_t(i)], 1, 2);
     }
-    modeLayout->addWidget(new QLabel(QStringLiteral("Blocksize")), 0, 3);
+    Label7 = new QLabel(QStringLiteral("Blocksize"));
+    modeLayout->addWidget(Label7, 0, 3);
     optBlockSize[0] = new QRadioButton(QStringLiteral("4 Bytes"));
     optBlockSize[1] = new QRadioButton(QStringLiteral("8 Bytes"));
     modeLayout->addWidget(optBlockSize[0], 1, 3);
@@ -83,7 +103,8 @@ frmReaderSettings::frmReaderSettings(ReaderConfiguration &config, QWidget *owner
         tagLayout->addWidget(chkTag[size_t(i)], i / 4, i % 4);
     }
     cbAFI = combo(ReaderSettingsModel::afiEntries());
-    tagLayout->addWidget(new QLabel(QStringLiteral("AFI")), 2, 0);
+    Label4 = new QLabel(QStringLiteral("AFI"));
+    tagLayout->addWidget(Label4, 2, 0);
     tagLayout->addWidget(cbAFI, 2, 1);
     grid->addWidget(frameTags, 1, 0);
 
@@ -92,9 +113,13 @@ frmReaderSettings::frmReaderSettings(ReaderConfiguration &config, QWidget *owner
     cbTrigger = combo(ReaderSettingsModel::triggerEntries());
     txtTriggerZeit = new QLineEdit;
     txtTriggerZeit->setMaxLength(4);
+    const int timeWidth =
+        txtTriggerZeit->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16;
+    txtTriggerZeit->setMaximumWidth(timeWidth);
     trigLayout->addWidget(cbTrigger);
     trigLayout->addWidget(new QLabel(QStringLiteral("time")));
     trigLayout->addWidget(txtTriggerZeit);
+    trigLayout->addStretch(1);
     grid->addWidget(frameTrigger, 2, 0);
 
     auto *frameOutput = new QGroupBox(QStringLiteral("output control"));
@@ -102,9 +127,11 @@ frmReaderSettings::frmReaderSettings(ReaderConfiguration &config, QWidget *owner
     cbGoodRead = combo(ReaderSettingsModel::goodReadEntries());
     txtGoodReadZeit = new QLineEdit;
     txtGoodReadZeit->setMaxLength(4);
+    txtGoodReadZeit->setMaximumWidth(timeWidth);
     outLayout->addWidget(cbGoodRead);
     outLayout->addWidget(new QLabel(QStringLiteral("time")));
     outLayout->addWidget(txtGoodReadZeit);
+    outLayout->addStretch(1);
     grid->addWidget(frameOutput, 3, 0);
 
     frameLongRange = new QGroupBox(QStringLiteral("long range settings"));
@@ -120,26 +147,41 @@ frmReaderSettings::frmReaderSettings(ReaderConfiguration &config, QWidget *owner
     cbIsoModulation = combo({QStringLiteral("100%"), QStringLiteral("10%")});
     cbIsoCarrier = combo({QStringLiteral("FSK"), QStringLiteral("ASK")});
     cbIsoDataRate = combo({QStringLiteral("low"), QStringLiteral("high")});
-    const std::pair<const char *, QComboBox *> rows[] = {
-        {"RF-Power", cbPower},
-        {"EAS-Level", cbEasLevel},
-        {"Tags in field", cbTagsInField},
-        {"Mode", cbIcodeMode},
-        {"Mode", cbIsoMode},
-        {"Modulation", cbIsoModulation},
-        {"Subcarrier", cbIsoCarrier},
-        {"Data rate", cbIsoDataRate},
+    // RF power on top; the ICODE1 and the ISO settings each in their own
+    // frame, so the two "Mode" lists are told apart.
+    lr->addWidget(new QLabel(QStringLiteral("RF-Power")), 0, 0);
+    lr->addWidget(cbPower, 0, 1);
+    using Rows = std::initializer_list<std::pair<const char *, QComboBox *>>;
+    const auto innerFrame = [](const QString &caption, Rows rows) {
+        auto *frame = new QGroupBox(caption);
+        auto *layout = new QGridLayout(frame);
+        int row = 0;
+        for (const auto &[label, box] : rows) {
+            layout->addWidget(new QLabel(QLatin1String(label)), row, 0);
+            layout->addWidget(box, row, 1);
+            ++row;
+        }
+        layout->setRowStretch(row, 1);
+        return frame;
     };
-    int row = 0;
-    for (const auto &[label, box] : rows) {
-        lr->addWidget(new QLabel(QLatin1String(label)), row / 2, (row % 2) * 2);
-        lr->addWidget(box, row / 2, (row % 2) * 2 + 1);
-        ++row;
-    }
+    lr->addWidget(
+        innerFrame(QStringLiteral("ICODE1 options"), Rows{{"EAS-Level", cbEasLevel},
+                                                          {"Tags in field", cbTagsInField},
+                                                          {"Mode", cbIcodeMode}}),
+        1, 0, 1, 2);
+    lr->addWidget(innerFrame(QStringLiteral("ISO options"), Rows{{"Mode", cbIsoMode},
+                                                                 {"Modulation", cbIsoModulation},
+                                                                 {"Subcarrier", cbIsoCarrier},
+                                                                 {"Data rate", cbIsoDataRate}}),
+                  0, 2, 2, 1);
     grid->addWidget(frameLongRange, 4, 0, 1, 2);
 
     auto *frameOptions = new QGroupBox(QStringLiteral("options"));
     auto *opt = new QVBoxLayout(frameOptions);
+    chkOnTop = new QToolButton;
+    pinicon::makePinButton(chkOnTop, QStringLiteral("stay on top"));
+    chkOnTop->setObjectName(QStringLiteral("chkOnTop"));
+    opt->addWidget(chkOnTop, 0, Qt::AlignRight);
     chkAntiCollison = new QCheckBox(QStringLiteral("anticollsion"));
     chkSingleShot = new QCheckBox(QStringLiteral("singleshot"));
     chkVorspannen = new QCheckBox(QStringLiteral("preload"));
@@ -164,6 +206,7 @@ frmReaderSettings::frmReaderSettings(ReaderConfiguration &config, QWidget *owner
     buttons->addWidget(cmdReset);
     grid->addLayout(buttons, 2, 1, 2, 1);
     StatusBar1 = new QStatusBar;
+    StatusBar1->setSizeGripEnabled(false);
     StatusBar1->hide();
     grid->addWidget(StatusBar1, 5, 0, 1, 2);
 
@@ -204,15 +247,29 @@ frmReaderSettings::frmReaderSettings(ReaderConfiguration &config, QWidget *owner
         raise();
     });
 
-    auto *load = new QAction(QStringLiteral("load configuration from file..."), this);
-    load->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    connect(load, &QAction::triggered, this, &frmReaderSettings::loadConfigurationFile);
-    auto *save = new QAction(QStringLiteral("save configuration to file..."), this);
-    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    connect(save, &QAction::triggered, this, &frmReaderSettings::saveConfigurationFile);
-    addAction(load);
-    addAction(save);
-    setContextMenuPolicy(Qt::ActionsContextMenu);
+    // "File" and "Options" are popups only, never in a menu bar; the file
+    // entries' keys work while the window is active.
+    mnuFile = new QMenu(QStringLiteral("File"), this);
+    mnuLoadConfiguration = mnuFile->addAction(QStringLiteral("load configuration from file..."));
+    mnuLoadConfiguration->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(mnuLoadConfiguration, &QAction::triggered, this,
+            &frmReaderSettings::loadConfigurationFile);
+    mnuSaveConfiguration = mnuFile->addAction(QStringLiteral("save configuration to file..."));
+    mnuSaveConfiguration->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(mnuSaveConfiguration, &QAction::triggered, this,
+            &frmReaderSettings::saveConfigurationFile);
+    addAction(mnuLoadConfiguration);
+    addAction(mnuSaveConfiguration);
+    mnuOptions = new QMenu(QStringLiteral("Options"), this);
+    mnuAllowMiscTagsButton = mnuOptions->addAction(QStringLiteral("Allow \"other tags\" Button"));
+    mnuAllowMiscTagsButton->setCheckable(true);
+    connect(mnuAllowMiscTagsButton, &QAction::triggered, this,
+            [this] { m_config.toggleMiscTagsButton(); });
+
+    if (m_windows)
+        chkOnTop->setChecked(m_windows->pinned(PlacementKey));
+    m_config.setPinned(chkOnTop->isChecked());
+    connect(chkOnTop, &QToolButton::clicked, this, &frmReaderSettings::onTopClicked);
 
     m_config.setView(this);
     refresh();
@@ -220,6 +277,9 @@ frmReaderSettings::frmReaderSettings(ReaderConfiguration &config, QWidget *owner
 
 frmReaderSettings::~frmReaderSettings()
 {
+    // Program end: the owner goes and takes the window with it.
+    if (!m_unloading)
+        savePlacement();
     if (m_config.view() == this)
         m_config.setView(nullptr);
 }
@@ -278,8 +338,10 @@ void frmReaderSettings::refresh()
     chkFSF->setVisible(v.fsfShown);
     chkAntiCollison->setEnabled(v.antiCollisionEnabled);
     cbAFI->setVisible(v.afiShown);
+    Label4->setVisible(v.afiShown);
     for (QRadioButton *r : optBlockSize)
         r->setVisible(v.blockSizeShown);
+    Label7->setVisible(v.blockSizeShown);
     chkReverseDataBytes->setVisible(v.reverseDataBytesShown);
     chkReverseDataBytes->setEnabled(v.reverseDataBytesShown);
     chkMod100Percent->setVisible(v.mod100PercentShown);
@@ -296,6 +358,10 @@ void frmReaderSettings::refresh()
     cbBytes[0]->setVisible(v.blockControlsShown && !v.writeBlocksShown);
     for (QComboBox *b : {cbAddress[0], cbAddress[1], cbBytes[0], cbBytes[1]})
         b->setEnabled(v.blockControlsEnabled);
+    for (QLabel *l : {Label5, Label6}) {
+        l->setVisible(v.blockControlsShown);
+        l->setEnabled(v.blockControlsEnabled);
+    }
     cmdProgData->setEnabled(v.progDataEnabled);
 
     const ReaderSettingsCheck &k = m_config.checkResult();
@@ -356,6 +422,52 @@ void frmReaderSettings::showAndRaise()
     activateWindow();
 }
 
+void frmReaderSettings::showEvent(QShowEvent *event)
+{
+    if (m_placementPending && m_windows) {
+        m_placementPending = false;
+        m_windows->restorePinnedPosition(this, PlacementKey);
+    }
+    m_shownSinceLoad = true;
+    QWidget::showEvent(event);
+}
+
+void frmReaderSettings::contextMenuEvent(QContextMenuEvent *event)
+{
+    const Qt::KeyboardModifiers mods =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const bool overTags = frameTags->isVisible() &&
+                          frameTags->rect().contains(frameTags->mapFrom(this, event->pos()));
+    if (overTags && mods == (Qt::ShiftModifier | Qt::ControlModifier)) {
+        mnuAllowMiscTagsButton->setChecked(m_config.showMiscTagsButton());
+        mnuOptions->popup(event->globalPos());
+    } else if (mods == Qt::NoModifier) {
+        mnuFile->popup(event->globalPos());
+    }
+    event->accept();
+}
+
+void frmReaderSettings::onTopClicked(bool on)
+{
+    if (m_windows)
+        m_windows->savePinned(PlacementKey, on);
+    m_config.setPinned(on);
+    if (on) {
+        // Owned by the main window already, so it stays in front of it.
+        showAndRaise();
+        return;
+    }
+    unload();
+}
+
+void frmReaderSettings::savePlacement()
+{
+    if (!m_windows || !m_shownSinceLoad)
+        return;
+    m_windows->savePinned(PlacementKey, chkOnTop->isChecked());
+    m_windows->saveWindowPosition(this, PlacementKey);
+}
+
 void frmReaderSettings::unload()
 {
     m_unloading = true;
@@ -378,6 +490,11 @@ void frmReaderSettings::closeEvent(QCloseEvent *event)
         hide();
         return;
     }
+    // A real close: the next show is a new load that takes the placement
+    // stored here.
+    savePlacement();
+    m_shownSinceLoad = false;
+    m_placementPending = true;
     QWidget::closeEvent(event);
 }
 

@@ -9,11 +9,15 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QStatusBar;
+class QToolButton;
 class ReaderConfiguration;
+class Windows;
 
 // The reader settings window: mirrors the reader configuration's model and
 // hands every operator edit back to it. Closing from the title bar only
@@ -22,12 +26,16 @@ class frmReaderSettings : public QWidget, public ReaderSettingsView
 {
     Q_OBJECT
 public:
-    explicit frmReaderSettings(ReaderConfiguration &config, QWidget *owner = nullptr);
+    // `windows`: placement and the pin box under READERSETTINGSWINDWOW (none:
+    // neither is kept).
+    explicit frmReaderSettings(ReaderConfiguration &config, QWidget *owner = nullptr,
+                               Windows *windows = nullptr);
     ~frmReaderSettings() override;
 
     // The entry point for the main window: the window for `config`, created
     // on first use as a top-level window owned by `owner`.
-    static frmReaderSettings *attach(ReaderConfiguration &config, QWidget *owner);
+    static frmReaderSettings *attach(ReaderConfiguration &config, QWidget *owner,
+                                     Windows *windows = nullptr);
 
     void refresh() override;
     void showAndRaise() override;
@@ -70,9 +78,25 @@ public:
     QGroupBox *frameTrigger = nullptr;
     QGroupBox *frameLongRange = nullptr;
     QStatusBar *StatusBar1 = nullptr;
+    // The pin box: ticked, the window stays in front of the main window and
+    // open after GET; cleared, it closes.
+    QToolButton *chkOnTop = nullptr;
+    QLabel *Label4 = nullptr;    // "AFI"
+    QLabel *Label5 = nullptr;    // "address"
+    QLabel *Label6 = nullptr;    // "blocks"
+    QLabel *Label7 = nullptr;    // "Blocksize"
+    QMenu *mnuFile = nullptr;    // popup only: the two file entries
+    QMenu *mnuOptions = nullptr; // popup only: Shift+Ctrl right click on "tags"
+    QAction *mnuLoadConfiguration = nullptr;
+    QAction *mnuSaveConfiguration = nullptr;
+    QAction *mnuAllowMiscTagsButton = nullptr;
 
     void loadConfigurationFile();
     void saveConfigurationFile();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -82,7 +106,16 @@ private:
     // Copies the widgets into the model and runs the checks.
     void controlsChanged(bool runChecks);
 
+    void onTopClicked(bool on);
+    void savePlacement();
+
     ReaderConfiguration &m_config;
+    Windows *m_windows = nullptr;
     bool m_refreshing = false;
     bool m_unloading = false;
+    // Placement is taken on the first show after a load (creation or unload),
+    // when the main window it may be centred over has its place.
+    bool m_placementPending = true;
+    // Shown since the last load: only then is a placement worth keeping.
+    bool m_shownSinceLoad = false;
 };

@@ -2,17 +2,25 @@
 #include "CIniFile.h"
 #include "MimicTable.h"
 #include "ReaderConfiguration.h"
+#include "RegistryStore.h"
 #include "TestSupport.h"
+#include "Windows.h"
 #include "frmProgData.h"
 #include "frmReaderOptions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -192,4 +200,114 @@ TEST(MimicTable, LookUps)
     EXPECT_EQ(table.mimicTypeOf(0x2026), 0);
     table.load(CIniFile(QDir(dir).filePath(QStringLiteral("none.ini"))));
     EXPECT_EQ(table.mimicTypeOf(0x2036), 0);
+}
+
+namespace {
+struct PlacementRig
+{
+    PlacementRig()
+        : dir(testsupport::freshDir(QStringLiteral("readerconfig_pin")))
+        , store(QStringLiteral("tavro"), dir + QStringLiteral("/registry.ini"),
+                dir + QStringLiteral("/registry-machine.ini"))
+        , windows(&store)
+        , ini(dir + QStringLiteral("/tavro.ini"))
+    {
+        main.setGeometry(100, 100, 900, 700);
+        windows.setMainWindow(&main);
+        config.setServices({nullptr, nullptr, &ini, nullptr});
+    }
+    int stored(const char *name) const
+    {
+        return windows.getSettingNumber(QStringLiteral("READERSETTINGSWINDWOW"),
+                                        QLatin1String(name), -7);
+    }
+    QString dir;
+    RegistryStore store;
+    Windows windows;
+    CIniFile ini;
+    QWidget main;
+    ReaderConfiguration config;
+};
+} // namespace
+
+TEST(frmReaderSettings, PinBoxKeepsTheWindowOpenAndItsPlacement)
+{
+    PlacementRig r;
+    auto *w = frmReaderSettings::attach(r.config, &r.main, &r.windows);
+    EXPECT_FALSE(w->chkOnTop->isChecked());
+    EXPECT_EQ(w->chkOnTop->toolTip(), QStringLiteral("stay on top"));
+
+    // First opening with nothing stored: centred over the main window.
+    r.config.showKonfigurationsRegister();
+    w->showAndRaise();
+    EXPECT_NEAR(w->frameGeometry().center().x(), r.main.frameGeometry().center().x(), 2);
+    EXPECT_NEAR(w->frameGeometry().center().y(), r.main.frameGeometry().center().y(), 2);
+
+    // Unpinned, GET hides it; pinned, it stays and the box is stored.
+    w->cmdRequest->click();
+    EXPECT_FALSE(w->isVisible());
+    w->showAndRaise();
+    w->chkOnTop->click();
+    EXPECT_EQ(r.stored("OnTop"), 1);
+    w->cmdRequest->click();
+    EXPECT_TRUE(w->isVisible());
+
+    // Clearing the box closes the window and keeps where it stood.
+    w->move(160, 140);
+    const QPoint at = w->pos();
+    w->chkOnTop->click();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(r.stored("OnTop"), 0);
+    EXPECT_NE(r.stored("left"), -7);
+
+    // The next opening takes that place; the box as it stands at program
+    // end is what the next run reads.
+    w->move(600, 500);
+    w->showAndRaise();
+    EXPECT_EQ(w->pos(), at);
+    w->chkOnTop->click();
+    delete w;
+    EXPECT_EQ(r.stored("OnTop"), 1);
+    frmReaderSettings again(r.config, &r.main, &r.windows);
+    EXPECT_TRUE(again.chkOnTop->isChecked());
+    EXPECT_TRUE(r.config.pinned());
+}
+
+TEST(frmReaderSettings, RightClickPopups)
+{
+    PlacementRig r;
+    frmReaderSettings w(r.config, &r.main, &r.windows);
+    r.config.showKonfigurationsRegister();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto rightClick = [&w](QWidget *over, Qt::KeyboardModifiers mods) -> void {
+        const QPoint local = over->mapTo(&w, over->rect().center());
+        QContextMenuEvent e(QContextMenuEvent::Mouse, local, w.mapToGlobal(local), mods);
+        QCoreApplication::sendEvent(&w, &e);
+    };
+
+    // No modifier: the file entries, over the tags as anywhere else.
+    rightClick(w.frameTags, Qt::NoModifier);
+    EXPECT_TRUE(w.mnuFile->isVisible());
+    EXPECT_FALSE(w.mnuOptions->isVisible());
+    w.mnuFile->close();
+    EXPECT_EQ(w.mnuFile->actions(),
+              (QList<QAction *>{w.mnuLoadConfiguration, w.mnuSaveConfiguration}));
+
+    // Shift and Ctrl elsewhere: nothing; over the tags: the options.
+    rightClick(w.cmdSet, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_FALSE(w.mnuOptions->isVisible());
+    EXPECT_FALSE(w.mnuFile->isVisible());
+    rightClick(w.frameTags, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_TRUE(w.mnuOptions->isVisible());
+    EXPECT_FALSE(w.mnuAllowMiscTagsButton->isChecked());
+    w.mnuAllowMiscTagsButton->trigger();
+    w.mnuOptions->close();
+    EXPECT_EQ(r.ini.GetNumber(QStringLiteral("Options"), QStringLiteral("ShowMiscTagsButton"), 0),
+              -1);
+    EXPECT_TRUE(w.chkTag[7]->isVisible());
+    EXPECT_EQ(w.chkTag[7]->text(), QStringLiteral("other Tags (ISO 15693)"));
+    rightClick(w.frameTags, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_TRUE(w.mnuAllowMiscTagsButton->isChecked());
+    w.mnuOptions->close();
 }
