@@ -49,6 +49,8 @@ QLabel *header(const QString &text)
     QFont font = label->font();
     font.setPointSize(12);
     label->setFont(font);
+    // Both halves' headers keep one height whatever the halves' heights.
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return label;
 }
 
@@ -131,6 +133,15 @@ QWidget *frmPolling::buildLeft()
     m_lv->setSortingEnabled(false);
     for (int c : {ColType, ColSerial, ColBaudIndex})
         m_lv->setColumnHidden(c, true);
+    // "adr" and "bps" narrow, the version line takes the rest.
+    const QFontMetrics metrics(m_lv->font());
+    m_lv->setColumnWidth(ColAdr, metrics.horizontalAdvance(QStringLiteral("adrW")) + 8);
+    m_lv->setColumnWidth(ColBps, metrics.horizontalAdvance(QStringLiteral("230400W")) + 8);
+    m_lv->header()->setStretchLastSection(false);
+    m_lv->header()->setSectionResizeMode(ColReader, QHeaderView::Stretch);
+    m_lv->setMinimumWidth(
+        m_lv->columnWidth(ColAdr) + m_lv->columnWidth(ColBps) +
+        metrics.horizontalAdvance(QStringLiteral("2026-V01.23-02.01 [#12345] MODEL678")) + 24);
     m_lv->viewport()->installEventFilter(this);
     connect(m_lv, &QTreeWidget::itemDoubleClicked, this, [this] { configureClicked(); });
     foundLayout->addWidget(m_lv);
