@@ -106,6 +106,13 @@ void ReaderConfiguration::anzeigeFilter(bool markModified)
     checkSettings(markModified);
 }
 
+void ReaderConfiguration::activated()
+{
+    m_loading = true;
+    anzeigeFilter(true);
+    m_loading = false;
+}
+
 void ReaderConfiguration::checkSettings(bool markModified)
 {
     m_check = m_model.check(deviceType());

@@ -61,6 +61,9 @@ public:
     void showKonfigurationsRegister();
     // The device rules and the checks; markModified as for an operator edit.
     void anzeigeFilter(bool markModified);
+    // The window came to the front: the device rules and the checks run as
+    // while loading, so an activation never sets the modified mark.
+    void activated();
     // An operator edit of a control that runs the checks.
     void checkSettings(bool markModified);
     void makeInvalid();

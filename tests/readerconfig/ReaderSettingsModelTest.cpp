@@ -308,3 +308,18 @@ TEST(ReaderConfiguration, AllowOtherTagsButtonTogglesTheSettingAndTheBox)
               0);
     EXPECT_FALSE(config.visibility().tagShown[7]);
 }
+
+TEST(ReaderConfiguration, ActivationAppliesTheRulesWithoutTheModifiedMark)
+{
+    ReaderConfiguration config;
+    RecordingView view;
+    config.setView(&view);
+    config.showKonfigurationsRegister();
+    view.calls.clear();
+    config.activated();
+    EXPECT_FALSE(config.modified());
+    EXPECT_EQ(view.calls, QStringList{QStringLiteral("refresh")});
+    // An operator edit afterwards still marks it.
+    config.checkSettings(true);
+    EXPECT_TRUE(config.modified());
+}

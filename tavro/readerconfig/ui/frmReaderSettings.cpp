@@ -432,6 +432,16 @@ void frmReaderSettings::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
+void frmReaderSettings::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow())
+        return;
+    if (isMinimized())
+        showNormal();
+    m_config.activated();
+}
+
 void frmReaderSettings::contextMenuEvent(QContextMenuEvent *event)
 {
     const Qt::KeyboardModifiers mods =
