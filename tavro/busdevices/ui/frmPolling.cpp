@@ -285,6 +285,8 @@ QWidget *frmPolling::buildRight()
     (new QVBoxLayout(interval))->addWidget(m_cbPollCycle);
     pollRow->addWidget(interval);
     layout->addLayout(pollRow);
+    // The left half is taller: the room goes below the polling controls.
+    layout->addStretch(1);
     return right;
 }
 
