@@ -10,6 +10,7 @@
 #include "StartHooksChain.h"
 #include "StartSequence.h"
 #include "TavroApp.h"
+#include "UserCommandWiring.h"
 #include "UsbResetMessageWindow.h"
 #include "ViewStartHooks.h"
 #include "frmStartOptions.h"
@@ -59,7 +60,7 @@ int main(int argc, char *argv[])
             lines << app.views.data.lineText(row);
         return lines;
     };
-    StartHooksChain hooks{&viewHooks, &commandHooks, &loggingHooks};
+    StartHooksChain hooks{&viewHooks, &commandHooks, &loggingHooks, &window.userCommands()};
     QtSoundPlayer soundPlayer;
     app.views.sounds.setPlayer(&soundPlayer);
     StartSequence sequence(app, window, connection, hooks);
