@@ -10,8 +10,8 @@
 #include "StartHooksChain.h"
 #include "StartSequence.h"
 #include "TavroApp.h"
-#include "UserCommandWiring.h"
 #include "UsbResetMessageWindow.h"
+#include "UserCommandWiring.h"
 #include "ViewStartHooks.h"
 #include "frmStartOptions.h"
 

@@ -73,9 +73,7 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
     m_commands->refreshAvailability();
     m_userCommands =
         std::make_unique<UserCommandWiring>(m_app, *this, *m_commands, *m_busDevicesWindows);
-    m_quickSearchHost->switchOffRoutingHandler = [this] {
-        m_userCommands->switchOffRouting();
-    };
+    m_quickSearchHost->switchOffRoutingHandler = [this] { m_userCommands->switchOffRouting(); };
     m_commands->editIniFileAction = [this] {
         if (m_sequence)
             m_sequence->editIniFile();

@@ -55,10 +55,11 @@ bool MainStelvaneHost::showConfigToolMissing()
     box.setTitle(programTitle() + QStringLiteral(" : configuration program not found"));
     box.setText(programTitle() + QStringLiteral(" could not find the Stelvane application.\n\n") +
                 QStringLiteral("Stelvane is required to configure the ") +
-                modReaderName::readerModelName(id.deviceType, id.regionCode) + QStringLiteral(".\n\n") +
-                QStringLiteral("Copy Stelvane.exe to the ") + programTitle() +
-                QStringLiteral(" folder and restart ") + programTitle() + QStringLiteral(".\n") +
-                programTitle() + QStringLiteral(" may be able to configure the device") +
+                modReaderName::readerModelName(id.deviceType, id.regionCode) +
+                QStringLiteral(".\n\n") + QStringLiteral("Copy Stelvane.exe to the ") +
+                programTitle() + QStringLiteral(" folder and restart ") + programTitle() +
+                QStringLiteral(".\n") + programTitle() +
+                QStringLiteral(" may be able to configure the device") +
                 QStringLiteral(" but it is recommended to use Stelvane.exe."));
     box.exec();
     return box.shiftPressed();

@@ -52,9 +52,8 @@ RoutingPanel::RoutingPanel(RoutingPanelModel &model, QWidget *parent)
     big.setPointSizeF(CaptionPointSize);
     Label2->setFont(big);
     // Wide enough for the running caption, so the panel does not jump.
-    Label2->setMinimumWidth(Label2->fontMetrics().horizontalAdvance(
-                                RoutingPanelModel::routingCaption) +
-                            8);
+    Label2->setMinimumWidth(
+        Label2->fontMetrics().horizontalAdvance(RoutingPanelModel::routingCaption) + 8);
     Label2->setEnabled(false);
     Label2->installEventFilter(this);
 
@@ -66,8 +65,14 @@ RoutingPanel::RoutingPanel(RoutingPanelModel &model, QWidget *parent)
     lbRemoteAddress->setObjectName(QStringLiteral("lbRemoteAddress"));
     lbRemoteAddress->setFlow(QListView::LeftToRight);
     lbRemoteAddress->setWrapping(true);
-    lbRemoteAddress->setGridSize(QSize(AddressColumnWidth, lbRemoteAddress->fontMetrics().height() + 4));
-    lbRemoteAddress->setFixedWidth(AddressColumns * AddressColumnWidth + 6);
+    lbRemoteAddress->setGridSize(
+        QSize(AddressColumnWidth, lbRemoteAddress->fontMetrics().height() + 4));
+    // Four columns beside a vertical scroll bar (more addresses scroll).
+    lbRemoteAddress->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lbRemoteAddress->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    lbRemoteAddress->setFixedWidth(AddressColumns * AddressColumnWidth +
+                                   style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                                   2 * lbRemoteAddress->frameWidth() + 4);
     lbRemoteAddress->setFixedHeight(PanelHeight - 8);
     lbRemoteAddress->setEnabled(false);
 

@@ -142,7 +142,9 @@ KelvoScheduleHost::Services TavroApp::userScheduleServices()
     // The frame goes out as it stands: sendAsciiCommand would stop the
     // schedule that sends it.
     s.sendAsciiFrame = [this](const QString &text) { commandSender.sendAsciiFrame(text); };
-    s.destinationMenuHighestIndex = [this] { return int(connection.dstMenu().entries().size()) - 1; };
+    s.destinationMenuHighestIndex = [this] {
+        return int(connection.dstMenu().entries().size()) - 1;
+    };
     s.destinationMenuAddress = [this](int index) {
         const int address = connection.dstMenu().address(index);
         return quint8(address < 0 ? connection.dc().txDST() : address);

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
@@ -41,7 +42,12 @@ QDockWidget *fixedDock(QMainWindow &window, const QString &name, QWidget *conten
     auto *dock = new QDockWidget(&window);
     dock->setObjectName(name);
     dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
-    dock->setTitleBarWidget(new QWidget(dock));
+    // An empty title bar, sized by an empty layout (a bare widget has no
+    // size hint, which the dock would take as a negative height).
+    auto *title = new QWidget(dock);
+    auto *titleLayout = new QHBoxLayout(title);
+    titleLayout->setContentsMargins(0, 0, 0, 0);
+    dock->setTitleBarWidget(title);
     dock->setWidget(content);
     dock->setContextMenuPolicy(Qt::PreventContextMenu);
     return dock;
@@ -62,9 +68,9 @@ UserCommandWiring::UserCommandWiring(TavroApp &app, QMainWindow &window, MainCom
     m_stelvaneHost->clearWindows = [this] { m_commands.clearWindows(); };
     registerCommands();
 
-    m_app.connectionServices.setUserCommandHandlers(
-        {[this] { loadUserButtons(); }, [this](bool on) { switchRouterPanel(on); },
-         [this] { return routerPanelChecked(); }});
+    m_app.connectionServices.setUserCommandHandlers({[this] { loadUserButtons(); },
+                                                     [this](bool on) { switchRouterPanel(on); },
+                                                     [this] { return routerPanelChecked(); }});
     m_app.replyWiring.setStelvaneHandlers(
         {[this] { startStelvane(); }, [this] { return m_stelvaneHost->showConfigToolMissing(); }});
     MainCommands::RoutingKeys keys;
@@ -357,8 +363,8 @@ void UserCommandWiring::showRouterPanel(bool busMode)
 {
     m_routerPanel->fillAddresses(RouterAddressList::build(m_app.iniFile));
     m_app.routingPanel.setAnimateRouting(m_app.settings.animateRouting);
-    if (QAction *blink = m_routerPopup->findChild<QAction *>(
-            QStringLiteral("mnuPopUpRouterPanelBlink")))
+    if (QAction *blink =
+            m_routerPopup->findChild<QAction *>(QStringLiteral("mnuPopUpRouterPanelBlink")))
         blink->setChecked(m_app.settings.animateRouting);
     if (!busMode ||
         m_app.iniFile.GetNumber(kRouterPanel, QStringLiteral("ShowRouterPanel"), 0) == 0)

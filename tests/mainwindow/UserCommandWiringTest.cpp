@@ -4,13 +4,13 @@
 // stand-in and the real one) through the main window. Frames are checked
 // from the simulator's recording.
 
+#include "UserCommandWiring.h"
 #include "MainCommands.h"
 #include "MainMenuBar.h"
 #include "ProgramRig.h"
 #include "RoutingPanel.h"
 #include "RoutingPanelModel.h"
 #include "UserButtons.h"
-#include "UserCommandWiring.h"
 #include "frmUserCommand.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +91,8 @@ public:
 };
 
 // Runs `step` once the modal dialog of type T is open.
-template<typename T> void whenModal(std::function<void(T *)> step)
+template <typename T>
+void whenModal(std::function<void(T *)> step)
 {
     auto *timer = new QTimer;
     timer->setInterval(10);
@@ -233,8 +234,8 @@ TEST(UserCommandWiring, RoutingPanelPutsTheElementIntoCommandsOnlyWhileOn)
     EXPECT_EQ(panel->Label2->text(), RoutingPanelModel::routingCaption);
     EXPECT_TRUE(panel->TimerRoutingPanel.isActive());
     panel->tick();
-    EXPECT_EQ(panel->Label2->text(), RoutingPanelModel::routingCaption.mid(1) +
-                                         RoutingPanelModel::routingCaption.at(0));
+    EXPECT_EQ(panel->Label2->text(),
+              RoutingPanelModel::routingCaption.mid(1) + RoutingPanelModel::routingCaption.at(0));
     for (int i = 1; i < 26; ++i)
         panel->tick();
     EXPECT_EQ(panel->Label2->text(), RoutingPanelModel::routingCaption);
@@ -242,7 +243,8 @@ TEST(UserCommandWiring, RoutingPanelPutsTheElementIntoCommandsOnlyWhileOn)
     const size_t before = rig.received();
     rig.action("mnuVersion")->trigger();
     ASSERT_TRUE(rig.waitForReceived(before + 1));
-    EXPECT_TRUE(rig.receivedHex(before).startsWith("fd 3f 11 32 22 02")) << rig.receivedHex(before).toStdString();
+    EXPECT_TRUE(rig.receivedHex(before).startsWith("fd 3f 11 32 22 02"))
+        << rig.receivedHex(before).toStdString();
 
     // Routing off: the next command carries no element.
     panel->chkRouting->click();
@@ -251,7 +253,8 @@ TEST(UserCommandWiring, RoutingPanelPutsTheElementIntoCommandsOnlyWhileOn)
     EXPECT_FALSE(panel->TimerRoutingPanel.isActive());
     rig.action("mnuVersion")->trigger();
     ASSERT_TRUE(rig.waitForReceived(before + 2));
-    EXPECT_TRUE(rig.receivedHex(before + 1).startsWith("fd 3f 11 02")) << rig.receivedHex(before + 1).toStdString();
+    EXPECT_TRUE(rig.receivedHex(before + 1).startsWith("fd 3f 11 02"))
+        << rig.receivedHex(before + 1).toStdString();
 
     // Hiding the panel while routing is on switches routing off.
     panel->chkRouting->click();
@@ -296,9 +299,8 @@ struct StelvaneStart
         oldServerMode = rig.app->connection.dc().ServerMode();
         QTimer watch;
         watch.setInterval(20);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            hiddenSeen = hiddenSeen || rig.window->isHidden();
-        });
+        QObject::connect(&watch, &QTimer::timeout,
+                         [&] { hiddenSeen = hiddenSeen || rig.window->isHidden(); });
         watch.start();
         ASSERT_TRUE(rig.action("mnuReaderStartStelvane")->isVisible());
         rig.action("mnuReaderStartStelvane")->trigger();
@@ -319,20 +321,21 @@ struct StelvaneStart
     }
 };
 
-QString stelvaneIni(quint16 bridgePort)
+QString stelvaneIni(quint16 bridgePort, const QString &params)
 {
     return QStringLiteral("[Stelvane]\nShowStartMessage=0\nTransportALL=1\nTransportPort=%1\n"
-                          "Params=-x\n")
-        .arg(bridgePort);
+                          "Params=%2\n")
+        .arg(bridgePort)
+        .arg(params);
 }
 
 TEST(UserCommandWiring, StandInInAFolderWithBlanksReachesTheReaderThroughTheBridge)
 {
     const quint16 bridge = freePort();
-    UserRig rig(stelvaneIni(bridge), QStringLiteral("stelvane standin"));
+    UserRig rig(stelvaneIni(bridge, QStringLiteral("-x")), QStringLiteral("stelvane standin"));
     // The program in a folder with a blank in its name.
-    const QString folder = testsupport::freshDir(QStringLiteral("program folder")) +
-                           QStringLiteral("/my tools");
+    const QString folder =
+        testsupport::freshDir(QStringLiteral("program folder")) + QStringLiteral("/my tools");
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString program = folder + QStringLiteral("/stelvane");
     ASSERT_TRUE(QFile::copy(QStringLiteral(STANDIN_PATH), program));
@@ -358,7 +361,8 @@ TEST(UserCommandWiring, StandInInAFolderWithBlanksReachesTheReaderThroughTheBrid
 TEST(UserCommandWiring, RealStelvaneReachesTheReaderThroughTheBridge)
 {
     const quint16 bridge = freePort();
-    UserRig rig(stelvaneIni(bridge), QStringLiteral("stelvane real"));
+    // "-v": a real option of Stelvane's (verbose start page).
+    UserRig rig(stelvaneIni(bridge, QStringLiteral("-v")), QStringLiteral("stelvane real"));
     // Stelvane runs until its operator closes it: once the reader has
     // answered a frame that came through the bridge, it is closed as the
     // operator's session would end (SIGTERM to the child, by its id).
@@ -386,8 +390,9 @@ TEST(UserCommandWiring, RealStelvaneReachesTheReaderThroughTheBridge)
     StelvaneStart start{rig};
     start.run(QStringLiteral(STELVANE_PATH));
     EXPECT_TRUE(closed) << "no frame of Stelvane reached the reader";
-    EXPECT_EQ(rig.user().lastStelvaneCommandLine(),
-              QStringLiteral(STELVANE_PATH " -x /c3F@127.0.0.1:%1 -autostart -hidetree").arg(bridge));
+    EXPECT_EQ(
+        rig.user().lastStelvaneCommandLine(),
+        QStringLiteral(STELVANE_PATH " -v /c3F@127.0.0.1:%1 -autostart -hidetree").arg(bridge));
     const auto received = rig.frames(Direction::Received);
     ASSERT_GT(received.size(), before);
     // Stelvane addressed the reader: destination 3F.

@@ -232,8 +232,9 @@ TEST(StelvaneRunTest, ProgramFolderWithBlanksStaysOnePath)
     StelvaneRun run(host, s, path);
     run.startStelvane();
     // The text stays as it is built, the path unquoted.
-    EXPECT_EQ(run.lastCommandLine(),
-              QStringLiteral("/opt/my tools/stelvane -x \"a b\" /c3F@COM3 /b9600 -autostart -hidetree"));
+    EXPECT_EQ(
+        run.lastCommandLine(),
+        QStringLiteral("/opt/my tools/stelvane -x \"a b\" /c3F@COM3 /b9600 -autostart -hidetree"));
     EXPECT_EQ(host.program, path);
     EXPECT_EQ(host.arguments,
               (QStringList{"-x", "a b", "/c3F@COM3", "/b9600", "-autostart", "-hidetree"}));

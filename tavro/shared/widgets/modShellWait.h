@@ -18,8 +18,8 @@
 //
 // A command line is split into the program and its arguments by the usual
 // quoting rules (QProcess::splitCommand), or the caller hands both apart; the
-// program is started directly, never through a shell. The started program learns where to put its first window from the
-// environment: TAVRO_STARTUP_GEOMETRY "x,y,width,height" (the main window's
+// program is started directly, never through a shell. The started program learns where to put its
+// first window from the environment: TAVRO_STARTUP_GEOMETRY "x,y,width,height" (the main window's
 // frame in pixels) and TAVRO_STARTUP_SHOW, the show code.
 class modShellWait
 {
