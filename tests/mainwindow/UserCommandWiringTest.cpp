@@ -222,9 +222,16 @@ TEST(UserCommandWiring, RoutingPanelPutsTheElementIntoCommandsOnlyWhileOn)
     EXPECT_EQ(panel->lbRemoteAddress->item(0)->text(), QStringLiteral("21"));
     EXPECT_EQ(rig.app->readerState.routing.remoteAddress, 0x21);
 
+    // The "R" key works only while the panel shows.
+    rig.window->commands().toggleRouting();
+    EXPECT_FALSE(rig.app->readerState.routing.routingEnabled);
     item->trigger();
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(rig.app->iniFile.GetNumber("RouterPanel", "ShowRouterPanel", 0), -1);
+    rig.window->commands().toggleRouting();
+    EXPECT_TRUE(panel->chkRouting->isChecked());
+    rig.window->commands().toggleRouting();
+    EXPECT_FALSE(rig.app->readerState.routing.routingEnabled);
     panel->chkRouting->click();
     EXPECT_TRUE(rig.app->readerState.routing.routingEnabled);
     EXPECT_TRUE(panel->lbRemoteAddress->isEnabled());
@@ -263,6 +270,45 @@ TEST(UserCommandWiring, RoutingPanelPutsTheElementIntoCommandsOnlyWhileOn)
     EXPECT_FALSE(panel->chkRouting->isChecked());
     EXPECT_FALSE(rig.app->readerState.routing.routingEnabled);
     EXPECT_EQ(rig.app->iniFile.GetNumber("RouterPanel", "ShowRouterPanel", -1), 0);
+}
+
+TEST(UserCommandWiring, ModeSwitchReloadsTheButtonsAndHidesThePanel)
+{
+    UserRig rig(QStringLiteral("[kelvoButtons]\n0Caption=bus\n0Command=FD3F1102\n"
+                               "[Buttons]\n0Caption=ascii\n0Command=V\n"
+                               "[RouterPanel]\nShowRouterPanel=1\n"));
+    UserCommandWiring &user = rig.user();
+    // Shown at start in bus mode, as the settings say.
+    EXPECT_TRUE(user.routerPanel()->isVisible());
+    EXPECT_TRUE(rig.action("mnuShowRouterPanel")->isChecked());
+    EXPECT_EQ(user.cmdShortCut(0)->text(), QStringLiteral("bus"));
+    user.routerPanel()->chkRouting->click();
+    ASSERT_TRUE(rig.app->readerState.routing.routingEnabled);
+
+    rig.app->connection.mnuKelvoClick(); // into ASCII mode
+    EXPECT_EQ(user.cmdShortCut(0)->text(), QStringLiteral("ascii"));
+    EXPECT_EQ(user.cmdShortCut(0)->toolTip(), QStringLiteral("0 - V"));
+    EXPECT_FALSE(user.routerPanel()->isVisible());
+    EXPECT_FALSE(rig.app->readerState.routing.routingEnabled);
+    EXPECT_FALSE(rig.action("mnuShowRouterPanel")->isVisible());
+}
+
+TEST(UserCommandWiring, FailedStartReopensThePortAndSaysSo)
+{
+    // Not shared: the port closes for the run and opens again.
+    UserRig rig(QStringLiteral("[Stelvane]\nShowStartMessage=0\n"));
+    rig.app->stelvanePath =
+        testsupport::freshDir(QStringLiteral("no program")) + QStringLiteral("/stelvane");
+    rig.app->stelvaneAvailable = true;
+    rig.window->commands().updateUiState();
+    rig.action("mnuReaderStartStelvane")->trigger();
+    ASSERT_EQ(rig.boxes.size(), 1);
+    EXPECT_TRUE(
+        rig.boxes[0].startsWith(QStringLiteral("Execution failed : ") + rig.app->stelvanePath))
+        << rig.boxes[0].toStdString();
+    EXPECT_TRUE(rig.window->isVisible());
+    EXPECT_TRUE(rig.waitFor([&] { return rig.app->connection.state.connectionOpen; }));
+    EXPECT_FALSE(rig.app->connection.dc().ServerMode());
 }
 
 // The child processes of this test process (the started program).
