@@ -377,9 +377,8 @@ QString stelvaneIni(quint16 bridgePort, const QString &params)
 
 TEST(UserCommandWiring, StandInInAFolderWithBlanksReachesTheReaderThroughTheBridge)
 {
-    const quint16 bridge = freePort();
-    UserRig rig(stelvaneIni(bridge, QStringLiteral("-x")), QStringLiteral("stelvane standin"));
-    // The program in a folder with a blank in its name.
+    // The program in a folder with a blank in its name, copied before the
+    // program and its simulator start their threads.
     const QString folder =
         testsupport::freshDir(QStringLiteral("program folder")) + QStringLiteral("/my tools");
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -387,6 +386,8 @@ TEST(UserCommandWiring, StandInInAFolderWithBlanksReachesTheReaderThroughTheBrid
     ASSERT_TRUE(QFile::copy(QStringLiteral(STANDIN_PATH), program));
     const QString argvFile = folder + QStringLiteral("/argv.txt");
     ScopedEnv out("STANDIN_OUT", argvFile.toUtf8());
+    const quint16 bridge = freePort();
+    UserRig rig(stelvaneIni(bridge, QStringLiteral("-x")), QStringLiteral("stelvane standin"));
 
     StelvaneStart start{rig};
     start.run(program);
@@ -395,7 +396,7 @@ TEST(UserCommandWiring, StandInInAFolderWithBlanksReachesTheReaderThroughTheBrid
     EXPECT_EQ(rig.user().lastStelvaneCommandLine(),
               program + QStringLiteral(" -x ") + connect + QStringLiteral(" -autostart -hidetree"));
     QFile argv(argvFile);
-    ASSERT_TRUE(argv.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(argv.open(QIODevice::ReadOnly)) << rig.boxes.join('\n').toStdString();
     const QStringList lines =
         QString::fromUtf8(argv.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 5);
@@ -427,11 +428,15 @@ TEST(UserCommandWiring, RealStelvaneReachesTheReaderThroughTheBridge)
         closed = true;
     });
     closer.start();
-    // Never longer than this, whatever happens.
-    QTimer::singleShot(20000, [&] {
+    // Never longer than this, whatever happens; the timer ends with the
+    // test, so it cannot hit a later test's child.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [] {
         for (pid_t child : childProcesses())
             ::kill(child, SIGKILL);
     });
+    deadline.start(20000);
 
     StelvaneStart start{rig};
     start.run(QStringLiteral(STELVANE_PATH));
