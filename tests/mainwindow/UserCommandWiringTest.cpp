@@ -11,6 +11,7 @@
 #include "RoutingPanel.h"
 #include "RoutingPanelModel.h"
 #include "UserButtons.h"
+#include "frmMessage.h"
 #include "frmUserCommand.h"
 
 #include <gtest/gtest.h>
@@ -295,13 +296,23 @@ TEST(UserCommandWiring, ModeSwitchReloadsTheButtonsAndHidesThePanel)
 
 TEST(UserCommandWiring, FailedStartReopensThePortAndSaysSo)
 {
-    // Not shared: the port closes for the run and opens again.
-    UserRig rig(QStringLiteral("[Stelvane]\nShowStartMessage=0\n"));
+    // Not shared: the port closes for the run and opens again. The notice
+    // comes first; its "Don't show me this message again" is kept.
+    UserRig rig{QString()};
+    QString noticeTitle;
+    whenModal<frmMessage>([&](frmMessage *notice) {
+        noticeTitle = notice->windowTitle();
+        notice->chkOption()->setChecked(true);
+        notice->OKButton()->click();
+    });
     rig.app->stelvanePath =
         testsupport::freshDir(QStringLiteral("no program")) + QStringLiteral("/stelvane");
     rig.app->stelvaneAvailable = true;
     rig.window->commands().updateUiState();
     rig.action("mnuReaderStartStelvane")->trigger();
+    EXPECT_EQ(noticeTitle, QStringLiteral("Tavro : start configuration program"));
+    EXPECT_EQ(rig.app->iniFile.GetNumber("Stelvane", "ShowStartMessage", 1), 0);
+    EXPECT_FALSE(rig.app->stelvaneSettings.showStartMessage);
     ASSERT_EQ(rig.boxes.size(), 1);
     EXPECT_TRUE(
         rig.boxes[0].startsWith(QStringLiteral("Execution failed : ") + rig.app->stelvanePath))
