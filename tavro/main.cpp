@@ -11,6 +11,7 @@
 #include "StartSequence.h"
 #include "TavroApp.h"
 #include "UsbResetMessageWindow.h"
+#include "UserCommandWiring.h"
 #include "ViewStartHooks.h"
 #include "frmStartOptions.h"
 
@@ -59,7 +60,7 @@ int main(int argc, char *argv[])
             lines << app.views.data.lineText(row);
         return lines;
     };
-    StartHooksChain hooks{&viewHooks, &commandHooks, &loggingHooks};
+    StartHooksChain hooks{&viewHooks, &commandHooks, &loggingHooks, &window.userCommands()};
     QtSoundPlayer soundPlayer;
     app.views.sounds.setPlayer(&soundPlayer);
     StartSequence sequence(app, window, connection, hooks);

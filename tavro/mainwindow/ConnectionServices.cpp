@@ -12,6 +12,11 @@ void ConnectionServices::requestVersion()
     m_app.readerCommands.requestVersion();
 }
 
+void ConnectionServices::stopUserSchedule()
+{
+    m_app.userScheduler.stop();
+}
+
 void ConnectionServices::setHourglass(bool on)
 {
     // The connection handling pairs its calls, but a failure may switch the

@@ -36,8 +36,35 @@ public:
         m_applyMenuVisibility = std::move(applyMenuVisibility);
     }
 
+    // The main window's user button strip and routing panel, which the
+    // protocol switch reloads and shows or hides.
+    struct UserCommandHandlers
+    {
+        std::function<void()> loadUserButtons;
+        std::function<void(bool)> switchRouterPanel;
+        std::function<bool()> routerPanelChecked;
+    };
+    void setUserCommandHandlers(UserCommandHandlers handlers)
+    {
+        m_userCommands = std::move(handlers);
+    }
+
     // MainWindowServices
     void requestVersion() override;
+    void loadUserButtons() override
+    {
+        if (m_userCommands.loadUserButtons)
+            m_userCommands.loadUserButtons();
+    }
+    void switchRouterPanel(bool on) override
+    {
+        if (m_userCommands.switchRouterPanel)
+            m_userCommands.switchRouterPanel(on);
+    }
+    bool routerPanelChecked() const override
+    {
+        return m_userCommands.routerPanelChecked && m_userCommands.routerPanelChecked();
+    }
     void updateUiState() override
     {
         if (m_updateUiState)
@@ -59,7 +86,8 @@ public:
     void setCaption(const QString &caption) override;
 
     // ReaderHost
-    void stopUserSchedule() override {}
+    // loadUserTimer with an empty list.
+    void stopUserSchedule() override;
     void monitorEchoAscii(const QByteArray &line) override;
     void monitorEchoAsciiReceived(const QByteArray &chunk) override;
     void monitorAppendAuxByte(quint8 b) override;
@@ -85,5 +113,6 @@ private:
     std::function<void(const QString &)> m_caption;
     std::function<void()> m_updateUiState;
     std::function<void()> m_applyMenuVisibility;
+    UserCommandHandlers m_userCommands;
     bool m_hourglass = false;
 };

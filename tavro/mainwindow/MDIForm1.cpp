@@ -19,6 +19,7 @@
 
 #include "StatusLineLabel.h"
 #include "TransponderWiring.h"
+#include "UserCommandWiring.h"
 #include "ViewWindows.h"
 #include "frmConfigSound.h"
 #include "frmErrorBox.h"
@@ -70,6 +71,9 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
     m_commands->commands.add(QStringLiteral("mnuread"),
                              [this] { TransponderWiring::showReadWindow(m_app, this); });
     m_commands->refreshAvailability();
+    m_userCommands =
+        std::make_unique<UserCommandWiring>(m_app, *this, *m_commands, *m_busDevicesWindows);
+    m_quickSearchHost->switchOffRoutingHandler = [this] { m_userCommands->switchOffRouting(); };
     m_commands->editIniFileAction = [this] {
         if (m_sequence)
             m_sequence->editIniFile();
@@ -85,6 +89,8 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
 MDIForm1::~MDIForm1()
 {
     // The application's objects outlive the window.
+    m_quickSearchHost->switchOffRoutingHandler = nullptr;
+    m_userCommands.reset();
     StatusLine::Services status = m_app.views.statusLine.services();
     status.view = nullptr;
     status.showBox = nullptr;

@@ -27,6 +27,7 @@ class QWidget;
 class StartSequence;
 class StatusLineLabel;
 class TavroApp;
+class UserCommandWiring;
 class ViewWindows;
 
 // The main window of Tavro: the MDI area for the child windows, the menu bar
@@ -68,6 +69,9 @@ public:
     QWidget *splash() const { return m_splash; }
     // Menus, toolbar, keys, layout and About box.
     MainCommands &commands() const { return *m_commands; }
+    // The user button strip, the Command Builder, the routing panel and the
+    // start of the configuration program; also start hooks.
+    UserCommandWiring &userCommands() const { return *m_userCommands; }
 
     // One line for the AutoLog (standardLine: a data-window line; false for
     // bus frames), the data window's caption and the HTTP data list.
@@ -135,4 +139,5 @@ private:
     QTimer *m_splashTimer;
     bool m_unloaded = false;
     MainCommands *m_commands = nullptr;
+    std::unique_ptr<UserCommandWiring> m_userCommands;
 };

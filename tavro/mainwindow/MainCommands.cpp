@@ -839,23 +839,31 @@ void MainCommands::openWriteWindowModal()
 
 bool MainCommands::routerPanelShown() const
 {
+    if (m_routingKeys.panelShown)
+        return m_routingKeys.panelShown();
     return m_later && m_later->routerPanelShown();
 }
 
 void MainCommands::toggleRouting()
 {
-    if (m_later)
+    if (m_routingKeys.toggleRouting)
+        m_routingKeys.toggleRouting();
+    else if (m_later)
         m_later->toggleRouting();
 }
 
 bool MainCommands::routerAddressListEnabled() const
 {
+    if (m_routingKeys.addressListEnabled)
+        return m_routingKeys.addressListEnabled();
     return m_later && m_later->routerAddressListEnabled();
 }
 
 void MainCommands::focusRouterAddressList()
 {
-    if (m_later)
+    if (m_routingKeys.focusAddressList)
+        m_routingKeys.focusAddressList();
+    else if (m_later)
         m_later->focusRouterAddressList();
 }
 

@@ -66,6 +66,16 @@ public:
     // The command parts' windows and keys.
     void setToolWindows(ToolWindowHost *host);
     void setLaterKeys(KeyCommands *later) { m_later = later; }
+    // The routing panel's keys ("R" and the focus of its address list); the
+    // panel's part provides them, ahead of the later keys.
+    struct RoutingKeys
+    {
+        std::function<bool()> panelShown;
+        std::function<void()> toggleRouting;
+        std::function<bool()> addressListEnabled;
+        std::function<void()> focusAddressList;
+    };
+    void setRoutingKeys(RoutingKeys keys) { m_routingKeys = std::move(keys); }
     // Edit Inifile and the caption's start sequence actions.
     std::function<void()> editIniFileAction;
     // timerNoise: the noise monitor window starts it with its period and
@@ -166,6 +176,7 @@ private:
     std::unique_ptr<MainKeyFilter> m_keyFilter;
     ToolWindowHost *m_toolWindows = nullptr;
     KeyCommands *m_later = nullptr;
+    RoutingKeys m_routingKeys;
     ReaderStatusLine *m_statusLine = nullptr;
     QPointer<frmAbout> m_about;
     qint32 m_logoHeight = 0;

@@ -28,6 +28,8 @@ QString MainQuickSearchHost::portToolTip() const
 
 void MainQuickSearchHost::switchOffRouting()
 {
+    if (switchOffRoutingHandler)
+        switchOffRoutingHandler();
     m_app.readerState.routing.routingEnabled = false;
 }
 

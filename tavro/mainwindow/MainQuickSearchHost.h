@@ -4,6 +4,8 @@
 #include "QuickSearch.h"
 #include "ReaderMessageWindow.h"
 
+#include <functional>
+
 class QWidget;
 class TavroApp;
 
@@ -14,6 +16,10 @@ class MainQuickSearchHost : public QuickSearchHost, public ReaderMessageWindow
 {
 public:
     MainQuickSearchHost(TavroApp &app, QWidget *mainWindow);
+
+    // The routing panel's untick ("activate routing" and its handler); the
+    // routing flag alone without a panel.
+    std::function<void()> switchOffRoutingHandler;
 
     // QuickSearchHost
     bool connectionOpen() const override;

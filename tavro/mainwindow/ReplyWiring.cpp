@@ -158,6 +158,33 @@ void ReplyWiring::retriggerPolling()
     m_app.busDevices.retriggerPolling();
 }
 
+bool ReplyWiring::stressTestRunning() const
+{
+    return m_app.userScheduler.stressTest && m_app.userScheduler.running();
+}
+
+void ReplyWiring::restartUserTimer(int intervalMs)
+{
+    m_app.userScheduler.stressInterval = qint16(qBound(0, intervalMs, 32767));
+    m_app.userScheduler.replyReceived();
+}
+
+bool ReplyWiring::stelvaneAvailable() const
+{
+    return m_app.stelvaneAvailable;
+}
+
+void ReplyWiring::startStelvane()
+{
+    if (m_stelvane.startStelvane)
+        m_stelvane.startStelvane();
+}
+
+bool ReplyWiring::showConfigToolMissing()
+{
+    return m_stelvane.showConfigToolMissing && m_stelvane.showConfigToolMissing();
+}
+
 bool ReplyWiring::pollingRunActive() const
 {
     return m_app.busDevices.pollingRunActive();

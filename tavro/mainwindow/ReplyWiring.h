@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 struct MainSettings;
 class ReaderStatusLine;
 class ReplyWindowView;
@@ -44,6 +46,14 @@ public:
 
     // The window's status line and reply view; null to let go of them.
     void setViews(ReaderStatusLine *statusLine, ReplyWindowView *view);
+    // The start of the configuration program and its "not found" message,
+    // which the main window provides; none without a window.
+    struct StelvaneHandlers
+    {
+        std::function<void()> startStelvane;
+        std::function<bool()> showConfigToolMissing;
+    };
+    void setStelvaneHandlers(StelvaneHandlers handlers) { m_stelvane = std::move(handlers); }
     // Takes the reply handlers' settings from the loaded main settings.
     void applySettings(const MainSettings &settings);
 
@@ -65,8 +75,9 @@ public:
     void trace(const QString &line) override;
     bool busPollingRunning() const override;
     void retriggerPolling() override;
-    bool stressTestRunning() const override { return false; }
-    void restartUserTimer(int) override {}
+    // The user-command scheduler runs with the stress test ticked.
+    bool stressTestRunning() const override;
+    void restartUserTimer(int intervalMs) override;
     void showBusErrorLine(const QString &line) override;
     // The connection handling shows the closed connection itself.
     void connectionClosedByRemote() override {}
@@ -150,9 +161,9 @@ public:
     bool statusWindowShown() const override { return false; }
     void clearStatusWindowText() override {}
     void clearFreeChannelsLabel() override {}
-    bool stelvaneAvailable() const override { return false; }
-    void startStelvane() override {}
-    bool showConfigToolMissing() override { return false; }
+    bool stelvaneAvailable() const override;
+    void startStelvane() override;
+    bool showConfigToolMissing() override;
     bool configurationEnable() const override { return false; }
     void requestHobConfiguration() override {}
     void showBusyInfo(const QString &caption, const QString &status) override;
@@ -173,4 +184,5 @@ private:
     QString m_versionLabel;
     QString m_statusText;
     bool m_statusWindowOption = false;
+    StelvaneHandlers m_stelvane;
 };

@@ -134,3 +134,21 @@ void TavroApp::applyViewSettings()
     views.bigCounter.showNumReads = settings.showNumReads;
     views.sounds.soundOn = settings.sound;
 }
+
+KelvoScheduleHost::Services TavroApp::userScheduleServices()
+{
+    KelvoScheduleHost::Services s;
+    s.busMode = [this] { return connection.state.busMode; };
+    // The frame goes out as it stands: sendAsciiCommand would stop the
+    // schedule that sends it.
+    s.sendAsciiFrame = [this](const QString &text) { commandSender.sendAsciiFrame(text); };
+    s.destinationMenuHighestIndex = [this] {
+        return int(connection.dstMenu().entries().size()) - 1;
+    };
+    s.destinationMenuAddress = [this](int index) {
+        const int address = connection.dstMenu().address(index);
+        return quint8(address < 0 ? connection.dc().txDST() : address);
+    };
+    s.startReplyClock = [this] { replyClock.startUhr(true); };
+    return s;
+}

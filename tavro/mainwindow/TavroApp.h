@@ -15,6 +15,7 @@
 #include "CommandSender.h"
 #include "ConfigReplies.h"
 #include "ConnectionServices.h"
+#include "KelvoScheduleHost.h"
 #include "KeyState.h"
 #include "KeyStateReaderKeys.h"
 #include "LinkStarter.h"
@@ -25,6 +26,7 @@
 #include "ModFehlerAnzeigen.h"
 #include "MsgBox.h"
 #include "PlainAsciiPort.h"
+#include "QtUserScheduleTimer.h"
 #include "ReaderCommands.h"
 #include "ReaderConfiguration.h"
 #include "ReaderState.h"
@@ -34,10 +36,12 @@
 #include "ReplyParserSet.h"
 #include "ReplySettings.h"
 #include "ReplyWiring.h"
+#include "RoutingPanelModel.h"
 #include "SarnUsbConnectFlow.h"
 #include "SendWait.h"
 #include "SerialNumberLists.h"
 #include "StatusReplies.h"
+#include "StelvaneSettings.h"
 #include "TagReplies.h"
 #include "TavroViews.h"
 #include "TcpConnectWindows.h"
@@ -45,7 +49,9 @@
 #include "UsbBaudConverter.h"
 #include "UsbRadioDll.h"
 #include "UsbRadioPort.h"
+#include "UserCommandHistory.h"
 #include "UserPaths.h"
+#include "UserScheduler.h"
 #include "VersionReply.h"
 #include "Windows.h"
 #include "modDebugOutput.h"
@@ -192,4 +198,22 @@ public:
     // Which window opened the shared context popup: 1 data window,
     // 2 monitor, 3 reader status window, 4 big counter.
     qint16 popUpContext = 0;
+
+    // The user commands. The scheduler sends the lists of the user buttons
+    // and the Command Builder on timerUser; every send of the command
+    // library stops it (connectionServices.stopUserSchedule), and with the
+    // stress test on the bus reply handler re-arms it after each reply.
+    QtUserScheduleTimer timerUser{[this] { userScheduler.userTimerTick(); }};
+    KelvoScheduleHost userScheduleHost{connection.dc(), userScheduleServices()};
+    UserScheduler userScheduler{userScheduleHost, timerUser};
+    // The Command Builder's history (lbUserCommand).
+    UserCommandHistory userCommandHistory;
+    // [Stelvane]: how the configuration program is started.
+    StelvaneSettings stelvaneSettings;
+    // The routing panel's logic over readerState.routing (routingEnabled,
+    // remoteAddress), which the command sender copies into dc.
+    RoutingPanelModel routingPanel{readerState.routing, true};
+
+private:
+    KelvoScheduleHost::Services userScheduleServices();
 };

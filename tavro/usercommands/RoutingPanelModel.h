@@ -35,6 +35,9 @@ public:
     // The popup item "animate panel while routing".
     void toggleAnimation();
     bool animateRouting() const { return m_animate; }
+    // [RouterPanel] "AnimateRouting" as the settings loader read it; takes
+    // effect the next time routing is switched.
+    void setAnimateRouting(bool on) { m_animate = on; }
 
     // One step of the running caption: the first character moves to the end.
     void tick();

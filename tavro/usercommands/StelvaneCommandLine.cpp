@@ -2,6 +2,8 @@
 
 #include "mox.h"
 
+#include <QProcess>
+
 namespace StelvaneCommandLine {
 
 QString baudRate(const QString &settings)
@@ -79,6 +81,11 @@ bool shared(const StelvaneSettings &s, const StelvaneConnection &c)
 QString commandLine(const QString &stelvanePath, const StelvaneSettings &s, const QString &argument)
 {
     return stelvanePath + QLatin1Char(' ') + s.params + QLatin1Char(' ') + argument;
+}
+
+QStringList arguments(const StelvaneSettings &s, const QString &argument)
+{
+    return QProcess::splitCommand(s.params) + QProcess::splitCommand(argument);
 }
 
 } // namespace StelvaneCommandLine

@@ -4,6 +4,7 @@
 #include "StelvaneSettings.h"
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // What the configuration program's command line is built from, read from the
@@ -43,5 +44,9 @@ bool shared(const StelvaneSettings &s, const StelvaneConnection &c);
 // path, a blank, "Params", a blank and the argument (the path unquoted).
 QString commandLine(const QString &stelvanePath, const StelvaneSettings &s,
                     const QString &argument);
+// The arguments the program is started with: "Params" and the argument, split
+// by the usual quoting rules. The path is not part of them, so a program
+// folder with blanks is no argument boundary.
+QStringList arguments(const StelvaneSettings &s, const QString &argument);
 
 } // namespace StelvaneCommandLine

@@ -30,9 +30,8 @@ void StelvaneRun::startStelvane()
 
     const bool newForm = m_host.fileVersionAbove24(m_stelvanePath);
     const StelvaneConnection conn = m_host.connection();
-    m_lastCommandLine = StelvaneCommandLine::commandLine(
-        m_stelvanePath, m_settings,
-        StelvaneCommandLine::chooseStelvaneArgument(m_settings, conn, newForm));
+    const QString argument = StelvaneCommandLine::chooseStelvaneArgument(m_settings, conn, newForm);
+    m_lastCommandLine = StelvaneCommandLine::commandLine(m_stelvanePath, m_settings, argument);
     m_host.debugPrint(m_lastCommandLine);
 
     const bool isShared = StelvaneCommandLine::shared(m_settings, conn);
@@ -52,7 +51,8 @@ void StelvaneRun::startStelvane()
 
     // A failed start was reported by shellAndWait; the port and the bridge
     // come back all the same.
-    m_host.shellAndWait(m_lastCommandLine, 0);
+    m_host.shellAndWait(m_stelvanePath, StelvaneCommandLine::arguments(m_settings, argument),
+                        m_lastCommandLine, 0);
 
     if (portClosed)
         m_host.toggleComPort();

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // What the start of the configuration program needs of the main window, the
 // bus control and the tool windows. The main window implements it; tests use
@@ -39,5 +40,8 @@ public:
     virtual void setServerMode(bool on) = 0;
     virtual void toggleComPort() = 0;
     // modShellWait.shellAndWait; false when the program could not start.
-    virtual bool shellAndWait(const QString &commandLine, qint16 showCode) = 0;
+    // The program path and its arguments come apart (a folder with blanks
+    // stays one path); `commandLine` is their text as the trace shows it.
+    virtual bool shellAndWait(const QString &program, const QStringList &arguments,
+                              const QString &commandLine, qint16 showCode) = 0;
 };

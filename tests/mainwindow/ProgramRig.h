@@ -9,9 +9,11 @@
 #include "ScopedEnv.h"
 #include "Simulator.h"
 #include "StartHooks.h"
+#include "StartHooksChain.h"
 #include "StartSequence.h"
 #include "TavroApp.h"
 #include "TestSupport.h"
+#include "UserCommandWiring.h"
 #include "WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +68,10 @@ public:
         app->iniFile.setFilename(ini);
         connection = std::make_unique<MainConnectionStart>(*app);
         window = std::make_unique<MDIForm1>(*app);
-        sequence = std::make_unique<StartSequence>(*app, *window, *connection, hooks);
+        // The user commands answer their hooks as in the program.
+        chain = std::make_unique<StartHooksChain>(
+            std::initializer_list<StartHooks *>{&hooks, &window->userCommands()});
+        sequence = std::make_unique<StartSequence>(*app, *window, *connection, *chain);
         window->setStartSequence(sequence.get());
         app->connectionServices.setCaptionHandler(
             [this](const QString &caption) { sequence->setCaption(caption); });
@@ -77,6 +82,7 @@ public:
         if (window)
             window->close();
         sequence.reset();
+        chain.reset();
         window.reset();
         connection.reset();
         app.reset();
@@ -103,6 +109,7 @@ public:
     QStringList boxes;
     std::unique_ptr<TavroApp> app;
     StartHooks hooks;
+    std::unique_ptr<StartHooksChain> chain;
     std::unique_ptr<MainConnectionStart> connection;
     std::unique_ptr<MDIForm1> window;
     std::unique_ptr<StartSequence> sequence;

@@ -153,11 +153,16 @@ struct FakeRunHost : StelvaneRunHost
         conn.open = !conn.open;
         log << QStringLiteral("port %1").arg(conn.open);
     }
-    bool shellAndWait(const QString &line, qint16 show) override
+    bool shellAndWait(const QString &program, const QStringList &arguments, const QString &line,
+                      qint16 show) override
     {
         log << QStringLiteral("run %1 [%2]").arg(show).arg(line);
+        this->program = program;
+        this->arguments = arguments;
         return startOk;
     }
+    QString program;
+    QStringList arguments;
 };
 
 TEST(StelvaneRunTest, ClosedPortIsReopenedEvenWhenTheStartFails)
@@ -215,6 +220,24 @@ TEST(StelvaneRunTest, ShiftOnlyRequestsTheConfigurationAndTickedNoticeIsSaved)
     run.startStelvane();
     EXPECT_FALSE(quiet.log.contains(QStringLiteral("notice")));
     EXPECT_FALSE(quiet.log.join(' ').contains(QStringLiteral("port")));
+}
+
+TEST(StelvaneRunTest, ProgramFolderWithBlanksStaysOnePath)
+{
+    FakeRunHost host;
+    StelvaneSettings s;
+    s.showStartMessage = false;
+    s.params = QStringLiteral("-x \"a b\"");
+    const QString path = QStringLiteral("/opt/my tools/stelvane");
+    StelvaneRun run(host, s, path);
+    run.startStelvane();
+    // The text stays as it is built, the path unquoted.
+    EXPECT_EQ(
+        run.lastCommandLine(),
+        QStringLiteral("/opt/my tools/stelvane -x \"a b\" /c3F@COM3 /b9600 -autostart -hidetree"));
+    EXPECT_EQ(host.program, path);
+    EXPECT_EQ(host.arguments,
+              (QStringList{"-x", "a b", "/c3F@COM3", "/b9600", "-autostart", "-hidetree"}));
 }
 
 } // namespace

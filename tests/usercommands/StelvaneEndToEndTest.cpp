@@ -73,11 +73,11 @@ struct BridgeRunHost : StelvaneRunHost
         dc.setServerMode(on);
     }
     void toggleComPort() override { conn.toggleComPort(); }
-    bool shellAndWait(const QString &commandLine, qint16) override
+    bool shellAndWait(const QString &program, const QStringList &arguments, const QString &,
+                      qint16) override
     {
-        QStringList args = QProcess::splitCommand(commandLine);
         QProcess p;
-        p.start(args.takeFirst(), args);
+        p.start(program, arguments);
         if (!p.waitForStarted())
             return false;
         started = true;

@@ -32,6 +32,14 @@ QProcessEnvironment modShellWait::startupEnvironment(const QRect &geometry, int 
 
 bool modShellWait::shellAndWait(const QString &commandLine, qint16 showCode)
 {
+    const QStringList parts = QProcess::splitCommand(commandLine);
+    return shellAndWait(parts.isEmpty() ? QString() : parts.first(), parts.mid(1), commandLine,
+                        showCode);
+}
+
+bool modShellWait::shellAndWait(const QString &program, const QStringList &arguments,
+                                const QString &commandLine, qint16 showCode)
+{
     const bool maximised = m_mainWindow && m_mainWindow->isMaximized();
     const QRect geometry = m_mainWindow ? m_mainWindow->frameGeometry() : QRect();
 
@@ -43,8 +51,7 @@ bool modShellWait::shellAndWait(const QString &commandLine, qint16 showCode)
     process.setStandardInputFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::ForwardedChannels);
 
-    const QStringList parts = QProcess::splitCommand(commandLine);
-    bool failed = parts.isEmpty();
+    bool failed = program.isEmpty();
     bool started = false;
     bool finished = false;
     QObject::connect(&process, &QProcess::started, [&] { started = true; });
@@ -54,8 +61,8 @@ bool modShellWait::shellAndWait(const QString &commandLine, qint16 showCode)
     });
     QObject::connect(&process, &QProcess::finished, [&] { finished = true; });
     if (!failed) {
-        process.setProgram(parts.first());
-        process.setArguments(parts.mid(1));
+        process.setProgram(program);
+        process.setArguments(arguments);
         process.start();
         waitUntil([&] { return started || failed; }, -1);
     }

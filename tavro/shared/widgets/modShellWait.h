@@ -16,10 +16,10 @@
 // main window is hidden unless the settings ask for it to stay visible; a
 // main window that was hidden has its windows cleared before it comes back.
 //
-// The command line is split into the program and its arguments by the usual
-// quoting rules (QProcess::splitCommand) and started directly, never through
-// a shell. The started program learns where to put its first window from the
-// environment: TAVRO_STARTUP_GEOMETRY "x,y,width,height" (the main window's
+// A command line is split into the program and its arguments by the usual
+// quoting rules (QProcess::splitCommand), or the caller hands both apart; the
+// program is started directly, never through a shell. The started program learns where to put its
+// first window from the environment: TAVRO_STARTUP_GEOMETRY "x,y,width,height" (the main window's
 // frame in pixels) and TAVRO_STARTUP_SHOW, the show code.
 class modShellWait
 {
@@ -40,6 +40,11 @@ public:
     // Runs the command line and waits for it to end. False when it cannot be
     // started (after an "Execution failed : " box); nothing else changes then.
     bool shellAndWait(const QString &commandLine, qint16 showCode);
+    // The same with the program and its arguments kept apart, so a program
+    // path with blanks in it starts as it is; `commandLine` is only the text
+    // the failure box shows.
+    bool shellAndWait(const QString &program, const QStringList &arguments,
+                      const QString &commandLine, qint16 showCode);
 
     // The show code handed on: |showCode|, or maximised when the main window
     // is.

@@ -45,6 +45,8 @@ frmButton::frmButton(bool busMode, const QString &caption, const QString &comman
     form->addRow(QStringLiteral("caption"), txtCaption);
     form->addRow(QStringLiteral("command"), txtCommand);
     form->addRow(buttons);
+    // Room for a list of commands with their repeat counts and intervals.
+    setMinimumWidth(MinimumWidth);
 }
 
 QString frmButton::caption() const

@@ -10,6 +10,8 @@ class QLineEdit;
 class frmButton : public QDialog
 {
 public:
+    static constexpr int MinimumWidth = 360;
+
     frmButton(bool busMode, const QString &caption, const QString &command,
               QWidget *parent = nullptr);
 

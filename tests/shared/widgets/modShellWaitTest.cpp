@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
@@ -88,4 +89,29 @@ TEST(modShellWait, HandsOnShowCodeAndArgumentsWithoutAShell)
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
     EXPECT_EQ(result.readAll(), QByteArray("1|a b;$(touch ") + dir.toUtf8() + "/x)|-1");
     EXPECT_FALSE(QFile::exists(dir + "/x"));
+}
+
+TEST(modShellWait, ProgramInAFolderWithBlanksStartsWithItsArguments)
+{
+    const QString dir = testsupport::freshDir("shellwait blanks") + "/my tools";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString script = dir + "/child.sh";
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nprintf '%s|%s' \"$2\" \"$3\" > \"$1\"\n");
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    ShellRun run;
+    const QString out = dir + "/out.txt";
+    ASSERT_TRUE(run.shell.shellAndWait(script, {out, "/c3F@COM3", "-autostart"},
+                                       script + " " + out + " /c3F@COM3 -autostart", 0));
+    QFile result(out);
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(result.readAll(), QByteArray("/c3F@COM3|-autostart"));
+    EXPECT_TRUE(run.boxes.isEmpty());
+
+    // A failure shows the text as built.
+    EXPECT_FALSE(run.shell.shellAndWait(dir + "/missing", {"-x"}, dir + "/missing -x", 0));
+    EXPECT_EQ(run.boxes, QStringList{"Tavro|Execution failed : " + dir + "/missing -x"});
 }

@@ -2,10 +2,14 @@
 // port of its "/c<dst>@<host>:<port>" argument, sends a version request and
 // appends "reply <hex>" once a frame comes back. Exit code 0 on a reply.
 
+#include "FileVersion.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTcpSocket>
+
+TAVRO_EMBED_FILE_VERSION("1.30.0.0");
 
 int main(int argc, char **argv)
 {

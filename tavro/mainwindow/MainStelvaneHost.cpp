@@ -1,0 +1,157 @@
+#include "MainStelvaneHost.h"
+
+#include "BusDevicesWindows.h"
+#include "KeyState.h"
+#include "ProgramTitle.h"
+#include "TavroApp.h"
+#include "frmMessage.h"
+#include "modFileVersion.h"
+#include "modReaderName.h"
+#include "modShellWait.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+
+MainStelvaneHost::MainStelvaneHost(TavroApp &app, QWidget *mainWindow,
+                                   BusDevicesWindows &busWindows)
+    : m_app(app)
+    , m_mainWindow(mainWindow)
+    , m_busWindows(busWindows)
+{}
+
+bool MainStelvaneHost::shiftHeld()
+{
+    return KeyState::isShiftDown();
+}
+
+void MainStelvaneHost::sendBusCommand(quint8 command, const QByteArray &data)
+{
+    m_app.commandSender.sendBusCommandBytes(command, data);
+}
+
+bool MainStelvaneHost::showStelvaneNotice()
+{
+    // No default sound stands in for the missing system alert.
+    frmMessage box(m_mainWindow);
+    box.chkOption()->setVisible(true);
+    box.imgInfo()->setVisible(false);
+    box.setTitle(programTitle() + QStringLiteral(" : start configuration program"));
+    box.setText(programTitle() + QStringLiteral(" will now start the Stelvane application.\n") +
+                QStringLiteral("Stelvane allows you to do the configuration.\n\n") +
+                programTitle() +
+                QStringLiteral(" will restart automatically when you close Stelvane."));
+    box.exec();
+    return box.optionChecked();
+}
+
+bool MainStelvaneHost::showConfigToolMissing()
+{
+    QApplication::beep();
+    const ReaderIdentity &id = m_app.readerState.identity;
+    frmMessage box(m_mainWindow);
+    box.chkOption()->setVisible(false);
+    box.imgInfo()->setVisible(true);
+    box.setTitle(programTitle() + QStringLiteral(" : configuration program not found"));
+    box.setText(programTitle() + QStringLiteral(" could not find the Stelvane application.\n\n") +
+                QStringLiteral("Stelvane is required to configure the ") +
+                modReaderName::readerModelName(id.deviceType, id.regionCode) +
+                QStringLiteral(".\n\n") + QStringLiteral("Copy Stelvane.exe to the ") +
+                programTitle() + QStringLiteral(" folder and restart ") + programTitle() +
+                QStringLiteral(".\n") + programTitle() +
+                QStringLiteral(" may be able to configure the device") +
+                QStringLiteral(" but it is recommended to use Stelvane.exe."));
+    box.exec();
+    return box.shiftPressed();
+}
+
+void MainStelvaneHost::saveStelvaneSettings(const StelvaneSettings &settings)
+{
+    settings.save(m_app.iniFile);
+}
+
+void MainStelvaneHost::unloadToolWindows()
+{
+    // The FFT, noise monitor, HF diagnosis and UHF windows come with their
+    // own parts; none of them is open in this build.
+}
+
+bool MainStelvaneHost::pollingWindowOpen() const
+{
+    return m_busWindows.pollingWindow() != nullptr;
+}
+
+void MainStelvaneHost::unloadPollingWindow()
+{
+    m_busWindows.unloadPollingWindow();
+}
+
+void MainStelvaneHost::showPollingWindow()
+{
+    m_busWindows.showPollingWindow();
+}
+
+bool MainStelvaneHost::fileVersionAbove24(const QString &path)
+{
+    return modFileVersion::isFileVersionAbove24(path) != 0;
+}
+
+void MainStelvaneHost::debugPrint(const QString &text)
+{
+    m_app.debugOutput.debugPrint(text);
+}
+
+StelvaneConnection MainStelvaneHost::connection() const
+{
+    const MainConnectionState &state = m_app.connection.state;
+    KelvoBus &bus = m_app.connection.dcBus();
+    const modTcpSettings &tcp = bus.tcpSettings();
+    StelvaneConnection c;
+    c.open = state.connectionOpen;
+    c.type = state.connectionType;
+    c.remoteHost = tcp.winsockRemoteHost;
+    c.remotePort = tcp.winsockRemotePort;
+    c.currentComPort = state.comportIndex;
+    c.settings = bus.control().settings();
+    c.txDst = quint8(bus.control().txDST());
+    c.localIP = bus.transports().localIP();
+    c.routingEnabled = m_app.readerState.routing.routingEnabled;
+    c.remoteAddress = m_app.readerState.routing.remoteAddress;
+    return c;
+}
+
+qint32 MainStelvaneHost::localPortGlobal() const
+{
+    return m_app.connection.dcBus().tcpSettings().winsockLocalPort;
+}
+
+void MainStelvaneHost::setLocalPortGlobal(qint32 port)
+{
+    m_app.connection.dcBus().tcpSettings().winsockLocalPort = port;
+}
+
+bool MainStelvaneHost::serverMode() const
+{
+    return m_app.connection.dc().ServerMode();
+}
+
+void MainStelvaneHost::setServerMode(bool on)
+{
+    m_app.connection.setServerMode(on);
+}
+
+void MainStelvaneHost::toggleComPort()
+{
+    m_app.connection.toggleComPort();
+}
+
+bool MainStelvaneHost::shellAndWait(const QString &program, const QStringList &arguments,
+                                    const QString &commandLine, qint16 showCode)
+{
+    modShellWait::Hooks hooks;
+    hooks.tavroVisible = [this] { return m_app.stelvaneSettings.tavroVisible; };
+    hooks.clearWindows = clearWindows;
+    hooks.presenter = m_app.presenter;
+    modShellWait shell(m_mainWindow, std::move(hooks));
+    return shell.shellAndWait(program, arguments, commandLine, showCode);
+}

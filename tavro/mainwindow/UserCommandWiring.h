@@ -1,0 +1,120 @@
+#pragma once
+
+#include "StartHooks.h"
+#include "UserCommandSender.h"
+
+#include <QList>
+#include <QObject>
+
+#include <memory>
+
+class BusDevicesWindows;
+class MainCommands;
+class MainStelvaneHost;
+class QAction;
+class QDockWidget;
+class QMainWindow;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class QWidget;
+class RoutingPanel;
+class TavroApp;
+class UserButtons;
+
+// The main window's user commands: the strip of user command buttons on the
+// right (pages, captions, the button dialog on a right click), the Command
+// Builder, the stress test, the routing panel at the top and the start of
+// the configuration program. The logic is tavro/usercommands'; this object
+// builds the widgets, registers the menu commands and answers the start
+// sequence's hooks for them. The main window owns it (not as a child).
+class UserCommandWiring : public QObject, public StartHooks, public UserCommandSenderHost
+{
+public:
+    UserCommandWiring(TavroApp &app, QMainWindow &window, MainCommands &commands,
+                      BusDevicesWindows &busWindows);
+    ~UserCommandWiring() override;
+
+    // StartHooks
+    void loadUserCommandList() override;
+    // `count` is the highest button index ("numUserButtons" - 1).
+    void createUserButtons(qint16 count) override;
+    void showToolWindows(const MainSettings &settings) override;
+    void loadUserButtons() override;
+    void showRouterPanel(bool busMode) override;
+    void loadStelvaneSettings() override;
+    void reloadToolbarChoices() override;
+    void unloadToolWindows() override;
+    void saveUserCommandList() override;
+
+    // The strip: cmdShortCut(0 .. n-1) and the paging buttons.
+    QWidget *userButtonStrip() const;
+    QPushButton *cmdShortCut(int index) const;
+    int userButtonCount() const { return int(m_buttonWidgets.size()); }
+    QToolButton *cmdPrevButtons() const { return m_prev; }
+    QToolButton *cmdMoreButtons() const { return m_more; }
+    const UserButtons *userButtons() const { return m_buttons.get(); }
+    void layoutUserButtons();
+    // "Show user buttons".
+    void toggleUserButtons();
+    // The strip, its paging buttons and the stress-test item follow
+    // "ShowShortCuts".
+    void applyUserButtonsVisibility();
+    // A right click on a button: the button dialog, modal.
+    void editUserButton(int index);
+    UserCommandSender &sender() { return m_sender; }
+
+    // "Command Builder...", modal.
+    void showCommandBuilder();
+
+    // The routing panel.
+    RoutingPanel *routerPanel() const { return m_routerPanel; }
+    // MDIForm1.switchRouterPanel.
+    void switchRouterPanel(bool on);
+    // "Show &Routing Panel" clicked (its tick already flipped).
+    void showRouterPanelClicked();
+    bool routerPanelChecked() const;
+    // MDIForm1.switchOffRouting: unticks "activate routing".
+    void switchOffRouting();
+    QMenu *routerPanelPopup() const { return m_routerPopup; }
+
+    // MDIForm1.startStelvane.
+    void startStelvane();
+    MainStelvaneHost &stelvaneHost() { return *m_stelvaneHost; }
+    // The command line of the last start (as the trace shows it).
+    QString lastStelvaneCommandLine() const { return m_lastStelvaneCommandLine; }
+
+    // UserCommandSenderHost
+    bool busMode() const override;
+    void clearAck() override;
+    void sendAsciiCommand(const QString &text) override;
+    void startUhr() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildStrip();
+    void buildRouterPanel();
+    void registerCommands();
+    void addUserButton(int index);
+    void showButton(int index);
+    QAction *action(const char *name) const;
+
+    TavroApp &m_app;
+    QMainWindow &m_window;
+    MainCommands &m_commands;
+    UserCommandSender m_sender;
+    std::unique_ptr<UserButtons> m_buttons;
+    QDockWidget *m_stripDock = nullptr;
+    QWidget *m_strip = nullptr;
+    QList<QPushButton *> m_buttonWidgets;
+    QToolButton *m_prev = nullptr;
+    QToolButton *m_more = nullptr;
+    QDockWidget *m_routerDock = nullptr;
+    RoutingPanel *m_routerPanel = nullptr;
+    QMenu *m_routerPopup = nullptr;
+    std::unique_ptr<MainStelvaneHost> m_stelvaneHost;
+    bool m_stelvaneRunning = false;
+    QString m_lastStelvaneCommandLine;
+};
