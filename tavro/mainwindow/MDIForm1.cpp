@@ -4,6 +4,7 @@
 #include "MDIForm1ReplyView.h"
 #include "MDIForm1StatusBar.h"
 #include "MainCommands.h"
+#include "MainMenuBar.h"
 #include "MainQuickSearchHost.h"
 #include "MainToolWindows.h"
 #include "PortMenu.h"
@@ -67,8 +68,7 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
         m_busDevicesWindows->showSetAddress(id.serialNumberHex, id.deviceTypeHex,
                                             int(m_app.connection.dc().txDST()));
     });
-    m_commands->commands.add(QStringLiteral("mnuread"),
-                             [this] { TransponderWiring::showReadWindow(m_app, this); });
+    registerTransponderCommands();
     m_commands->refreshAvailability();
     m_commands->editIniFileAction = [this] {
         if (m_sequence)
@@ -100,6 +100,37 @@ MDIForm1::~MDIForm1()
     disconnect(&m_app.connection, nullptr, this, nullptr);
     m_app.windows.setMainWindow(nullptr);
     delete m_splash;
+}
+
+void MDIForm1::registerTransponderCommands()
+{
+    // A dialog that changes the block-data display option ticks the menu.
+    auto ticks = [this] {
+        const bool ascii = m_app.settings.showAscii;
+        if (QAction *a = m_commands->menus().action(QStringLiteral("mnuOptionsBlockDataAscii")))
+            a->setChecked(ascii);
+        if (QAction *a = m_commands->menus().action(QStringLiteral("mnuOptionsBlockDataHex")))
+            a->setChecked(!ascii);
+    };
+    m_commands->commands.add(QStringLiteral("mnuread"), [this, ticks] {
+        TransponderWiring::showReadWindow(m_app, this, ticks);
+    });
+    m_commands->commands.add(QStringLiteral("mnuWrite"), [this, ticks] {
+        TransponderWiring::showWriteWindow(m_app, this, ticks);
+    });
+    m_commands->commands.add(QStringLiteral("mnuLockBlock"),
+                             [this] { TransponderWiring::showLockWindow(m_app, this); });
+    m_commands->commands.add(QStringLiteral("mnuWriteAFI"),
+                             [this] { TransponderWiring::showAfiWindow(m_app, this); });
+    // F3 and F4 in the reader settings window.
+    if (auto *settings = frmReaderSettings::attach(m_app.readerConfiguration, this)) {
+        settings->showReadWindow = [this, ticks] {
+            TransponderWiring::showReadWindowModal(m_app, this, ticks);
+        };
+        settings->showWriteWindow = [this, ticks] {
+            TransponderWiring::showWriteWindowModal(m_app, this, ticks);
+        };
+    }
 }
 
 void MDIForm1::buildMenus()

@@ -95,6 +95,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void registerTransponderCommands();
     void buildMenus();
     void buildBusDevicesWindows();
     void buildStatusBar();

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -366,6 +367,23 @@ void frmReaderSettings::unload()
 void frmReaderSettings::warn(const QString &text)
 {
     QMessageBox::warning(this, QString(), text);
+}
+
+void frmReaderSettings::keyReleaseEvent(QKeyEvent *event)
+{
+    const bool plain =
+        (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
+    if (plain && !event->isAutoRepeat()) {
+        if (event->key() == Qt::Key_F3 && showReadWindow) {
+            showReadWindow();
+            return;
+        }
+        if (event->key() == Qt::Key_F4 && showWriteWindow) {
+            showWriteWindow();
+            return;
+        }
+    }
+    QWidget::keyReleaseEvent(event);
 }
 
 void frmReaderSettings::closeEvent(QCloseEvent *event)

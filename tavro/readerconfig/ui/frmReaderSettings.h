@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -74,8 +75,14 @@ public:
     void loadConfigurationFile();
     void saveConfigurationFile();
 
+    // F3 and F4 (released without Shift, Ctrl or Alt): the transponder read
+    // and write dialogs, which the main window provides.
+    std::function<void()> showReadWindow;
+    std::function<void()> showWriteWindow;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
     QComboBox *combo(const QStringList &entries);

@@ -34,7 +34,6 @@ QGroupBox *frameWith(const QString &title, QWidget *child)
 
 frmRead::frmRead(const TransponderServices &services, QWidget *parent)
     : QDialog(parent)
-    , m_services(services)
     , cbBlockRead(new QComboBox)
     , cbNumBlocks(new QComboBox)
     , cbTagType(new QComboBox)
@@ -43,6 +42,7 @@ frmRead::frmRead(const TransponderServices &services, QWidget *parent)
     , optionButtonKey1(new QRadioButton(QStringLiteral("use key from volatile memory")))
     , chkOnTop(new QCheckBox(QStringLiteral("stay on top")))
     , cmdOk(new QPushButton(QStringLiteral("Send Command")))
+    , m_services(services)
 {
     setObjectName(QStringLiteral("frmRead"));
     setWindowTitle(QStringLiteral("READ command"));
@@ -74,7 +74,7 @@ frmRead::frmRead(const TransponderServices &services, QWidget *parent)
     grid->addLayout(buttons, 4, 0, 1, 2);
 
     const qint32 type = m_services.sender->state().identity.deviceType;
-    const transponder::TagOpSettings record = m_services.readSettings();
+    const transponder::TagOpSettings record = m_services.tagOpSettings(TagDialog::Read);
     transponderui::fillCombo(cbBlockRead, mox::blockNumberList(type), 1);
     if (record.BlockNumber >= 0 && record.BlockNumber < cbBlockRead->count())
         cbBlockRead->setCurrentIndex(record.BlockNumber);
@@ -124,7 +124,7 @@ void frmRead::send()
         choice.tagTypeCode = static_cast<qint16>(cbTagType->currentData().toInt());
     choice.serialText = cbSerialNumber->currentText();
     choice.serialIndex = cbSerialNumber->findText(choice.serialText);
-    transponder::TagOpSettings record = m_services.readSettings();
+    transponder::TagOpSettings record = m_services.tagOpSettings(TagDialog::Read);
     const qint32 type = m_services.sender->state().identity.deviceType;
     if (auto request = transponder::readRequest(*m_services.commands, type, choice, record)) {
         if (request->tagType == mox::TagTypeMifare)
@@ -133,7 +133,7 @@ void frmRead::send()
             m_services.commands->busReadTag(*request);
     }
     mox::saveTagOpSettings(*m_services.ini, mox::ReadSettingsSection, record);
-    m_services.storeReadSettings(record);
+    m_services.storeTagOpSettings(TagDialog::Read, record);
     if (!chkOnTop->isChecked())
         accept();
 }
@@ -141,28 +141,19 @@ void frmRead::send()
 void frmRead::readMifare(int count, int block, const QString &serial)
 {
     setEnabled(false);
-    if (m_services.windows)
-        m_services.windows->showBusyInfo(
-            QStringLiteral("sending command READ BLOCK"),
-            serial.isEmpty()
-                ? QStringLiteral("make sure that a transponder is present !")
-                : QStringLiteral("make sure that the transponder <%1> is present !").arg(serial));
-    BusMifareHost::Services s;
-    s.sender = m_services.sender;
-    s.wait = m_services.wait;
-    s.dc = m_services.dc;
-    s.cancel = m_services.cancel;
-    s.windows = m_services.windows;
-    s.errors = m_services.errors;
-    s.dataToList = m_services.dataToList;
-    s.showAscii = m_services.showAscii;
-    BusMifareHost host(s);
+    if (m_services.suppressSounds)
+        m_services.suppressSounds(true);
+    transponderui::showPresentTransponderInfo(m_services, serial,
+                                              QStringLiteral("sending command READ BLOCK"));
+    BusMifareHost host(transponderui::mifareHostServices(m_services));
     ModMifare mifare(host);
     MifareRequest request;
     request.blockNumber = static_cast<quint8>(block);
     request.keySource = optionButtonKey1->isChecked() ? 1 : 0;
     request.serial = m_services.commands->hexToTagBlock(serial, mox::TagTypeMifare);
     mifare.mifareRead(request, count);
+    if (m_services.suppressSounds)
+        m_services.suppressSounds(false);
     setEnabled(true);
     setFocus();
 }

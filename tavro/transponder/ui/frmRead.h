@@ -18,13 +18,6 @@ class frmRead : public QDialog
 public:
     frmRead(const TransponderServices &services, QWidget *parent = nullptr);
 
-private:
-    void updateSendState();
-    void refreshSerialNumbers();
-    void send();
-    void readMifare(int count, int block, const QString &serial);
-
-    TransponderServices m_services;
     QComboBox *cbBlockRead;
     QComboBox *cbNumBlocks;
     QComboBox *cbTagType;
@@ -33,4 +26,12 @@ private:
     QRadioButton *optionButtonKey1;
     QCheckBox *chkOnTop;
     QPushButton *cmdOk;
+
+private:
+    void updateSendState();
+    void refreshSerialNumbers();
+    void send();
+    void readMifare(int count, int block, const QString &serial);
+
+    TransponderServices m_services;
 };
