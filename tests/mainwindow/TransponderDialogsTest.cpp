@@ -15,6 +15,7 @@
 #include "frmReaderSettings.h"
 #include "frmWrite.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -418,9 +419,11 @@ TEST(TransponderDialogs, ReaderSettingsF3AndF4OpenReadAndWriteModally)
             if (auto *d = qobject_cast<QDialog *>(modal))
                 d->reject();
         });
-        QTest::keyRelease(settings, key);
+        // Pressed and released in a combo box, which would take F4 itself.
+        QTest::keyClick(settings->cbMode, key);
     }
     EXPECT_EQ(opened, (QStringList{"frmRead", "frmWrite"}));
+    EXPECT_FALSE(settings->cbMode->view()->isVisible());
     // With Ctrl held the keys are not taken.
     QTest::keyRelease(settings, Qt::Key_F3, Qt::ControlModifier);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

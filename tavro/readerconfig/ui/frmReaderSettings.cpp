@@ -214,6 +214,10 @@ frmReaderSettings::frmReaderSettings(ReaderConfiguration &config, QWidget *owner
     addAction(load);
     addAction(save);
     setContextMenuPolicy(Qt::ActionsContextMenu);
+    // The window sees F3 and F4 before its controls do (a combo box would
+    // open its list on F4).
+    for (QWidget *child : findChildren<QWidget *>())
+        child->installEventFilter(this);
 
     m_config.setView(this);
     refresh();
@@ -369,21 +373,39 @@ void frmReaderSettings::warn(const QString &text)
     QMessageBox::warning(this, QString(), text);
 }
 
-void frmReaderSettings::keyReleaseEvent(QKeyEvent *event)
+bool frmReaderSettings::takeWindowKey(QKeyEvent *event)
 {
     const bool plain =
         (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
-    if (plain && !event->isAutoRepeat()) {
-        if (event->key() == Qt::Key_F3 && showReadWindow) {
-            showReadWindow();
-            return;
-        }
-        if (event->key() == Qt::Key_F4 && showWriteWindow) {
-            showWriteWindow();
-            return;
-        }
-    }
-    QWidget::keyReleaseEvent(event);
+    if (!plain || (event->key() != Qt::Key_F3 && event->key() != Qt::Key_F4))
+        return false;
+    const auto &action = event->key() == Qt::Key_F3 ? showReadWindow : showWriteWindow;
+    if (!action)
+        return false;
+    // The dialog opens when the key is released.
+    if (event->type() == QEvent::KeyRelease && !event->isAutoRepeat())
+        action();
+    return true;
+}
+
+bool frmReaderSettings::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        if (takeWindowKey(static_cast<QKeyEvent *>(event)))
+            return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmReaderSettings::keyPressEvent(QKeyEvent *event)
+{
+    if (!takeWindowKey(event))
+        QWidget::keyPressEvent(event);
+}
+
+void frmReaderSettings::keyReleaseEvent(QKeyEvent *event)
+{
+    if (!takeWindowKey(event))
+        QWidget::keyReleaseEvent(event);
 }
 
 void frmReaderSettings::closeEvent(QCloseEvent *event)

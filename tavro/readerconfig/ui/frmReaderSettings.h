@@ -82,9 +82,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // F3/F4 without modifiers: consumed, the dialog opened on release.
+    bool takeWindowKey(QKeyEvent *event);
+
     QComboBox *combo(const QStringList &entries);
     // Copies the widgets into the model and runs the checks.
     void controlsChanged(bool runChecks);
