@@ -2,13 +2,18 @@
 
 #include "BusMifareHost.h"
 #include "CIniFile.h"
+#include "CSender.h"
 #include "CommandSender.h"
 #include "HfTagRequests.h"
 #include "ModMifare.h"
 #include "ReaderCommands.h"
 #include "ReaderState.h"
 #include "ReaderWindows.h"
+#include "TextBoxFilter.h"
 #include "TransponderUi.h"
+#include "Windows.h"
+#include "modDevProps.h"
+#include "mox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,8 +21,10 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,12 +48,21 @@ frmRead::frmRead(const TransponderServices &services, QWidget *parent)
     , fraMifareKeys(new QGroupBox(QStringLiteral("Select which Mifare key the reader should use")))
     , optionButtonKey1(new QRadioButton(QStringLiteral("use key from volatile memory")))
     , chkOnTop(new QCheckBox(QStringLiteral("stay on top")))
+    , chkAutoRefresh(new QCheckBox(QStringLiteral("auto refresh")))
+    , cmdRefresh(new QPushButton(QStringLiteral("Refresh List")))
     , cmdOk(new QPushButton(QStringLiteral("Send Command")))
     , m_services(services)
 {
     setObjectName(QStringLiteral("frmRead"));
     setWindowTitle(QStringLiteral("READ command"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     cbSerialNumber->setEditable(true);
+    cbSerialNumber->setInsertPolicy(QComboBox::NoInsert);
+    TextBoxFilter::install(cbSerialNumber->lineEdit(), &mox::hexKeyFilter, false);
+    cmdRefresh->setToolTip(QStringLiteral("refresh serial no list"));
+    chkAutoRefresh->setToolTip(QStringLiteral("check to refresh serial no list automatically"));
+    chkOnTop->setToolTip(QStringLiteral("stay on top"));
     auto *info =
         new QLabel(QStringLiteral("This window allows you to read block data from a transponder"));
     info->setAlignment(Qt::AlignCenter);
@@ -64,7 +80,12 @@ frmRead::frmRead(const TransponderServices &services, QWidget *parent)
     grid->addWidget(frameWith(QStringLiteral("&block No"), cbBlockRead), 1, 0);
     grid->addWidget(frameWith(QStringLiteral("number &of blocks"), cbNumBlocks), 1, 1);
     grid->addWidget(frameWith(QStringLiteral("&tag type"), cbTagType), 2, 0);
-    grid->addWidget(frameWith(QStringLiteral("&serial No"), cbSerialNumber), 2, 1);
+    auto *serialFrame = new QGroupBox(QStringLiteral("&serial No"));
+    auto *serialLayout = new QGridLayout(serialFrame);
+    serialLayout->addWidget(cbSerialNumber, 0, 0, 1, 2);
+    serialLayout->addWidget(cmdRefresh, 1, 0);
+    serialLayout->addWidget(chkAutoRefresh, 1, 1);
+    grid->addWidget(serialFrame, 2, 1);
     grid->addWidget(fraMifareKeys, 3, 0, 1, 2);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(chkOnTop);
@@ -72,12 +93,16 @@ frmRead::frmRead(const TransponderServices &services, QWidget *parent)
     buttons->addWidget(cmdOk);
     buttons->addWidget(cancel);
     grid->addLayout(buttons, 4, 0, 1, 2);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
 
+    if (m_services.broadcaster)
+        connect(m_services.broadcaster, &CSender::broadcast, this, &frmRead::onBroadcast);
     const qint32 type = m_services.sender->state().identity.deviceType;
     const transponder::TagOpSettings record = m_services.tagOpSettings(TagDialog::Read);
     transponderui::fillCombo(cbBlockRead, mox::blockNumberList(type), 1);
     if (record.BlockNumber >= 0 && record.BlockNumber < cbBlockRead->count())
         cbBlockRead->setCurrentIndex(record.BlockNumber);
+    m_desktopProgrammer = modDevProps::isDesktopProgrammer(type);
     transponderui::fillCombo(
         cbTagType, mox::tagTypeList(transponderui::readerFamily(type, *m_services.ini), false), 0);
     transponderui::fillCombo(
@@ -86,15 +111,85 @@ frmRead::frmRead(const TransponderServices &services, QWidget *parent)
         cbNumBlocks->setCurrentIndex(record.BlockCount - 1);
     transponderui::selectByItemData(cbTagType, record.TagType);
     refreshSerialNumbers();
-    const bool lf = type == 0x2036 || type == 0x203C;
+    if (record.serialIndex >= 0 && record.serialIndex < cbSerialNumber->count())
+        cbSerialNumber->setCurrentIndex(record.serialIndex);
+    // The LF readers read their one block of the tag in the field.
+    const bool lf = type == modDevProps::TypeLf10ByteBlocks || type == modDevProps::TypeBoj90;
     cbBlockRead->setEnabled(!lf);
     cbNumBlocks->setEnabled(!lf);
+    serialFrame->setVisible(!lf);
+    if (m_services.placement) {
+        chkOnTop->setChecked(m_services.placement->getSettingNumber(
+                                 RegistrySection, QStringLiteral("OnTop"), 0) != 0);
+        chkAutoRefresh->setChecked(
+            m_services.placement->getSettingNumber(
+                RegistrySection, QStringLiteral("autoRefreshSerialNumbers"), 1) != 0);
+        optionButtonKey1->setChecked(
+            m_services.placement->getSettingNumber(
+                RegistrySection, QStringLiteral("keyFromVolatileMemory"), 0) != 0);
+    } else {
+        chkAutoRefresh->setChecked(true);
+    }
+    connect(chkAutoRefresh, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_services.placement)
+            m_services.placement->saveSettingNumber(
+                RegistrySection, QStringLiteral("autoRefreshSerialNumbers"), on ? 1 : 0);
+    });
+    connect(cmdRefresh, &QPushButton::clicked, this, &frmRead::refreshSerialNumbers);
 
     connect(cbTagType, &QComboBox::currentIndexChanged, this, &frmRead::updateSendState);
     connect(cbSerialNumber, &QComboBox::editTextChanged, this, &frmRead::updateSendState);
     connect(cmdOk, &QPushButton::clicked, this, &frmRead::send);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     updateSendState();
+}
+
+void frmRead::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_services.placement)
+        m_services.placement->restorePositionOrCentre(this, RegistrySection);
+    updateSendState();
+}
+
+void frmRead::done(int result)
+{
+    if (m_services.placement) {
+        m_services.placement->saveSettingNumber(RegistrySection, QStringLiteral("OnTop"),
+                                                chkOnTop->isChecked() ? 1 : 0);
+        if (chkOnTop->isChecked())
+            m_services.placement->saveWindowPosition(this, RegistrySection);
+    }
+    QDialog::done(result);
+}
+
+void frmRead::onBroadcast(qint16 code)
+{
+    switch (code) {
+    case CSender::SerialNumberAdded:
+    case CSender::SerialNumberListChanged:
+        if (chkAutoRefresh->isChecked())
+            refreshSerialNumbers();
+        break;
+    case CSender::VersionShown:
+        if (modDevProps::isUhfReader(m_services.sender->state().identity.deviceType))
+            reject();
+        else
+            refreshTagTypes();
+        break;
+    default:
+        break;
+    }
+}
+
+void frmRead::refreshTagTypes()
+{
+    const qint32 type = m_services.sender->state().identity.deviceType;
+    if (modDevProps::isDesktopProgrammer(type) == m_desktopProgrammer)
+        return;
+    m_desktopProgrammer = !m_desktopProgrammer;
+    transponderui::fillCombo(
+        cbTagType, mox::tagTypeList(transponderui::readerFamily(type, *m_services.ini), false), 0);
 }
 
 void frmRead::updateSendState()
@@ -108,11 +203,13 @@ void frmRead::updateSendState()
 
 void frmRead::refreshSerialNumbers()
 {
+    const QSignalBlocker quiet(cbSerialNumber);
     cbSerialNumber->clear();
     if (m_services.serialNumbers)
         cbSerialNumber->addItems(m_services.serialNumbers());
     if (cbSerialNumber->count() > 0)
         cbSerialNumber->setCurrentIndex(0);
+    updateSendState();
 }
 
 void frmRead::send()
@@ -134,6 +231,10 @@ void frmRead::send()
     }
     mox::saveTagOpSettings(*m_services.ini, mox::ReadSettingsSection, record);
     m_services.storeTagOpSettings(TagDialog::Read, record);
+    if (m_services.placement)
+        m_services.placement->saveSettingNumber(RegistrySection,
+                                                QStringLiteral("keyFromVolatileMemory"),
+                                                optionButtonKey1->isChecked() ? 1 : 0);
     if (!chkOnTop->isChecked())
         accept();
 }

@@ -16,6 +16,8 @@ class frmRead : public QDialog
 {
     Q_OBJECT
 public:
+    static inline const QString RegistrySection = QStringLiteral("TRANSPONDERREADWINDOW");
+
     frmRead(const TransponderServices &services, QWidget *parent = nullptr);
 
     QComboBox *cbBlockRead;
@@ -25,13 +27,23 @@ public:
     QGroupBox *fraMifareKeys;
     QRadioButton *optionButtonKey1;
     QCheckBox *chkOnTop;
+    QCheckBox *chkAutoRefresh;
+    QPushButton *cmdRefresh;
     QPushButton *cmdOk;
 
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void onBroadcast(qint16 code);
+    void refreshTagTypes();
     void updateSendState();
     void refreshSerialNumbers();
     void send();
     void readMifare(int count, int block, const QString &serial);
 
     TransponderServices m_services;
+    bool m_desktopProgrammer = false;
 };
