@@ -82,7 +82,17 @@ TransponderServices services(TavroApp &app, std::function<void()> asciiOptionSav
         if (dialog == TagDialog::Write)
             app.writeDataText = t.dataText;
     };
-    s.serialNumbers = [&app] { return app.serialNumberLists.lbSerialNumbers; };
+    s.serialNumbers = [&app] {
+        QList<SerialNumberEntry> list;
+        const SerialNumberLists &lists = app.serialNumberLists;
+        for (const QString &serial : lists.lbSerialNumbers) {
+            SerialNumberEntry e{serial, std::nullopt};
+            if (const int type = lists.tagTypeOf(serial); type >= 0)
+                e.tagType = type;
+            list << e;
+        }
+        return list;
+    };
     s.progData = [&app] { return app.lbProgData; };
     s.addProgData = [&app](const QString &text) {
         app.lbProgData.removeAll(text);

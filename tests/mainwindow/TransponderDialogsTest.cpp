@@ -212,6 +212,25 @@ TEST(TransponderDialogs, WriteSendsBlocksPaddedInFrontAndKeepsTheText)
     again->reject();
 }
 
+TEST(TransponderDialogs, ChoosingASerialNumberChoosesTheTagTypeItWasReadWith)
+{
+    DialogRig p(hfReader());
+    // An inventory lists the transponders in the field with their tag types.
+    p.window->commands().commands.run(QStringLiteral("mnuInventory"));
+    ASSERT_TRUE(p.waitFor([&] { return p.app->serialNumberLists.lbSerialNumbers.size() == 2; }));
+    p.app->serialNumberLists.addTransponder(IcodeSerial, 1);
+    auto *r = p.openDialog<frmRead>("mnuread");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->cbSerialNumber->currentText(), IcodeSerial);
+    EXPECT_EQ(r->cbTagType->currentText(), "ICODE");
+    const int sli = r->cbSerialNumber->findText("00E00401020304AA");
+    ASSERT_GE(sli, 0);
+    r->cbSerialNumber->setCurrentIndex(sli);
+    emit r->cbSerialNumber->activated(sli);
+    EXPECT_EQ(r->cbTagType->currentText(), "SLI");
+    r->reject();
+}
+
 TEST(TransponderDialogs, WriteTemplateFillsTheDialog)
 {
     DialogRig p(hfReader(), QStringLiteral("[WriteTemplates]\r\n"

@@ -3,10 +3,12 @@
 #include "MsgBox.h"
 #include "TagOpSettings.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class CIniFile;
 class CommandSender;
@@ -19,6 +21,14 @@ class SendWait;
 class WaitClock;
 class Windows;
 struct CancelState;
+
+// One entry of the main window's serial-number list: the serial number and
+// the tag-type code it was read with (none when unknown).
+struct SerialNumberEntry
+{
+    QString serial;
+    std::optional<int> tagType;
+};
 
 // Which of the four settings records a dialog keeps.
 enum class TagDialog { Read, Write, Security, Afi };
@@ -46,7 +56,7 @@ struct TransponderServices
     // A dialog's record: read when the dialog loads, stored on Send.
     std::function<transponder::TagOpSettings(TagDialog)> tagOpSettings;
     std::function<void(TagDialog, const transponder::TagOpSettings &)> storeTagOpSettings;
-    std::function<QStringList()> serialNumbers;
+    std::function<QList<SerialNumberEntry>()> serialNumbers;
     // The main window's history of written data texts, newest first.
     std::function<QStringList()> progData;
     std::function<void(const QString &)> addProgData;

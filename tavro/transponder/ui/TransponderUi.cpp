@@ -79,6 +79,23 @@ void showPresentTransponderInfo(const TransponderServices &services, const QStri
         services.windows->showBusyInfo(caption, presentTransponderText(serial));
 }
 
+void copySerialNumbers(QComboBox *combo, const TransponderServices &services)
+{
+    combo->clear();
+    if (!services.serialNumbers)
+        return;
+    for (const SerialNumberEntry &e : services.serialNumbers())
+        combo->addItem(e.serial, e.tagType ? QVariant(*e.tagType) : QVariant());
+    combo->setCurrentIndex(-1);
+}
+
+void selectTagTypeOfSerial(QComboBox *tagTypes, const QComboBox *serials)
+{
+    const QVariant code = serials->currentData();
+    if (serials->currentIndex() >= 0 && code.isValid())
+        selectByItemData(tagTypes, code.toInt());
+}
+
 BusMifareHost::Services mifareHostServices(const TransponderServices &services)
 {
     BusMifareHost::Services s;

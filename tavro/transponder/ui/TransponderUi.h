@@ -31,6 +31,13 @@ QString presentTransponderText(const QString &serial);
 void showPresentTransponderInfo(const TransponderServices &services, const QString &serial,
                                 const QString &caption);
 
+// mox.copyListToCombo with the main window's serial numbers: entries with
+// their tag types as item data, nothing chosen.
+void copySerialNumbers(QComboBox *combo, const TransponderServices &services);
+// Chooses in `tagTypes` the tag type the chosen serial number was read with
+// (by list position, so the tag-type list's handlers run).
+void selectTagTypeOfSerial(QComboBox *tagTypes, const QComboBox *serials);
+
 // The Mifare conversation's host over the dialogs' services.
 BusMifareHost::Services mifareHostServices(const TransponderServices &services);
 

@@ -78,8 +78,7 @@ frmLock::frmLock(const TransponderServices &services, QWidget *parent)
             cbTagType, mox::tagTypeList(transponderui::readerFamily(type, *m_services.ini), true),
             0);
     transponderui::selectByItemData(cbTagType, m_record.TagType);
-    if (m_services.serialNumbers)
-        cbSerialNumber->addItems(m_services.serialNumbers());
+    transponderui::copySerialNumbers(cbSerialNumber, m_services);
     cbSerialNumber->setCurrentIndex(m_record.serialIndex >= 0 &&
                                             m_record.serialIndex < cbSerialNumber->count()
                                         ? m_record.serialIndex

@@ -139,6 +139,11 @@ frmRead::frmRead(const TransponderServices &services, QWidget *parent)
 
     connect(cbTagType, &QComboBox::currentIndexChanged, this, &frmRead::updateSendState);
     connect(cbSerialNumber, &QComboBox::editTextChanged, this, &frmRead::updateSendState);
+    // Choosing a listed serial number chooses the tag type it was read with.
+    connect(cbSerialNumber, &QComboBox::activated, this, [this] {
+        transponderui::selectTagTypeOfSerial(cbTagType, cbSerialNumber);
+        updateSendState();
+    });
     connect(cmdOk, &QPushButton::clicked, this, &frmRead::send);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     updateSendState();
@@ -205,10 +210,11 @@ void frmRead::refreshSerialNumbers()
 {
     const QSignalBlocker quiet(cbSerialNumber);
     cbSerialNumber->clear();
-    if (m_services.serialNumbers)
-        cbSerialNumber->addItems(m_services.serialNumbers());
-    if (cbSerialNumber->count() > 0)
+    transponderui::copySerialNumbers(cbSerialNumber, m_services);
+    if (cbSerialNumber->count() > 0) {
         cbSerialNumber->setCurrentIndex(0);
+        transponderui::selectTagTypeOfSerial(cbTagType, cbSerialNumber);
+    }
     updateSendState();
 }
 

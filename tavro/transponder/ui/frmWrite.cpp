@@ -192,9 +192,10 @@ frmWrite::frmWrite(const TransponderServices &services, QWidget *parent)
     connect(cbData, &QComboBox::activated, this, &frmWrite::checkDataLength);
     connect(cbNumBlocks, &QComboBox::currentIndexChanged, this, &frmWrite::checkDataLength);
     connect(cbSerialNumber, &QComboBox::editTextChanged, this, &frmWrite::updateSendState);
-    connect(cbSerialNumber, &QComboBox::activated, this, [this](int index) {
+    // Choosing a listed serial number chooses the tag type it was read with.
+    connect(cbSerialNumber, &QComboBox::activated, this, [this] {
         updateSendState();
-        Q_UNUSED(index);
+        transponderui::selectTagTypeOfSerial(cbTagType, cbSerialNumber);
     });
     connect(chkASCII, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_asciiFromBroadcast && m_services.setAsciiOption)
@@ -335,11 +336,11 @@ void frmWrite::refreshSerialNumbers()
 {
     const QString typed = cbSerialNumber->currentText();
     cbSerialNumber->clear();
-    if (m_services.serialNumbers)
-        cbSerialNumber->addItems(m_services.serialNumbers());
-    if (cbSerialNumber->count() > 0)
+    transponderui::copySerialNumbers(cbSerialNumber, m_services);
+    if (cbSerialNumber->count() > 0) {
         cbSerialNumber->setCurrentIndex(0);
-    else
+        transponderui::selectTagTypeOfSerial(cbTagType, cbSerialNumber);
+    } else
         cbSerialNumber->setEditText(typed);
     updateSendState();
 }
