@@ -1,5 +1,6 @@
 #include "TransponderWiring.h"
 
+#include "MainKeyFilter.h"
 #include "TagOpSettings.h"
 #include "TavroApp.h"
 #include "frmAFI.h"
@@ -31,6 +32,14 @@ TagOpSettings &mainRecord(TavroApp &app, TagDialog dialog)
 // The history of written data texts: an equal text moves to the top; at
 // most this many entries.
 constexpr int ProgDataEntries = 101;
+
+// The read and write dialogs pass their key presses to the program-wide
+// shortcuts (F7, Ctrl+Y, …).
+QDialog *withShortcuts(QDialog *dialog)
+{
+    MainKeyFilter::forwardKeys(dialog, false);
+    return dialog;
+}
 
 void runModal(QDialog *dialog, QWidget *mainWindow)
 {
@@ -122,7 +131,7 @@ TransponderServices services(TavroApp &app, std::function<void()> asciiOptionSav
 void showReadWindow(TavroApp &app, QWidget *mainWindow,
                     const std::function<void()> &asciiOptionSaved)
 {
-    auto *dialog = new frmRead(services(app, asciiOptionSaved), mainWindow);
+    auto *dialog = withShortcuts(new frmRead(services(app, asciiOptionSaved), mainWindow));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
 }
@@ -130,7 +139,7 @@ void showReadWindow(TavroApp &app, QWidget *mainWindow,
 void showWriteWindow(TavroApp &app, QWidget *mainWindow,
                      const std::function<void()> &asciiOptionSaved)
 {
-    auto *dialog = new frmWrite(services(app, asciiOptionSaved), mainWindow);
+    auto *dialog = withShortcuts(new frmWrite(services(app, asciiOptionSaved), mainWindow));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
 }
@@ -138,13 +147,13 @@ void showWriteWindow(TavroApp &app, QWidget *mainWindow,
 void showReadWindowModal(TavroApp &app, QWidget *mainWindow,
                          const std::function<void()> &asciiOptionSaved)
 {
-    runModal(new frmRead(services(app, asciiOptionSaved), mainWindow), mainWindow);
+    runModal(withShortcuts(new frmRead(services(app, asciiOptionSaved), mainWindow)), mainWindow);
 }
 
 void showWriteWindowModal(TavroApp &app, QWidget *mainWindow,
                           const std::function<void()> &asciiOptionSaved)
 {
-    runModal(new frmWrite(services(app, asciiOptionSaved), mainWindow), mainWindow);
+    runModal(withShortcuts(new frmWrite(services(app, asciiOptionSaved), mainWindow)), mainWindow);
 }
 
 void showLockWindow(TavroApp &app, QWidget *mainWindow)
