@@ -203,6 +203,14 @@ TEST(TransponderDialogs, WriteSendsBlocksPaddedInFrontAndKeepsTheText)
     EXPECT_EQ(p.app->iniFile.GetNumber("WriteSettings", "BlockNumber", -1), 4);
     EXPECT_TRUE(p.waitFor([&] { return !w || !w->isVisible(); }));
 
+    // The same text again leaves one entry for it at the top.
+    p.app->lbProgData.prepend("AABB");
+    w = p.openDialog<frmWrite>("mnuWrite");
+    ASSERT_NE(w, nullptr);
+    w->cbData->setEditText("112233");
+    w->cmdOk->click();
+    EXPECT_EQ(p.app->lbProgData, (QStringList{"112233", "AABB"}));
+
     // The next write dialog offers the text again and starts from the record.
     auto *again = p.openDialog<frmWrite>("mnuWrite");
     ASSERT_NE(again, nullptr);
@@ -229,6 +237,30 @@ TEST(TransponderDialogs, ChoosingASerialNumberChoosesTheTagTypeItWasReadWith)
     emit r->cbSerialNumber->activated(sli);
     EXPECT_EQ(r->cbTagType->currentText(), "SLI");
     r->reject();
+}
+
+TEST(TransponderDialogs, AsciiTextLongerThanTheBlocksTurnsRedAndTheBoxSavesTheOption)
+{
+    DialogRig p(hfReader());
+    p.app->settings.showAscii = true;
+    auto *w = p.openDialog<frmWrite>("mnuWrite");
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->chkASCII->isChecked());
+    w->cbTagType->setCurrentIndex(w->cbTagType->findData(6)); // "EM", 4-byte blocks
+    w->cbNumBlocks->setCurrentIndex(w->cbNumBlocks->findText("2"));
+    const auto red = [](QComboBox *c) { return c->palette().color(QPalette::Base) == Qt::red; };
+    w->cbData->setEditText("12345678");
+    EXPECT_FALSE(red(w->cbData) || red(w->cbNumBlocks));
+    w->cbData->setEditText("123456789");
+    EXPECT_TRUE(red(w->cbData) && red(w->cbNumBlocks));
+
+    // Unticking the box shows block data as hexadecimal again, saved at once.
+    w->chkASCII->click();
+    EXPECT_FALSE(p.app->settings.showAscii);
+    EXPECT_EQ(p.app->iniFile.GetNumber("Options", "ShowAscii", 1), 0);
+    EXPECT_TRUE(p.window->commands().menus().action("mnuOptionsBlockDataHex")->isChecked());
+    EXPECT_FALSE(red(w->cbData));
+    w->reject();
 }
 
 TEST(TransponderDialogs, WriteTemplateFillsTheDialog)
