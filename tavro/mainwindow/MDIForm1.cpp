@@ -19,6 +19,7 @@
 #include "version.h"
 
 #include "StatusLineLabel.h"
+#include "TransponderKeys.h"
 #include "TransponderWiring.h"
 #include "ViewWindows.h"
 #include "frmConfigSound.h"
@@ -91,6 +92,7 @@ MDIForm1::~MDIForm1()
     m_app.views.statusLine.setServices(status);
     disconnect(&m_app.views.sounds, nullptr, this, nullptr);
     m_commands->setToolWindows(nullptr);
+    m_commands->setLaterKeys(nullptr);
     delete m_viewWindows;
     m_app.connectionServices.setUiStateHandlers({}, {});
     m_app.connectionServices.setStatusBar(nullptr);
@@ -122,6 +124,10 @@ void MDIForm1::registerTransponderCommands()
                              [this] { TransponderWiring::showLockWindow(m_app, this); });
     m_commands->commands.add(QStringLiteral("mnuWriteAFI"),
                              [this] { TransponderWiring::showAfiWindow(m_app, this); });
+    // The single key "W".
+    m_transponderKeys = std::make_unique<TransponderKeys>(
+        [this, ticks] { TransponderWiring::showWriteWindowModal(m_app, this, ticks); });
+    m_commands->setLaterKeys(m_transponderKeys.get());
     // F3 and F4 in the reader settings window.
     if (auto *settings = frmReaderSettings::attach(m_app.readerConfiguration, this)) {
         settings->showReadWindow = [this, ticks] {

@@ -11,6 +11,7 @@
 
 class QAction;
 
+class TransponderKeys;
 class MDIForm1ReplyView;
 class MainCommands;
 class BusDevicesWindows;
@@ -136,4 +137,5 @@ private:
     QTimer *m_splashTimer;
     bool m_unloaded = false;
     MainCommands *m_commands = nullptr;
+    std::unique_ptr<TransponderKeys> m_transponderKeys;
 };

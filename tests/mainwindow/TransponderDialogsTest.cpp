@@ -456,6 +456,22 @@ TEST(TransponderDialogs, SilentReaderEndsTheAfiSequenceAfterItsRead)
     EXPECT_TRUE(p.action("mnuWriteAFI")->isEnabled());
 }
 
+TEST(TransponderDialogs, KeyWOpensTheWriteDialogModally)
+{
+    DialogRig p(hfReader());
+    p.window->show();
+    p.window->activateWindow();
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        opened = modal ? modal->objectName() : QStringLiteral("none");
+        if (auto *d = qobject_cast<QDialog *>(modal))
+            d->reject();
+    });
+    QTest::keyClick(p.window.get(), Qt::Key_W);
+    EXPECT_EQ(opened, "frmWrite");
+}
+
 TEST(TransponderDialogs, ReaderSettingsF3AndF4OpenReadAndWriteModally)
 {
     DialogRig p(hfReader());
