@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -155,6 +156,14 @@ void frmRead::showEvent(QShowEvent *event)
     if (m_services.placement)
         m_services.placement->restorePositionOrCentre(this, RegistrySection);
     updateSendState();
+}
+
+void frmRead::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // The connection may have closed or opened meanwhile.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        updateSendState();
 }
 
 void frmRead::done(int result)

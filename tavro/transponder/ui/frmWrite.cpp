@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -223,6 +224,14 @@ void frmWrite::showEvent(QShowEvent *event)
     if (m_services.placement)
         m_services.placement->restorePositionOrCentre(this, RegistrySection);
     updateSendState();
+}
+
+void frmWrite::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // The connection may have closed or opened meanwhile.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        updateSendState();
 }
 
 void frmWrite::done(int result)
