@@ -4,6 +4,7 @@
 #include "MDIForm1ReplyView.h"
 #include "MDIForm1StatusBar.h"
 #include "MainCommands.h"
+#include "MainMenuBar.h"
 #include "MainQuickSearchHost.h"
 #include "MainToolWindows.h"
 #include "PortMenu.h"
@@ -18,6 +19,7 @@
 #include "version.h"
 
 #include "StatusLineLabel.h"
+#include "TransponderKeys.h"
 #include "TransponderWiring.h"
 #include "UserCommandWiring.h"
 #include "ViewWindows.h"
@@ -68,8 +70,7 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
         m_busDevicesWindows->showSetAddress(id.serialNumberHex, id.deviceTypeHex,
                                             int(m_app.connection.dc().txDST()));
     });
-    m_commands->commands.add(QStringLiteral("mnuread"),
-                             [this] { TransponderWiring::showReadWindow(m_app, this); });
+    registerTransponderCommands();
     m_commands->refreshAvailability();
     m_userCommands =
         std::make_unique<UserCommandWiring>(m_app, *this, *m_commands, *m_busDevicesWindows);
@@ -97,6 +98,7 @@ MDIForm1::~MDIForm1()
     m_app.views.statusLine.setServices(status);
     disconnect(&m_app.views.sounds, nullptr, this, nullptr);
     m_commands->setToolWindows(nullptr);
+    m_commands->setLaterKeys(nullptr);
     delete m_viewWindows;
     m_app.connectionServices.setUiStateHandlers({}, {});
     m_app.connectionServices.setStatusBar(nullptr);
@@ -106,6 +108,41 @@ MDIForm1::~MDIForm1()
     disconnect(&m_app.connection, nullptr, this, nullptr);
     m_app.windows.setMainWindow(nullptr);
     delete m_splash;
+}
+
+void MDIForm1::registerTransponderCommands()
+{
+    // A dialog that changes the block-data display option ticks the menu.
+    auto ticks = [this] {
+        const bool ascii = m_app.settings.showAscii;
+        if (QAction *a = m_commands->menus().action(QStringLiteral("mnuOptionsBlockDataAscii")))
+            a->setChecked(ascii);
+        if (QAction *a = m_commands->menus().action(QStringLiteral("mnuOptionsBlockDataHex")))
+            a->setChecked(!ascii);
+    };
+    m_commands->commands.add(QStringLiteral("mnuread"), [this, ticks] {
+        TransponderWiring::showReadWindow(m_app, this, ticks);
+    });
+    m_commands->commands.add(QStringLiteral("mnuWrite"), [this, ticks] {
+        TransponderWiring::showWriteWindow(m_app, this, ticks);
+    });
+    m_commands->commands.add(QStringLiteral("mnuLockBlock"),
+                             [this] { TransponderWiring::showLockWindow(m_app, this); });
+    m_commands->commands.add(QStringLiteral("mnuWriteAFI"),
+                             [this] { TransponderWiring::showAfiWindow(m_app, this); });
+    // The single key "W".
+    m_transponderKeys = std::make_unique<TransponderKeys>(
+        [this, ticks] { TransponderWiring::showWriteWindowModal(m_app, this, ticks); });
+    m_commands->setLaterKeys(m_transponderKeys.get());
+    // F3 and F4 in the reader settings window.
+    if (auto *settings = frmReaderSettings::attach(m_app.readerConfiguration, this)) {
+        settings->showReadWindow = [this, ticks] {
+            TransponderWiring::showReadWindowModal(m_app, this, ticks);
+        };
+        settings->showWriteWindow = [this, ticks] {
+            TransponderWiring::showWriteWindowModal(m_app, this, ticks);
+        };
+    }
 }
 
 void MDIForm1::buildMenus()

@@ -11,6 +11,7 @@
 
 class QAction;
 
+class TransponderKeys;
 class MDIForm1ReplyView;
 class MainCommands;
 class BusDevicesWindows;
@@ -99,6 +100,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void registerTransponderCommands();
     void buildMenus();
     void buildBusDevicesWindows();
     void buildStatusBar();
@@ -140,4 +142,5 @@ private:
     bool m_unloaded = false;
     MainCommands *m_commands = nullptr;
     std::unique_ptr<UserCommandWiring> m_userCommands;
+    std::unique_ptr<TransponderKeys> m_transponderKeys;
 };

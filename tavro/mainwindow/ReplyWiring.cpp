@@ -225,10 +225,10 @@ void ReplyWiring::playEventSound(int event)
     m_app.views.sounds.playEventSound(event);
 }
 
-void ReplyWiring::addSerialNumber(const QString &serialHex, int)
+void ReplyWiring::addSerialNumber(const QString &serialHex, int tagType)
 {
     // The same list the tag dialogs offer.
-    SerialNumberLists::add(m_app.serialNumberLists.lbSerialNumbers, serialHex);
+    m_app.serialNumberLists.addTransponder(serialHex, tagType);
 }
 
 QString ReplyWiring::versionLabel() const

@@ -103,8 +103,8 @@ void TavroApp::wireViews()
     serial.logData = [this](const QString &line, bool standardLine) {
         autoLog.logData(line, standardLine);
     };
-    serial.addSerialNumber = [this](const QString &serialHex, int) {
-        SerialNumberLists::add(serialNumberLists.lbSerialNumbers, serialHex);
+    serial.addSerialNumber = [this](const QString &serialHex, int tagType) {
+        serialNumberLists.addTransponder(serialHex, tagType);
     };
     serial.addSerialNumberToDataWindow = [this](const QString &serialHex, int) {
         SerialNumberLists::add(serialNumberLists.lbSerienNummernInDataWindow, serialHex);

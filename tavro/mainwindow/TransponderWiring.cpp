@@ -1,12 +1,59 @@
 #include "TransponderWiring.h"
 
+#include "MainKeyFilter.h"
 #include "TagOpSettings.h"
 #include "TavroApp.h"
+#include "frmAFI.h"
+#include "frmLock.h"
 #include "frmRead.h"
+#include "frmWrite.h"
 
 namespace TransponderWiring {
+namespace {
 
-TransponderServices services(TavroApp &app)
+// The main settings hold the records loaded with the INI settings; the
+// write dialog's data text lives beside them while the program runs.
+TagOpSettings &mainRecord(TavroApp &app, TagDialog dialog)
+{
+    MainSettings &s = app.settings;
+    switch (dialog) {
+    case TagDialog::Read:
+        return s.readSettings;
+    case TagDialog::Write:
+        return s.writeSettings;
+    case TagDialog::Security:
+        return s.securitySettings;
+    case TagDialog::Afi:
+        break;
+    }
+    return s.afiSettings;
+}
+
+// The history of written data texts: an equal text moves to the top; at
+// most this many entries.
+constexpr int ProgDataEntries = 101;
+
+// The read and write dialogs pass their key presses to the program-wide
+// shortcuts (F7, Ctrl+Y, …).
+QDialog *withShortcuts(QDialog *dialog)
+{
+    MainKeyFilter::forwardKeys(dialog, false);
+    return dialog;
+}
+
+void runModal(QDialog *dialog, QWidget *mainWindow)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->exec();
+    if (mainWindow) {
+        mainWindow->raise();
+        mainWindow->activateWindow();
+    }
+}
+
+} // namespace
+
+TransponderServices services(TavroApp &app, std::function<void()> asciiOptionSaved)
 {
     TransponderServices s;
     s.commands = &app.readerCommands;
@@ -17,9 +64,11 @@ TransponderServices services(TavroApp &app)
     s.ini = &app.iniFile;
     s.windows = &app.replyWiring;
     s.errors = &app.readerErrorBoxes;
-    // The main settings hold the records loaded with the INI settings.
-    s.readSettings = [&app] {
-        const TagOpSettings &m = app.settings.readSettings;
+    s.broadcaster = &app.broadcaster;
+    s.placement = &app.windows;
+    s.presenter = app.presenter;
+    s.tagOpSettings = [&app](TagDialog dialog) {
+        const TagOpSettings &m = mainRecord(app, dialog);
         transponder::TagOpSettings t;
         t.TagType = static_cast<qint16>(m.tagType);
         t.BlockNumber = static_cast<qint16>(m.blockNumber);
@@ -27,29 +76,94 @@ TransponderServices services(TavroApp &app)
         t.BlockSize = static_cast<qint16>(m.blockSize);
         t.AutoFillDataBlocks = static_cast<qint16>(m.autoFillDataBlocks);
         t.serialIndex = m.serialNumberIndex;
+        if (dialog == TagDialog::Write)
+            t.dataText = app.writeDataText;
         return t;
     };
-    s.storeReadSettings = [&app](const transponder::TagOpSettings &t) {
-        TagOpSettings &m = app.settings.readSettings;
+    s.storeTagOpSettings = [&app](TagDialog dialog, const transponder::TagOpSettings &t) {
+        TagOpSettings &m = mainRecord(app, dialog);
         m.tagType = t.TagType;
         m.blockNumber = t.BlockNumber;
         m.blockCount = t.BlockCount;
         m.blockSize = t.BlockSize;
         m.autoFillDataBlocks = t.AutoFillDataBlocks;
         m.serialNumberIndex = t.serialIndex;
+        if (dialog == TagDialog::Write)
+            app.writeDataText = t.dataText;
     };
-    s.serialNumbers = [&app] { return app.serialNumberLists.lbSerialNumbers; };
+    s.serialNumbers = [&app] {
+        QList<SerialNumberEntry> list;
+        const SerialNumberLists &lists = app.serialNumberLists;
+        for (const QString &serial : lists.lbSerialNumbers) {
+            SerialNumberEntry e{serial, std::nullopt};
+            if (const int type = lists.tagTypeOf(serial); type >= 0)
+                e.tagType = type;
+            list << e;
+        }
+        return list;
+    };
+    s.progData = [&app] { return app.lbProgData; };
+    s.addProgData = [&app](const QString &text) {
+        app.lbProgData.removeAll(text);
+        app.lbProgData.prepend(text);
+        while (app.lbProgData.size() > ProgDataEntries)
+            app.lbProgData.removeLast();
+    };
     s.dataToList = [&app](const QString &line) { app.views.serialOutput.dataToList(line); };
     s.showAscii = [&app] { return app.settings.showAscii; };
+    s.setAsciiOption = [&app, asciiOptionSaved](bool on) {
+        app.settings.showAscii = on;
+        app.iniFile.WriteNumber(QStringLiteral("Options"), QStringLiteral("ShowAscii"),
+                                on ? -1 : 0);
+        if (asciiOptionSaved)
+            asciiOptionSaved();
+    };
     s.portOpen = [&app] { return app.connectionServices.connectionOpen(); };
+    s.eightByteBlocks = [&app] { return app.readerConfiguration.model().controls().blockSize8; };
+    s.configEightByte = [&app] {
+        return app.readerConfiguration.configurationRegister().bit(2, 5);
+    };
+    s.suppressSounds = [&app](bool on) { app.views.sounds.suppressSounds(on); };
+    s.suppressMessageBoxes = [&app](bool on) { app.views.statusLine.suppressMessageBoxes(on); };
     return s;
 }
 
-void showReadWindow(TavroApp &app, QWidget *mainWindow)
+void showReadWindow(TavroApp &app, QWidget *mainWindow,
+                    const std::function<void()> &asciiOptionSaved)
 {
-    auto *dialog = new frmRead(services(app), mainWindow);
+    auto *dialog = withShortcuts(new frmRead(services(app, asciiOptionSaved), mainWindow));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
+}
+
+void showWriteWindow(TavroApp &app, QWidget *mainWindow,
+                     const std::function<void()> &asciiOptionSaved)
+{
+    auto *dialog = withShortcuts(new frmWrite(services(app, asciiOptionSaved), mainWindow));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+}
+
+void showReadWindowModal(TavroApp &app, QWidget *mainWindow,
+                         const std::function<void()> &asciiOptionSaved)
+{
+    runModal(withShortcuts(new frmRead(services(app, asciiOptionSaved), mainWindow)), mainWindow);
+}
+
+void showWriteWindowModal(TavroApp &app, QWidget *mainWindow,
+                          const std::function<void()> &asciiOptionSaved)
+{
+    runModal(withShortcuts(new frmWrite(services(app, asciiOptionSaved), mainWindow)), mainWindow);
+}
+
+void showLockWindow(TavroApp &app, QWidget *mainWindow)
+{
+    runModal(new frmLock(services(app), mainWindow), mainWindow);
+}
+
+void showAfiWindow(TavroApp &app, QWidget *mainWindow)
+{
+    runModal(new frmAFI(services(app), mainWindow), mainWindow);
 }
 
 } // namespace TransponderWiring

@@ -2,14 +2,32 @@
 
 #include "TransponderServices.h"
 
+#include <functional>
+
 class TavroApp;
 class QWidget;
 
 // The transponder dialogs wired to the application's objects.
 namespace TransponderWiring {
 
-TransponderServices services(TavroApp &app);
-// "&Read...": the HF read dialog beside the main window.
-void showReadWindow(TavroApp &app, QWidget *mainWindow);
+// `asciiOptionSaved` runs after a dialog changed the block-data display
+// option (the main window ticks its menu items).
+TransponderServices services(TavroApp &app, std::function<void()> asciiOptionSaved = {});
+
+// "&Read..." and "&Write...": the HF dialogs beside the main window, which
+// stays usable.
+void showReadWindow(TavroApp &app, QWidget *mainWindow,
+                    const std::function<void()> &asciiOptionSaved = {});
+void showWriteWindow(TavroApp &app, QWidget *mainWindow,
+                     const std::function<void()> &asciiOptionSaved = {});
+// F3 and F4 of the reader settings window: the same dialogs, modal, owned by
+// the main window, which comes to the front afterwards.
+void showReadWindowModal(TavroApp &app, QWidget *mainWindow,
+                         const std::function<void()> &asciiOptionSaved = {});
+void showWriteWindowModal(TavroApp &app, QWidget *mainWindow,
+                          const std::function<void()> &asciiOptionSaved = {});
+// "&Lock Block..." and "Write &AFI...": modal.
+void showLockWindow(TavroApp &app, QWidget *mainWindow);
+void showAfiWindow(TavroApp &app, QWidget *mainWindow);
 
 } // namespace TransponderWiring

@@ -17,6 +17,7 @@ constexpr quint8 SecurityLock = 0x01;
 constexpr quint8 SecurityStatus = 0x02;
 constexpr qint16 TagTypeIcode = 1;
 constexpr int AfiBlock = 4;
+constexpr int AfiBlockBytes = 4;
 constexpr int AfiCount = 256;
 
 } // namespace
@@ -59,6 +60,16 @@ bool sendLock(ReaderCommands &commands, CommandSender &sender, const LockSelecti
     return true;
 }
 
+QByteArray afiBlockData(const QByteArray &blockRead, int afi)
+{
+    // A write without data bytes is how the reader is told to lock a block:
+    // the block goes back as it was read, with the new AFI in its first byte.
+    QByteArray data = blockRead.left(AfiBlockBytes);
+    data.append(QByteArray(AfiBlockBytes - data.size(), '\0'));
+    data[0] = char(afi);
+    return data;
+}
+
 QStringList afiList()
 {
     QStringList list;
@@ -98,8 +109,9 @@ void sendAfi(ReaderCommands &commands, CommandSender &sender, const AfiSelection
     write.blockCount = 1;
     write.tagType = TagTypeIcode;
     write.firstBlock = AfiBlock;
-    write.blockSize = AfiBlock;
+    write.blockSize = AfiBlockBytes;
     write.serialNumber = serial;
+    write.data = afiBlockData(state.tagRecord.blockData, selection.afiPosition);
     state.flags.writeDone = false;
     commands.busWriteTag(write);
     waitUntil([&] { return state.flags.writeDone; }, AfiStepWaitMs, cancel, services.clock);

@@ -56,9 +56,13 @@ struct AfiWaitServices
     std::function<void(bool)> suppressMessageBoxes;
 };
 
-// Tag type 1 reads block 4, writes it and reads it back, each step awaited
-// for up to 1 s; every other type gets command 135. Stores the tag type and
-// serial index in `record`.
+// What tag type 1 writes into its block 4: the 4 bytes read from it, the AFI
+// in the first.
+QByteArray afiBlockData(const QByteArray &blockRead, int afi);
+
+// Tag type 1 reads block 4, writes it back with the new AFI and reads it
+// again, each step awaited for up to 1 s; every other type gets command 135.
+// Stores the tag type and serial index in `record`.
 void sendAfi(ReaderCommands &commands, CommandSender &sender, const AfiSelection &selection,
              const AfiWaitServices &services, TagOpSettings &record);
 

@@ -214,8 +214,7 @@ TEST(MainCommandsTest, ItemsWithoutTheirWindowAreDisabledAndSaySo)
 {
     Program p(QStringLiteral("-nologo"));
     p.sequence.load();
-    for (const char *name :
-         {"mnuWrite", "mnuLockBlock", "mnuPowerSweapReadTest", "mnuLoadLogfile"}) {
+    for (const char *name : {"mnuKillTag", "mnuEpcRead", "mnuPowerSweapReadTest", "mnuLoadLogfile"}) {
         QAction *a = p.commands().menus().action(name);
         ASSERT_NE(a, nullptr) << name;
         EXPECT_FALSE(a->isEnabled()) << name;

@@ -56,7 +56,7 @@ public:
         app = std::make_unique<TavroApp>(CommandLine(line), QStringLiteral("1.0.0.0"),
                                          [this](const QString &text, const QString &, int) {
                                              boxes << text;
-                                             return MsgBox::Ok;
+                                             return boxAnswer;
                                          });
         app->debugOutput = modDebugOutput(QStringLiteral("Tavro"), [](const QByteArray &) {});
         const QString ini = QDir(testsupport::freshDir(scratch)).filePath("tavro.ini");
@@ -107,6 +107,8 @@ public:
     bool started = false;
     std::unique_ptr<ScopedEnv> comPorts;
     QStringList boxes;
+    // What every box the program shows is answered with.
+    int boxAnswer = MsgBox::Ok;
     std::unique_ptr<TavroApp> app;
     StartHooks hooks;
     std::unique_ptr<StartHooksChain> chain;

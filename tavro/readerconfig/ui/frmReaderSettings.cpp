@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -271,6 +272,11 @@ frmReaderSettings::frmReaderSettings(ReaderConfiguration &config, QWidget *owner
     m_config.setPinned(chkOnTop->isChecked());
     connect(chkOnTop, &QToolButton::clicked, this, &frmReaderSettings::onTopClicked);
 
+    // The window sees F3 and F4 before its controls do (a combo box would
+    // open its list on F4).
+    for (QWidget *child : findChildren<QWidget *>())
+        child->installEventFilter(this);
+
     m_config.setView(this);
     refresh();
 }
@@ -488,6 +494,41 @@ void frmReaderSettings::unload()
 void frmReaderSettings::warn(const QString &text)
 {
     QMessageBox::warning(this, QString(), text);
+}
+
+bool frmReaderSettings::takeWindowKey(QKeyEvent *event)
+{
+    const bool plain =
+        (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
+    if (!plain || (event->key() != Qt::Key_F3 && event->key() != Qt::Key_F4))
+        return false;
+    const auto &action = event->key() == Qt::Key_F3 ? showReadWindow : showWriteWindow;
+    if (!action)
+        return false;
+    // The dialog opens when the key is released.
+    if (event->type() == QEvent::KeyRelease && !event->isAutoRepeat())
+        action();
+    return true;
+}
+
+bool frmReaderSettings::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        if (takeWindowKey(static_cast<QKeyEvent *>(event)))
+            return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmReaderSettings::keyPressEvent(QKeyEvent *event)
+{
+    if (!takeWindowKey(event))
+        QWidget::keyPressEvent(event);
+}
+
+void frmReaderSettings::keyReleaseEvent(QKeyEvent *event)
+{
+    if (!takeWindowKey(event))
+        QWidget::keyReleaseEvent(event);
 }
 
 void frmReaderSettings::closeEvent(QCloseEvent *event)

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -94,6 +95,11 @@ public:
     void loadConfigurationFile();
     void saveConfigurationFile();
 
+    // F3 and F4 (released without Shift, Ctrl or Alt): the transponder read
+    // and write dialogs, which the main window provides.
+    std::function<void()> showReadWindow;
+    std::function<void()> showWriteWindow;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -101,8 +107,14 @@ protected:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // F3/F4 without modifiers: consumed, the dialog opened on release.
+    bool takeWindowKey(QKeyEvent *event);
+
     QComboBox *combo(const QStringList &entries);
     // Copies the widgets into the model and runs the checks.
     void controlsChanged(bool runChecks);

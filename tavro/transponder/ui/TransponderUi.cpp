@@ -1,8 +1,12 @@
 #include "TransponderUi.h"
 
 #include "CIniFile.h"
+#include "ReaderWindows.h"
+#include "TransponderServices.h"
 
 #include <QComboBox>
+#include <QGroupBox>
+#include <QVBoxLayout>
 
 namespace transponderui {
 
@@ -35,6 +39,80 @@ bool selectByItemData(QComboBox *combo, int code)
         return false;
     combo->setCurrentIndex(i);
     return true;
+}
+
+QStringList comboTexts(const QComboBox *combo)
+{
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts << combo->itemText(i);
+    return texts;
+}
+
+QList<int> comboCodes(const QComboBox *combo)
+{
+    QList<int> codes;
+    for (int i = 0; i < combo->count(); ++i)
+        codes << combo->itemData(i).toInt();
+    return codes;
+}
+
+QGroupBox *frameWith(const QString &title, QWidget *child)
+{
+    auto *box = new QGroupBox(title);
+    auto *layout = new QVBoxLayout(box);
+    layout->addWidget(child);
+    return box;
+}
+
+QString presentTransponderText(const QString &serial)
+{
+    return serial.isEmpty()
+               ? QStringLiteral("make sure that a transponder is present !")
+               : QStringLiteral("make sure that the transponder <%1> is present !").arg(serial);
+}
+
+void showPresentTransponderInfo(const TransponderServices &services, const QString &serial,
+                                const QString &caption)
+{
+    if (services.windows)
+        services.windows->showBusyInfo(caption, presentTransponderText(serial));
+}
+
+void copySerialNumbers(QComboBox *combo, const TransponderServices &services)
+{
+    combo->clear();
+    if (!services.serialNumbers)
+        return;
+    for (const SerialNumberEntry &e : services.serialNumbers())
+        combo->addItem(e.serial, e.tagType ? QVariant(*e.tagType) : QVariant());
+    combo->setCurrentIndex(-1);
+}
+
+void selectTagTypeOfSerial(QComboBox *tagTypes, const QComboBox *serials)
+{
+    const QVariant code = serials->currentData();
+    if (serials->currentIndex() >= 0 && code.isValid())
+        selectByItemData(tagTypes, code.toInt());
+}
+
+BusMifareHost::Services mifareHostServices(const TransponderServices &services)
+{
+    BusMifareHost::Services s;
+    s.sender = services.sender;
+    s.wait = services.wait;
+    s.dc = services.dc;
+    s.cancel = services.cancel;
+    s.clock = services.clock;
+    s.windows = services.windows;
+    s.errors = services.errors;
+    s.dataToList = services.dataToList;
+    s.showAscii = services.showAscii;
+    s.message = [presenter = services.presenter](const QString &text) {
+        if (presenter)
+            presenter(text, QString(), MsgBox::OkOnly);
+    };
+    return s;
 }
 
 } // namespace transponderui

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "BusMifareHost.h"
 #include "TagTypeLists.h"
 
 #include <QList>
+#include <QString>
 
 class QComboBox;
+class QGroupBox;
+class QWidget;
 class CIniFile;
+struct TransponderServices;
 
 // Copies the transponder lists into combo boxes.
 namespace transponderui {
@@ -15,5 +20,25 @@ mox::ReaderFamily readerFamily(qint32 deviceType, const CIniFile &ini);
 qint32 maxNumBlocks(const CIniFile &ini);
 // Selects the entry whose item data is `code`; false when none has it.
 bool selectByItemData(QComboBox *combo, int code);
+// The texts and item data of a combo box's entries.
+QStringList comboTexts(const QComboBox *combo);
+QList<int> comboCodes(const QComboBox *combo);
+// A titled frame around one control.
+QGroupBox *frameWith(const QString &title, QWidget *child);
+// The busy window's text while a Mifare step waits for the card.
+QString presentTransponderText(const QString &serial);
+// Opens the busy window over the dialog while a Mifare conversation runs.
+void showPresentTransponderInfo(const TransponderServices &services, const QString &serial,
+                                const QString &caption);
+
+// mox.copyListToCombo with the main window's serial numbers: entries with
+// their tag types as item data, nothing chosen.
+void copySerialNumbers(QComboBox *combo, const TransponderServices &services);
+// Chooses in `tagTypes` the tag type the chosen serial number was read with
+// (by list position, so the tag-type list's handlers run).
+void selectTagTypeOfSerial(QComboBox *tagTypes, const QComboBox *serials);
+
+// The Mifare conversation's host over the dialogs' services.
+BusMifareHost::Services mifareHostServices(const TransponderServices &services);
 
 } // namespace transponderui

@@ -2,22 +2,30 @@
 
 #include "BusMifareHost.h"
 #include "CIniFile.h"
+#include "CSender.h"
 #include "CommandSender.h"
 #include "HfTagRequests.h"
 #include "ModMifare.h"
 #include "ReaderCommands.h"
 #include "ReaderState.h"
 #include "ReaderWindows.h"
+#include "TextBoxFilter.h"
 #include "TransponderUi.h"
+#include "Windows.h"
+#include "modDevProps.h"
+#include "mox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -34,7 +42,6 @@ QGroupBox *frameWith(const QString &title, QWidget *child)
 
 frmRead::frmRead(const TransponderServices &services, QWidget *parent)
     : QDialog(parent)
-    , m_services(services)
     , cbBlockRead(new QComboBox)
     , cbNumBlocks(new QComboBox)
     , cbTagType(new QComboBox)
@@ -42,11 +49,21 @@ frmRead::frmRead(const TransponderServices &services, QWidget *parent)
     , fraMifareKeys(new QGroupBox(QStringLiteral("Select which Mifare key the reader should use")))
     , optionButtonKey1(new QRadioButton(QStringLiteral("use key from volatile memory")))
     , chkOnTop(new QCheckBox(QStringLiteral("stay on top")))
+    , chkAutoRefresh(new QCheckBox(QStringLiteral("auto refresh")))
+    , cmdRefresh(new QPushButton(QStringLiteral("Refresh List")))
     , cmdOk(new QPushButton(QStringLiteral("Send Command")))
+    , m_services(services)
 {
     setObjectName(QStringLiteral("frmRead"));
     setWindowTitle(QStringLiteral("READ command"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     cbSerialNumber->setEditable(true);
+    cbSerialNumber->setInsertPolicy(QComboBox::NoInsert);
+    TextBoxFilter::install(cbSerialNumber->lineEdit(), &mox::hexKeyFilter, false);
+    cmdRefresh->setToolTip(QStringLiteral("refresh serial no list"));
+    chkAutoRefresh->setToolTip(QStringLiteral("check to refresh serial no list automatically"));
+    chkOnTop->setToolTip(QStringLiteral("stay on top"));
     auto *info =
         new QLabel(QStringLiteral("This window allows you to read block data from a transponder"));
     info->setAlignment(Qt::AlignCenter);
@@ -64,7 +81,12 @@ frmRead::frmRead(const TransponderServices &services, QWidget *parent)
     grid->addWidget(frameWith(QStringLiteral("&block No"), cbBlockRead), 1, 0);
     grid->addWidget(frameWith(QStringLiteral("number &of blocks"), cbNumBlocks), 1, 1);
     grid->addWidget(frameWith(QStringLiteral("&tag type"), cbTagType), 2, 0);
-    grid->addWidget(frameWith(QStringLiteral("&serial No"), cbSerialNumber), 2, 1);
+    auto *serialFrame = new QGroupBox(QStringLiteral("&serial No"));
+    auto *serialLayout = new QGridLayout(serialFrame);
+    serialLayout->addWidget(cbSerialNumber, 0, 0, 1, 2);
+    serialLayout->addWidget(cmdRefresh, 1, 0);
+    serialLayout->addWidget(chkAutoRefresh, 1, 1);
+    grid->addWidget(serialFrame, 2, 1);
     grid->addWidget(fraMifareKeys, 3, 0, 1, 2);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(chkOnTop);
@@ -72,12 +94,16 @@ frmRead::frmRead(const TransponderServices &services, QWidget *parent)
     buttons->addWidget(cmdOk);
     buttons->addWidget(cancel);
     grid->addLayout(buttons, 4, 0, 1, 2);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
 
+    if (m_services.broadcaster)
+        connect(m_services.broadcaster, &CSender::broadcast, this, &frmRead::onBroadcast);
     const qint32 type = m_services.sender->state().identity.deviceType;
-    const transponder::TagOpSettings record = m_services.readSettings();
+    const transponder::TagOpSettings record = m_services.tagOpSettings(TagDialog::Read);
     transponderui::fillCombo(cbBlockRead, mox::blockNumberList(type), 1);
     if (record.BlockNumber >= 0 && record.BlockNumber < cbBlockRead->count())
         cbBlockRead->setCurrentIndex(record.BlockNumber);
+    m_desktopProgrammer = modDevProps::isDesktopProgrammer(type);
     transponderui::fillCombo(
         cbTagType, mox::tagTypeList(transponderui::readerFamily(type, *m_services.ini), false), 0);
     transponderui::fillCombo(
@@ -86,15 +112,98 @@ frmRead::frmRead(const TransponderServices &services, QWidget *parent)
         cbNumBlocks->setCurrentIndex(record.BlockCount - 1);
     transponderui::selectByItemData(cbTagType, record.TagType);
     refreshSerialNumbers();
-    const bool lf = type == 0x2036 || type == 0x203C;
+    if (record.serialIndex >= 0 && record.serialIndex < cbSerialNumber->count())
+        cbSerialNumber->setCurrentIndex(record.serialIndex);
+    // The LF readers read their one block of the tag in the field.
+    const bool lf = type == modDevProps::TypeLf10ByteBlocks || type == modDevProps::TypeBoj90;
     cbBlockRead->setEnabled(!lf);
     cbNumBlocks->setEnabled(!lf);
+    serialFrame->setVisible(!lf);
+    if (m_services.placement) {
+        chkOnTop->setChecked(m_services.placement->getSettingNumber(
+                                 RegistrySection, QStringLiteral("OnTop"), 0) != 0);
+        chkAutoRefresh->setChecked(
+            m_services.placement->getSettingNumber(
+                RegistrySection, QStringLiteral("autoRefreshSerialNumbers"), 1) != 0);
+        optionButtonKey1->setChecked(
+            m_services.placement->getSettingNumber(
+                RegistrySection, QStringLiteral("keyFromVolatileMemory"), 0) != 0);
+    } else {
+        chkAutoRefresh->setChecked(true);
+    }
+    connect(chkAutoRefresh, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_services.placement)
+            m_services.placement->saveSettingNumber(
+                RegistrySection, QStringLiteral("autoRefreshSerialNumbers"), on ? 1 : 0);
+    });
+    connect(cmdRefresh, &QPushButton::clicked, this, &frmRead::refreshSerialNumbers);
 
     connect(cbTagType, &QComboBox::currentIndexChanged, this, &frmRead::updateSendState);
     connect(cbSerialNumber, &QComboBox::editTextChanged, this, &frmRead::updateSendState);
+    // Choosing a listed serial number chooses the tag type it was read with.
+    connect(cbSerialNumber, &QComboBox::activated, this, [this] {
+        transponderui::selectTagTypeOfSerial(cbTagType, cbSerialNumber);
+        updateSendState();
+    });
     connect(cmdOk, &QPushButton::clicked, this, &frmRead::send);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     updateSendState();
+}
+
+void frmRead::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_services.placement)
+        m_services.placement->restorePositionOrCentre(this, RegistrySection);
+    updateSendState();
+}
+
+void frmRead::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // The connection may have closed or opened meanwhile.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        updateSendState();
+}
+
+void frmRead::done(int result)
+{
+    if (m_services.placement) {
+        m_services.placement->saveSettingNumber(RegistrySection, QStringLiteral("OnTop"),
+                                                chkOnTop->isChecked() ? 1 : 0);
+        if (chkOnTop->isChecked())
+            m_services.placement->saveWindowPosition(this, RegistrySection);
+    }
+    QDialog::done(result);
+}
+
+void frmRead::onBroadcast(qint16 code)
+{
+    switch (code) {
+    case CSender::SerialNumberAdded:
+    case CSender::SerialNumberListChanged:
+        if (chkAutoRefresh->isChecked())
+            refreshSerialNumbers();
+        break;
+    case CSender::VersionShown:
+        if (modDevProps::isUhfReader(m_services.sender->state().identity.deviceType))
+            reject();
+        else
+            refreshTagTypes();
+        break;
+    default:
+        break;
+    }
+}
+
+void frmRead::refreshTagTypes()
+{
+    const qint32 type = m_services.sender->state().identity.deviceType;
+    if (modDevProps::isDesktopProgrammer(type) == m_desktopProgrammer)
+        return;
+    m_desktopProgrammer = !m_desktopProgrammer;
+    transponderui::fillCombo(
+        cbTagType, mox::tagTypeList(transponderui::readerFamily(type, *m_services.ini), false), 0);
 }
 
 void frmRead::updateSendState()
@@ -108,11 +217,14 @@ void frmRead::updateSendState()
 
 void frmRead::refreshSerialNumbers()
 {
+    const QSignalBlocker quiet(cbSerialNumber);
     cbSerialNumber->clear();
-    if (m_services.serialNumbers)
-        cbSerialNumber->addItems(m_services.serialNumbers());
-    if (cbSerialNumber->count() > 0)
+    transponderui::copySerialNumbers(cbSerialNumber, m_services);
+    if (cbSerialNumber->count() > 0) {
         cbSerialNumber->setCurrentIndex(0);
+        transponderui::selectTagTypeOfSerial(cbTagType, cbSerialNumber);
+    }
+    updateSendState();
 }
 
 void frmRead::send()
@@ -124,7 +236,7 @@ void frmRead::send()
         choice.tagTypeCode = static_cast<qint16>(cbTagType->currentData().toInt());
     choice.serialText = cbSerialNumber->currentText();
     choice.serialIndex = cbSerialNumber->findText(choice.serialText);
-    transponder::TagOpSettings record = m_services.readSettings();
+    transponder::TagOpSettings record = m_services.tagOpSettings(TagDialog::Read);
     const qint32 type = m_services.sender->state().identity.deviceType;
     if (auto request = transponder::readRequest(*m_services.commands, type, choice, record)) {
         if (request->tagType == mox::TagTypeMifare)
@@ -133,7 +245,11 @@ void frmRead::send()
             m_services.commands->busReadTag(*request);
     }
     mox::saveTagOpSettings(*m_services.ini, mox::ReadSettingsSection, record);
-    m_services.storeReadSettings(record);
+    m_services.storeTagOpSettings(TagDialog::Read, record);
+    if (m_services.placement)
+        m_services.placement->saveSettingNumber(RegistrySection,
+                                                QStringLiteral("keyFromVolatileMemory"),
+                                                optionButtonKey1->isChecked() ? 1 : 0);
     if (!chkOnTop->isChecked())
         accept();
 }
@@ -141,28 +257,19 @@ void frmRead::send()
 void frmRead::readMifare(int count, int block, const QString &serial)
 {
     setEnabled(false);
-    if (m_services.windows)
-        m_services.windows->showBusyInfo(
-            QStringLiteral("sending command READ BLOCK"),
-            serial.isEmpty()
-                ? QStringLiteral("make sure that a transponder is present !")
-                : QStringLiteral("make sure that the transponder <%1> is present !").arg(serial));
-    BusMifareHost::Services s;
-    s.sender = m_services.sender;
-    s.wait = m_services.wait;
-    s.dc = m_services.dc;
-    s.cancel = m_services.cancel;
-    s.windows = m_services.windows;
-    s.errors = m_services.errors;
-    s.dataToList = m_services.dataToList;
-    s.showAscii = m_services.showAscii;
-    BusMifareHost host(s);
+    if (m_services.suppressSounds)
+        m_services.suppressSounds(true);
+    transponderui::showPresentTransponderInfo(m_services, serial,
+                                              QStringLiteral("sending command READ BLOCK"));
+    BusMifareHost host(transponderui::mifareHostServices(m_services));
     ModMifare mifare(host);
     MifareRequest request;
     request.blockNumber = static_cast<quint8>(block);
     request.keySource = optionButtonKey1->isChecked() ? 1 : 0;
     request.serial = m_services.commands->hexToTagBlock(serial, mox::TagTypeMifare);
     mifare.mifareRead(request, count);
+    if (m_services.suppressSounds)
+        m_services.suppressSounds(false);
     setEnabled(true);
     setFocus();
 }

@@ -16,15 +16,10 @@ class frmRead : public QDialog
 {
     Q_OBJECT
 public:
+    static inline const QString RegistrySection = QStringLiteral("TRANSPONDERREADWINDOW");
+
     frmRead(const TransponderServices &services, QWidget *parent = nullptr);
 
-private:
-    void updateSendState();
-    void refreshSerialNumbers();
-    void send();
-    void readMifare(int count, int block, const QString &serial);
-
-    TransponderServices m_services;
     QComboBox *cbBlockRead;
     QComboBox *cbNumBlocks;
     QComboBox *cbTagType;
@@ -32,5 +27,24 @@ private:
     QGroupBox *fraMifareKeys;
     QRadioButton *optionButtonKey1;
     QCheckBox *chkOnTop;
+    QCheckBox *chkAutoRefresh;
+    QPushButton *cmdRefresh;
     QPushButton *cmdOk;
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void onBroadcast(qint16 code);
+    void refreshTagTypes();
+    void updateSendState();
+    void refreshSerialNumbers();
+    void send();
+    void readMifare(int count, int block, const QString &serial);
+
+    TransponderServices m_services;
+    bool m_desktopProgrammer = false;
 };

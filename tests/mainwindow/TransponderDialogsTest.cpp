@@ -1,0 +1,499 @@
+// The transponder dialogs of the main window's Transponder menu (write, lock,
+// AFI) and the reader settings window's F3/F4, in the whole program against
+// the simulated reader: what the simulator receives is checked byte for byte.
+
+#include "ProgramRig.h"
+
+#include "MainCommands.h"
+#include "MainMenuBar.h"
+#include "ModMifare.h"
+#include "ReaderConfiguration.h"
+#include "frmAFI.h"
+#include "frmLock.h"
+#include "frmMessage.h"
+#include "frmRead.h"
+#include "frmReaderSettings.h"
+#include "frmWrite.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+// Readable failures: texts and lists as text.
+void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+void PrintTo(const QStringList &list, std::ostream *os)
+{
+    *os << '"' << list.join(QStringLiteral(" | ")).toStdString() << '"';
+}
+
+namespace {
+
+using namespace kelvosim;
+
+constexpr quint16 HfReader = 0x2026;
+constexpr quint16 DesktopProgrammer = 0x2025;
+const QString IcodeSerial = QStringLiteral("1122334455667788");
+const QString SliSerial = QStringLiteral("E00401020304AA");
+const QString MifareSerial = QStringLiteral("A1B2C3D4");
+
+DeviceConfig hfReader()
+{
+    DeviceConfig d;
+    d.name = QStringLiteral("reader");
+    d.address = 0x3F;
+    d.deviceType = HfReader;
+    TagConfig icode;
+    icode.name = QStringLiteral("icode");
+    icode.type = 1;
+    icode.uid = QByteArray::fromHex(IcodeSerial.toLatin1());
+    icode.blockSize = 4;
+    icode.blockCount = 16;
+    icode.memory = QByteArray(16 * 4, '\0');
+    icode.memory.replace(16, 4, QByteArray::fromHex("A1B2C3D4"));
+    d.tags.push_back(icode);
+    TagConfig sli;
+    sli.name = QStringLiteral("sli");
+    sli.type = 4;
+    sli.uid = QByteArray::fromHex("00E00401020304AA");
+    sli.blockSize = 4;
+    sli.blockCount = 28;
+    d.tags.push_back(sli);
+    return d;
+}
+
+DeviceConfig desktopProgrammer()
+{
+    DeviceConfig d;
+    d.name = QStringLiteral("puck");
+    d.address = 0x3F;
+    d.deviceType = DesktopProgrammer;
+    TagConfig card;
+    card.name = QStringLiteral("card");
+    card.type = tagtype::Mifare;
+    card.uid = QByteArray::fromHex(MifareSerial.toLatin1());
+    card.blockSize = 16;
+    card.blockCount = 64;
+    card.memory = QByteArray(64 * 16, '\0');
+    d.tags.push_back(card);
+    return d;
+}
+
+class DialogRig : public ProgramRig
+{
+public:
+    DialogRig(const DeviceConfig &device, const QString &iniText = QString())
+        : ProgramRig(device, LinkKind::TcpServer, iniText, QStringLiteral("transponder"))
+    {
+        start();
+        EXPECT_TRUE(waitFor([&] {
+            return app->readerState.identity.deviceType == device.deviceType;
+        })) << boxes.join('\n').toStdString();
+        mark();
+    }
+
+    // Frames received from here on count.
+    void mark() { m_seen = sim->recorder().frames(RecordEntry::Direction::Received).size(); }
+
+    // "command: data" of the frames received since the mark.
+    QStringList received() const
+    {
+        QStringList out;
+        const auto frames = sim->recorder().frames(RecordEntry::Direction::Received);
+        for (size_t i = m_seen; i < frames.size(); ++i) {
+            const QByteArray f = frames[i].frame;
+            if (f.size() < 7)
+                continue;
+            out << QStringLiteral("%1: %2")
+                       .arg(quint8(f[3]))
+                       .arg(QString::fromLatin1(f.mid(4, f.size() - 7).toHex(' ')));
+        }
+        return out;
+    }
+
+    QAction *action(const char *name) const
+    {
+        return window->commands().menus().action(QLatin1String(name));
+    }
+
+    template <class Dialog>
+    Dialog *openDialog(const char *item)
+    {
+        QAction *a = action(item);
+        EXPECT_TRUE(a && a->isEnabled()) << item;
+        if (!a)
+            return nullptr;
+        a->trigger();
+        Dialog *found = nullptr;
+        waitFor([&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<Dialog *>(w); d && d->isVisible())
+                    found = d;
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    // Runs the menu item of a modal dialog; `drive` works the dialog while
+    // it waits in its own loop.
+    template <class Dialog>
+    void runModal(const char *item, const std::function<void(Dialog *)> &drive)
+    {
+        bool driven = false;
+        QTimer::singleShot(0, [&] {
+            auto *d = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+            EXPECT_NE(d, nullptr);
+            if (d) {
+                driven = true;
+                drive(d);
+                if (d->isVisible())
+                    d->reject();
+            }
+        });
+        QAction *a = action(item);
+        ASSERT_TRUE(a && a->isEnabled()) << item;
+        a->trigger();
+        EXPECT_TRUE(driven);
+    }
+
+private:
+    size_t m_seen = 0;
+};
+
+QString hexList(const QString &compact)
+{
+    return QString::fromLatin1(QByteArray::fromHex(compact.toLatin1()).toHex(' '));
+}
+
+TEST(TransponderDialogs, WriteSendsBlocksPaddedInFrontAndKeepsTheText)
+{
+    DialogRig p(hfReader());
+    p.app->serialNumberLists.lbSerialNumbers = {IcodeSerial};
+    p.app->readerConfiguration.model().controls().blockSize8 = true;
+    QPointer<frmWrite> w = p.openDialog<frmWrite>("mnuWrite");
+    ASSERT_NE(w, nullptr);
+    w->cbTagType->setCurrentIndex(w->cbTagType->findData(1));
+    w->cbBlockRead->setCurrentIndex(w->cbBlockRead->findText("4"));
+    w->cbNumBlocks->setCurrentIndex(w->cbNumBlocks->findText("2"));
+    EXPECT_EQ(w->cbSerialNumber->currentText(), IcodeSerial);
+    w->cbData->setEditText("112233");
+    ASSERT_TRUE(w->cmdOk->isEnabled());
+    w->cmdOk->click();
+
+    ASSERT_TRUE(p.waitFor([&] { return !p.received().isEmpty(); }));
+    EXPECT_EQ(p.received(), QStringList{"132: 02 01 04 08 " + hexList(IcodeSerial) +
+                                        " 00 00 00 00 00 00 00 00 00 00 00 00 00 11 22 33"});
+    EXPECT_EQ(p.app->lbProgData, QStringList{"112233"});
+    EXPECT_EQ(p.app->settings.writeSettings.tagType, 1); // the list position of "ICODE"
+    EXPECT_EQ(p.app->settings.writeSettings.blockCount, 1);
+    EXPECT_EQ(p.app->settings.writeSettings.blockNumber, 4);
+    EXPECT_EQ(p.app->iniFile.GetNumber("WriteSettings", "BlockNumber", -1), 4);
+    EXPECT_TRUE(p.waitFor([&] { return !w || !w->isVisible(); }));
+
+    // The same text again leaves one entry for it at the top.
+    p.app->lbProgData.prepend("AABB");
+    w = p.openDialog<frmWrite>("mnuWrite");
+    ASSERT_NE(w, nullptr);
+    w->cbData->setEditText("112233");
+    w->cmdOk->click();
+    EXPECT_EQ(p.app->lbProgData, (QStringList{"112233", "AABB"}));
+
+    // The next write dialog offers the text again and starts from the record.
+    auto *again = p.openDialog<frmWrite>("mnuWrite");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->cbData->currentText(), "112233");
+    EXPECT_EQ(again->cbData->itemText(0), "112233");
+    EXPECT_EQ(again->cbTagType->currentText(), "ICODE");
+    again->reject();
+}
+
+TEST(TransponderDialogs, ChoosingASerialNumberChoosesTheTagTypeItWasReadWith)
+{
+    DialogRig p(hfReader());
+    // An inventory lists the transponders in the field with their tag types.
+    p.window->commands().commands.run(QStringLiteral("mnuInventory"));
+    ASSERT_TRUE(p.waitFor([&] { return p.app->serialNumberLists.lbSerialNumbers.size() == 2; }));
+    p.app->serialNumberLists.addTransponder(IcodeSerial, 1);
+    auto *r = p.openDialog<frmRead>("mnuread");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->cbSerialNumber->currentText(), IcodeSerial);
+    EXPECT_EQ(r->cbTagType->currentText(), "ICODE");
+    const int sli = r->cbSerialNumber->findText("00E00401020304AA");
+    ASSERT_GE(sli, 0);
+    r->cbSerialNumber->setCurrentIndex(sli);
+    emit r->cbSerialNumber->activated(sli);
+    EXPECT_EQ(r->cbTagType->currentText(), "SLI");
+    r->reject();
+}
+
+TEST(TransponderDialogs, AsciiTextLongerThanTheBlocksTurnsRedAndTheBoxSavesTheOption)
+{
+    DialogRig p(hfReader());
+    p.app->settings.showAscii = true;
+    auto *w = p.openDialog<frmWrite>("mnuWrite");
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->chkASCII->isChecked());
+    w->cbTagType->setCurrentIndex(w->cbTagType->findData(6)); // "EM", 4-byte blocks
+    w->cbNumBlocks->setCurrentIndex(w->cbNumBlocks->findText("2"));
+    const auto red = [](QComboBox *c) { return c->palette().color(QPalette::Base) == Qt::red; };
+    w->cbData->setEditText("12345678");
+    EXPECT_FALSE(red(w->cbData) || red(w->cbNumBlocks));
+    w->cbData->setEditText("123456789");
+    EXPECT_TRUE(red(w->cbData) && red(w->cbNumBlocks));
+
+    // Unticking the box shows block data as hexadecimal again, saved at once.
+    w->chkASCII->click();
+    EXPECT_FALSE(p.app->settings.showAscii);
+    EXPECT_EQ(p.app->iniFile.GetNumber("Options", "ShowAscii", 1), 0);
+    EXPECT_TRUE(p.window->commands().menus().action("mnuOptionsBlockDataHex")->isChecked());
+    EXPECT_FALSE(red(w->cbData));
+    w->reject();
+}
+
+TEST(TransponderDialogs, WriteTemplateFillsTheDialog)
+{
+    DialogRig p(hfReader(), QStringLiteral("[WriteTemplates]\r\n"
+                                           "1=Test,4,2,1,0011223344556677\r\n"
+                                           "2=Short,4,2,1\r\n"
+                                           "3=Far,4,40,1,AA\r\n"));
+    p.app->serialNumberLists.lbSerialNumbers = {IcodeSerial};
+    auto *w = p.openDialog<frmWrite>("mnuWrite");
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->fraWriteTemplates->isVisibleTo(w));
+    ASSERT_EQ(w->lbWriteTemplates->count(), 2);
+    EXPECT_EQ(w->lbWriteTemplates->item(0)->text(), "Test");
+    QListWidgetItem *item = w->lbWriteTemplates->item(0);
+    const QPoint at = w->lbWriteTemplates->visualItemRect(item).center();
+    QTest::mouseClick(w->lbWriteTemplates->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w->lbWriteTemplates->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(w->cbData->currentText(), "0011223344556677");
+    EXPECT_EQ(w->cbBlockRead->currentText(), "4");
+    EXPECT_EQ(w->cbNumBlocks->currentText(), "2");
+    EXPECT_EQ(w->cbTagType->currentText(), "ICODE");
+
+    // A count the list lacks shows the error box and changes no list.
+    w->applyTemplate(1);
+    ASSERT_FALSE(p.boxes.isEmpty());
+    EXPECT_TRUE(p.boxes.back().endsWith("lbWriteTemplates_DblClick of Formular frmWrite"));
+    EXPECT_EQ(w->cbNumBlocks->currentText(), "2");
+
+    w->applyTemplate(0);
+    w->cmdOk->click();
+    ASSERT_TRUE(p.waitFor([&] { return !p.received().isEmpty(); }));
+    EXPECT_EQ(p.received(),
+              QStringList{"132: 02 01 04 04 " + hexList(IcodeSerial) + " 00 11 22 33 44 55 66 77"});
+}
+
+TEST(TransponderDialogs, MifareWriteSelectsWritesReadsBackAndEnds)
+{
+    DialogRig p(desktopProgrammer());
+    p.app->serialNumberLists.lbSerialNumbers = {MifareSerial};
+    auto *w = p.openDialog<frmWrite>("mnuWrite");
+    ASSERT_NE(w, nullptr);
+    w->cbTagType->setCurrentIndex(w->cbTagType->findData(20));
+    EXPECT_TRUE(w->fraMifareKeys->isVisibleTo(w));
+    EXPECT_EQ(w->cbNumBlocks->count(), 1);
+    EXPECT_EQ(w->cbBlockRead->count(), 47);
+    w->cbBlockRead->setCurrentIndex(w->cbBlockRead->findText("5"));
+    w->cbData->setEditText("00112233445566778899AABBCCDDEEFF");
+    w->cmdOk->click();
+
+    QStringList mifare;
+    for (const QString &line : p.received())
+        if (line.startsWith("16: "))
+            mifare << line.mid(4);
+    EXPECT_EQ(mifare, (QStringList{"02 00 a1 b2 c3 d4",
+                                   "05 05 00 00 11 22 33 44 55 66 77 88 99 aa bb cc dd ee ff",
+                                   "04 05 00", "03"}));
+    EXPECT_EQ(p.sim->device(0)->tags()[0].memory.mid(5 * 16, 16).toHex().toUpper(),
+              "00112233445566778899AABBCCDDEEFF");
+    EXPECT_TRUE(p.boxes.isEmpty()) << p.boxes.join('\n').toStdString();
+}
+
+TEST(TransponderDialogs, LockAnsweredNoSendsNothingAndKeepsTheChoice)
+{
+    DialogRig p(hfReader());
+    p.app->serialNumberLists.lbSerialNumbers = {SliSerial};
+    p.boxAnswer = MsgBox::No;
+    p.runModal<frmLock>("mnuLockBlock", [](frmLock *d) {
+        EXPECT_EQ(d->windowTitle(), "LOCK Command");
+        d->optLockMode1->setChecked(true);
+        d->cbBlockNumber->setCurrentIndex(6);
+        d->cbTagType->setCurrentIndex(d->cbTagType->findData(4));
+        d->cbSerialNumber->setCurrentIndex(0);
+        ASSERT_TRUE(d->cmdOk->isEnabled());
+        d->cmdOk->click();
+    });
+    ASSERT_FALSE(p.boxes.isEmpty());
+    EXPECT_TRUE(p.boxes.back().endsWith("Do you want to lock block 6 ?"));
+    QTest::qWait(200);
+    EXPECT_TRUE(p.received().isEmpty()) << p.received().join('\n').toStdString();
+    EXPECT_EQ(p.app->settings.securitySettings.blockNumber, 6);
+    EXPECT_EQ(p.app->settings.securitySettings.tagType, 4);
+
+    // Asking for the status needs no confirmation.
+    p.runModal<frmLock>("mnuLockBlock", [](frmLock *d) {
+        EXPECT_EQ(d->cbBlockNumber->currentIndex(), 6);
+        EXPECT_EQ(d->cbTagType->currentData().toInt(), 4);
+        EXPECT_EQ(d->cbSerialNumber->currentText(), SliSerial);
+        d->cmdOk->click();
+    });
+    ASSERT_TRUE(p.waitFor([&] { return !p.received().isEmpty(); }));
+    EXPECT_EQ(p.received(), QStringList{"134: 02 04 06 00 e0 04 01 02 03 04 aa"});
+}
+
+TEST(TransponderDialogs, AfiOfTypeFourSendsCodeSerialAndAfi)
+{
+    DialogRig p(hfReader());
+    p.app->serialNumberLists.lbSerialNumbers = {SliSerial};
+    p.runModal<frmAFI>("mnuWriteAFI", [](frmAFI *d) {
+        EXPECT_EQ(d->cbAFI->count(), 256);
+        EXPECT_EQ(d->cbAFI->itemText(7), "007");
+        d->cbTagType->setCurrentIndex(d->cbTagType->findData(4));
+        d->cbSerialNumber->setCurrentIndex(0);
+        d->cbAFI->setCurrentIndex(7);
+        d->cmdOk->click();
+    });
+    ASSERT_TRUE(p.waitFor([&] { return !p.received().isEmpty(); }));
+    EXPECT_EQ(p.received(), QStringList{"135: 04 00 e0 04 01 02 03 04 aa 07"});
+    EXPECT_EQ(p.app->settings.afiSettings.tagType, 4);
+}
+
+TEST(TransponderDialogs, AfiOfTypeOneWritesBlockFourWithTheAfiAndReadsItBack)
+{
+    DialogRig p(hfReader());
+    p.app->serialNumberLists.lbSerialNumbers = {IcodeSerial};
+    p.runModal<frmAFI>("mnuWriteAFI", [](frmAFI *d) {
+        d->cbTagType->setCurrentIndex(d->cbTagType->findData(1));
+        d->cbSerialNumber->setCurrentIndex(0);
+        d->cbAFI->setCurrentIndex(7);
+        d->cmdOk->click();
+    });
+    ASSERT_TRUE(p.waitFor([&] { return p.received().size() >= 3; }));
+    const QString serial = hexList(IcodeSerial);
+    EXPECT_EQ(p.received(),
+              (QStringList{"131: 01 01 04 " + serial, "132: 01 01 04 04 " + serial + " 07 b2 c3 d4",
+                           "131: 01 01 04 " + serial}));
+    // The block holds the new AFI and stays writable.
+    const TagState &tag = p.sim->device(0)->tags()[0];
+    EXPECT_EQ(tag.memory.mid(16, 4).toHex(), "07b2c3d4");
+    EXPECT_FALSE(tag.locked[4]);
+}
+
+// A reader that stays silent: each wait ends with the time-out text (the
+// Mifare steps show "communication timeout"; the AFI sequence of tag type 1
+// reports nothing and stops after its read), and the dialogs stay usable.
+TEST(TransponderDialogs, SilentReaderEndsEachWaitAndTheDialogStaysUsable)
+{
+    DialogRig p(desktopProgrammer());
+    p.sim->device(0)->setHandler(ModMifare::Command, [](SimDevice &, const SimCommand &) {
+        return std::optional<SimReply>();
+    });
+    p.app->serialNumberLists.lbSerialNumbers = {MifareSerial};
+    // The reader-error window is modal: note its text and close it.
+    QStringList shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *m = qobject_cast<frmMessage *>(w); m && m->isVisible()) {
+                shown << m->windowTitle() + " | " + m->message();
+                m->accept();
+            }
+    });
+    closer.start(20);
+
+    auto *r = p.openDialog<frmRead>("mnuread");
+    ASSERT_NE(r, nullptr);
+    r->cbTagType->setCurrentIndex(r->cbTagType->findData(20));
+    r->chkOnTop->setChecked(true);
+    QPushButton *readOk = r->cmdOk;
+    readOk->click();
+    EXPECT_TRUE(shown.join('\n').contains("communication timeout"))
+        << shown.join('\n').toStdString();
+    EXPECT_TRUE(r->isVisible() && r->isEnabled() && readOk->isEnabled());
+    r->reject();
+
+    shown.clear();
+    auto *w = p.openDialog<frmWrite>("mnuWrite");
+    ASSERT_NE(w, nullptr);
+    w->cbTagType->setCurrentIndex(w->cbTagType->findData(20));
+    w->chkOnTop->setChecked(true);
+    w->cbData->setEditText("01");
+    w->cmdOk->click();
+    EXPECT_TRUE(shown.join('\n').contains("communication timeout"))
+        << shown.join('\n').toStdString();
+    EXPECT_TRUE(w->isVisible() && w->isEnabled() && w->cmdOk->isEnabled());
+    w->reject();
+}
+
+TEST(TransponderDialogs, SilentReaderEndsTheAfiSequenceAfterItsRead)
+{
+    DialogRig p(hfReader());
+    p.sim->device(0)->setHandler(
+        131, [](SimDevice &, const SimCommand &) { return std::optional<SimReply>(); });
+    p.app->serialNumberLists.lbSerialNumbers = {IcodeSerial};
+    p.runModal<frmAFI>("mnuWriteAFI", [](frmAFI *d) {
+        d->cbTagType->setCurrentIndex(d->cbTagType->findData(1));
+        d->cbSerialNumber->setCurrentIndex(0);
+        d->cmdOk->click();
+    });
+    QTest::qWait(200);
+    EXPECT_EQ(p.received(), QStringList{"131: 01 01 04 " + hexList(IcodeSerial)});
+    // The program goes on: the next command is sent and answered.
+    EXPECT_TRUE(p.action("mnuWriteAFI")->isEnabled());
+}
+
+TEST(TransponderDialogs, KeyWOpensTheWriteDialogModally)
+{
+    DialogRig p(hfReader());
+    p.window->show();
+    p.window->activateWindow();
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        opened = modal ? modal->objectName() : QStringLiteral("none");
+        if (auto *d = qobject_cast<QDialog *>(modal))
+            d->reject();
+    });
+    QTest::keyClick(p.window.get(), Qt::Key_W);
+    EXPECT_EQ(opened, "frmWrite");
+}
+
+TEST(TransponderDialogs, ReaderSettingsF3AndF4OpenReadAndWriteModally)
+{
+    DialogRig p(hfReader());
+    auto *settings = dynamic_cast<frmReaderSettings *>(p.app->readerConfiguration.view());
+    ASSERT_NE(settings, nullptr);
+    settings->show();
+    QStringList opened;
+    for (const Qt::Key key : {Qt::Key_F3, Qt::Key_F4}) {
+        QTimer::singleShot(0, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            opened << (modal ? modal->objectName() : QStringLiteral("none"));
+            if (auto *d = qobject_cast<QDialog *>(modal))
+                d->reject();
+        });
+        // Pressed and released in a combo box, which would take F4 itself.
+        QTest::keyClick(settings->cbMode, key);
+    }
+    EXPECT_EQ(opened, (QStringList{"frmRead", "frmWrite"}));
+    EXPECT_FALSE(settings->cbMode->view()->isVisible());
+    // With Ctrl held the keys are not taken.
+    QTest::keyRelease(settings, Qt::Key_F3, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+} // namespace
