@@ -2,10 +2,15 @@
 
 #include "CIniFile.h"
 #include "ReaderWindows.h"
+#include "TextBoxFilter.h"
 #include "TransponderServices.h"
+#include "Windows.h"
+#include "mox.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace transponderui {
@@ -113,6 +118,37 @@ BusMifareHost::Services mifareHostServices(const TransponderServices &services)
             presenter(text, QString(), MsgBox::OkOnly);
     };
     return s;
+}
+
+void setUpDialog(QDialog *dialog, const QString &objectName, const QString &title)
+{
+    dialog->setObjectName(objectName);
+    dialog->setWindowTitle(title);
+    dialog->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint);
+}
+
+void setUpSerialNumberBox(QComboBox *combo)
+{
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    TextBoxFilter::install(combo->lineEdit(), &mox::hexKeyFilter, false);
+}
+
+void restorePlacement(const TransponderServices &services, QWidget *dialog, const QString &section)
+{
+    if (services.placement)
+        services.placement->restorePositionOrCentre(dialog, section);
+}
+
+void savePlacement(const TransponderServices &services, QWidget *dialog, const QString &section,
+                   bool pinned)
+{
+    if (!services.placement)
+        return;
+    services.placement->saveSettingNumber(section, QStringLiteral("OnTop"), pinned ? 1 : 0);
+    if (pinned)
+        services.placement->saveWindowPosition(dialog, section);
 }
 
 } // namespace transponderui

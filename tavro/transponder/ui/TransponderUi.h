@@ -7,6 +7,7 @@
 #include <QString>
 
 class QComboBox;
+class QDialog;
 class QGroupBox;
 class QWidget;
 class CIniFile;
@@ -37,6 +38,17 @@ void copySerialNumbers(QComboBox *combo, const TransponderServices &services);
 // Chooses in `tagTypes` the tag type the chosen serial number was read with
 // (by list position, so the tag-type list's handlers run).
 void selectTagTypeOfSerial(QComboBox *tagTypes, const QComboBox *serials);
+
+// The transponder dialogs' frame: fixed size, title and close button only.
+void setUpDialog(QDialog *dialog, const QString &objectName, const QString &title);
+// An editable serial-number box that takes hexadecimal digits only and
+// adds nothing to its list by itself.
+void setUpSerialNumberBox(QComboBox *combo);
+// Placement of the pinned dialogs: taken (or centred) when shown; on closing
+// the pin is stored and the place only while pinned.
+void restorePlacement(const TransponderServices &services, QWidget *dialog, const QString &section);
+void savePlacement(const TransponderServices &services, QWidget *dialog, const QString &section,
+                   bool pinned);
 
 // The Mifare conversation's host over the dialogs' services.
 BusMifareHost::Services mifareHostServices(const TransponderServices &services);

@@ -24,14 +24,10 @@ frmAFI::frmAFI(const TransponderServices &services, QWidget *parent)
     , cmdCancel(new QPushButton(QStringLiteral("cancel")))
     , m_services(services)
 {
-    setObjectName(QStringLiteral("frmAFI"));
-    setWindowTitle(QStringLiteral("write Application Family Identifier"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    cbSerialNumber->setEditable(true);
-    cbSerialNumber->setInsertPolicy(QComboBox::NoInsert);
+    transponderui::setUpDialog(this, QStringLiteral("frmAFI"),
+                               QStringLiteral("write Application Family Identifier"));
+    transponderui::setUpSerialNumberBox(cbSerialNumber);
     cbSerialNumber->setMinimumContentsLength(18);
-    TextBoxFilter::install(cbSerialNumber->lineEdit(), &mox::hexKeyFilter, false);
     cmdOk->setDefault(true);
 
     auto *grid = new QGridLayout(this);

@@ -29,14 +29,9 @@ frmLock::frmLock(const TransponderServices &services, QWidget *parent)
     , cmdCancel(new QPushButton(QStringLiteral("Cancel")))
     , m_services(services)
 {
-    setObjectName(QStringLiteral("frmLock"));
-    setWindowTitle(QStringLiteral("LOCK Command"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    cbSerialNumber->setEditable(true);
-    cbSerialNumber->setInsertPolicy(QComboBox::NoInsert);
+    transponderui::setUpDialog(this, QStringLiteral("frmLock"), QStringLiteral("LOCK Command"));
+    transponderui::setUpSerialNumberBox(cbSerialNumber);
     cbSerialNumber->setMinimumContentsLength(18);
-    TextBoxFilter::install(cbSerialNumber->lineEdit(), &mox::hexKeyFilter, false);
     optLockMode0->setChecked(true);
     auto *modeFrame = new QGroupBox(QStringLiteral("mode"));
     auto *modes = new QVBoxLayout(modeFrame);

@@ -54,13 +54,8 @@ frmRead::frmRead(const TransponderServices &services, QWidget *parent)
     , cmdOk(new QPushButton(QStringLiteral("Send Command")))
     , m_services(services)
 {
-    setObjectName(QStringLiteral("frmRead"));
-    setWindowTitle(QStringLiteral("READ command"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    cbSerialNumber->setEditable(true);
-    cbSerialNumber->setInsertPolicy(QComboBox::NoInsert);
-    TextBoxFilter::install(cbSerialNumber->lineEdit(), &mox::hexKeyFilter, false);
+    transponderui::setUpDialog(this, QStringLiteral("frmRead"), QStringLiteral("READ command"));
+    transponderui::setUpSerialNumberBox(cbSerialNumber);
     cmdRefresh->setToolTip(QStringLiteral("refresh serial no list"));
     chkAutoRefresh->setToolTip(QStringLiteral("check to refresh serial no list automatically"));
     chkOnTop->setToolTip(QStringLiteral("stay on top"));
@@ -153,8 +148,7 @@ frmRead::frmRead(const TransponderServices &services, QWidget *parent)
 void frmRead::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (m_services.placement)
-        m_services.placement->restorePositionOrCentre(this, RegistrySection);
+    transponderui::restorePlacement(m_services, this, RegistrySection);
     updateSendState();
 }
 
@@ -168,12 +162,7 @@ void frmRead::changeEvent(QEvent *event)
 
 void frmRead::done(int result)
 {
-    if (m_services.placement) {
-        m_services.placement->saveSettingNumber(RegistrySection, QStringLiteral("OnTop"),
-                                                chkOnTop->isChecked() ? 1 : 0);
-        if (chkOnTop->isChecked())
-            m_services.placement->saveWindowPosition(this, RegistrySection);
-    }
+    transponderui::savePlacement(m_services, this, RegistrySection, chkOnTop->isChecked());
     QDialog::done(result);
 }
 

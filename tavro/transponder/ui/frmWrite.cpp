@@ -73,14 +73,9 @@ frmWrite::frmWrite(const TransponderServices &services, QWidget *parent)
     , cmdCancel(new QPushButton(QStringLiteral("Cancel")))
     , m_services(services)
 {
-    setObjectName(QStringLiteral("frmWrite"));
-    setWindowTitle(QStringLiteral("WRITE command"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    cbSerialNumber->setEditable(true);
+    transponderui::setUpDialog(this, QStringLiteral("frmWrite"), QStringLiteral("WRITE command"));
     cbData->setEditable(true);
     cbData->setInsertPolicy(QComboBox::NoInsert);
-    cbSerialNumber->setInsertPolicy(QComboBox::NoInsert);
     cbData->setMinimumContentsLength(32);
     cbData->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 
@@ -188,7 +183,7 @@ frmWrite::frmWrite(const TransponderServices &services, QWidget *parent)
                 mox::hexKeyFilter(key);
         },
         false);
-    TextBoxFilter::install(cbSerialNumber->lineEdit(), &mox::hexKeyFilter, false);
+    transponderui::setUpSerialNumberBox(cbSerialNumber);
     connect(cbData, &QComboBox::editTextChanged, this, &frmWrite::checkDataLength);
     connect(cbData, &QComboBox::activated, this, &frmWrite::checkDataLength);
     connect(cbNumBlocks, &QComboBox::currentIndexChanged, this, &frmWrite::checkDataLength);
@@ -221,8 +216,7 @@ frmWrite::~frmWrite() = default;
 void frmWrite::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (m_services.placement)
-        m_services.placement->restorePositionOrCentre(this, RegistrySection);
+    transponderui::restorePlacement(m_services, this, RegistrySection);
     updateSendState();
 }
 
@@ -236,12 +230,7 @@ void frmWrite::changeEvent(QEvent *event)
 
 void frmWrite::done(int result)
 {
-    if (m_services.placement) {
-        m_services.placement->saveSettingNumber(RegistrySection, OnTopValue,
-                                                chkOnTop->isChecked() ? 1 : 0);
-        if (chkOnTop->isChecked())
-            m_services.placement->saveWindowPosition(this, RegistrySection);
-    }
+    transponderui::savePlacement(m_services, this, RegistrySection, chkOnTop->isChecked());
     QDialog::done(result);
 }
 
