@@ -425,7 +425,7 @@ CConfigApp::CommandState CConfigApp::commandRule(int id, const SelectionInfo &se
         s.enabled = services.worker;
         break;
     case OpenWebInterface:
-        s.enabled = sel.any && sel.portKind == 2 && services.htmlView;
+        s.enabled = sel.any && sel.portKind == 2 && services.webInterface;
         break;
     case CopyConfiguration:
         s.enabled = sel.any && sel.hasIdentity && services.copyPages;
@@ -504,7 +504,7 @@ bool CConfigApp::OnCommand(int id)
     case TcpSearch:
         // Marking the list's entries as not reported is the device list's.
         if (id == SearchAddresses) {
-            PostNotify(NotifySearchStarted, 0);
+            PostNotify(NotifySearchStarted, staticTextValue(SearchStatusText));
             // Every entry counts as not reported until the search finds it.
             if (m_deviceList) {
                 CDeviceInfo *root = m_deviceList->Lock();
@@ -544,6 +544,10 @@ bool CConfigApp::OnCommand(int id)
         break;
     case ServiceMode:
         OnServiceMode();
+        break;
+    case StartScreen:
+        if (frame)
+            frame->showStartScreen();
         break;
     case About:
         if (frame)
