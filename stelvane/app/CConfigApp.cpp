@@ -245,7 +245,10 @@ void CConfigApp::SetConnection(quint8 address, const QString &port, quint32 baud
         m_connection.port = port;
     if (address != 0)
         m_connection.address = address;
-    m_connection.baud = baud;
+    // No rate (a page's device row) keeps the one set before, as the device
+    // list does; the stored setting would otherwise become 0.
+    if (baud != 0)
+        m_connection.baud = baud;
     m_connectionSet = true;
     if (m_deviceList)
         m_deviceList->SetConnection(m_connection.address, m_connection.port, m_connection.baud);
