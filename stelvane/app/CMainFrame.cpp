@@ -68,6 +68,9 @@ CMainFrame::CMainFrame(CConfigApp &app, PageParts pages, QWidget *parent)
     connect(&m_idleTimer, &QTimer::timeout, this, [this] {
         m_app.OnIdle();
         updateCommandUi();
+        // A menu's prompts clear the line when the pointer leaves them.
+        if (statusBar()->currentMessage().isEmpty())
+            showIdleStatus();
     });
     m_idleTimer.start(IdlePassMs);
     m_deferredTimer.setSingleShot(true);
