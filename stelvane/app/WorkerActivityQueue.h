@@ -5,6 +5,7 @@
 #include <memory>
 
 class CBusWorker;
+class CDeviceInfo;
 class CDeviceList;
 class JobObject;
 
@@ -26,6 +27,7 @@ public:
 
 private:
     std::shared_ptr<JobObject> objectFor(int job) const;
+    CDeviceInfo *target() const;
 
     CBusWorker &m_worker;
     CDeviceList &m_devices;

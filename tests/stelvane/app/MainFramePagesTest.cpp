@@ -311,4 +311,9 @@ TEST_F(PagesFixture, ARootSelectionShowsTheStartPageWithItsBanner)
     frame->tree()->SelectNode(devices.Root());
     ASSERT_TRUE(
         spinUntil([&] { return showsStartPage() && shownText().contains("no device selected"); }));
+    // Its "Connect" goes to the connection, which the root left on COM9
+    // (the root names no port; the fixture fails on any box, e.g. "can't
+    // open port ' OFFLINE'").
+    click("u2");
+    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300"); })) << shownText().toStdString();
 }
