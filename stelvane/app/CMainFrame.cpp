@@ -124,7 +124,7 @@ void CMainFrame::buildClient(PageParts &parts)
     m_tree->setContextMenu(m_deviceMenu);
     splitter->addWidget(m_tree);
     splitter->addWidget(pages);
-    splitter->setSizes({260, 740});
+    splitter->setSizes({300, 700});
     splitter->setStretchFactor(1, 1);
     setCentralWidget(splitter);
 }
