@@ -268,6 +268,14 @@ TEST_F(PagesFixture, ConnectShowsTheDevicePageAndApplyWritesTheChangedValue)
     ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
     EXPECT_TRUE(shownText().contains("Device list"));
     EXPECT_EQ(runJs("document.getElementsByName('u4')[0].value").toString(), "21@COM9");
+
+    // The tree and the page stay in step: the port picked shows the start
+    // options ("no device selected"), the device picked its page again.
+    frame->tree()->SelectNode(device->m_parent);
+    ASSERT_TRUE(
+        spinUntil([&] { return showsStartPage() && shownText().contains("no device selected"); }));
+    frame->tree()->SelectNode(device);
+    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("1500"); })) << shownText().toStdString();
 }
 
 TEST_F(PagesFixture, AComPortRowSearchesThePortAndShowsTheOneDeviceFound)
