@@ -245,7 +245,10 @@ void CConfigApp::SetConnection(quint8 address, const QString &port, quint32 baud
         m_connection.port = port;
     if (address != 0)
         m_connection.address = address;
-    m_connection.baud = baud;
+    // No rate (a page's device row) keeps the one set before, as the device
+    // list does; the stored setting would otherwise become 0.
+    if (baud != 0)
+        m_connection.baud = baud;
     m_connectionSet = true;
     if (m_deviceList)
         m_deviceList->SetConnection(m_connection.address, m_connection.port, m_connection.baud);
@@ -425,7 +428,7 @@ CConfigApp::CommandState CConfigApp::commandRule(int id, const SelectionInfo &se
         s.enabled = services.worker;
         break;
     case OpenWebInterface:
-        s.enabled = sel.any && sel.portKind == 2 && services.htmlView;
+        s.enabled = sel.any && sel.portKind == 2 && services.webInterface;
         break;
     case CopyConfiguration:
         s.enabled = sel.any && sel.hasIdentity && services.copyPages;
@@ -504,7 +507,7 @@ bool CConfigApp::OnCommand(int id)
     case TcpSearch:
         // Marking the list's entries as not reported is the device list's.
         if (id == SearchAddresses) {
-            PostNotify(NotifySearchStarted, 0);
+            PostNotify(NotifySearchStarted, staticTextValue(SearchStatusText));
             // Every entry counts as not reported until the search finds it.
             if (m_deviceList) {
                 CDeviceInfo *root = m_deviceList->Lock();
@@ -544,6 +547,10 @@ bool CConfigApp::OnCommand(int id)
         break;
     case ServiceMode:
         OnServiceMode();
+        break;
+    case StartScreen:
+        if (frame)
+            frame->showStartScreen();
         break;
     case About:
         if (frame)

@@ -52,6 +52,7 @@ public:
         bool baudDialog = false;
         bool portSetupDialog = false;
         bool htmlView = false;
+        bool webInterface = false; // the cookie test page of "Open &WebInterface"
         bool document = false;
         bool serviceModeDialog = false;
         bool copyPages = false;
@@ -100,6 +101,18 @@ public:
         NotifyServiceMode = 0x9012,
         NotifyCopyConfiguration = 0x9013,
     };
+
+    // The status text of the search's 0x9008: notification values carry
+    // texts of static storage only, so they outlive the queued post.
+    static constexpr const char *SearchStatusText = "search for Kelvo devices ...";
+    static qint64 staticTextValue(const char *text)
+    {
+        return qint64(reinterpret_cast<quintptr>(text));
+    }
+    static const char *staticTextOf(qint64 value)
+    {
+        return reinterpret_cast<const char *>(quintptr(value));
+    }
 
     explicit CConfigApp(RegistryStore &registry,
                         const PerfCounter &counter = PerfCounter::system());

@@ -70,6 +70,14 @@ void CLeftView::onCurrentItemChanged(QTreeWidgetItem *current)
     SelectNode(nodeOf(current));
 }
 
+void CLeftView::focusInEvent(QFocusEvent *event)
+{
+    const bool before = m_programChange;
+    m_programChange = true;
+    QTreeWidget::focusInEvent(event);
+    m_programChange = before;
+}
+
 void CLeftView::SelectNode(CDeviceInfo *node)
 {
     if (!node || node == m_devices.GetSelected())

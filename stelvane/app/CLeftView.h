@@ -39,6 +39,9 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
+    // Taking the focus makes the first item current when none is; that is
+    // not the operator's choice and selects nothing.
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     void Build(QTreeWidgetItem *parent, CDeviceInfo *first, bool select);

@@ -2,7 +2,9 @@
 
 #include "CAboutDlg.h"
 #include "CConfigApp.h"
+#include "CHmView.h"
 #include "CLeftView.h"
+#include "CPageController.h"
 #include "CProgressWnd.h"
 #include "StelvaneCommands.h"
 
@@ -23,16 +25,42 @@ namespace {
 const char kAppCaption[] = "Stelvane";
 const char kWindowTitle[] = "Kelvo Stelvane";
 
+// The HTML view as the page decisions see it.
+class HmPageView : public PageView
+{
+public:
+    explicit HmPageView(CHmView &view)
+        : m_view(view)
+    {}
+    bool ShowStartScreen() override { return m_view.ShowStartScreen(); }
+    bool ShowSearchResult() override { return m_view.ShowSearchResult(); }
+    bool ShowStatusText(const std::string &text) override { return m_view.ShowStatusText(text); }
+    bool ShowErrorStartPage(const std::string &text) override
+    {
+        return m_view.ShowErrorStartPage(text);
+    }
+    bool ShowCommunicationError() override { return m_view.ShowCommunicationError(); }
+    void ShowPageA() override { m_view.ShowPage(CHmView::PageA); }
+    void ShowWaitingPage() override { m_view.ShowWaitingPage(); }
+
+private:
+    CHmView &m_view;
+};
+
 } // namespace
 
 CMainFrame::CMainFrame(CConfigApp &app, QWidget *parent)
+    : CMainFrame(app, PageParts(), parent)
+{}
+
+CMainFrame::CMainFrame(CConfigApp &app, PageParts pages, QWidget *parent)
     : QMainWindow(parent)
     , m_app(app)
 {
     setWindowTitle(QLatin1String(kWindowTitle));
-    resize(900, 640);
+    resize(1000, 700);
     buildMenus();
-    buildClient();
+    buildClient(pages);
     statusBar()->showMessage(idleText());
     m_app.setMainFrame(this);
     updateCommandUi();
@@ -40,20 +68,52 @@ CMainFrame::CMainFrame(CConfigApp &app, QWidget *parent)
     connect(&m_idleTimer, &QTimer::timeout, this, [this] {
         m_app.OnIdle();
         updateCommandUi();
+        // A menu's prompts clear the line when the pointer leaves them.
+        if (statusBar()->currentMessage().isEmpty())
+            showIdleStatus();
     });
     m_idleTimer.start(IdlePassMs);
     m_deferredTimer.setSingleShot(true);
     connect(&m_deferredTimer, &QTimer::timeout, this, [this] { runDeferred(); });
     if (m_tree)
         m_tree->OnInitialUpdate();
+    if (m_htmlView) {
+        // The first page: what was loaded, then the start options (or, with
+        // -autostart, the connection about to be made).
+        ProgramPageSources::Connection autoStart;
+        const bool automatic = m_app.m_options.m_bAutoStart;
+        if (automatic)
+            autoStart = {m_app.m_options.m_nBusAddress, m_app.m_options.m_strPort.toStdString(),
+                         m_app.m_options.m_nBaudRate};
+        m_htmlView->ShowStartupPage(pages.startupReport, automatic ? &autoStart : nullptr);
+    }
 }
 
-void CMainFrame::buildClient()
+QWidget *CMainFrame::buildPageColumn(PageParts &parts)
 {
-    // The right column is the page view's; until it exists a plain text
-    // browser holds its place.
-    auto *pages = new QTextBrowser;
-    pages->setObjectName(QStringLiteral("pageView"));
+    if (!parts.model || !parts.store || !parts.writer || !parts.sources) {
+        auto *text = new QTextBrowser;
+        text->setObjectName(QStringLiteral("pageView"));
+        return text;
+    }
+    m_htmlView = new CHmView(*parts.model, *parts.store, *parts.writer);
+    m_htmlView->setObjectName(QStringLiteral("pageView"));
+    m_htmlView->SetPageSources(parts.sources);
+    m_htmlView->SetCompilerAvailable(m_app.m_options.m_bCompilerSet);
+    m_pageView = std::make_unique<HmPageView>(*m_htmlView);
+    m_pageController =
+        std::make_unique<CPageController>(m_app, *parts.model, *parts.sources, *m_pageView);
+    m_htmlView->SetActionHandler([this](unsigned action, const std::string &value) {
+        m_pageController->OnAction(action, value);
+        updateCommandUi();
+    });
+    m_app.m_services.htmlView = true;
+    return m_htmlView;
+}
+
+void CMainFrame::buildClient(PageParts &parts)
+{
+    QWidget *pages = buildPageColumn(parts);
     CDeviceList *devices = m_app.deviceList();
     if (m_app.m_options.m_bHideTree || !devices) {
         setCentralWidget(pages);
@@ -64,7 +124,8 @@ void CMainFrame::buildClient()
     m_tree->setContextMenu(m_deviceMenu);
     splitter->addWidget(m_tree);
     splitter->addWidget(pages);
-    splitter->setSizes({200, 700});
+    splitter->setSizes({300, 700});
+    splitter->setStretchFactor(1, 1);
     setCentralWidget(splitter);
 }
 
@@ -139,6 +200,14 @@ void CMainFrame::postMessageBox(const QString &text)
 CMainFrame::~CMainFrame()
 {
     m_app.setMainFrame(nullptr);
+    if (m_htmlView)
+        m_app.m_services.htmlView = false;
+}
+
+void CMainFrame::showStartScreen()
+{
+    if (m_htmlView)
+        m_htmlView->ShowStartScreen();
 }
 
 QAction *CMainFrame::makeAction(int id, const QString &text, const char *shortcut)
@@ -217,6 +286,8 @@ void CMainFrame::onWorkerNotify(int code, qint64 value)
     m_app.OnWorkerNotify(code, value);
     if (m_tree)
         m_tree->OnUpdate(code, value);
+    if (m_pageController)
+        m_pageController->OnUpdate(code, value);
     emit workerNotified(code, value);
     updateCommandUi();
 }

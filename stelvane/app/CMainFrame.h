@@ -8,9 +8,18 @@
 #include <QTimer>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class CConfigApp;
+class CDeviceConfig;
+class CHmView;
+class CHtmlWriter;
 class CLeftView;
+class CPageController;
+class CPageStore;
+class PageView;
+class ProgramPageSources;
 class CProgressWnd;
 class CStatusSink;
 class QAction;
@@ -27,7 +36,20 @@ class CMainFrame : public QMainWindow, public MainFrameServices
 public:
     static constexpr int IdlePassMs = 500;
 
+    // What the HTML view of the page column works with. Without a model the
+    // column holds a plain text browser (tests of the frame's other parts).
+    struct PageParts
+    {
+        CDeviceConfig *model = nullptr;
+        CPageStore *store = nullptr;
+        CHtmlWriter *writer = nullptr;
+        ProgramPageSources *sources = nullptr;
+        // The loading report of the first page.
+        std::vector<std::string> startupReport;
+    };
+
     explicit CMainFrame(CConfigApp &app, QWidget *parent = nullptr);
+    CMainFrame(CConfigApp &app, PageParts pages, QWidget *parent = nullptr);
     ~CMainFrame() override;
 
     // The actions of a command (Port Setup is in two menus).
@@ -41,6 +63,9 @@ public:
     // The "&Device" menu (also the tree's context menu).
     QMenu *deviceMenu() const { return m_deviceMenu; }
     CProgressWnd *progressWindow() const;
+    // The HTML view and its decisions; none without page parts.
+    CHmView *htmlView() const { return m_htmlView; }
+    CPageController *pageController() const { return m_pageController.get(); }
 
     void postNotify(int code, qint64 value) override;
     void postCommand(int id) override;
@@ -54,6 +79,7 @@ public:
     void postProgress(std::weak_ptr<CStatusSink> sink, bool active, const QString &text,
                       int delayMs) override;
     void postMessageBox(const QString &text) override;
+    void showStartScreen() override;
 
 signals:
     // A worker notification after the application has had its share; the
@@ -65,13 +91,17 @@ private:
     QAction *makeAction(int id, const QString &text, const char *shortcut);
     void runCommand(int id);
     void onWorkerNotify(int code, qint64 value);
-    void buildClient();
+    void buildClient(PageParts &pages);
+    QWidget *buildPageColumn(PageParts &pages);
     void runDeferred();
 
     CConfigApp &m_app;
     QMultiHash<int, QAction *> m_actions;
     QTimer m_idleTimer;
     CLeftView *m_tree = nullptr;
+    CHmView *m_htmlView = nullptr;
+    std::unique_ptr<PageView> m_pageView;
+    std::unique_ptr<CPageController> m_pageController;
     QMenu *m_deviceMenu = nullptr;
     // The one pending progress update (a newer one replaces it).
     struct Deferred

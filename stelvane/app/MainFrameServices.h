@@ -43,4 +43,6 @@ public:
         Q_UNUSED(delayMs);
     }
     virtual void postMessageBox(const QString &text) { Q_UNUSED(text); }
+    // The HTML view's start page ("&Start Screen"), when the view exists.
+    virtual void showStartScreen() {}
 };

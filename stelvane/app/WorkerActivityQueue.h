@@ -2,8 +2,12 @@
 
 #include "ActivityQueue.h"
 
+#include <memory>
+
 class CBusWorker;
+class CDeviceInfo;
 class CDeviceList;
+class JobObject;
 
 // The application's job gate on the bus worker: a job goes to the device the
 // tree has selected (the connection settings when none is).
@@ -18,8 +22,14 @@ public:
     bool queueAndStart(int job, quint32 data) override;
     bool queueAndStartIfIdle(int job, quint32 data) override;
     bool isBusy() const override;
+    // The HTML view's page A, the object of the page jobs (10, 11).
+    void setPageObject(std::shared_ptr<JobObject> page) { m_page = std::move(page); }
 
 private:
+    std::shared_ptr<JobObject> objectFor(int job) const;
+    CDeviceInfo *target() const;
+
     CBusWorker &m_worker;
     CDeviceList &m_devices;
+    std::shared_ptr<JobObject> m_page;
 };

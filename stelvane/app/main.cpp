@@ -1,3 +1,4 @@
+#include "AppPageSources.h"
 #include "AppWorkerHost.h"
 #include "BusAddressing.h"
 #include "CBusSearch.h"
@@ -8,10 +9,12 @@
 #include "CConfigJobs.h"
 #include "CDeviceConfig.h"
 #include "CDeviceList.h"
+#include "CHmView.h"
 #include "CHtmlWriter.h"
 #include "CMainFrame.h"
 #include "CPageStore.h"
 #include "CProgramFolders.h"
+#include "CVersionResource.h"
 #include "ComPortList.h"
 #include "FileVersion.h"
 #include "QueuedMessageBoxes.h"
@@ -19,13 +22,66 @@
 #include "WorkerActivityQueue.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
-#include <QTextBrowser>
+#include <QSaveFile>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 TAVRO_EMBED_FILE_VERSION(STELVANE_VERSION_TEXT);
 
+// QtWebEngine frees one of its own objects through a base without a virtual
+// destructor; a sanitizer build would stop there instead of showing pages.
+extern "C" const char *__asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+
+namespace {
+
+// The description programs the program brings along: appended to the
+// program file, else the "cfg" folder's ".dfg" files.
+void loadDescriptions(CDeviceConfig &model, const QString &programPath)
+{
+    ModelLockGuard lock(model.lock());
+    if (QFileInfo(programPath).isFile() &&
+        model.LoadFile(QDir::toNativeSeparators(programPath).toStdString(), 0, std::string()) != 0)
+        return;
+    const QDir folder(QFileInfo(programPath).absolutePath() + QStringLiteral("/cfg"));
+    for (const QString &name : folder.entryList({QStringLiteral("*.dfg")}, QDir::Files))
+        model.LoadFile(QDir::toNativeSeparators(folder.filePath(name)).toStdString(), 0,
+                       std::string());
+}
+
+// For tests of the whole program: with STELVANE_SHOWN_PAGE set, every page
+// the view finishes loading is written to that file as the browser holds it.
+void recordShownPages(CHmView *view)
+{
+    const QString path = qEnvironmentVariable("STELVANE_SHOWN_PAGE");
+    if (path.isEmpty() || !view)
+        return;
+    QObject::connect(view->browser(), &QWebEngineView::loadFinished, view, [view, path](bool ok) {
+        if (!ok)
+            return;
+        const QString url = view->browser()->url().fileName();
+        view->browser()->page()->toHtml([path, url](const QString &html) {
+            QSaveFile file(path);
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write((url + QLatin1Char('\n') + html).toUtf8());
+                file.commit();
+            }
+        });
+    });
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    // The HTML view's browser needs contexts shared before the application
+    // exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("stelvane"));
     RegistryStore registry(QStringLiteral("stelvane"));
@@ -86,6 +142,7 @@ int main(int argc, char *argv[])
     CDeviceConfig model;
     model.SetHtmlWriter(&pageWriter);
     CProgramFolders folders;
+    loadDescriptions(model, folders.GetProgramPath());
     CConfigJobs configJobs(worker, model, &workerHost,
                            {folders.GetCommonDataFolder(), folders.GetUserDataFolder()});
     configJobs.Install();
@@ -93,43 +150,25 @@ int main(int argc, char *argv[])
     searches.Install();
     if (!worker.StartThread())
         return app.ExitInstance();
+    // The page jobs (10, 11) build the HTML view's page A.
+    activities.setPageObject(std::make_shared<CfgPageJob>(CHmView::PageA));
     app.setWorker(&activities);
 
     int result = 0;
     {
-        CMainFrame frame(app);
-        // Connecting shows the device's configuration: a device merged by
-        // the connect job gets its description (job 18), then its page (job
-        // 10), which goes into the page column.
-        const auto page = std::make_shared<CfgPageJob>("pagea.htm");
-        QObject::connect(
-            &frame, &CMainFrame::workerNotified, &frame, [&, page](int code, qint64 value) {
-                CDeviceInfo *record = recordOf(value);
-                switch (code) {
-                case CBusWorker::NotifyAdded:
-                case CBusWorker::NotifyUpdated:
-                    // Only the connection's device, not every
-                    // device a search finds.
-                    if (record && record->IsDevice() && record->m_cfgId != 0 &&
-                        record->m_address == worker.targetAddress() &&
-                        record->GetPortName().endsWith(worker.targetPortName()))
-                        worker.QueueAndStart(CConfigJobs::JobDescription, {0, nullptr, record},
-                                             record);
-                    break;
-                case CConfigJobs::NotifyDescription:
-                    if (record)
-                        worker.QueueAndStart(CConfigJobs::JobApplyPage, {0, page, nullptr}, record);
-                    break;
-                case CConfigJobs::NotifyPage:
-                    if (value != 0)
-                        if (auto *view = frame.findChild<QTextBrowser *>())
-                            if (auto text = pageStore.Get(page->pageName))
-                                view->setHtml(QString::fromStdString(*text));
-                    break;
-                default:
-                    break;
-                }
-            });
+        // Connecting shows the device's configuration: the HTML view's
+        // decisions (CPageController) take the device the connect job merged,
+        // get its description (job 18) when none is loaded, then its page
+        // (job 10) into page A; its form posts go back through job 10.
+        AppPageSources pageSources(app, &comPorts,
+                                   CVersionResource().m_strVersion.trimmed().toStdString());
+        CMainFrame::PageParts pages;
+        pages.model = &model;
+        pages.store = &pageStore;
+        pages.writer = &pageWriter;
+        pages.sources = &pageSources;
+        CMainFrame frame(app, std::move(pages));
+        recordShownPages(frame.htmlView());
         frame.show();
         app.CompleteStart();
         result = qapp.exec();

@@ -1,8 +1,10 @@
 #include "CConfigJobs.h"
 
+#include "BusClock.h"
 #include "CBusWorker.h"
 #include "CDeviceConfig.h"
 #include "CDeviceInfo.h"
+#include "CDeviceList.h"
 #include "CPortAbortSink.h"
 #include "CfgDevice.h"
 #include "WorkerHost.h"
@@ -56,7 +58,7 @@ void CConfigJobs::Install()
         m_model.SetTransact(this);
     }
     m_worker.SetJobHandler(JobConnect,
-                           [this](CBusWorker &, const JobData &) { return ConnectAndIdentify(); });
+                           [this](CBusWorker &, const JobData &) { return ConnectDevice(); });
     m_worker.SetJobHandler(
         JobApplyPage, [this](CBusWorker &, const JobData &data) { return ReadCfg(data, true); });
     m_worker.SetJobHandler(
@@ -142,6 +144,43 @@ bool CConfigJobs::Exchange(TransactRequest &r)
 
 // --- job 4
 
+int CConfigJobs::ConnectDevice()
+{
+    if (!m_worker.settings().zuxMode)
+        return ConnectAndIdentify();
+    CBusNode &node = m_worker.node();
+    // A reader this program reached before may still be on: no prompt.
+    bool marked = false;
+    if (CDeviceInfo *record = m_worker.jobRecord()) {
+        m_worker.devices().Lock();
+        marked = (record->m_flags & (MarkDirect | MarkRouted)) != 0;
+        m_worker.devices().Unlock();
+    }
+    const bool prompt = !marked || node.IdentifyRetry(ZuxCheckMs, 1) == CBusNode::Unknown;
+    if (prompt) {
+        // The reader is held in its boot loader while the operator switches
+        // it on, so it stays there and passes frames on.
+        auto sink = std::make_shared<CPortAbortSink>(m_host, m_worker.link());
+        sink->Show(QStringLiteral("switch ZUx reader on now please"));
+        node.ConnectBootLoader(ZuxPromptMs);
+    }
+    if (m_worker.PrintConnection(node, true) == CBusNode::Unknown) {
+        notify(CBusWorker::NotifyConnectFailed, CPortThread::ResultFailed);
+        return CPortThread::ResultFailed;
+    }
+    const int result = ConnectAndIdentify();
+    if (prompt && m_worker.talksDirectly()) {
+        m_worker.RouteThroughRouter(node.Address());
+        node.SetAddress(ZuxInnerAddress);
+    }
+    auto sink = std::make_shared<CPortAbortSink>(m_host, m_worker.link());
+    sink->Show(QStringLiteral("wait for device answer"));
+    const quint64 deadline = BusClock::system().nowMs() + ZuxAnswerMs;
+    while (m_worker.GetVersion(node.Address()) != CPortThread::ResultDone &&
+           BusClock::system().nowMs() < deadline && !m_worker.link().IsCancelled()) {}
+    return result;
+}
+
 int CConfigJobs::ConnectAndIdentify()
 {
     CBusNode &node = m_worker.node();
@@ -153,7 +192,10 @@ int CConfigJobs::ConnectAndIdentify()
     if (result == CPortThread::ResultDone) {
         quint32 a = 0, b = 0, c = 0;
         const quint32 cfgId = node.ReadInfoIds(&a, &b, &c);
-        m_worker.AddOrUpdateDevice(new CDeviceInfo(node, cfgId, a, b, c));
+        auto *record = new CDeviceInfo(node, cfgId, a, b, c);
+        if (m_worker.settings().zuxMode)
+            record->m_flags |= m_worker.talksDirectly() ? MarkDirect : MarkRouted;
+        m_worker.AddOrUpdateDevice(record);
     } else {
         notify(CBusWorker::NotifyConnectFailed, result);
     }

@@ -60,6 +60,13 @@ public:
     static constexpr int ConnectWindowDelayMs = 500;
     static constexpr quint8 InfoArea = 0;
     static constexpr quint8 BlockSub = 0x40, BlockSubAlternate = 0x41;
+    // ZUx mode (-zuxmode): the connection marks of a record the connect job
+    // made, and the reader's prompt, its capture and the device behind it.
+    static constexpr quint32 MarkDirect = 0x80000000u, MarkRouted = 0x40000000u;
+    static constexpr quint32 ZuxCheckMs = 750;
+    static constexpr quint32 ZuxPromptMs = 10000;
+    static constexpr quint32 ZuxAnswerMs = 5000;
+    static constexpr quint8 ZuxInnerAddress = 0x21;
 
     // The folders a downloaded description goes to: the common one, or the
     // user's when the common one cannot take it (and looked up in that order).
@@ -82,6 +89,8 @@ public:
     bool Exchange(TransactRequest &request) override;
     int lastTransactResult() const { return m_lastTransact; }
 
+    // Job 4: ConnectAndIdentify, in ZUx mode with the reader's prompt.
+    int ConnectDevice();
     int ConnectAndIdentify();
     int DownloadDescription(const JobData &data);
     int ReadCfg(const JobData &data, bool apply);

@@ -185,3 +185,24 @@ bool CProgramPages::WriteCommunicationErrorPage(const std::string &page)
     m_html.WriteRaw("<h1>COMMUNICATION ERROR</h1>\r\n");
     return m_html.ClosePage();
 }
+
+bool CProgramPages::WriteStartupPage(const std::string &page,
+                                     const std::vector<std::string> &report,
+                                     const ProgramPageSources::Connection *autoStart)
+{
+    if (!m_html.OpenPage(page))
+        return false;
+    m_html.WriteRaw("<pre>\r\n");
+    for (const std::string &line : report)
+        m_html.WriteRaw(CHtmlWriter::Escape(line) + "\r\n");
+    m_html.WriteRaw("</pre>\r\n");
+    if (autoStart) {
+        m_html.WriteRaw("<pre>\r\n");
+        m_html.WriteRaw("connect: " + CHtmlWriter::Escape(autoStart->port) + " @ " +
+                        std::to_string(autoStart->baud) + " baud\r\n");
+        m_html.WriteRaw("</pre>\r\n");
+    } else {
+        WriteStartOptions();
+    }
+    return m_html.ClosePage();
+}

@@ -61,6 +61,11 @@ public:
     bool WriteUpdatePage(const std::string &page, const std::string &updatePath, bool withButton,
                          const std::string &text);
     bool WriteCommunicationErrorPage(const std::string &page);
+    // The first page: the loading report (plain lines), then with an
+    // autostart connection "connect: <port> @ <baud> baud", else the start
+    // options.
+    bool WriteStartupPage(const std::string &page, const std::vector<std::string> &report,
+                          const ProgramPageSources::Connection *autoStart);
 
     void WritePageHeader();
     // Start options into the open page (the continuing form).

@@ -183,3 +183,13 @@ bool CHmView::ShowCommunicationError()
         return CProgramPages(m_writer, *m_sources).WriteCommunicationErrorPage(PageA);
     });
 }
+
+bool CHmView::ShowStartupPage(const std::vector<std::string> &report,
+                              const ProgramPageSources::Connection *autoStart)
+{
+    if (!m_sources)
+        return false;
+    return writeAndShow(*this, m_model, [&] {
+        return CProgramPages(m_writer, *m_sources).WriteStartupPage(PageA, report, autoStart);
+    });
+}

@@ -11,14 +11,16 @@
 // opens (a right click goes to the parent window), nothing is cached, and
 // links to the program's files open them as documents instead of navigating.
 
+#include "CProgramPages.h"
+
 #include <QUrl>
 #include <QWidget>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class CDeviceConfig;
-class ProgramPageSources;
 class CHtmlWriter;
 class CPageServer;
 class CPageStore;
@@ -68,6 +70,10 @@ public:
     bool ShowUpdatePage(const std::string &updatePath, bool withButton, const std::string &text);
     // A page job that ended without a page.
     bool ShowCommunicationError();
+    // The first page: the loading report, then the autostart's connection
+    // (when given) or the start options.
+    bool ShowStartupPage(const std::vector<std::string> &report,
+                         const ProgramPageSources::Connection *autoStart);
 
     // The before-navigate hook for a form post: URL and post data as sent.
     void OnBeforeNavigate(const QUrl &url, const QByteArray &postData);

@@ -186,6 +186,13 @@ void CBusMaster::clearRoute()
     m_hops.clear();
 }
 
+void CBusMaster::RouteThroughRouter(quint8 routerAddress)
+{
+    clearRoute();
+    m_hops.push_back(std::make_unique<CSearchNode>(&m_link, routerAddress));
+    m_node.SetWrapped(m_hops.back().get());
+}
+
 int CBusMaster::ParseRoute(const QString &text, quint8 targetAddress)
 {
     clearRoute();

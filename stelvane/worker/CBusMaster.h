@@ -54,6 +54,11 @@ public:
     // hexadecimal digits.
     int ParseRoute(const QString &text, quint8 targetAddress);
     quint8 routeAddress() const { return m_routeAddress; }
+    // The node talks to the link itself, not through a router.
+    bool talksDirectly() { return m_node.Wrapped() == &m_link; }
+    // Puts a router of that address between the node and the link: from now
+    // on the node's frames go through it (until the next job's target).
+    void RouteThroughRouter(quint8 routerAddress);
 
 protected:
     int ClosePort() override;

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFocusEvent>
 #include <QSet>
 #include <QStatusBar>
 
@@ -265,4 +266,18 @@ TEST(MainFrameTree, HideTreeLeavesThePagesAloneAndNotificationsHarmless)
     QCoreApplication::processEvents();
     EXPECT_EQ(f.devices.GetSelectedDevice(), node);
     EXPECT_EQ(f.frame->statusBar()->currentMessage(), "COM3, 9600 Bd");
+}
+
+TEST(MainFrameTree, TakingTheFocusSelectsNothing)
+{
+    PlainFrame f;
+    f.devices.Merge(new CDeviceInfo(0, "COM3", 0));
+    f.frame->tree()->Refresh(nullptr);
+    CDeviceInfo *before = f.devices.GetSelected();
+    // Qt makes the first item current when the tree takes the focus; that is
+    // not the operator's choice.
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(f.frame->tree(), &focus);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.devices.GetSelected(), before);
 }

@@ -1,12 +1,11 @@
 // The real program, offscreen, started with -c for a simulated configurable
 // device and -autostart: it connects, downloads the device's description
 // into the common data folder and builds the device's page from the areas
-// it reads (the page goes into the page column).
+// it reads; the HTML view in the page column shows that page with the
+// device's values (the program's STELVANE_SHOWN_PAGE hook writes each page
+// the browser finished loading, as the browser holds it).
 
-#include "CChunkFile.h"
-#include "ConfigAreaPersona.h"
-#include "DescProgramBuilder.h"
-#include "SimThread.h"
+#include "ConfigurableDevice.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +13,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 
 #include <QProcess>
 #include <functional>
 
-using namespace descprogram;
 using namespace kelvosim;
 
 namespace {
@@ -36,63 +35,14 @@ bool eventually(const std::function<bool()> &ready, int ms)
     return true;
 }
 
-quint32 crc(const QByteArray &bytes)
-{
-    return CChunkFile::crc32(bytes);
-}
-
-QByteArray descriptionFile()
-{
-    DescProgramBuilder b;
-    b.configId = 0x00C0FFEE;
-    b.title = "Configurable device";
-    b.areas = {{0x10, 0, 0, 2}, {0x11, 0, 3, 1}};
-    b.bindings = {{0, BindArea | BindingMsbFirst, 0, 16}, {1, BindArea, 0, 8}};
-    std::size_t at = 0;
-    b.page(KindPage, "Settings", at);
-    b.number(KindNumber, 5, 0, "Interval", 0, 60000);
-    b.number(KindNumber, 3, 1, "Power", 0, 100);
-    b.endPage(at);
-    const auto program = b.build();
-    QByteArray bytes;
-    CChunkFile file;
-    file.OpenWriteBytes(&bytes);
-    file.BeginContainer(CChunkFile::TagContainer);
-    file.BeginWriteChunk(CChunkFile::TagProgram, 2);
-    file.WriteString(QStringLiteral("CONFIGURABLE"));
-    file.WriteBytes(reinterpret_cast<const char *>(program.data()), qint64(program.size()));
-    file.EndChunk();
-    file.EndContainer(CChunkFile::TagTrailer);
-    file.CloseWrite();
-    return bytes;
-}
-
 } // namespace
 
 TEST(EndToEnd, ProgramConnectsDownloadsTheDescriptionAndReadsThePage)
 {
-    DeviceConfig device;
-    device.name = "dev";
-    device.address = 0x21;
-    device.serialNumber = 0x00ABCDEF;
-    device.deviceType = 0x2046;
-    device.firmwareMajor = 2;
-    device.firmwareMinor = 0x15;
-    device.ascii = false;
-    SimConfig config;
-    config.devices = {device};
-    LinkConfig line;
-    line.name = "line";
-    line.kind = LinkKind::Pty;
-    config.links.push_back(line);
-    SimThread sim(config);
+    SimThread sim(configurable::lineWithDevice(0x21));
     const QString slave = sim.begin();
     ASSERT_FALSE(slave.isEmpty());
-    auto areas = std::make_shared<SimConfigAreas>();
-    areas->setArea(0x10, QByteArray::fromHex("012C"));
-    areas->setArea(0x11, QByteArray::fromHex("07"));
-    const QByteArray description = descriptionFile();
-    areas->setDescription(0x00C0FFEE, crc(description), 7, description, 40);
+    auto areas = configurable::makeAreas();
     installConfigAreaPersona(*sim.device("dev"), areas);
 
     const QString root = testsupport::scratchDir() + "/e2e";
@@ -105,15 +55,39 @@ TEST(EndToEnd, ProgramConnectsDownloadsTheDescriptionAndReadsThePage)
     env.insert("XDG_DATA_DIRS", root + "/common");
     env.insert("XDG_DATA_HOME", root + "/user");
     env.insert("XDG_CONFIG_HOME", root + "/config");
+    // The browser of the HTML view, offscreen: no sandbox, no GPU; and the
+    // sanitizer build must not stop inside QtWebEngine's own code.
+    env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
+    QString asan = env.value("ASAN_OPTIONS");
+    env.insert("ASAN_OPTIONS", (asan.isEmpty() ? QString() : asan + ":") +
+                                   "new_delete_type_mismatch=0:detect_leaks=0");
+    const QString shownPage = root + "/shown.htm";
+    env.insert("STELVANE_SHOWN_PAGE", shownPage);
+    const auto shown = [&] {
+        QFile file(shownPage);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
     QProcess program;
     program.setProcessEnvironment(env);
     program.start(STELVANE_PROGRAM, {"-c9", "-b9600", "-a21", "-autostart"});
     ASSERT_TRUE(program.waitForStarted(10000));
     const bool read = eventually([&] { return areas->reads(0x10) > 0; }, 60000);
+    // The view shows page A with the values read from the device.
+    const bool showsPage =
+        read && eventually(
+                    [&] {
+                        const QString page = shown();
+                        return page.startsWith("pagea.htm\n") && page.contains("value=\"300\"");
+                    },
+                    60000);
     program.terminate();
     if (!program.waitForFinished(10000))
         program.kill();
     ASSERT_TRUE(read) << program.readAllStandardError().toStdString();
+    ASSERT_TRUE(showsPage) << shown().toStdString();
+    EXPECT_TRUE(shown().contains("Configurable device"));
+    EXPECT_TRUE(shown().contains("value=\"7\""));
     EXPECT_GE(areas->descriptionBlocks(), 3);
     QStringList stored;
     QDirIterator it(root, {"*.dfg"}, QDir::Files, QDirIterator::Subdirectories);

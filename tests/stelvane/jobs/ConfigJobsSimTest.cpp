@@ -308,3 +308,43 @@ TEST_F(ConfigJobsFixture, DeviceWithoutSubCode40IsReadWith41)
     EXPECT_EQ(last(CConfigJobs::NotifyDescription).second, recordValue(a));
     EXPECT_EQ(QDir(common).entryList(QDir::Files).size(), 1);
 }
+
+TEST_F(ConfigJobsFixture, ZuxModePromptsForTheReaderOnceThenReachesItDirectly)
+{
+    start();
+    worker->setSettings({false, true});
+    const auto finished = [&] {
+        int count = 0;
+        for (const auto &n : host.noticesSeen())
+            count += n.first == CBusWorker::NotifyJobFinished ? 1 : 0;
+        return count;
+    };
+    // First contact: the prompt, the reader caught and marked as reached
+    // directly (the device behind it, at 0x21, is looked for afterwards).
+    devices.SetConnection(0x21, "COM9", 9600);
+    ASSERT_TRUE(worker->QueueAndStart(CConfigJobs::JobConnect, {}, nullptr));
+    ASSERT_TRUE(eventually([&] { return finished() == 1; }, 40000));
+    CDeviceInfo *root = devices.Lock();
+    CDeviceInfo *reader = FindByAddressPath(QStringLiteral("21@COM9"), root);
+    const quint32 flags = reader ? reader->m_flags : 0;
+    devices.Unlock();
+    ASSERT_NE(reader, nullptr);
+    EXPECT_NE(flags & CConfigJobs::MarkDirect, 0u);
+
+    // Again with the marked record: it answers at once, so neither the
+    // prompt nor the routing (whose wait would take 5 s here).
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(worker->QueueAndStart(CConfigJobs::JobConnect, {}, reader));
+    ASSERT_TRUE(eventually([&] { return finished() == 2; }, 40000));
+    EXPECT_LT(timer.elapsed(), 4000);
+
+    // The connection check ends with job 1; then the prompts are counted.
+    worker->setSettings({false, false});
+    ASSERT_TRUE(worker->QueueAndStart(CPortThread::JobCancel, {}, nullptr));
+    ASSERT_TRUE(eventually([&] { return worker->followUpJob() == 0 && !worker->IsBusy(); }, 20000));
+    int prompts = 0;
+    for (const auto &p : host.progress)
+        prompts += p.text == "switch ZUx reader on now please" ? 1 : 0;
+    EXPECT_EQ(prompts, 1);
+}

@@ -147,3 +147,20 @@ TEST(ProgramPages, StatusErrorAndUpdatePages)
     ASSERT_TRUE(pages.WriteCommunicationErrorPage("a.htm"));
     EXPECT_EQ(afterForm(*store.Get("a.htm")), "<h1>COMMUNICATION ERROR</h1>\r\n" + end);
 }
+
+TEST(ProgramPages, StartupPageReportsThenConnectsOrOffersTheStartOptions)
+{
+    CPageStore store;
+    CHtmlWriter html(&store);
+    Sources sources;
+    CProgramPages pages(html, sources);
+    const ProgramPageSources::Connection autoStart{0x21, "COM9", 9600};
+    ASSERT_TRUE(pages.WriteStartupPage("a.htm", {"ok  : <cfg>"}, &autoStart));
+    const std::string connecting = "<pre>\r\nok  : &lt;cfg&gt;\r\n</pre>\r\n<pre>\r\n"
+                                   "connect: COM9 @ 9600 baud\r\n</pre>\r\n";
+    EXPECT_EQ(afterForm(*store.Get("a.htm")).substr(0, connecting.size()), connecting);
+    ASSERT_TRUE(pages.WriteStartupPage("b.htm", {}, nullptr));
+    const std::string start = afterForm(*store.Get("b.htm"));
+    EXPECT_EQ(start.rfind("<pre>\r\n</pre>\r\n" + Header, 0), 0u);
+    EXPECT_NE(start.find("Search Kelvo devices on local COM port"), std::string::npos);
+}

@@ -1,0 +1,327 @@
+// The real main frame with its HTML view (QtWebEngine, offscreen, sandbox
+// off) on the worker, the configuration jobs and the search, against a
+// simulated configurable device behind COM9: the start page lists what it
+// should, "Connect" shows the device's configuration page with the values
+// read from the device, "Apply Changes" writes a changed value into the
+// device and page A is shown again, a COM port row's button finds the device
+// and shows it, and a tree click shows the page of the clicked device.
+
+#include "AppPageSources.h"
+#include "AppWorkerHost.h"
+#include "CBusSearch.h"
+#include "CBusWorker.h"
+#include "CCommPort.h"
+#include "CCommPortControl.h"
+#include "CConfigApp.h"
+#include "CConfigJobs.h"
+#include "CDeviceConfig.h"
+#include "CDeviceList.h"
+#include "CHmView.h"
+#include "CHtmlWriter.h"
+#include "CLeftView.h"
+#include "CMainFrame.h"
+#include "CPageController.h"
+#include "CPageStore.h"
+#include "ComPortList.h"
+#include "ComPortMap.h"
+#include "ConfigurableDevice.h"
+#include "RegistryStore.h"
+#include "StelvaneCommands.h"
+#include "TestSupport.h"
+#include "WorkerActivityQueue.h"
+#include "WorkerFakes.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+// QtWebEngine 6.4 itself frees one of its objects through a base without a
+// virtual destructor; the sanitizer build would stop there.
+extern "C" const char *__asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+
+using namespace kelvosim;
+
+namespace {
+
+// Before the application exists: the browser needs shared GL contexts, and
+// its sandbox cannot run in the test environment.
+const bool browserSetUp = [] {
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}();
+
+constexpr int WaitMs = 60000;
+constexpr quint8 DeviceAddress = 0x21;
+
+template <typename Pred>
+bool spinUntil(Pred pred, int ms = WaitMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+struct PagesFixture : ::testing::Test
+{
+    QString dir;
+    std::unique_ptr<SimThread> sim;
+    std::shared_ptr<SimConfigAreas> areas;
+    std::unique_ptr<ComPortMap> map;
+    std::unique_ptr<ComPortList> comPorts;
+    std::unique_ptr<RegistryStore> registry;
+    std::unique_ptr<CConfigApp> app;
+    CDeviceList devices;
+    std::unique_ptr<CCommPort> port;
+    std::unique_ptr<CCommPortControl> control;
+    InstantWorkerClock clock;
+    std::unique_ptr<AppWorkerHost> host;
+    std::unique_ptr<CBusWorker> worker;
+    std::unique_ptr<WorkerActivityQueue> activities;
+    CPageStore store;
+    CHtmlWriter writer{&store};
+    CDeviceConfig model;
+    std::unique_ptr<CConfigJobs> jobs;
+    std::unique_ptr<CBusSearch> search;
+    std::unique_ptr<AppPageSources> sources;
+    std::unique_ptr<CMainFrame> frame;
+    // Boxes the program showed (closed at once, so nothing waits for them).
+    QStringList boxes;
+    QTimer boxCloser;
+
+    void start(const QStringList &options, quint32 deviceBaud = 9600)
+    {
+        SimConfig config = configurable::lineWithDevice(DeviceAddress);
+        config.devices[0].baudRate = int(deviceBaud);
+        sim = std::make_unique<SimThread>(config);
+        const QString slave = sim->begin();
+        ASSERT_FALSE(slave.isEmpty());
+        areas = configurable::makeAreas();
+        installConfigAreaPersona(*sim->device("dev"), areas);
+        qputenv("TAVRO_COMPORTS", ("COM9=" + slave).toUtf8());
+        dir = testsupport::freshDir(QStringLiteral("frame_pages"));
+        map = std::make_unique<ComPortMap>(dir + "/comports.ini");
+        comPorts = std::make_unique<ComPortList>(map.get());
+        registry = std::make_unique<RegistryStore>(QStringLiteral("stelvane"),
+                                                   dir + "/registry.ini", dir + "/machine.ini");
+        app = std::make_unique<CConfigApp>(*registry);
+        app->m_options.setProgramPath(dir + QStringLiteral("/stelvane"));
+        ASSERT_TRUE(app->InitInstance(options));
+        devices.AddSerialPorts(*comPorts);
+        app->setDeviceList(&devices);
+        CCommPort::Options o;
+        o.comPorts = map.get();
+        o.settleDelayMs = 1;
+        port = std::make_unique<CCommPort>(std::move(o));
+        control = std::make_unique<CCommPortControl>(*port);
+        host = std::make_unique<AppWorkerHost>(*app);
+        worker =
+            std::make_unique<CBusWorker>(*control, devices, host.get(), clock,
+                                         CBusWorker::Settings{false, app->m_options.m_bZuxMode});
+        worker->SetTarget(app->m_options.m_strPort, app->m_options.m_nBaudRate,
+                          app->m_options.m_nBusAddress);
+        activities = std::make_unique<WorkerActivityQueue>(*worker, devices);
+        activities->setPageObject(std::make_shared<CfgPageJob>(CHmView::PageA));
+        model.SetHtmlWriter(&writer);
+        jobs = std::make_unique<CConfigJobs>(*worker, model, host.get(),
+                                             CConfigJobs::Folders{dir + "/common", dir + "/user"});
+        jobs->Install();
+        search = std::make_unique<CBusSearch>(*worker);
+        search->Install();
+        app->setStatusLine(&worker->statusLine());
+        ASSERT_TRUE(worker->StartThread());
+        app->setWorker(activities.get());
+        sources = std::make_unique<AppPageSources>(*app, comPorts.get(), "v1.25");
+        CMainFrame::PageParts parts;
+        parts.model = &model;
+        parts.store = &store;
+        parts.writer = &writer;
+        parts.sources = sources.get();
+        frame = std::make_unique<CMainFrame>(*app, std::move(parts));
+        frame->resize(1000, 700);
+        frame->show();
+        QObject::connect(&boxCloser, &QTimer::timeout, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                boxes << box->text();
+                box->reject();
+            }
+        });
+        boxCloser.start(50);
+    }
+    void TearDown() override
+    {
+        boxCloser.stop();
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+        if (app) {
+            app->setWorker(nullptr);
+            app->setStatusLine(nullptr);
+        }
+        if (worker)
+            worker->StopThread(5000);
+        frame.reset();
+        search.reset();
+        jobs.reset();
+        worker.reset();
+        activities.reset();
+        port.reset();
+        sim.reset();
+        qunsetenv("TAVRO_COMPORTS");
+    }
+
+    QWebEngineView *browser() { return frame->htmlView()->browser(); }
+    QVariant runJs(const QString &script)
+    {
+        QVariant result;
+        bool done = false;
+        browser()->page()->runJavaScript(script, [&](const QVariant &v) {
+            result = v;
+            done = true;
+        });
+        QTest::qWaitFor([&] { return done; }, WaitMs);
+        return result;
+    }
+    // The text of the page the browser shows.
+    QString shownText() { return runJs("document.body ? document.body.innerText : ''").toString(); }
+    // The value of a field of the page the browser shows ("" when missing).
+    QString field(const QString &name)
+    {
+        return runJs("(function(){var e=document.getElementsByName('" + name +
+                     "')[0]; return e ? e.value : '';})()")
+            .toString();
+    }
+    bool showsPageA() { return browser()->url() == frame->htmlView()->PageUrl(CHmView::PageA); }
+    bool showsStartPage() { return showsPageA() && field("u99") == "Start options"; }
+    // Clicks the submit button of that name and value on the page shown.
+    void click(const QString &name, const QString &value = QString())
+    {
+        runJs("(function(){var l=document.getElementsByName('" + name +
+              "'); for (var i=0;i<l.length;++i) if ('" + value + "'==='' || l[i].value==='" +
+              value + "') { l[i].click(); return 1; } return 0;})()");
+    }
+    bool showsDevicePage(const QString &interval)
+    {
+        return showsPageA() && field("v1") == interval;
+    }
+};
+
+} // namespace
+
+TEST_F(PagesFixture, ConnectShowsTheDevicePageAndApplyWritesTheChangedValue)
+{
+    start({"-c9", "-b9600", "-a21"});
+    ASSERT_NE(frame->htmlView(), nullptr);
+    EXPECT_TRUE(app->commandState(stelvanecmd::StartScreen).enabled);
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    const QString start = shownText();
+    EXPECT_TRUE(start.contains("Connect same device again")) << start.toStdString();
+    EXPECT_TRUE(start.contains("21 @ COM9, 9600 Baud")) << start.toStdString();
+    EXPECT_TRUE(start.contains("Configure a Kelvo device in the network"));
+    EXPECT_TRUE(start.contains("Search Kelvo devices on local COM port"));
+    EXPECT_EQ(runJs("document.getElementsByName('u100').length").toInt(), 1)
+        << "one row per COM port: COM9";
+
+    // "Connect": job 4, the description from the device (job 18), the page
+    // (job 10) with the values read from the device.
+    click("u2");
+    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300"); })) << shownText().toStdString();
+    EXPECT_EQ(field("v2"), "7");
+    EXPECT_GE(areas->descriptionBlocks(), 3);
+    CDeviceInfo *device = devices.GetSelectedDevice();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->m_address, DeviceAddress);
+    // The tree highlights the device the page shows.
+    ASSERT_NE(frame->tree()->currentItem(), nullptr);
+    EXPECT_EQ(CLeftView::nodeOf(frame->tree()->currentItem()), device);
+
+    // "Apply Changes": the post goes through the view's hook into job 10,
+    // which writes the changed area, and page A shows the rebuilt page.
+    const int loadsBefore = areas->reads(configurable::IntervalArea);
+    runJs("document.getElementsByName('v1')[0].value = '1500'; 1");
+    click("b1");
+    ASSERT_TRUE(spinUntil([&] { return areas->writes(configurable::IntervalArea) == 1; }));
+    EXPECT_EQ(areas->area(configurable::IntervalArea), QByteArray::fromHex("05DC"));
+    EXPECT_EQ(areas->writes(configurable::PowerArea), 0) << "an unchanged area is not written";
+    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("1500") && !worker->IsBusy(); }));
+    EXPECT_GE(areas->reads(configurable::IntervalArea), loadsBefore);
+
+    // "&Start Screen" writes the start page again, now with the device row.
+    ASSERT_TRUE(app->OnCommand(stelvanecmd::StartScreen));
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    EXPECT_TRUE(shownText().contains("Device list"));
+    EXPECT_EQ(runJs("document.getElementsByName('u4')[0].value").toString(), "21@COM9");
+
+    // The tree and the page stay in step: the port picked shows the start
+    // options ("no device selected"), the device picked its page again.
+    frame->tree()->SelectNode(device->m_parent);
+    ASSERT_TRUE(
+        spinUntil([&] { return showsStartPage() && shownText().contains("no device selected"); }));
+    frame->tree()->SelectNode(device);
+    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("1500"); })) << shownText().toStdString();
+}
+
+TEST_F(PagesFixture, AComPortRowSearchesThePortAndShowsTheOneDeviceFound)
+{
+    // The start connection names another port; the row of COM9 searches it.
+    start({"-c1", "-b9600"}, 115200);
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    // The row's button carries the port name; its number is 100 + the port's
+    // index in the COM port list.
+    const QString name =
+        runJs(
+            "(function(){var l=document.getElementsByTagName('input'); for (var i=0;i<l.length;++i)"
+            " if (l[i].value==='COM9' && l[i].name.indexOf('u1')===0) return l[i].name;"
+            " return '';})()")
+            .toString();
+    ASSERT_TRUE(name.startsWith("u1")) << name.toStdString();
+    click(name, "COM9");
+    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300"); }, 120000))
+        << shownText().toStdString();
+    quint8 address = 0;
+    QString portName;
+    quint32 baud = 0;
+    app->GetConnection(&address, &portName, &baud);
+    EXPECT_EQ(portName, "COM9");
+    EXPECT_EQ(devices.GetSelectedDevice()->m_baud, 115200u);
+    EXPECT_FALSE(app->m_bSearchRunning);
+}
+
+TEST_F(PagesFixture, ARootSelectionShowsTheStartPageWithItsBanner)
+{
+    start({"-c9", "-b9600", "-a21"});
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    // A connect that finds nobody: the start options below the banner.
+    app->SetConnection(0x33, "COM9", 9600);
+    ASSERT_TRUE(app->OnCommand(stelvanecmd::ShowVersion));
+    ASSERT_TRUE(spinUntil([&] {
+        return showsStartPage() &&
+               shownText().contains("connect to 33 @ COM9 ( 9600 Baud ) failed");
+    }));
+    // The " OFFLINE" root picked in the tree: no device to show.
+    frame->tree()->SelectNode(devices.Root());
+    ASSERT_TRUE(
+        spinUntil([&] { return showsStartPage() && shownText().contains("no device selected"); }));
+    // Its "Connect" goes to the connection, which the root left on COM9
+    // (the root names no port; the fixture fails on any box, e.g. "can't
+    // open port ' OFFLINE'").
+    click("u2");
+    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300"); })) << shownText().toStdString();
+}

@@ -1,0 +1,258 @@
+// The HTML view's decisions without a browser: what each page button starts,
+// which job shows a device, what a search's end shows, and the pages of the
+// failure notifications.
+
+#include "ActivityQueue.h"
+#include "CConfigApp.h"
+#include "CDeviceConfig.h"
+#include "CDeviceInfo.h"
+#include "CDeviceList.h"
+#include "CPageController.h"
+#include "CProgramPages.h"
+#include "MainFrameServices.h"
+#include "RegistryStore.h"
+#include "TestSupport.h"
+#include "WorkerHost.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Jobs : ActivityQueue
+{
+    QList<int> started;
+    bool busy = false;
+    bool queueAndStart(int job, quint32) override
+    {
+        started.append(job);
+        return true;
+    }
+    bool queueAndStartIfIdle(int job, quint32 data) override { return queueAndStart(job, data); }
+    bool isBusy() const override { return busy; }
+};
+
+struct Frame : MainFrameServices
+{
+    QList<std::pair<int, qint64>> notifications;
+    void postNotify(int code, qint64 value) override { notifications.append({code, value}); }
+    void postCommand(int) override {}
+    void showIdleStatus() override {}
+    int messageBox(const QString &, int) override { return 1; }
+    bool askReload(const QString &, bool *) override { return false; }
+    void showAbout() override {}
+    void closeFrame() override {}
+    void focusPane(bool) override {}
+};
+
+struct View : PageView
+{
+    QStringList shown;
+    bool ShowStartScreen() override { return add("start"); }
+    bool ShowSearchResult() override { return add("search result"); }
+    bool ShowStatusText(const std::string &text) override
+    {
+        return add("status: " + QString::fromStdString(text));
+    }
+    bool ShowErrorStartPage(const std::string &text) override
+    {
+        return add("start: " + QString::fromStdString(text));
+    }
+    bool ShowCommunicationError() override { return add("communication error"); }
+    void ShowPageA() override { add("page A"); }
+    void ShowWaitingPage() override { add("waiting"); }
+    bool add(const QString &page)
+    {
+        shown << page;
+        return true;
+    }
+};
+
+struct Sources : ProgramPageSources
+{
+    bool zux = false;
+    std::vector<Row> DeviceRows(unsigned) override { return {}; }
+    std::vector<Row> NetworkPortRows(unsigned) override { return {}; }
+    Connection CurrentConnection() override { return {}; }
+    std::vector<Row> ComPorts() override { return {{"COM3", "USB serial"}, {"COM4", ""}}; }
+    bool ZuxMode() override { return zux; }
+    std::string VersionText() override { return "v1.25"; }
+};
+
+struct Controller : ::testing::Test
+{
+    QString dir = testsupport::freshDir(QStringLiteral("page_controller"));
+    RegistryStore registry{QStringLiteral("stelvane"), dir + "/registry.ini", dir + "/machine.ini"};
+    CConfigApp app{registry};
+    CDeviceList devices;
+    Jobs jobs;
+    Frame frame;
+    View view;
+    Sources sources;
+    CDeviceConfig model;
+    CPageController pages{app, model, sources, view};
+
+    void SetUp() override
+    {
+        app.m_options.setProgramPath(dir + "/stelvane");
+        ASSERT_TRUE(app.InitInstance({"-c3", "-b9600"}));
+        app.setDeviceList(&devices);
+        app.setWorker(&jobs);
+        app.setMainFrame(&frame);
+    }
+    void TearDown() override
+    {
+        app.setMainFrame(nullptr);
+        app.setWorker(nullptr);
+        app.setDeviceList(nullptr);
+    }
+    CDeviceInfo *device(quint8 address, const QString &port, quint32 cfgId)
+    {
+        auto *node = new CDeviceInfo(address, port, 9600);
+        node->m_serial = 0x1000 + address;
+        node->m_type = 0x2046;
+        node->m_cfgId = cfgId;
+        CDeviceInfo *kept = devices.Merge(node);
+        if (kept != node)
+            delete node;
+        return kept;
+    }
+    CConfigApp::Connection connection()
+    {
+        CConfigApp::Connection c;
+        app.GetConnection(&c.address, &c.port, &c.baud);
+        return c;
+    }
+    bool posted(int code) const
+    {
+        for (const auto &n : frame.notifications)
+            if (n.first == code)
+                return true;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(Controller, TheButtonsOfTheStartPageConnectAndSearch)
+{
+    // "Connect" and a device row's address: job 4 (show version and
+    // configuration); the row's address text becomes the connection's port,
+    // its baud stays.
+    pages.OnAction(CPageController::ActionConnect, "Connect");
+    EXPECT_EQ(jobs.started, QList<int>{4});
+    pages.OnAction(CPageController::ActionConnectTo, "05@COM3");
+    EXPECT_EQ(jobs.started, (QList<int>{4, 4}));
+    EXPECT_EQ(connection().port, "05@COM3");
+    EXPECT_EQ(connection().baud, 9600u);
+    EXPECT_EQ(app.m_connection.baud, 9600u) << "the rate the settings keep";
+
+    // A COM port row searches that port at 115200 Bd (job 16), and the view
+    // gets the search's status text.
+    jobs.started.clear();
+    pages.OnAction(CPageController::ActionComPortBase + 1, "COM4");
+    EXPECT_EQ(connection().port, "COM4");
+    EXPECT_EQ(connection().baud, 115200u);
+    EXPECT_EQ(jobs.started, QList<int>{16});
+    EXPECT_TRUE(app.m_bSearchRunning);
+    ASSERT_FALSE(frame.notifications.isEmpty());
+    pages.OnUpdate(frame.notifications.first().first, frame.notifications.first().second);
+    EXPECT_EQ(view.shown.last(), "status: search for Kelvo devices ...");
+
+    // "Search Network": job 17. A row beyond the list, the tab: nothing.
+    jobs.started.clear();
+    pages.OnAction(CPageController::ActionSearchNetwork, "Search Network");
+    EXPECT_EQ(jobs.started, QList<int>{17});
+    jobs.started.clear();
+    pages.OnAction(CPageController::ActionComPortBase + 2, "COM5");
+    pages.OnAction(CPageController::ActionTab, "Start options");
+    EXPECT_TRUE(jobs.started.isEmpty());
+    EXPECT_EQ(connection().port, "COM4");
+
+    // A configuration post: job 10 applies it and builds page A.
+    pages.OnAction(CPageController::ActionApply, "");
+    EXPECT_EQ(jobs.started, QList<int>{10});
+}
+
+TEST_F(Controller, InZuxModeAComPortRowConnectsTheReaderAtF1)
+{
+    sources.zux = true;
+    pages.OnAction(CPageController::ActionComPortBase, "COM3");
+    EXPECT_EQ(connection().address, 0xF1);
+    EXPECT_EQ(connection().port, "COM3");
+    EXPECT_EQ(connection().baud, 9600u);
+    EXPECT_EQ(jobs.started, QList<int>{4});
+    EXPECT_FALSE(app.m_bSearchRunning);
+}
+
+TEST_F(Controller, ADeviceIsShownByItsPageJobOrItsDescriptionFirst)
+{
+    // No description loaded: job 18 downloads it; its 0x900F then asks for
+    // the page (job 10), whose 0x9009 shows page A.
+    CDeviceInfo *dev = device(0x21, "COM3", 0x00C0FFEE);
+    pages.OnUpdate(CPageController::HintSelect, recordValue(dev));
+    EXPECT_EQ(jobs.started, QList<int>{18});
+    EXPECT_EQ(view.shown, QStringList{"waiting"});
+    EXPECT_EQ(devices.GetSelected(), dev);
+    pages.OnUpdate(CPageController::HintDescription, recordValue(dev));
+    EXPECT_EQ(jobs.started, (QList<int>{18, 10}));
+    pages.OnUpdate(CPageController::HintPage, 1);
+    EXPECT_EQ(view.shown.last(), "page A");
+    pages.OnUpdate(CPageController::HintPage, 0);
+    EXPECT_EQ(view.shown.last(), "communication error");
+
+    // With its description loaded the page job runs at once.
+    {
+        ModelLockGuard lock(model.lock());
+        model.programs().Add(0x00C0FFEE, "CONFIGURABLE", 0, 2);
+    }
+    jobs.started.clear();
+    CDeviceInfo *other = device(0x22, "COM3", 0x00C0FFEE);
+    pages.OnUpdate(CPageController::HintSelect, recordValue(other));
+    EXPECT_EQ(jobs.started, QList<int>{10});
+
+    // A port is no device: the running job is cancelled (job 1) and the
+    // start options say so.
+    jobs.started.clear();
+    pages.ShowNode(dev->m_parent);
+    EXPECT_EQ(jobs.started, QList<int>{1});
+    EXPECT_EQ(view.shown.last(), "start: no device selected");
+}
+
+TEST_F(Controller, ASearchShowsItsOnlyDeviceOrTheResultPage)
+{
+    CDeviceInfo *root = devices.Lock();
+    root->UpdateFlags(CDeviceInfo::FlagNotReported, CDeviceInfo::FlagReported, 0);
+    devices.Unlock();
+    app.m_bSearchRunning = true;
+    CDeviceInfo *first = device(0x21, "COM3", 0x00C0FFEE);
+    pages.OnUpdate(CPageController::HintSelect, recordValue(first));
+    EXPECT_EQ(pages.pendingNode(), first);
+    EXPECT_TRUE(jobs.started.isEmpty()) << "nothing runs beside the search";
+    app.m_bSearchRunning = false;
+    pages.OnUpdate(CPageController::HintSearchEnded, 0);
+    EXPECT_EQ(pages.pendingNode(), nullptr);
+    EXPECT_EQ(jobs.started, QList<int>{18}) << "the one device found is shown";
+
+    // Two found: the result page.
+    jobs.started.clear();
+    app.m_bSearchRunning = true;
+    pages.OnUpdate(CPageController::HintSelect, recordValue(device(0x22, "COM3", 0x00C0FFEE)));
+    app.m_bSearchRunning = false;
+    pages.OnUpdate(CPageController::HintSearchEnded, 0);
+    EXPECT_EQ(view.shown.last(), "search result");
+    EXPECT_TRUE(jobs.started.isEmpty());
+    // Nothing found at all: the result page too.
+    pages.OnUpdate(CPageController::HintSearchEnded, 0);
+    EXPECT_EQ(view.shown.last(), "search result");
+}
+
+TEST_F(Controller, FailuresShowTheStartOptionsWithTheirBanner)
+{
+    app.SetConnection(0x21, "COM3", 57600);
+    pages.OnUpdate(CPageController::HintConnectFailed, 4);
+    EXPECT_EQ(view.shown.last(), "start: connect to 21 @ COM3 ( 57600 Baud ) failed");
+    // "Cancel" / "OK" of a page: the waiting page, then the selection again.
+    pages.OnAction(CPageController::ActionBack, "OK");
+    EXPECT_EQ(view.shown.last(), "waiting");
+    EXPECT_TRUE(posted(CPageController::HintSelect));
+}
