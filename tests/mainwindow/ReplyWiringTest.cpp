@@ -157,12 +157,22 @@ TEST(ReplyWiring, ProgrammingInformationInItsMessageWindow)
 
     // The message window is modal: read it and close it once it shows.
     QString title, text;
-    bool busyShown = false;
+    // The busy window may be up for less than a timer tick: watch its show
+    // event instead of sampling it.
+    struct ShowWatch : QObject
+    {
+        bool busyShown = false;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show && qobject_cast<frmInfo *>(watched))
+                busyShown = true;
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
     QTimer closer;
     closer.setInterval(10);
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto *busy = p.window->findChild<frmInfo *>())
-            busyShown = busyShown || busy->isVisible();
         if (auto *box = qobject_cast<frmMessage *>(QApplication::activeModalWidget())) {
             title = box->windowTitle();
             text = box->message();
@@ -172,8 +182,9 @@ TEST(ReplyWiring, ProgrammingInformationInItsMessageWindow)
     closer.start();
     p.app->readerProgramming.showReaderProgramming();
     closer.stop();
+    qApp->removeEventFilter(&watch);
 
-    EXPECT_TRUE(busyShown);
+    EXPECT_TRUE(watch.busyShown);
     EXPECT_EQ(p.window->findChild<frmInfo *>(), nullptr);
     EXPECT_EQ(title, "Tavro : device configuration info");
     EXPECT_EQ(text, "\r\nThe device reported :\r\n\r\nProg-S = 12345\r\n\r\nProg-H = 298\r\n");
