@@ -31,19 +31,7 @@ using namespace kelvosim;
 
 namespace {
 
-template <typename Pred>
-bool spinUntil(Pred pred, int ms = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using testsupport::spinUntil;
 
 // The program's objects as main() wires them, on the simulator behind COM9.
 struct FrameFixture : ::testing::Test

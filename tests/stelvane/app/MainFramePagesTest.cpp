@@ -40,46 +40,20 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include "BrowserTestSetUp.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
-
-// QtWebEngine 6.4 itself frees one of its objects through a base without a
-// virtual destructor; the sanitizer build would stop there.
-extern "C" const char *__asan_default_options()
-{
-    return "new_delete_type_mismatch=0";
-}
 
 using namespace kelvosim;
 
 namespace {
 
-// Before the application exists: the browser needs shared GL contexts, and
-// its sandbox cannot run in the test environment.
-const bool browserSetUp = [] {
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    return true;
-}();
-
 constexpr int WaitMs = 60000;
 constexpr quint8 DeviceAddress = 0x21;
 
-template <typename Pred>
-bool spinUntil(Pred pred, int ms = WaitMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using testsupport::spinUntil;
 
 struct PagesFixture : ::testing::Test
 {

@@ -14,6 +14,7 @@
 #include "CPageStore.h"
 #include "ComPortMap.h"
 #include "ConfigAreaPersona.h"
+#include "ConfigurableDevice.h"
 #include "DescProgramBuilder.h"
 #include "SimThread.h"
 #include "TestSupport.h"
@@ -29,7 +30,8 @@ using namespace kelvosim;
 
 namespace {
 
-constexpr quint32 ConfigId = 0x00C0FFEE;
+using configurable::ConfigId;
+using configurable::descriptionFile;
 constexpr quint32 FourthWord = 0x00000007;
 const char *const Page = "pagea.htm";
 
@@ -39,32 +41,6 @@ public:
     using CBusWorker::CBusWorker;
     ~Worker() override { StopThread(StartAnswerMs); }
 };
-
-QByteArray descriptionFile()
-{
-    DescProgramBuilder b;
-    b.configId = ConfigId;
-    b.title = "Configurable device";
-    b.areas = {{0x10, 0, 0, 2}, {0x11, 0, 3, 1}};
-    b.bindings = {{0, BindArea | BindingMsbFirst, 0, 16}, {1, BindArea, 0, 8}};
-    std::size_t at = 0;
-    b.page(KindPage, "Settings", at);
-    b.number(KindNumber, 5, 0, "Interval", 0, 60000);
-    b.number(KindNumber, 3, 1, "Power", 0, 100);
-    b.endPage(at);
-    const auto program = b.build();
-    QByteArray bytes;
-    CChunkFile file;
-    file.OpenWriteBytes(&bytes);
-    file.BeginContainer(CChunkFile::TagContainer);
-    file.BeginWriteChunk(CChunkFile::TagProgram, 2);
-    file.WriteString(QStringLiteral("CONFIGURABLE"));
-    file.WriteBytes(reinterpret_cast<const char *>(program.data()), qint64(program.size()));
-    file.EndChunk();
-    file.EndContainer(CChunkFile::TagTrailer);
-    file.CloseWrite();
-    return bytes;
-}
 
 DeviceConfig simDevice(const QString &name, quint8 address, DeviceState state)
 {

@@ -13,6 +13,8 @@
 #include "FakeTransact.h"
 #include "TestSupport.h"
 
+#include "BrowserTestSetUp.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -29,24 +31,7 @@
 
 using namespace descprogram;
 
-// QtWebEngine 6.4 itself frees one of its objects through a base without a
-// virtual destructor; the sanitizer build would stop there. Our own code is
-// checked by every other test binary.
-extern "C" const char *__asan_default_options()
-{
-    return "new_delete_type_mismatch=0";
-}
-
 namespace {
-
-// Before the application exists: the browser needs shared GL contexts, and
-// its sandbox cannot run in the test environment.
-const bool browserSetUp = [] {
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    return true;
-}();
 
 constexpr int LoadTimeoutMs = 60000;
 
