@@ -214,7 +214,8 @@ TEST(MainCommandsTest, ItemsWithoutTheirWindowAreDisabledAndSaySo)
 {
     Program p(QStringLiteral("-nologo"));
     p.sequence.load();
-    for (const char *name : {"mnuKillTag", "mnuEpcRead", "mnuPowerSweapReadTest", "mnuLoadLogfile"}) {
+    for (const char *name :
+         {"mnuKillTag", "mnuEpcRead", "mnuPowerSweapReadTest", "mnuLoadLogfile"}) {
         QAction *a = p.commands().menus().action(name);
         ASSERT_NE(a, nullptr) << name;
         EXPECT_FALSE(a->isEnabled()) << name;
