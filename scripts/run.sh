@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Tavro and the device simulator and starts
-# both: the simulator's default reader (address 3F) on TCP 127.0.0.1:2101 and
-# Tavro connected to it. When Tavro exits the simulator is stopped too.
+# Installs what is missing, builds Tavro, Stelvane and the device simulator
+# and starts the simulator's default reader (address 3F) on TCP
+# 127.0.0.1:2101 and Tavro connected to it. When Tavro exits the simulator is
+# stopped too.
 #
 #   scripts/run.sh [ARGS...]            simulator and Tavro; ARGS go to Tavro
 #   scripts/run.sh --no-sim [ARGS...]   Tavro alone with ARGS
@@ -27,9 +28,17 @@ tavro_install_deps
 # The simulator is built with the tests.
 cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRO_TESTS=ON -DTAVRO_BENCH=OFF \
   $(tavro_launcher_args) >/dev/null
-targets=(tavro)
+targets=(tavro stelvane)
 [ "$with_sim" -eq 1 ] && targets+=(kelvo-sim)
 cmake --build build-run -j "$(tavro_jobs)" --target "${targets[@]}"
+# Tavro starts Stelvane from its own program folder ("Configure with
+# Stelvane").
+ln -sfn ../stelvane/app/stelvane build-run/tavro/stelvane
+# Stelvane's page view (Chromium) refuses to start as root with its sandbox;
+# only then is the sandbox turned off.
+if [ "$(id -u)" -eq 0 ]; then
+  export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
 
 if [ "$with_sim" -eq 0 ]; then
   exec build-run/tavro/tavro "$@"
