@@ -196,7 +196,8 @@ bool CBusLink::ProbeActivity(quint8 destination, quint32 ms, int needed, int tri
         EndFrame();
         if (m_port)
             m_port->WaitSendComplete(CommPortApi::NoLimit);
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        if (m_port)
+            m_port->Sleep(ms);
         if (m_port && m_port->ReadByte() >= 0) {
             if (needed <= 1) {
                 FlushInput();

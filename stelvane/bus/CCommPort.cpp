@@ -4,6 +4,8 @@
 #include "CThreadExeption.h"
 #include "ComPortMap.h"
 
+#include <QScopeGuard>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -918,6 +920,26 @@ bool CCommPort::WaitForData(quint32 ms)
             return false;
         if (ms != NoLimit && m_clock->nowMs() >= deadline)
             return false;
+    }
+}
+
+void CCommPort::Sleep(quint32 ms)
+{
+    const quint64 generation = m_stopGeneration.load();
+    ++m_dataWaiters;
+    const auto leave = qScopeGuard([this] { --m_dataWaiters; });
+    const quint64 deadline = m_clock->nowMs() + ms;
+    for (;;) {
+        const quint64 now = m_clock->nowMs();
+        if (now >= deadline)
+            return;
+        std::unique_lock lock(m_rxMutex);
+        // Received bytes wake this too; only a stop ends the sleep early.
+        m_rxCv.wait_for(lock,
+                        std::chrono::milliseconds(std::min<quint64>(deadline - now, WaitSliceMs)),
+                        [&] { return m_stopSignalled || m_stopGeneration.load() != generation; });
+        if (m_stopSignalled || m_stopGeneration.load() != generation)
+            throw CThreadExeption(CThreadExeption::PortStopped);
     }
 }
 

@@ -75,6 +75,7 @@ public:
     void FlushInput() override;
     bool WaitForData(quint32 ms) override;
     bool WaitSendComplete(quint32 ms) override;
+    void Sleep(quint32 ms) override;
     bool SetBaudRate(quint32 baud, char parity, int dataBits, int stopBits) override;
     bool IsSerial() const override { return m_kind.load() == Serial; }
     quint32 GetBaudRate() const override;
@@ -104,7 +105,7 @@ public:
     bool receiveThreadActive() const { return m_rxActive.load(); }
     // Purges made because a write kicked the send thread while it was idle.
     int idlePurges() const { return m_idlePurges.load(); }
-    // Callers inside WaitForData.
+    // Callers inside WaitForData or Sleep.
     int dataWaiters() const { return m_dataWaiters.load(); }
 
 private:

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <chrono>
+#include <thread>
+
 // What the bus link needs of a communication port. `CCommPort` is the real
 // one; tests of the frame layer hand in a scripted port.
 class CommPortApi
@@ -21,6 +24,9 @@ public:
     // is stopped during the wait.
     virtual bool WaitForData(quint32 ms) = 0;
     virtual bool WaitSendComplete(quint32 ms) = 0;
+    // Sleeps `ms`; a port that can be stopped ends the sleep at the stop
+    // with CThreadExeption, as it does a wait.
+    virtual void Sleep(quint32 ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
     virtual bool SetBaudRate(quint32 baud, char parity, int dataBits, int stopBits) = 0;
     virtual bool IsSerial() const = 0;
     virtual quint32 GetBaudRate() const = 0;

@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 
@@ -135,6 +136,42 @@ TEST_F(PtyPortFixture, StopDuringAWaitThrowsCode3)
     EXPECT_EQ(code, CThreadExeption::PortStopped);
     EXPECT_FALSE(port->IsRunning());
     EXPECT_FALSE(port->WaitForData(10)) << "after the stop a wait just fails";
+}
+
+TEST_F(PtyPortFixture, StopEndsASleepAtOnce)
+{
+    ASSERT_TRUE(port->Open("COM9", 9600));
+    ASSERT_TRUE(port->Start());
+    int code = 0;
+    std::atomic<bool> sleeping{false};
+    QElapsedTimer slept;
+    std::thread worker([&] {
+        slept.start();
+        try {
+            sleeping = true;
+            port->Sleep(60000);
+        } catch (const CThreadExeption &e) {
+            code = e.code();
+        }
+    });
+    while (!sleeping || port->dataWaiters() == 0)
+        QThread::msleep(1);
+    EXPECT_TRUE(port->Stop());
+    worker.join();
+    EXPECT_EQ(code, CThreadExeption::PortStopped);
+    EXPECT_LT(slept.elapsed(), 30000) << "the stop, not the time, ended the sleep";
+}
+
+TEST_F(PtyPortFixture, SleepLastsItsTimeWhateverArrives)
+{
+    ASSERT_TRUE(port->Open("COM9", 9600));
+    ASSERT_TRUE(port->Start());
+    QElapsedTimer slept;
+    slept.start();
+    writeFd(pty.master, QByteArray::fromHex("fb11"));
+    port->Sleep(200);
+    EXPECT_GE(slept.elapsed(), 200) << "received bytes do not end the sleep";
+    EXPECT_EQ(port->ReadByte(), 0xFB);
 }
 
 TEST_F(PtyPortFixture, BaudChangeReopensAtTheNewRate)
