@@ -40,10 +40,12 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include "BrowserScript.h"
 #include "BrowserTestSetUp.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 using namespace kelvosim;
@@ -164,14 +166,7 @@ struct PagesFixture : ::testing::Test
     QWebEngineView *browser() { return frame->htmlView()->browser(); }
     QVariant runJs(const QString &script)
     {
-        QVariant result;
-        bool done = false;
-        browser()->page()->runJavaScript(script, [&](const QVariant &v) {
-            result = v;
-            done = true;
-        });
-        QTest::qWaitFor([&] { return done; }, WaitMs);
-        return result;
+        return browsertest::runScript(browser()->page(), script, WaitMs);
     }
     // The text of the page the browser shows.
     QString shownText() { return runJs("document.body ? document.body.innerText : ''").toString(); }

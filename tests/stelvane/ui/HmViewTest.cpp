@@ -13,6 +13,7 @@
 #include "FakeTransact.h"
 #include "TestSupport.h"
 
+#include "BrowserScript.h"
 #include "BrowserTestSetUp.h"
 
 #include <gtest/gtest.h>
@@ -87,14 +88,7 @@ struct Browser
 
     QVariant js(const QString &script)
     {
-        QVariant result;
-        bool done = false;
-        view.browser()->page()->runJavaScript(script, [&](const QVariant &v) {
-            result = v;
-            done = true;
-        });
-        QTest::qWaitFor([&] { return done; }, LoadTimeoutMs);
-        return result;
+        return browsertest::runScript(view.browser()->page(), script, LoadTimeoutMs);
     }
 
     CPageStore store;
@@ -217,18 +211,20 @@ TEST(HmView, ServerRefusesRequestsWithoutTheSecret)
             [&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000));
         socket.write(c.request);
         QByteArray reply;
-        QTest::qWaitFor(
+        EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 reply += socket.readAll();
                 return socket.state() == QAbstractSocket::UnconnectedState;
             },
-            5000);
+            5000))
+            << c.what;
         reply += socket.readAll();
         const QList<QByteArray> parts = reply.split(' ');
         status = parts.size() > 1 ? parts[1].toInt() : -1;
         EXPECT_EQ(status, c.status) << c.what;
-        if (c.status == 200)
+        if (c.status == 200) {
             EXPECT_TRUE(reply.contains("Cache-Control: no-store")) << c.what;
+        }
     }
     EXPECT_EQ(posted.count(), 0);
 }
@@ -250,12 +246,12 @@ TEST(HmView, IncludeFolderReplacesTheStyleSheetAndLogos)
         QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000));
     socket.write("GET /" + server.secret().toLatin1() + "/logo_rfid.gif HTTP/1.1\r\n\r\n");
     QByteArray reply;
-    QTest::qWaitFor(
+    EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             reply += socket.readAll();
             return socket.state() == QAbstractSocket::UnconnectedState;
         },
-        5000);
+        5000));
     EXPECT_TRUE(reply.endsWith("\r\n\r\nMYLOGO"));
 }
 

@@ -3,6 +3,7 @@
 // page and applied is written into the device. The test's SimBusTransact
 // stands in for the worker's transaction.
 
+#include "BrowserScript.h"
 #include "CBusLink.h"
 #include "CBusNode.h"
 #include "CCommPort.h"
@@ -52,14 +53,7 @@ DescProgramBuilder configurableDevice()
 
 QVariant runJs(QWebEngineView *browser, const QString &script)
 {
-    QVariant result;
-    bool done = false;
-    browser->page()->runJavaScript(script, [&](const QVariant &v) {
-        result = v;
-        done = true;
-    });
-    QTest::qWaitFor([&] { return done; }, LoadTimeoutMs);
-    return result;
+    return browsertest::runScript(browser->page(), script, LoadTimeoutMs);
 }
 
 } // namespace
