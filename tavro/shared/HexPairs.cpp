@@ -1,19 +1,6 @@
 #include "HexPairs.h"
 
-namespace {
-
-int hexDigitValue(char16_t ch)
-{
-    if (ch >= u'0' && ch <= u'9')
-        return ch - u'0';
-    if (ch >= u'A' && ch <= u'F')
-        return ch - u'A' + 10;
-    if (ch >= u'a' && ch <= u'f')
-        return ch - u'a' + 10;
-    return -1;
-}
-
-} // namespace
+#include "HexDigit.h"
 
 quint8 hexPairValue(QStringView pair)
 {

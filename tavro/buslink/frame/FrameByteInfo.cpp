@@ -1,5 +1,7 @@
 #include "FrameByteInfo.h"
 
+#include "HexDigit.h"
+
 namespace utl {
 
 namespace {
@@ -16,25 +18,13 @@ constexpr quint8 MsgTagData41 = 0x41;
 // start token's first digit.
 constexpr qsizetype FourthTokenOffset = 12;
 
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    return -1;
-}
-
 // Two characters from `at` as a hexadecimal number; digits that are none
 // count as 0, characters beyond the text as well.
 quint8 hexAt(QStringView text, qsizetype at)
 {
     int value = 0;
     for (qsizetype i = at; i < at + 2; ++i) {
-        const int d = i < text.size() ? hexDigit(text.at(i)) : -1;
+        const int d = i < text.size() ? hexDigitValue(text.at(i).unicode()) : -1;
         value = value * 16 + (d < 0 ? 0 : d);
     }
     return static_cast<quint8>(value);

@@ -2,6 +2,7 @@
 
 #include "AnsiCodec.h"
 #include "CByteArray.h"
+#include "HexDigit.h"
 #include "TextBoxFilter.h"
 #include "mox.h"
 
@@ -24,18 +25,6 @@ constexpr char16_t kControlPictures[32] = {
     0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x2414, 0x2415,
     0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
 constexpr char16_t kDeletePicture = 0x2302;
-
-int hexDigit(QChar c)
-{
-    const ushort u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    return -1;
-}
 
 } // namespace
 
@@ -119,7 +108,7 @@ int ucByteEingabe::hexValue(const QString &text)
 {
     int value = 0;
     for (QChar c : text) {
-        const int d = hexDigit(c);
+        const int d = hexDigitValue(c.unicode());
         if (d < 0)
             break;
         value = value * 16 + d;
