@@ -37,6 +37,8 @@ public:
     quint8 SetOwnAddress(quint8 address);
     quint8 GetOwnAddress(quint8 address) const;
     BusAddressing &addressing() { return *m_addressing; }
+    // The clock of the link's waits (the port's sleeps run on the port's).
+    BusClock &clock() const { return *m_clock; }
 
     // Set from any thread to end a running WaitReply with 7.
     void SetCancel(bool on) { m_cancel.store(on); }

@@ -903,11 +903,10 @@ bool CCommPort::WaitForData(quint32 ms)
         bool data;
         {
             std::unique_lock lock(m_rxMutex);
-            m_rxCv.wait_for(lock, std::chrono::milliseconds(std::min<quint64>(left, WaitSliceMs)),
-                            [&] {
-                                return m_rxRead.load() != m_rxWrite.load() || !m_running ||
-                                       m_stopSignalled || m_stopGeneration.load() != generation;
-                            });
+            m_rxCv.wait_for(lock, m_clock->realSpan(std::min<quint64>(left, WaitSliceMs)), [&] {
+                return m_rxRead.load() != m_rxWrite.load() || !m_running || m_stopSignalled ||
+                       m_stopGeneration.load() != generation;
+            });
             // The ring itself tells: a set flag whose bytes were read already
             // would end every slice at once.
             data = m_rxRead.load() != m_rxWrite.load();
@@ -935,8 +934,7 @@ void CCommPort::Sleep(quint32 ms)
             return;
         std::unique_lock lock(m_rxMutex);
         // Received bytes wake this too; only a stop ends the sleep early.
-        m_rxCv.wait_for(lock,
-                        std::chrono::milliseconds(std::min<quint64>(deadline - now, WaitSliceMs)),
+        m_rxCv.wait_for(lock, m_clock->realSpan(std::min<quint64>(deadline - now, WaitSliceMs)),
                         [&] { return m_stopSignalled || m_stopGeneration.load() != generation; });
         if (m_stopSignalled || m_stopGeneration.load() != generation)
             throw CThreadExeption(CThreadExeption::PortStopped);
@@ -953,8 +951,8 @@ bool CCommPort::WaitSendComplete(quint32 ms)
         bool complete;
         {
             std::unique_lock lock(m_mutex);
-            complete = m_cv.wait_for(
-                lock, std::chrono::milliseconds(std::min<quint64>(left, WaitSliceMs)), [&] {
+            complete =
+                m_cv.wait_for(lock, m_clock->realSpan(std::min<quint64>(left, WaitSliceMs)), [&] {
                     return m_sendComplete || !m_running || m_stopSignalled ||
                            m_stopGeneration.load() != generation;
                 });

@@ -175,9 +175,10 @@ int CConfigJobs::ConnectDevice()
     }
     auto sink = std::make_shared<CPortAbortSink>(m_host, m_worker.link());
     sink->Show(QStringLiteral("wait for device answer"));
-    const quint64 deadline = BusClock::system().nowMs() + ZuxAnswerMs;
+    const BusClock &clock = m_worker.link().clock();
+    const quint64 deadline = clock.nowMs() + ZuxAnswerMs;
     while (m_worker.GetVersion(node.Address()) != CPortThread::ResultDone &&
-           BusClock::system().nowMs() < deadline && !m_worker.link().IsCancelled()) {}
+           clock.nowMs() < deadline && !m_worker.link().IsCancelled()) {}
     return result;
 }
 
