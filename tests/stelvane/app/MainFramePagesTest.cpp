@@ -61,6 +61,7 @@ struct PagesFixture : ::testing::Test
     // Boxes the program showed (closed at once, so nothing waits for them).
     QStringList boxes;
     QTimer boxCloser;
+    bool deviceSilentElsewhere = false;
 
     CDeviceList &devices() { return program->devices(); }
 
@@ -68,6 +69,7 @@ struct PagesFixture : ::testing::Test
     {
         SimConfig config = configurable::lineWithDevice(DeviceAddress);
         config.devices[0].baudRate = int(deviceBaud);
+        config.devices[0].noiseAtOtherRates = !deviceSilentElsewhere;
         ASSERT_TRUE(rig.begin(config));
         areas = configurable::makeAreas();
         installConfigAreaPersona(*rig.sim->device("dev"), areas);
@@ -194,6 +196,9 @@ TEST_F(PagesFixture, ConnectShowsTheDevicePageAndApplyWritesTheChangedValue)
 TEST_F(PagesFixture, AComPortRowSearchesThePortAndShowsTheOneDeviceFound)
 {
     // The start connection names another port; the row of COM9 searches it.
+    // (The device is silent at the other rates, so the search spends its
+    // time where the device is.)
+    deviceSilentElsewhere = true;
     start({"-c1", "-b9600"}, 115200);
     ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
     // The row's button carries the port name; its number is 100 + the port's
@@ -215,6 +220,13 @@ TEST_F(PagesFixture, AComPortRowSearchesThePortAndShowsTheOneDeviceFound)
     EXPECT_EQ(portName, "COM9");
     EXPECT_EQ(devices().GetSelectedDevice()->m_baud, 115200u);
     EXPECT_FALSE(app->m_bSearchRunning);
+    // Quitting saves the connection the search selected: device 21 on COM9
+    // at 115200 Bd.
+    program->Exit();
+    const QString key = QLatin1String(CConfigApp::RegistryKey);
+    EXPECT_EQ(registry->userValue(key, "portname").value_or(""), "COM9");
+    EXPECT_EQ(registry->userValue(key, "baudrate").value_or(""), "12");
+    EXPECT_EQ(registry->userValue(key, "kelvoadr").value_or(""), "33");
 }
 
 TEST_F(PagesFixture, ARootSelectionShowsTheStartPageWithItsBanner)
