@@ -389,13 +389,16 @@ bool CCommPort::OpenSocket()
         return false;
     }
     drainFd(m_connectCancel);
+    // A stop that came before the drain still ends this connect.
+    const bool stopped = m_stopSignalled.load();
     char dotted[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &hp.address.sin_addr, dotted, sizeof dotted);
     m_host->showStatusAfter(
         QStringLiteral("connecting to  %1 : %2").arg(QString::fromLatin1(dotted)).arg(port),
         ConnectStatusDelayMs);
-    int error = 0;
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&hp.address), sizeof hp.address) != 0) {
+    int error = stopped ? ECANCELED : 0;
+    if (!stopped &&
+        ::connect(fd, reinterpret_cast<sockaddr *>(&hp.address), sizeof hp.address) != 0) {
         error = errno;
         if (error == EINPROGRESS) {
             // The connect runs in the kernel; Cancel (CancelConnect) or the
@@ -475,6 +478,8 @@ bool CCommPort::Stop()
     if (!m_threadsStarted)
         return true;
     const quint32 began = m_log.logTime();
+    // A connect under way holds the settings: it ends first.
+    CancelConnect();
     // The stop is signalled before running is cleared: a wait woken by the
     // cleared flag must already see the stop, or it would return as if the
     // port had merely closed instead of ending its job.

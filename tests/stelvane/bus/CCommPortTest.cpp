@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <atomic>
 
 #include <thread>
@@ -234,21 +236,46 @@ TEST(CCommPort, TcpPeerCloseClearsRunning)
     EXPECT_FALSE(port.WaitForData(1000));
 }
 
+namespace {
+
+// A listener whose queue is full leaves further connects hanging.
+struct FullListener
+{
+    Listener listener{0};
+    std::vector<int> fillers;
+    FullListener()
+    {
+        for (int i = 0; i < 3; ++i) {
+            const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(listener.port);
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ::connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
+            fillers.push_back(s);
+        }
+        QThread::msleep(50);
+    }
+    ~FullListener()
+    {
+        for (int s : fillers)
+            ::close(s);
+    }
+    QString name() const { return QStringLiteral("127.0.0.1:%1").arg(listener.port); }
+};
+
+// Tells when the port announced its connect.
+struct ConnectWatch : CommPortHost
+{
+    std::promise<void> connecting;
+    void showStatusAfter(const QString &, int) override { connecting.set_value(); }
+};
+
+} // namespace
+
 TEST(CCommPort, CancelAbortsAHangingConnect)
 {
-    // A listener whose queue is full leaves further connects hanging.
-    Listener listener(0);
-    std::vector<int> fillers;
-    for (int i = 0; i < 3; ++i) {
-        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(listener.port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
-        fillers.push_back(s);
-    }
-    QThread::msleep(50);
+    FullListener full;
     CCommPort port;
     std::thread canceller([&] {
         QThread::msleep(300);
@@ -256,11 +283,28 @@ TEST(CCommPort, CancelAbortsAHangingConnect)
     });
     QElapsedTimer timer;
     timer.start();
-    EXPECT_FALSE(port.Open(QStringLiteral("127.0.0.1:%1").arg(listener.port), 9600));
+    EXPECT_FALSE(port.Open(full.name(), 9600));
     EXPECT_LT(timer.elapsed(), 5000);
     canceller.join();
-    for (int s : fillers)
-        ::close(s);
+}
+
+TEST(CCommPort, StopEndsAHangingConnectAtOnce)
+{
+    FullListener full;
+    ConnectWatch watch;
+    CCommPort::Options o;
+    o.host = &watch;
+    CCommPort port(std::move(o));
+    auto connecting = watch.connecting.get_future();
+    std::atomic<int> opened{-1};
+    std::thread opener([&] { opened = port.Open(full.name(), 9600) ? 1 : 0; });
+    connecting.wait();
+    QElapsedTimer timer;
+    timer.start();
+    port.Stop();
+    EXPECT_LT(timer.elapsed(), 1000);
+    opener.join();
+    EXPECT_EQ(opened.load(), 0);
 }
 
 TEST(CTrafficLog, ReproducesTheLogFormat)
