@@ -122,8 +122,8 @@ bool StelvaneProgram::Start()
     m_pageWriter = std::make_unique<CHtmlWriter>(m_pageStore.get());
     m_model = std::make_unique<CDeviceConfig>();
     m_model->SetHtmlWriter(m_pageWriter.get());
-    const CConfigJobs::Folders download = m_setup.descriptionFolders.value_or(
-        CConfigJobs::Folders{folders.GetCommonDataFolder(), folders.GetUserDataFolder()});
+    const CConfigJobs::Folders download =
+        m_setup.descriptionFolders.value_or(downloadFolders(folders));
     m_configJobs = std::make_unique<CConfigJobs>(*m_worker, *m_model, m_workerHost.get(), download);
     m_configJobs->Install();
     m_descriptionFolders = {native(folders.GetProgramFolder() + QStringLiteral("/cfg/")),
@@ -159,6 +159,14 @@ bool StelvaneProgram::Start()
     }
     m_frame = std::make_unique<CMainFrame>(*m_app, std::move(pages));
     return true;
+}
+
+CConfigJobs::Folders StelvaneProgram::downloadFolders(CProgramFolders &folders)
+{
+    const QString common = folders.GetCommonDataFolder();
+    const QString documents = folders.GetSpecialFolder(CProgramFolders::Documents);
+    const bool fallback = QDir(common).absolutePath() == QDir(documents).absolutePath();
+    return {fallback ? QString() : common, folders.GetUserDataFolder()};
 }
 
 void StelvaneProgram::wireModel()

@@ -27,6 +27,7 @@ class CDeviceList;
 class CHtmlWriter;
 class CMainFrame;
 class CPageStore;
+class CProgramFolders;
 class ComPortList;
 class ComPortMap;
 class RegistryStore;
@@ -99,6 +100,10 @@ public:
     CBusSearch &searches() { return *m_searches; }
     // Null until Start, and after Exit.
     CMainFrame *frame() { return m_frame.get(); }
+    // Where job 18 writes descriptions: the common data folder, then the
+    // user's; a common folder that could not be made (the documents folder
+    // stands in for it) is left out, so nothing lands loose in Documents.
+    static CConfigJobs::Folders downloadFolders(CProgramFolders &folders);
     // The description folders the model searches, in its order.
     const std::vector<std::string> &descriptionFolders() const { return m_descriptionFolders; }
 
