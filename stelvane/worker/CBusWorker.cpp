@@ -1,6 +1,7 @@
 #include "CBusWorker.h"
 
 #include "CDeviceList.h"
+#include "CStatusSink.h"
 #include "WorkerHost.h"
 
 #include <mutex>
@@ -29,8 +30,12 @@ CBusWorker::CBusWorker(CommPortControl &port, CDeviceList &devices, WorkerHost *
         return result;
     });
     SetJobHandler(JobAddress, [](CBusWorker &w, const JobData &data) {
+        auto sink = std::make_shared<CStatusSink>(w.host());
+        sink->Show(QStringLiteral("change Kelvo address"));
         const int result = w.ChangeAddressJob(quint8(data.value));
-        return result == ResultDone ? w.ConnectJob() : result;
+        // Then, without job data, whatever handles job 4 now (the
+        // configuration jobs read the identity words and merge with them).
+        return result == ResultDone ? w.RunHandler(JobConnect, JobData{}) : result;
     });
     SetJobHandler(JobReset, [](CBusWorker &w, const JobData &) { return w.ResetJob(); });
     SetJobHandler(FollowUpCheck,
@@ -60,6 +65,11 @@ bool CBusWorker::HasJob(int job) const
 
 int CBusWorker::RunJob(int job)
 {
+    return RunHandler(job, jobData());
+}
+
+int CBusWorker::RunHandler(int job, const JobData &data)
+{
     JobHandler handler;
     {
         std::lock_guard lock(m_lock);
@@ -68,7 +78,7 @@ int CBusWorker::RunJob(int job)
             return ResultNoHandler;
         handler = it->second;
     }
-    return handler(*this, jobData());
+    return handler(*this, data);
 }
 
 bool CBusWorker::NeedsPort(int job) const

@@ -132,6 +132,24 @@ TEST_F(WorkerSimFixture, AddressChangeChecksTheNewAddressAndReconnects)
     EXPECT_EQ(log[0], "bus address changed from 21 to 35\r\n");
     EXPECT_EQ(worker->statuses().count("check if address free"), 4);
     EXPECT_NE(deviceOnCom9(0x35), nullptr);
+    bool shown = false;
+    for (const auto &p : host.progress)
+        shown = shown || p.text == "change Kelvo address";
+    EXPECT_TRUE(shown);
+
+    // The reconnect is whatever handles job 4 (the configuration jobs'
+    // connect once installed), without the job's data.
+    std::atomic<int> connects{0};
+    std::atomic<quint32> value{1};
+    worker->SetJobHandler(CBusWorker::JobConnect, [&](CBusWorker &w, const JobData &data) {
+        ++connects;
+        value = data.value;
+        return w.ConnectJob();
+    });
+    run(CBusWorker::JobAddress, 0x36);
+    EXPECT_EQ(connects.load(), 1);
+    EXPECT_EQ(value.load(), 0u);
+    EXPECT_NE(deviceOnCom9(0x36), nullptr);
 }
 
 TEST_F(WorkerSimFixture, AddressInUseIsNotTaken)
