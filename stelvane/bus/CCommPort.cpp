@@ -658,8 +658,11 @@ bool CCommPort::sendChunk(const quint8 *bytes, int count, int *sent)
 {
     *sent = 0;
     if (m_kind == UsbRadio) {
-        if (m_radio->Send(bytes, count))
-            *sent = count;
+        // A chunk the radio refuses even after its one re-open is lost:
+        // sending it once the radio is back would put frames on the bus
+        // that the worker gave up on long ago.
+        m_radio->Send(bytes, count);
+        *sent = count;
         return true;
     }
     pollfd fds[2] = {{m_fd, POLLOUT, 0}, {m_txWake, POLLIN, 0}};

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <mutex>
 
 #include <atomic>
 
@@ -305,6 +306,89 @@ TEST(CCommPort, StopEndsAHangingConnectAtOnce)
     EXPECT_LT(timer.elapsed(), 1000);
     opener.join();
     EXPECT_EQ(opened.load(), 0);
+}
+
+namespace {
+
+// A radio library that refuses every send until told otherwise and keeps
+// what it took.
+namespace refusingradio {
+std::atomic<bool> refuse{true};
+std::mutex lock;
+QByteArray taken;
+int32_t none()
+{
+    return 0;
+}
+int32_t index(int32_t)
+{
+    return 0;
+}
+int32_t send(const uint8_t *bytes, int32_t count)
+{
+    if (refuse)
+        return -1;
+    std::lock_guard guard(lock);
+    taken.append(reinterpret_cast<const char *>(bytes), count);
+    return count;
+}
+int32_t receive(uint8_t *, int32_t)
+{
+    return 0;
+}
+int32_t nothingWaiting(int32_t *waiting)
+{
+    *waiting = 0;
+    return 0;
+}
+int32_t version(int32_t *v)
+{
+    v[0] = 1;
+    v[1] = 0;
+    v[2] = 6;
+    return 0;
+}
+int32_t oneRadio(int32_t *count)
+{
+    *count = 1;
+    return 0;
+}
+} // namespace refusingradio
+
+} // namespace
+
+TEST(CCommPort, ARadioSendRefusedAfterTheReopenIsDroppedNotSentLater)
+{
+    using namespace refusingradio;
+    CUsbRadio::Entries e;
+    e.close = none;
+    e.init = none;
+    e.openRadio = index;
+    e.closeRadio = index;
+    e.sendData = send;
+    e.receiveData = receive;
+    e.newDataAvailable = nothingWaiting;
+    e.getVersion = version;
+    e.attachedRadios = oneRadio;
+    auto radio = std::make_unique<CUsbRadio>(e);
+    CUsbRadio::Timing quick;
+    quick.openSettleMs = 1;
+    radio->setTiming(quick);
+    CCommPort::Options o;
+    o.radio = std::move(radio);
+    CCommPort port(std::move(o));
+    ASSERT_TRUE(port.Open(QStringLiteral("USBDLL"), 9600));
+    ASSERT_TRUE(port.Start());
+    const quint8 stale[] = {0xFD, 0x21, 0x11, 0x02};
+    ASSERT_TRUE(port.Write(stale, 4));
+    EXPECT_TRUE(port.WaitSendComplete(2000)) << "the refused chunk counts as sent";
+    refuse = false;
+    const quint8 fresh[] = {0xFD, 0x22, 0x11, 0x02};
+    ASSERT_TRUE(port.Write(fresh, 4));
+    EXPECT_TRUE(port.WaitSendComplete(2000));
+    port.Stop();
+    std::lock_guard guard(lock);
+    EXPECT_EQ(taken.toHex(), QByteArray("fd221102"));
 }
 
 TEST(CTrafficLog, ReproducesTheLogFormat)
