@@ -1,7 +1,9 @@
 #include "CBusWorker.h"
 
 #include "CDeviceList.h"
+#include "CPortAbortSink.h"
 #include "CStatusSink.h"
+#include "CommPortControl.h"
 #include "WorkerHost.h"
 
 #include <mutex>
@@ -21,13 +23,21 @@ CBusWorker::CBusWorker(CommPortControl &port, CDeviceList &devices, WorkerHost *
     });
     SetJobHandler(JobConnect, [](CBusWorker &w, const JobData &) { return w.ConnectJob(); });
     SetJobHandler(JobBaudRate, [](CBusWorker &w, const JobData &data) {
+        // Esc cancels the bus wait.
+        auto sink = std::make_shared<CPortAbortSink>(w.host(), w.link());
+        sink->Show(QStringLiteral("change baudrate"));
         const int result = w.ChangeBaudJob(data.value);
-        if (result == ResultDone && w.m_record && w.m_record->IsDevice()) {
-            auto *update = new CDeviceInfo(*w.m_record);
-            update->m_baud = data.value;
-            w.AddOrUpdateDevice(update);
+        // The record follows only when it is the device that answered, on
+        // this port; a record of another port keeps its rate.
+        CDeviceInfo *record = w.m_record;
+        if (result == ResultDone && record && record->IsDevice() &&
+            record->m_address == w.node().Responder() &&
+            record->GetPortName() == w.node().GetPortName()) {
+            auto *update = new CDeviceInfo(*record);
+            update->m_baud = w.portControl().GetBaudRate();
+            w.AddOrUpdateDevice(update, false);
         }
-        return result;
+        return int(ResultDone);
     });
     SetJobHandler(JobAddress, [](CBusWorker &w, const JobData &data) {
         auto sink = std::make_shared<CStatusSink>(w.host());

@@ -176,6 +176,21 @@ TEST_F(WorkerSimFixture, BaudChangeIsVerifiedAndCarriedIntoTheNextJob)
     EXPECT_EQ(worker->log().last(), "baud rate change failed\r\n");
 }
 
+TEST_F(WorkerSimFixture, BaudChangeShowsItsWindowAndUpdatesTheRecordOfTheDeviceThatAnswered)
+{
+    startWith({stelvaneDevice(0x21)});
+    run(CBusWorker::JobConnect);
+    CDeviceInfo *device = deviceOnCom9(0x21);
+    ASSERT_NE(device, nullptr);
+    devices.SetSelected(device);
+    run(CBusWorker::JobBaudRate, 38400);
+    EXPECT_EQ(device->m_baud, 38400u);
+    bool shown = false;
+    for (const auto &p : host.progress)
+        shown = shown || p.text == "change baudrate";
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(WorkerSimFixture, ResetWaitsForTheDeviceToAnswerAgain)
 {
     startWith({stelvaneDevice(0x21)});
