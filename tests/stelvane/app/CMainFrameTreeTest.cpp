@@ -6,6 +6,7 @@
 #include "CMainFrame.h"
 #include "CProgressWnd.h"
 #include "CStatusSink.h"
+#include "ProgramOnSim.h"
 #include "RegistryStore.h"
 #include "StelvaneCommands.h"
 #include "StelvaneProgram.h"
@@ -51,14 +52,7 @@ struct FrameFixture : ::testing::Test
         dir = testsupport::freshDir(QStringLiteral("frame_tree"));
         registry = std::make_unique<RegistryStore>(QStringLiteral("stelvane"),
                                                    dir + "/registry.ini", dir + "/machine.ini");
-        StelvaneProgram::Setup setup;
-        setup.registry = registry.get();
-        setup.programPath = dir + QStringLiteral("/stelvane");
-        setup.comPorts = rig.map.get();
-        setup.busClock = &rig.clock;
-        setup.workerClock = &clock;
-        setup.settleDelayMs = 1;
-        setup.descriptionFolders = CConfigJobs::Folders{dir + "/common", dir + "/user"};
+        StelvaneProgram::Setup setup = programOnSim(rig, dir, *registry, clock);
         setup.htmlView = false;
         program = std::make_unique<StelvaneProgram>(std::move(setup));
         QStringList options{QStringLiteral("-c9"), QStringLiteral("-b9600")};

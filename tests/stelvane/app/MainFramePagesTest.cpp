@@ -14,6 +14,7 @@
 #include "CLeftView.h"
 #include "CMainFrame.h"
 #include "ConfigurableDevice.h"
+#include "ProgramOnSim.h"
 #include "RegistryStore.h"
 #include "StelvaneCommands.h"
 #include "StelvaneProgram.h"
@@ -76,14 +77,7 @@ struct PagesFixture : ::testing::Test
         dir = testsupport::freshDir(QStringLiteral("frame_pages"));
         registry = std::make_unique<RegistryStore>(QStringLiteral("stelvane"),
                                                    dir + "/registry.ini", dir + "/machine.ini");
-        StelvaneProgram::Setup setup;
-        setup.registry = registry.get();
-        setup.programPath = dir + QStringLiteral("/stelvane");
-        setup.comPorts = rig.map.get();
-        setup.busClock = &rig.clock;
-        setup.workerClock = &clock;
-        setup.settleDelayMs = 1;
-        setup.descriptionFolders = CConfigJobs::Folders{dir + "/common", dir + "/user"};
+        StelvaneProgram::Setup setup = programOnSim(rig, dir, *registry, clock);
         setup.errorBox = [this](const QString &text, const QString &) { boxes << text; };
         program = std::make_unique<StelvaneProgram>(std::move(setup));
         ASSERT_TRUE(program->Init(options));
