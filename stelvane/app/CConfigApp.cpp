@@ -139,6 +139,13 @@ void CConfigApp::PostMessageBox(const QString &text)
         frame->postMessageBox(text);
 }
 
+void CConfigApp::PostErrorBox(const QString &text, const QString &title)
+{
+    const std::lock_guard<std::mutex> lock(m_frameLock);
+    if (MainFrameServices *frame = m_pMainFrame.load())
+        frame->postErrorBox(text, title);
+}
+
 void CConfigApp::OnWorkerNotify(int code, qint64 value)
 {
     switch (code) {

@@ -139,6 +139,7 @@ public:
     void PostProgress(std::weak_ptr<CStatusSink> sink, bool active, const QString &text,
                       int delayMs);
     void PostMessageBox(const QString &text);
+    void PostErrorBox(const QString &text, const QString &title);
     void OnWorkerNotify(int code, qint64 value);
 
     // The connection: the device list's connection record (the

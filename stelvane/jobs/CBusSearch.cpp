@@ -191,9 +191,10 @@ int CBusSearch::SearchNetwork()
     hooks.found = [this](CDeviceInfo *record) { m_worker.AddOrUpdateDevice(record, true); };
     hooks.socketError = [this](int code) {
         if (m_worker.host())
-            m_worker.host()->messageBox(QStringLiteral("ATTENTION:  Windows Error #%1\n\n%2")
-                                            .arg(code)
-                                            .arg(QString::fromLocal8Bit(strerror(code))));
+            m_worker.host()->errorBox(QStringLiteral("ATTENTION:  Windows Error #%1\n\n%2")
+                                          .arg(code)
+                                          .arg(QString::fromLocal8Bit(strerror(code))),
+                                      QStringLiteral("Error"));
     };
     CNetworkSearch search(m_network, hooks);
     const int count = search.SearchNetwork();

@@ -9,12 +9,15 @@
 #include "WorkerHost.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -542,4 +545,30 @@ TEST(StelvaneProgram, HelpAndBadOptionEndTheProgram)
     EXPECT_EQ(bad.out.count("Options:"), 1) << "the help is shown once";
     EXPECT_FALSE(QFile::exists(config + QStringLiteral("/stelvane/registry.ini")))
         << "a run that ends with the help saves nothing";
+}
+
+TEST(MainFrame, AnErrorBoxHasItsTitleTheErrorIconAndStaysOnTop)
+{
+    Fixture f("frame_error_box");
+    ASSERT_TRUE(f.app->InitInstance({}));
+    CMainFrame frame(*f.app);
+    QString title;
+    int icon = -1;
+    bool onTop = false;
+    // The box runs its own loop; it is read and closed once it shows.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            icon = int(box->icon());
+            onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            box->reject();
+        }
+    });
+    closer.start(5);
+    frame.postErrorBox(QStringLiteral("ATTENTION:  Windows Error #99"), QStringLiteral("Error"));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return icon >= 0; }));
+    EXPECT_EQ(title, "Error");
+    EXPECT_EQ(icon, int(QMessageBox::Critical));
+    EXPECT_TRUE(onTop);
 }

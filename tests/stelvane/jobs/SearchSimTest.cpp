@@ -69,12 +69,13 @@ struct SearchFixture : ::testing::Test
     CCommPort *port = nullptr;
     std::unique_ptr<Worker> &worker = rig.worker;
 
-    void start(const std::vector<DeviceConfig> &configs, int lineBaud)
+    void start(const std::vector<DeviceConfig> &configs, int lineBaud,
+               CNetworkSearch::Settings network = {})
     {
         ASSERT_TRUE(rig.beginWorker(StelvaneSimRig::lineWith(configs, lineBaud), devices, &host));
         sim = rig.sim.get();
         port = rig.port.get();
-        search = std::make_unique<CBusSearch>(*worker);
+        search = std::make_unique<CBusSearch>(*worker, network);
         search->Install();
         ASSERT_TRUE(worker->StartThread());
     }
@@ -175,4 +176,18 @@ TEST_F(SearchFixture, ASearchOnAPortWithoutRateOpensNoProgressWindowWhenNobodyAn
     EXPECT_TRUE(searchDone());
     EXPECT_TRUE(worker->statuses().contains("searching"));
     EXPECT_TRUE(sinkTexts().isEmpty()) << sinkTexts().join('|').toStdString();
+}
+
+TEST_F(SearchFixture, ASocketErrorOfTheNetworkSearchIsAnErrorBoxTitledError)
+{
+    // An adapter address this host does not have: the bind fails.
+    CNetworkSearch::Settings network;
+    network.destination = "127.0.0.1";
+    network.adapters = {"192.0.2.1"};
+    start({}, 9600, network);
+    run(CBusSearch::JobNetworkSearch, nullptr);
+    const QStringList boxes = host.boxesSeen();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes[0].startsWith("Error|ATTENTION:  Windows Error #")) << boxes[0].toStdString();
+    EXPECT_TRUE(searchDone());
 }

@@ -147,6 +147,11 @@ public:
         std::lock_guard lock(m_lock);
         boxes << text;
     }
+    void errorBox(const QString &text, const QString &title) override
+    {
+        std::lock_guard lock(m_lock);
+        boxes << title + QLatin1Char('|') + text;
+    }
     std::vector<std::pair<int, qint64>> noticesSeen()
     {
         std::lock_guard lock(m_lock);
