@@ -59,6 +59,13 @@ TavroApp::TavroApp(const CommandLine &commandLine_, const QString &fileVersionTe
 
     commandSender.setServices({&connectionServices, nullptr, &asciiPort});
     readerConfiguration.setServices({&commandSender, &readerCommands, &iniFile, nullptr});
+    CParameterFile::Services parameterFiles;
+    parameterFiles.presenter = presenter;
+    parameterFiles.settings = &iniFile;
+    parameterFile.setServices(parameterFiles);
+    parameterFile.wrGenerator = programTitle();
+    parameterFile.wrGeneratorVersion = CParameterFile::generatorVersionOf(fileVersionText);
+    modZub::initZubParameterFile(parameterFile);
     ReaderCommands::Services commands;
     commands.host = &connectionServices;
     commands.keys = &readerKeys;
