@@ -68,17 +68,10 @@ constexpr CZub::Field kGen2SessionFlag{77, 77, 0x02, CZub::LongLayoutFrom};
 constexpr CZub::Field kGen2Truncate{77, 77, 0x01, CZub::LongLayoutFrom};
 constexpr CZub::Field kTagiduCheckAFI{78, 78, 0x08, CZub::TagiduAfiFrom};
 
-// The masks: first byte less one, number of bytes, firmware.
-struct MaskBytes
-{
-    int beforeFirst;
-    int count;
-    qint32 from;
-};
-constexpr MaskBytes kSelectionMask{82, 32, CZub::LongLayoutFrom};
-constexpr MaskBytes kPcBitsSelectionMask{100, 16, CZub::LongLayoutFrom};
-constexpr MaskBytes kIsoBSelectionMask{83, 13, CZub::SelectionRulesFrom};
-constexpr MaskBytes kTagiduSelectionMask{82, 16, CZub::SelectionRulesFrom};
+constexpr CZub::MaskBytes kSelectionMask{82, 32, CZub::LongLayoutFrom};
+constexpr CZub::MaskBytes kPcBitsSelectionMask{100, 16, CZub::LongLayoutFrom};
+constexpr CZub::MaskBytes kIsoBSelectionMask{83, 13, CZub::SelectionRulesFrom};
+constexpr CZub::MaskBytes kTagiduSelectionMask{82, 16, CZub::SelectionRulesFrom};
 // Without truncation the Gen2 mask is written up to its 32nd byte; with it
 // up to the 16th, and the PC-bit mask from its first byte; the last two
 // PC-bit mask bytes are written in both modes.
@@ -708,73 +701,62 @@ void CZub::setTagiduMaskLength(int value)
         quint32(value) > quint32(TagiduMaxMaskLength) ? TagiduMaxMaskLength : value);
 }
 
-namespace {
-
-bool inMask(const MaskBytes &m, qint16 index)
+quint8 CZub::maskByte(const MaskBytes &m, qint16 index) const
 {
-    return index >= 1 && index <= m.count;
+    if (firmware() < m.from || index < 1 || index > m.count)
+        return 0;
+    return at(m.beforeFirst + index);
 }
 
-} // namespace
+void CZub::setMaskByte(const MaskBytes &m, qint16 index, int value)
+{
+    if (firmware() < m.from || index < 1 || index > m.count)
+        return;
+    at(m.beforeFirst + index) = quint8(value & 0xFF);
+}
 
 quint8 CZub::SelectionMaskByte(qint16 index) const
 {
-    if (firmware() < kSelectionMask.from || !inMask(kSelectionMask, index))
-        return 0;
-    return at(kSelectionMask.beforeFirst + index);
+    return maskByte(kSelectionMask, index);
 }
 
 void CZub::setSelectionMaskByte(qint16 index, int value)
 {
-    if (firmware() < kSelectionMask.from || !inMask(kSelectionMask, index))
-        return;
     if (index > kTruncatedSelectionBytes && Gen2Truncate())
         return;
-    at(kSelectionMask.beforeFirst + index) = quint8(value & 0xFF);
+    setMaskByte(kSelectionMask, index, value);
 }
 
 quint8 CZub::PcBitsSelectionMaskByte(qint16 index) const
 {
-    if (firmware() < kPcBitsSelectionMask.from || !inMask(kPcBitsSelectionMask, index))
-        return 0;
-    return at(kPcBitsSelectionMask.beforeFirst + index);
+    return maskByte(kPcBitsSelectionMask, index);
 }
 
 void CZub::setPcBitsSelectionMaskByte(qint16 index, int value)
 {
-    if (firmware() < kPcBitsSelectionMask.from || !inMask(kPcBitsSelectionMask, index))
-        return;
     if (index < kPcBitsMaskAlwaysWrittenFrom && !Gen2Truncate())
         return;
-    at(kPcBitsSelectionMask.beforeFirst + index) = quint8(value & 0xFF);
+    setMaskByte(kPcBitsSelectionMask, index, value);
 }
 
 quint8 CZub::IsoBSelectionMaskByte(qint16 index) const
 {
-    if (firmware() < kIsoBSelectionMask.from || !inMask(kIsoBSelectionMask, index))
-        return 0;
-    return at(kIsoBSelectionMask.beforeFirst + index);
+    return maskByte(kIsoBSelectionMask, index);
 }
 
 void CZub::setIsoBSelectionMaskByte(qint16 index, int value)
 {
-    if (firmware() < kIsoBSelectionMask.from || !inMask(kIsoBSelectionMask, index))
-        return;
-    at(kIsoBSelectionMask.beforeFirst + index) = quint8(value & 0xFF);
+    setMaskByte(kIsoBSelectionMask, index, value);
 }
 
 quint8 CZub::TagiduSelectionMaskByte(qint16 index) const
 {
-    if (firmware() < kTagiduSelectionMask.from || !inMask(kTagiduSelectionMask, index))
-        return 0;
-    return at(kTagiduSelectionMask.beforeFirst + index);
+    return maskByte(kTagiduSelectionMask, index);
 }
 
 void CZub::setTagiduSelectionMaskByte(qint16 index, int value)
 {
-    if (firmware() < kTagiduSelectionMask.from || !inMask(kTagiduSelectionMask, index))
-        return;
-    at(kTagiduSelectionMask.beforeFirst + index) = quint8(value & 0xFF);
+    setMaskByte(kTagiduSelectionMask, index, value);
 }
 
 QString CZub::keyOf(int index)

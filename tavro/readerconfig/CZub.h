@@ -265,7 +265,18 @@ public:
         bool wholeByte = false;
     };
 
+    // A mask: the byte before its first, its number of bytes, the firmware
+    // from which it exists.
+    struct MaskBytes
+    {
+        int beforeFirst;
+        int count;
+        qint32 from;
+    };
+
 private:
+    quint8 maskByte(const MaskBytes &m, qint16 index) const;
+    void setMaskByte(const MaskBytes &m, qint16 index, int value);
     bool gateMet(const Field &f) const;
     int position(const Field &f) const;
     quint8 get(const Field &f) const;
