@@ -27,17 +27,22 @@ QString scratchFile()
     return path;
 }
 
+// Every field reads within its range.
 void readAllFields(const CZub &zub)
 {
-    volatile int sink = 0;
-    sink += zub.SynthOptions() + zub.TriggerTimeout() + zub.outputTimeout() +
-            zub.ChannelSelection() + zub.TagiduMaskLength() + zub.TimeslotsEpcGen2() +
-            zub.modIndex() + zub.Gen2Truncate() + zub.TagiduCheckAFI() + zub.TagiduAFI();
+    if (zub.ChannelSelection() < 0 || zub.ChannelSelection() > 4095 ||
+        zub.TagiduMaskLength() > CZub::TagiduMaxMaskLength || zub.TimeslotsEpcGen2() > 7 ||
+        zub.TriggerTimeout() < 0 || zub.outputTimeout() < 0 || zub.modIndex() > 3 ||
+        zub.Gen2Target() > 7 || zub.Gen2Session() > 3 || zub.TagiduSelectionStartAddress() > 15)
+        std::abort();
+    int sum = zub.SynthOptions() + zub.Gen2Truncate() + zub.TagiduCheckAFI() + zub.TagiduAFI();
     for (qint16 i = zub.LBoundSchreibDaten(); i <= zub.UBoundSchreibDaten(); ++i)
-        sink += zub.SchreibDaten(i);
+        sum += zub.SchreibDaten(i);
     for (qint16 i = 0; i <= 33; ++i)
-        sink += zub.SelectionMaskByte(i) + zub.PcBitsSelectionMaskByte(i) +
-                zub.IsoBSelectionMaskByte(i) + zub.TagiduSelectionMaskByte(i);
+        sum += zub.SelectionMaskByte(i) + zub.PcBitsSelectionMaskByte(i) +
+               zub.IsoBSelectionMaskByte(i) + zub.TagiduSelectionMaskByte(i);
+    if (sum < 0)
+        std::abort();
 }
 
 } // namespace

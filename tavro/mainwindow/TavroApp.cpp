@@ -68,6 +68,9 @@ TavroApp::TavroApp(const CommandLine &commandLine_, const QString &fileVersionTe
     modZub::initZubParameterFile(parameterFile);
     ReaderCommands::Services commands;
     commands.host = &connectionServices;
+    // The configuration request asks the UHF register image (and the
+    // configuration program's start) through the reply wiring.
+    commands.windows = &replyWiring;
     commands.keys = &readerKeys;
     commands.ini = &iniFile;
     commands.cancel = &cancel;

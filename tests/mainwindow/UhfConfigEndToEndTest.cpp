@@ -5,9 +5,13 @@
 
 #include "ProgramRig.h"
 #include "RecordEntry.h"
+#include "frmMessage.h"
 #include "modZub.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
 
 namespace {
 
@@ -44,6 +48,15 @@ bool received(ProgramRig &p, const QByteArray &data)
     return false;
 }
 
+// The frames the simulator heard, for failure messages.
+std::string traffic(ProgramRig &p)
+{
+    QByteArray all;
+    for (const RecordEntry &e : p.sim->recorder().frames(RecordEntry::Direction::Received))
+        all += e.frame.toHex() + ' ';
+    return all.toStdString();
+}
+
 TEST(UhfConfigEndToEnd, GetFillsTheImageAndSetSendsItAtEachLayout)
 {
     struct Case
@@ -70,7 +83,7 @@ TEST(UhfConfigEndToEnd, GetFillsTheImageAndSetSendsItAtEachLayout)
         // GET: 9 [02 41], and the reply fills the image.
         p.app->readerCommands.readConfiguration();
         ASSERT_TRUE(p.waitFor([&] { return zub.image() == pattern(c.length); }))
-            << zub.image().toHex().toStdString();
+            << zub.image().toHex().toStdString() << " after " << traffic(p);
         EXPECT_TRUE(received(p, QByteArray("\x02\x41", 2)));
 
         // An edit through the properties, then SET: 9 [02 38] and the image.
@@ -98,6 +111,24 @@ TEST(UhfConfigEndToEnd, NewerFirmwareIsNotConfiguredHere)
     ASSERT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == kUhfReader; }));
     EXPECT_FALSE(p.app->replyWiring.configurationEnable());
     EXPECT_EQ(p.app->uhfConfiguration.zub().length(), CZub::LongLength);
+    // GET asks for the version and then leaves the reader to the
+    // configuration program, here with its "not found" message (closed
+    // without Shift): no configuration request goes out.
+    QString title;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<frmMessage *>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            box->accept();
+        }
+    });
+    closer.start();
+    p.app->readerCommands.readConfiguration();
+    closer.stop();
+    EXPECT_EQ(title, QStringLiteral("Tavro : configuration program not found"));
+    EXPECT_FALSE(received(p, QByteArray("\x02\x41", 2))) << traffic(p);
+    EXPECT_EQ(p.app->uhfConfiguration.zub().image(), QByteArray(CZub::LongLength, '\0'));
 }
 
 } // namespace
