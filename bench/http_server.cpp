@@ -6,7 +6,8 @@
 // http.server (`python3 -m http.server`, started here; `ratio`), and, for
 // comparison, a bare file-serving loop on its own thread (accept, read the
 // request, open and read the file, write it, close; `ratio_to_bare_loop`).
-// Reported: requests per second of each and the ratios; and, in a second
+// Reported: requests per second of each and the ratios (and the ratio of the
+// servers' CPU time per request, `ratio_cpu`); and, in a second
 // run, the memory the process grows by over 10,000 requests once the event
 // log is at its bound (flat means the log keeps no history of its own).
 
@@ -90,6 +91,8 @@ struct ClientRun
 {
     double seconds = 0;
     bool complete = true;
+    // The serving side's CPU seconds, where measured.
+    double serverCpu = 0;
 };
 
 ClientRun runClient(quint16 port, int count)
@@ -181,7 +184,7 @@ public:
         if (!m_process.waitForStarted())
             return;
         // Ready once it takes a connection.
-        for (int tries = 0; tries < 500; ++tries) {
+        for (int tries = 0; tries < 3000; ++tries) {
             const int fd = connectToLoopback(port);
             if (fd >= 0) {
                 ::close(fd);
@@ -197,6 +200,21 @@ public:
         m_process.waitForFinished();
     }
     quint16 port() const { return m_port; }
+    // The CPU seconds the server has used so far.
+    double cpuSeconds() const
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(m_process.processId()));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        // After the command name in parentheses: state is field 3, user and
+        // system time fields 14 and 15.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 13)
+            return 0;
+        return double(fields[11].toLongLong() + fields[12].toLongLong()) /
+               double(sysconf(_SC_CLK_TCK));
+    }
 
 private:
     QProcess m_process;
@@ -226,8 +244,11 @@ ClientRun clientAgainstWindow(quint16 port, int count)
         run = runClient(port, count);
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
+    const double cpu0 = benchsupport::threadCpuSeconds();
     loop.exec();
+    const double cpu = benchsupport::threadCpuSeconds() - cpu0;
     client.join();
+    run.serverCpu = cpu;
     return run;
 }
 
@@ -235,6 +256,7 @@ void BM_HttpSequentialGets(benchmark::State &state)
 {
     const QString folder = pageFolder();
     double oursSeconds = 0, plainSeconds = 0, pythonSeconds = 0;
+    double oursCpu = 0, pythonCpu = 0;
     for (auto _ : state) {
         const std::unique_ptr<frmHttp> window = openWindow(folder);
         const quint16 port = window->server().serverPort();
@@ -250,7 +272,10 @@ void BM_HttpSequentialGets(benchmark::State &state)
         for (int half = 0; half < 2; ++half) {
             const ClientRun ours = clientAgainstWindow(port, kRequests / 2);
             const ClientRun bare = runClient(plain.port(), kRequests / 2);
+            const double pythonCpu0 = python.cpuSeconds();
             const ClientRun py = runClient(python.port(), kRequests / 2);
+            pythonCpu += python.cpuSeconds() - pythonCpu0;
+            oursCpu += ours.serverCpu;
             complete = complete && ours.complete && bare.complete && py.complete;
             oursSeconds += ours.seconds;
             plainSeconds += bare.seconds;
@@ -271,6 +296,9 @@ void BM_HttpSequentialGets(benchmark::State &state)
     state.counters["bare_loop_req_per_s"] = plain;
     state.counters["ratio"] = ours / python;
     state.counters["ratio_to_bare_loop"] = ours / plain;
+    // CPU per request of Python's server over ours (the window's thread):
+    // what holds on a machine busy with other work.
+    state.counters["ratio_cpu"] = pythonCpu / oursCpu;
     QDir(folder).removeRecursively();
 }
 

@@ -7,7 +7,9 @@
 // The reference, in the same run: the same peer and stream into a plain
 // blocking `recv()` loop that feeds every byte to the same `KelvoDecoder`
 // (what any receiver has to do at the least). `ratio` is the control's wire
-// rate over the reference's.
+// rate over the reference's; `ratio_cpu` the reference's receiving thread's
+// CPU time over the control's for the same bytes, which holds on a machine
+// busy with other work, where both threads wait for a processor.
 
 #include "BenchSupport.h"
 #include "KelvoComm.h"
@@ -67,8 +69,15 @@ std::thread sendFrom(int fd, const QByteArray &stream)
 }
 
 // The reference: the stream over a loopback connection into recv() and the
-// decoder. The wall seconds it took; -1 when frames were lost.
-double recvIntoDecoderSeconds(const QByteArray &stream, int frames)
+// decoder. The wall seconds it took (-1 when frames were lost) and the CPU
+// seconds of the receiving thread.
+struct ReferenceRun
+{
+    double wall = -1;
+    double cpu = 0;
+};
+
+ReferenceRun recvIntoDecoder(const QByteArray &stream, int frames)
 {
     unsigned short port = 0;
     const int listener = benchsupport::listenOnLoopback(port, 1);
@@ -80,6 +89,7 @@ double recvIntoDecoderSeconds(const QByteArray &stream, int frames)
     int decoded = 0;
     char buffer[65536];
     const double wall0 = wallSeconds();
+    const double cpu0 = threadCpuSeconds();
     std::thread writer = sendFrom(peer, stream);
     while (decoded < frames) {
         const ssize_t n = ::recv(receiver, buffer, sizeof buffer, 0);
@@ -89,11 +99,14 @@ double recvIntoDecoderSeconds(const QByteArray &stream, int frames)
             if (decoder.push(quint8(buffer[i])) == KelvoDecoder::Step::Frame)
                 ++decoded;
     }
+    ReferenceRun run;
+    run.cpu = threadCpuSeconds() - cpu0;
     writer.join();
-    const double seconds = wallSeconds() - wall0;
+    if (decoded == frames)
+        run.wall = wallSeconds() - wall0;
     ::close(peer);
     ::close(receiver);
-    return decoded == frames ? seconds : -1;
+    return run;
 }
 
 void BM_TcpFramesIntoTheControl(benchmark::State &state)
@@ -105,6 +118,7 @@ void BM_TcpFramesIntoTheControl(benchmark::State &state)
     double busySeconds = 0;
     double wall = 0;
     double referenceWall = 0;
+    double referenceCpu = 0;
     qint64 decodedTotal = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -160,12 +174,13 @@ void BM_TcpFramesIntoTheControl(benchmark::State &state)
                     .c_str());
             break;
         }
-        const double reference = recvIntoDecoderSeconds(stream, frames);
-        if (reference < 0) {
+        const ReferenceRun reference = recvIntoDecoder(stream, frames);
+        if (reference.wall < 0) {
             state.SkipWithError("the reference lost frames");
             break;
         }
-        referenceWall += reference;
+        referenceWall += reference.wall;
+        referenceCpu += reference.cpu;
         state.ResumeTiming();
     }
     state.counters["frames_per_s"] = benchmark::Counter(double(decodedTotal) / wall);
@@ -176,6 +191,7 @@ void BM_TcpFramesIntoTheControl(benchmark::State &state)
     state.counters["reference_MB_per_s"] =
         benchmark::Counter(double(decodedTotal) * double(frame.size()) / referenceWall / 1e6);
     state.counters["ratio"] = benchmark::Counter(referenceWall / wall);
+    state.counters["ratio_cpu"] = benchmark::Counter(referenceCpu / busySeconds);
 }
 
 BENCHMARK(BM_TcpFramesIntoTheControl)
