@@ -17,6 +17,8 @@
 
 #include <QMetaMethod>
 
+#include <optional>
+
 namespace {
 
 // How long a reply that completes while the main window's handler is busy is
@@ -648,9 +650,9 @@ void KelvoComm::processByte(quint8 b)
     const bool wasInMessage = m_decoder.inFrame();
     const KelvoDecoder::Step step = m_decoder.push(b);
     const quint8 value = m_decoder.lastValue();
-    KelvoFrame frame;
+    std::optional<KelvoFrame> frame;
     if (step == KelvoDecoder::Step::Frame)
-        frame = KelvoFrame::decode(m_decoder.frame(), taggedDecoding());
+        frame.emplace(KelvoFrame::decode(m_decoder.frame(), taggedDecoding()));
 
     // The monitor listens while it is attached; without a listener the
     // per-byte signal costs more than decoding the byte.
@@ -684,7 +686,7 @@ void KelvoComm::processByte(quint8 b)
                                           m_angezeigterName, m_decoder.options().maxFrameBytes);
         break;
     case KelvoDecoder::Step::Frame:
-        decodeFrame(std::move(frame));
+        decodeFrame(std::move(*frame));
         break;
     default:
         break;
