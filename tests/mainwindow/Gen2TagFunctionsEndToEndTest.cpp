@@ -136,4 +136,19 @@ TEST(Gen2TagFunctionsEndToEnd, LockedBankRefusesAWrite)
     EXPECT_EQ(p.simEpc(), Epc);
 }
 
+TEST(Gen2TagFunctionsEndToEnd, BootLoaderAndInvalidApplicationCountAsSuccess)
+{
+    Gen2Rig p;
+    // The reader answers every command with the error byte alone.
+    for (DeviceState state : {DeviceState::BootLoader, DeviceState::ApplicationInvalid}) {
+        ASSERT_TRUE(p.sim->setDeviceState(QStringLiteral("uhf"), state));
+        TagFunctionRequest read(Epc);
+        read.byteRead(4, gen2::Bank::Epc, 12);
+        EXPECT_TRUE(p.sendAndWait(read)) << int(state);
+        // No bytes came back (the data window counts the repeated line).
+        EXPECT_TRUE(p.lastDataLine().startsWith(" (\"\") [msg:CMD_TAGFUNCTIONS received]"))
+            << p.lastDataLine().toStdString();
+    }
+}
+
 } // namespace
