@@ -286,7 +286,7 @@ TEST(ReaderConfiguration, AllowOtherTagsButtonTogglesTheSettingAndTheBox)
     CIniFile ini(path);
     ReaderConfiguration config;
     RecordingView view;
-    config.setServices({nullptr, nullptr, &ini, &view});
+    config.setServices({.ini = &ini, .view = &view});
     config.showKonfigurationsRegister();
     EXPECT_FALSE(config.visibility().tagShown[7]);
 

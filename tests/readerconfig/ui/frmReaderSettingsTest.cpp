@@ -214,7 +214,7 @@ struct PlacementRig
     {
         main.setGeometry(100, 100, 900, 700);
         windows.setMainWindow(&main);
-        config.setServices({nullptr, nullptr, &ini, nullptr});
+        config.setServices({.ini = &ini});
     }
     int stored(const char *name) const
     {
