@@ -112,10 +112,6 @@ void MainSettings::LoadIniSettings(CIniFile &ini, const CommandLine &commandLine
     r.tagOp(QStringLiteral("WriteSettings"), writeSettings);
     r.tagOp(QStringLiteral("SecuritySettings"), securitySettings);
     r.tagOp(QStringLiteral("AfiSettings"), afiSettings);
-    transmitsStatusByte =
-        r.boolean(QStringLiteral("ReaderOptions"), QStringLiteral("TransmitsStatusByte"), true);
-    transmitsRecordId =
-        r.boolean(QStringLiteral("ReaderOptions"), QStringLiteral("TransmitsRecordId"), true);
     showAscii = r.boolean(Options, QStringLiteral("ShowAscii"), false);
     // Written back at once, so the key is present after every load.
     showEpcNumbers = r.boolean(Options, QStringLiteral("ShowEpcNumbers"), true);
@@ -129,7 +125,6 @@ void MainSettings::LoadIniSettings(CIniFile &ini, const CommandLine &commandLine
     sections.loadAutoLogSettings();
     monitorMaxLen = r.number(Monitor, QStringLiteral("MaxLen"), 10000);
     monitorEraseLen = r.number(Monitor, QStringLiteral("EraseLen"), 1000);
-    showMiscTagsButton = r.boolean(Options, QStringLiteral("ShowMiscTagsButton"), false);
     {
         // Only its presence matters here: a missing key gets the default
         // block count. A number that does not fit is the operator's to mend,

@@ -51,6 +51,8 @@ struct TagOpSettings
     qint32 tagType = 0;
     // The serial number chosen in the dialog; -1 none.
     qint16 serialNumberIndex = -1;
+    // The read dialog's read command (0 L, 1 N, 2 M); not stored.
+    qint16 readCommand = 0;
 };
 
 // [Http]: the small file server's settings with their switches.
@@ -97,8 +99,6 @@ struct MainSettings
     bool showVersionTip = true;
     bool bigCounter = false; // [DataWindow] "BigCounter"
     TagOpSettings readSettings, writeSettings, securitySettings, afiSettings;
-    bool transmitsStatusByte = true; // [ReaderOptions]
-    bool transmitsRecordId = true;
     bool showAscii = false;
     bool showEpcNumbers = true;
     bool dataType0Like1 = true;
@@ -106,7 +106,6 @@ struct MainSettings
     bool showLogSuccess = true;
     qint32 monitorMaxLen = 10000;
     qint32 monitorEraseLen = 1000;
-    bool showMiscTagsButton = false;
     qint32 resizeTimerInterval = 5;
     qint32 dataWindowMaxEntries = 1000;
     bool clearOnOverflow = false;

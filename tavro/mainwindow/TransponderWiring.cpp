@@ -76,6 +76,7 @@ TransponderServices services(TavroApp &app, std::function<void()> asciiOptionSav
         t.BlockSize = static_cast<qint16>(m.blockSize);
         t.AutoFillDataBlocks = static_cast<qint16>(m.autoFillDataBlocks);
         t.serialIndex = m.serialNumberIndex;
+        t.readCommand = m.readCommand;
         if (dialog == TagDialog::Write)
             t.dataText = app.writeDataText;
         return t;
@@ -88,6 +89,7 @@ TransponderServices services(TavroApp &app, std::function<void()> asciiOptionSav
         m.blockSize = t.BlockSize;
         m.autoFillDataBlocks = t.AutoFillDataBlocks;
         m.serialNumberIndex = t.serialIndex;
+        m.readCommand = t.readCommand;
         if (dialog == TagDialog::Write)
             app.writeDataText = t.dataText;
     };
@@ -115,6 +117,7 @@ TransponderServices services(TavroApp &app, std::function<void()> asciiOptionSav
         app.settings.showAscii = on;
         app.iniFile.WriteNumber(QStringLiteral("Options"), QStringLiteral("ShowAscii"),
                                 on ? -1 : 0);
+        app.applySettings();
         if (asciiOptionSaved)
             asciiOptionSaved();
     };
