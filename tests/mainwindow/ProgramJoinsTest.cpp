@@ -6,6 +6,7 @@
 #include "MDIForm1.h"
 #include "MainCommands.h"
 #include "MainMenuBar.h"
+#include "MainToolbar.h"
 #include "ProgramRig.h"
 #include "StartSequence.h"
 #include "frmReaderOptions.h"
@@ -220,6 +221,26 @@ TEST(ProgramJoins, EveryBuiltProgrammingItemHasItsCommand)
     for (const char *name : {"mnuGetReaderProgramming", "frmReaderOptions", "mnuLoadLogfile",
                              "mnuNewLogfile", "mnuLogOptions", "mnuPutTagsIntoAbox"})
         EXPECT_TRUE(rig.window->commands().commands.available(QLatin1String(name))) << name;
+}
+
+TEST(ProgramJoins, EveryToolbarPictureHasTheToolbarsSize)
+{
+    JoinRig rig(readerWithTags(0x2026, 0), QString(), QStringLiteral("joins toolbar"));
+    auto *toolbar = rig.window->findChild<MainToolbar *>();
+    ASSERT_NE(toolbar, nullptr);
+    const QSize large(MainToolbar::LargeIcon, MainToolbar::LargeIcon);
+    int pictures = 0;
+    for (QAction *a : toolbar->actions()) {
+        if (a->icon().isNull())
+            continue;
+        ++pictures;
+        // The longer side fills the button; a picture that is not square keeps
+        // its shape.
+        const QSize shown = a->icon().pixmap(large).size();
+        EXPECT_EQ(qMax(shown.width(), shown.height()), MainToolbar::LargeIcon)
+            << a->objectName().toStdString();
+    }
+    EXPECT_GT(pictures, 0);
 }
 
 } // namespace
