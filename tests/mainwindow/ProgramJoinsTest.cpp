@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
@@ -241,6 +242,55 @@ TEST(ProgramJoins, EveryToolbarPictureHasTheToolbarsSize)
             << a->objectName().toStdString();
     }
     EXPECT_GT(pictures, 0);
+}
+
+// The menu and popup items whose windows or functions are not built yet:
+// they stay disabled, and the README's "not yet" list names them.
+const QStringList kNotYetBuilt = {
+    "mnuAutoLog",
+    "mnuButton(10)",
+    "mnuButton(12)",
+    "mnuButton(8)",
+    "mnuButton(9)",
+    "mnuEpcRead",
+    "mnuEpcWrite",
+    "mnuGen2Personalisieren",
+    "mnuHideDiagnosticsWindow",
+    "mnuKillTag",
+    "mnuNoiseMonitor",
+    "mnuPopClear",
+    "mnuPopCopy",
+    "mnuPopFont",
+    "mnuPortSearch",
+    "mnuPowerSweapReadTest",
+    "mnuReaderStatusWindow",
+    "mnuShowDowserWindow",
+    "mnuShowFFT",
+    "mnuShowTotalReads",
+    "mnuTagFunctions",
+    "mnuViewHfDiagnostics",
+    "mnuWriteToLogFile",
+    "mnuZubSelectTransponder",
+};
+
+TEST(ProgramJoins, EveryBuiltItemHasItsCommandAndTheRestAreListedAsNotYet)
+{
+    JoinRig rig(readerWithTags(0x2026, 0), QString(), QStringLiteral("joins reachable"));
+    MainCommands &commands = rig.window->commands();
+    QStringList missing;
+    for (auto it = commands.menus().actions().cbegin(); it != commands.menus().actions().cend();
+         ++it) {
+        QAction *a = it.value();
+        if (!a || a->menu() || a->isSeparator() || !a->property("tavroCommand").toBool())
+            continue;
+        if (!commands.commands.available(it.key())) {
+            missing << it.key();
+            // Disabled whatever the rules say.
+            EXPECT_FALSE(a->isEnabled()) << it.key().toStdString();
+        }
+    }
+    missing.sort();
+    EXPECT_EQ(missing, kNotYetBuilt) << missing.join(", ").toStdString();
 }
 
 } // namespace
