@@ -63,10 +63,18 @@ TavroApp::TavroApp(const CommandLine &commandLine_, const QString &fileVersionTe
 
     commandSender.setServices({&connectionServices, nullptr, &asciiPort});
     readerConfiguration.setServices({&commandSender, &readerCommands, &iniFile, nullptr});
+    CParameterFile::Services parameterFiles;
+    parameterFiles.presenter = presenter;
+    parameterFiles.settings = &iniFile;
+    parameterFile.setServices(parameterFiles);
+    parameterFile.wrGenerator = programTitle();
+    parameterFile.wrGeneratorVersion = CParameterFile::generatorVersionOf(fileVersionText);
+    modZub::initZubParameterFile(parameterFile);
     ReaderCommands::Services commands;
     commands.host = &connectionServices;
-    // The configuration program, its "not found" message and the busy
-    // dialog of the programming-information request.
+    // The configuration program, its "not found" message, the UHF register
+    // image and the busy dialog of the programming-information request,
+    // through the reply wiring.
     commands.windows = &replyWiring;
     commands.keys = &readerKeys;
     commands.ini = &iniFile;

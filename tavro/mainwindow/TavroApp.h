@@ -6,6 +6,7 @@
 #include "BusDevices.h"
 #include "BusReplyDispatcher.h"
 #include "CIniFile.h"
+#include "CParameterFile.h"
 #include "CSender.h"
 #include "CancelState.h"
 #include "ComPortMap.h"
@@ -62,6 +63,7 @@
 #include "modTagBoxes.h"
 #include "modTarnellWeb.h"
 #include "modUSB.h"
+#include "modZub.h"
 
 #include <QString>
 
@@ -200,6 +202,12 @@ public:
     // [ReaderOptions]: what the reader's ASCII replies carry; loaded with the
     // settings, edited in the reader options window.
     ReaderOptions readerOptions;
+    // The UHF reader family's register image (CZub); the configuration
+    // replies and the version handling reach it through replyWiring.
+    modZub uhfConfiguration{readerState.identity, commandSender};
+    // The one parameter file its users share; the main window hands it its
+    // file dialogs.
+    CParameterFile parameterFile;
     ModFehlerAnzeigen readerErrorBoxes{readerState, &replyWiring, presenter};
 
     // The splash is open; start-up waits while it is.
