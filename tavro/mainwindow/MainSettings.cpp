@@ -109,10 +109,6 @@ void MainSettings::LoadIniSettings(CIniFile &ini, const CommandLine &commandLine
     showVersionTip = r.boolean(Options, QStringLiteral("ShowVersionTip"), true);
     bigCounter = r.boolean(DataWindow, QStringLiteral("BigCounter"), false);
     r.tagOps(tagOps);
-    transmitsStatusByte =
-        r.boolean(QStringLiteral("ReaderOptions"), QStringLiteral("TransmitsStatusByte"), true);
-    transmitsRecordId =
-        r.boolean(QStringLiteral("ReaderOptions"), QStringLiteral("TransmitsRecordId"), true);
     showAscii = r.boolean(Options, QStringLiteral("ShowAscii"), false);
     // Written back at once, so the key is present after every load.
     showEpcNumbers = r.boolean(Options, QStringLiteral("ShowEpcNumbers"), true);
@@ -126,7 +122,6 @@ void MainSettings::LoadIniSettings(CIniFile &ini, const CommandLine &commandLine
     sections.loadAutoLogSettings();
     monitorMaxLen = r.number(Monitor, QStringLiteral("MaxLen"), 10000);
     monitorEraseLen = r.number(Monitor, QStringLiteral("EraseLen"), 1000);
-    showMiscTagsButton = r.boolean(Options, QStringLiteral("ShowMiscTagsButton"), false);
     {
         // Only its presence matters here: a missing key gets the default
         // block count. A number that does not fit is the operator's to mend,

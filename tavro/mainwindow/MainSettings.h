@@ -88,8 +88,6 @@ struct MainSettings
     // [SecuritySettings], [AfiSettings], [UHF tag read], [UHF tag write]) and
     // the Gen2 options, loaded in one step.
     transponder::TagOpSettingsSet tagOps;
-    bool transmitsStatusByte = true; // [ReaderOptions]
-    bool transmitsRecordId = true;
     bool showAscii = false;
     bool showEpcNumbers = true;
     bool dataType0Like1 = true;
@@ -97,7 +95,6 @@ struct MainSettings
     bool showLogSuccess = true;
     qint32 monitorMaxLen = 10000;
     qint32 monitorEraseLen = 1000;
-    bool showMiscTagsButton = false;
     qint32 resizeTimerInterval = 5;
     qint32 dataWindowMaxEntries = 1000;
     bool clearOnOverflow = false;

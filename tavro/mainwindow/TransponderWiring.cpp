@@ -95,6 +95,7 @@ TransponderServices services(TavroApp &app, std::function<void()> asciiOptionSav
         app.settings.showAscii = on;
         app.iniFile.WriteNumber(QStringLiteral("Options"), QStringLiteral("ShowAscii"),
                                 on ? -1 : 0);
+        app.applySettings();
         if (asciiOptionSaved)
             asciiOptionSaved();
     };

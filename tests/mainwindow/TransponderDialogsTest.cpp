@@ -468,7 +468,10 @@ TEST(TransponderDialogs, KeyWOpensTheWriteDialogModally)
         if (auto *d = qobject_cast<QDialog *>(modal))
             d->reject();
     });
-    QTest::keyClick(p.window.get(), Qt::Key_W);
+    // The key goes where the operator's key goes: to the focus widget (the
+    // data window shown at start), else the main window.
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClick(focus && p.window->isAncestorOf(focus) ? focus : p.window, Qt::Key_W);
     EXPECT_EQ(opened, "frmWrite");
 }
 
