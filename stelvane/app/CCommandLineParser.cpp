@@ -190,9 +190,18 @@ bool CCommandLineParser::LoadIniOptions()
 {
     const QFileInfo program(programPath());
     const QString name = program.completeBaseName() + QStringLiteral(".ini");
-    if (ReadOptionFile(name))
-        return true;
-    return ReadOptionFile(program.absolutePath() + QLatin1Char('/') + name);
+    for (const QString &path : {name, program.absolutePath() + QLatin1Char('/') + name}) {
+        if (ReadOptionFile(path))
+            return true;
+        // A missing file is no error; one that is there but cannot be read
+        // (too large, no permission) would leave its options unapplied
+        // without a word: the help says so, as for any option file.
+        if (QFileInfo::exists(path)) {
+            ShowHelp();
+            return false;
+        }
+    }
+    return false;
 }
 
 bool CCommandLineParser::LoadPresetArguments(const QString &path)

@@ -54,8 +54,10 @@ void loadDescriptions(CDeviceConfig &model, const QString &programPath)
                        std::string());
 }
 
-// For tests of the whole program: with STELVANE_SHOWN_PAGE set, every page
-// the view finishes loading is written to that file as the browser holds it.
+#ifdef STELVANE_TEST_HOOKS
+// For tests of the whole program, in the test build of it only: with
+// STELVANE_SHOWN_PAGE set, every page the view finishes loading is written to
+// that file as the browser holds it.
 void recordShownPages(CHmView *view)
 {
     const QString path = qEnvironmentVariable("STELVANE_SHOWN_PAGE");
@@ -74,6 +76,7 @@ void recordShownPages(CHmView *view)
         });
     });
 }
+#endif
 
 } // namespace
 
@@ -141,6 +144,11 @@ int main(int argc, char *argv[])
     CHtmlWriter pageWriter(&pageStore);
     CDeviceConfig model;
     model.SetHtmlWriter(&pageWriter);
+    // A description or configuration file that cannot be loaded is said so
+    // (the loads run on the worker: the box is queued to this thread).
+    model.SetErrorReporter([&portHost](const std::string &text) {
+        portHost.messageBox(QString::fromStdString(text), QStringLiteral("Stelvane"));
+    });
     CProgramFolders folders;
     loadDescriptions(model, folders.GetProgramPath());
     CConfigJobs configJobs(worker, model, &workerHost,
@@ -168,7 +176,9 @@ int main(int argc, char *argv[])
         pages.writer = &pageWriter;
         pages.sources = &pageSources;
         CMainFrame frame(app, std::move(pages));
+#ifdef STELVANE_TEST_HOOKS
         recordShownPages(frame.htmlView());
+#endif
         frame.show();
         app.CompleteStart();
         result = qapp.exec();

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace {
@@ -156,7 +158,16 @@ HttpReplyBuilder::Reply HttpReplyBuilder::buildReply(const QByteArray &request)
         reply.errorNumber = errortext::PathFileAccessError;
         return reply;
     }
-    QByteArray bytes = f.read(MaxFileBytes);
+    // Read as far as the file goes, never more than the bound: a buffer of
+    // the bound's size for every request would cost megabytes per page.
+    QByteArray bytes;
+    while (bytes.size() < MaxFileBytes) {
+        const QByteArray chunk =
+            f.read(std::min<qint64>(ReadChunkBytes, MaxFileBytes - bytes.size()));
+        if (chunk.isEmpty())
+            break;
+        bytes += chunk;
+    }
     if (!m_config.placeholder.isEmpty()) {
         const QByteArray placeholder = ansi::fromText(m_config.placeholder);
         if (bytes.contains(placeholder))
