@@ -51,12 +51,11 @@ TEST(AddressStrings, KindsAndParts)
         // the resolver does not know is still a network address (the
         // connection reports it when it opens).
         {"no-such-host.invalid", KindNetwork, "", ""},
-        {"reader-7.plant_a.example:10001", KindNetwork, "", ""},
+        {"reader-7.plant_a.example", KindNetwork, "", ""},
         {"21@reader-7", KindNetwork, "", ""},
         {"bad host", KindNone, "", ""},
         {"-reader.example", KindNone, "", ""},
         {"reader..example", KindNone, "", ""},
-        {"reader.example:70000", KindNone, "", ""},
         {"reader\u00e9", KindNone, "", ""},
     };
     for (const Case &c : cases) {
@@ -71,6 +70,9 @@ TEST(AddressStrings, KindsAndParts)
     EXPECT_TRUE(IsPortSuffix(":65535"));
     EXPECT_FALSE(IsPortSuffix(":65536"));
     EXPECT_FALSE(IsPortSuffix(":"));
+    EXPECT_TRUE(IsHostPort("reader-7.example:10001"));
+    EXPECT_FALSE(IsHostPort("reader.example:70000"));
+    EXPECT_FALSE(IsHostPort(":10001"));
     const QString longLabel(64, u'a');
     EXPECT_FALSE(IsHostPort(longLabel));
     EXPECT_TRUE(IsHostPort(longLabel.left(63) + QStringLiteral(".example")));
