@@ -190,17 +190,26 @@ bool CCommandLineParser::LoadIniOptions()
 {
     const QFileInfo program(programPath());
     const QString name = program.completeBaseName() + QStringLiteral(".ini");
-    for (const QString &path : {name, program.absolutePath() + QLatin1Char('/') + name}) {
-        if (ReadOptionFile(path))
-            return true;
-        // A missing file is no error; one that is there but cannot be read
-        // (too large, no permission) would leave its options unapplied
-        // without a word: the help says so, as for any option file.
-        if (QFileInfo::exists(path)) {
-            ShowHelp();
-            return false;
-        }
+    // The bare name is the working folder's file; unless that is the
+    // program's folder, anyone who could put a file there wrote it, so it
+    // may not set options that write files or run programs.
+    const QString own = program.absolutePath() + QLatin1Char('/') + name;
+    m_inUntrustedFile = QFileInfo(name).absoluteFilePath() != QFileInfo(own).absoluteFilePath();
+    const bool read = ReadOptionFile(name);
+    m_inUntrustedFile = false;
+    if (read)
+        return true;
+    // A missing file is no error; one that is there but cannot be read (too
+    // large, no permission) would leave its options unapplied without a
+    // word: the help says so, as for any option file.
+    if (QFileInfo::exists(name)) {
+        ShowHelp();
+        return false;
     }
+    if (ReadOptionFile(own))
+        return true;
+    if (QFileInfo::exists(own))
+        ShowHelp();
     return false;
 }
 

@@ -84,6 +84,7 @@ CfgDevice *CConfigJobs::cfgDevice(CDeviceInfo *record)
 {
     if (!record)
         return nullptr;
+    std::lock_guard lock(m_cfgDevicesLock);
     auto &slot = m_cfgDevices[record];
     if (!slot)
         slot = std::make_unique<CfgDevice>();
@@ -96,6 +97,15 @@ CfgDevice *CConfigJobs::cfgDevice(CDeviceInfo *record)
     d.portName = record->GetPortName().toStdString();
     d.fileEntry = record->IsFileEntry();
     return &d;
+}
+
+CDeviceInfo *CConfigJobs::recordOf(const CfgDevice *device) const
+{
+    std::lock_guard lock(m_cfgDevicesLock);
+    for (const auto &[record, d] : m_cfgDevices)
+        if (d.get() == device)
+            return record;
+    return nullptr;
 }
 
 bool CConfigJobs::selectRecord(CDeviceInfo *record)

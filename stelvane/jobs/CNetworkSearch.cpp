@@ -114,10 +114,12 @@ int CNetworkSearch::DiscoverOnAdapter(const QString &address)
                 return fail(fd, errno);
         }
         int quiet = QuietWaits;
+        const BusClock &clock = m_settings.clock ? *m_settings.clock : BusClock::system();
+        const int waitMs = int(clock.realSpan(WaitMs).count());
         const qint64 deadline = now() + PassDeadlineMs;
         while (quiet > 0 && !stop() && answers < MaxAnswers && now() < deadline) {
             pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, WaitMs) <= 0 || !(p.revents & POLLIN)) {
+            if (::poll(&p, 1, waitMs) <= 0 || !(p.revents & POLLIN)) {
                 --quiet;
                 continue;
             }

@@ -158,16 +158,9 @@ HttpReplyBuilder::Reply HttpReplyBuilder::buildReply(const QByteArray &request)
         reply.errorNumber = errortext::PathFileAccessError;
         return reply;
     }
-    // Read as far as the file goes, never more than the bound: a buffer of
-    // the bound's size for every request would cost megabytes per page.
-    QByteArray bytes;
-    while (bytes.size() < MaxFileBytes) {
-        const QByteArray chunk =
-            f.read(std::min<qint64>(ReadChunkBytes, MaxFileBytes - bytes.size()));
-        if (chunk.isEmpty())
-            break;
-        bytes += chunk;
-    }
+    // As much as the file holds (within the bound): a read of the bound
+    // itself would reserve 16 MiB for every reply.
+    QByteArray bytes = f.read(qMin<qint64>(f.size(), MaxFileBytes));
     if (!m_config.placeholder.isEmpty()) {
         const QByteArray placeholder = ansi::fromText(m_config.placeholder);
         if (bytes.contains(placeholder))

@@ -56,8 +56,6 @@ public:
 
     // Larger files are not served (each request reads its file whole).
     static constexpr qint64 MaxFileBytes = 16 * 1024 * 1024;
-    // A file is read in pieces of this size.
-    static constexpr qint64 ReadChunkBytes = 64 * 1024;
 
 private:
     bool refused(const QString &canonicalPath) const;
