@@ -180,6 +180,13 @@ void StartSequence::applyMyIniFileSwitch()
         m_app.iniFile.setFilename(myIniFileName());
 }
 
+QString StartSequence::settingsUnreadableText(const QString &reason)
+{
+    return QStringLiteral("The settings file cannot be read:\r\n") + reason +
+           QStringLiteral("\r\n\r\nThe program runs with its default settings and "
+                          "saves no changes.");
+}
+
 QString StartSequence::myIniFileName()
 {
     return userpaths::programName() + QStringLiteral(".ini");
@@ -187,6 +194,12 @@ QString StartSequence::myIniFileName()
 
 void StartSequence::LoadIniSettings()
 {
+    // A settings file that cannot be read would leave the run on defaults
+    // and lose every change the operator makes: say so.
+    const QString unreadable = m_app.iniFile.readError();
+    if (!unreadable.isEmpty())
+        m_app.presenter(settingsUnreadableText(unreadable), QString(),
+                        MsgBox::OkOnly | MsgBox::Exclamation);
     Sections sections(m_connection, m_hooks, m_app);
     m_app.settings.LoadIniSettings(m_app.iniFile, m_app.commandLine,
                                    m_app.startFlags.startOptionsTcpServer, sections,

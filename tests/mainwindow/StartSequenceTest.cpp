@@ -1,4 +1,5 @@
 #include "StartSequence.h"
+#include "IniDocument.h"
 #include "StartFakes.h"
 #include "TavroApp.h"
 #include "TestSupport.h"
@@ -223,3 +224,19 @@ TEST_F(StartSequenceTest, EditIniFileReportsAMissingFile)
 }
 
 } // namespace
+
+TEST_F(StartSequenceTest, ASettingsFileThatCannotBeReadIsReportedAtStart)
+{
+    make(QStringLiteral("-nologo"), "[Options]\r\nport=2\r\n");
+    {
+        // Larger than any settings file: refused unread.
+        QFile f(app->iniFile.Filename());
+        ASSERT_TRUE(f.resize(IniDocument::kMaxFileBytes + 1));
+    }
+    sequence->load();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("The settings file cannot be read:")));
+    EXPECT_TRUE(boxes.first().contains(app->iniFile.Filename())) << boxes.first().toStdString();
+    // The program goes on with its defaults.
+    EXPECT_TRUE(log.contains("showMainWindow"));
+}
