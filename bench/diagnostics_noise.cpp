@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <numeric>
 #include <vector>
@@ -39,6 +40,35 @@ constexpr int kSamples = kSeconds * 1000 * kRateFactor / kTimerMs;
 constexpr int kWarmUp = 100;
 constexpr double kPassLimitMs = 16.0;
 
+// CPU time of this thread in ms: what a pass costs the UI thread, apart from
+// time the machine gave to other processes meanwhile.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+struct Stats
+{
+    double mean = 0, p99 = 0, max = 0;
+    long over = 0;
+};
+
+Stats stats(const std::vector<double> &values, double limit)
+{
+    Stats s;
+    if (values.empty())
+        return s;
+    std::vector<double> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    s.mean = std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
+    s.p99 = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+    s.max = sorted.back();
+    s.over = std::count_if(values.begin(), values.end(), [limit](double v) { return v >= limit; });
+    return s;
+}
+
 double residentKiB()
 {
     std::ifstream statm("/proc/self/statm");
@@ -49,7 +79,7 @@ double residentKiB()
 
 void noiseMonitorAtTenTimesRate(benchmark::State &state)
 {
-    std::vector<double> passes;
+    std::vector<double> passes, cpuPasses;
     double rssWarm = 0, rssEnd = 0;
     for (auto _ : state) {
         QTemporaryDir dir;
@@ -81,6 +111,7 @@ void noiseMonitorAtTenTimesRate(benchmark::State &state)
             if (i == kWarmUp)
                 rssWarm = residentKiB();
             timer.start();
+            const double cpu = threadCpuMs();
             header.minNoise = quint16(100 + i % 37);
             header.avgNoise = quint16(300 + i % 53);
             header.maxNoise = quint16(600 + (i * 7) % 900);
@@ -92,26 +123,25 @@ void noiseMonitorAtTenTimesRate(benchmark::State &state)
             window.repaint();
             QCoreApplication::processEvents();
             passes.push_back(double(timer.nsecsElapsed()) / 1e6);
+            cpuPasses.push_back(threadCpuMs() - cpu);
         }
         rssEnd = residentKiB();
         log.closeFiles();
         benchmark::DoNotOptimize(QFile(log.noiseLogFile).size());
     }
-    std::vector<double> sorted = passes;
-    std::sort(sorted.begin(), sorted.end());
-    const double mean = std::accumulate(passes.begin(), passes.end(), 0.0) /
-                        double(std::max<size_t>(1, passes.size()));
-    const double p99 =
-        sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
-    const double max = sorted.empty() ? 0 : sorted.back();
+    const Stats wall = stats(passes, kPassLimitMs);
+    const Stats cpu = stats(cpuPasses, kPassLimitMs);
     state.counters["samples"] = double(passes.size());
-    state.counters["pass_mean_ms"] = mean;
-    state.counters["pass_p99_ms"] = p99;
-    state.counters["pass_max_ms"] = max;
     state.counters["budget_ms"] = kPassLimitMs;
-    state.counters["max_to_budget_ratio"] = max / kPassLimitMs;
-    state.counters["passes_over_16ms"] = double(
-        std::count_if(passes.begin(), passes.end(), [](double v) { return v >= kPassLimitMs; }));
+    state.counters["wall_pass_mean_ms"] = wall.mean;
+    state.counters["wall_pass_p99_ms"] = wall.p99;
+    state.counters["wall_pass_max_ms"] = wall.max;
+    state.counters["wall_passes_over_16ms"] = double(wall.over);
+    state.counters["cpu_pass_mean_ms"] = cpu.mean;
+    state.counters["cpu_pass_p99_ms"] = cpu.p99;
+    state.counters["cpu_pass_max_ms"] = cpu.max;
+    state.counters["cpu_passes_over_16ms"] = double(cpu.over);
+    state.counters["cpu_max_to_budget_ratio"] = cpu.max / kPassLimitMs;
     state.counters["rss_after_warmup_KiB"] = rssWarm;
     state.counters["rss_end_KiB"] = rssEnd;
     state.counters["rss_growth_KiB"] = rssEnd - rssWarm;
