@@ -9,6 +9,7 @@
 #include "MainToolbar.h"
 #include "MainQuickSearchHost.h"
 #include "MainToolWindows.h"
+#include "ParameterFileDialog.h"
 #include "PortMenu.h"
 #include "ProgramTitle.h"
 #include "ReaderStatusPanelWidget.h"
@@ -60,6 +61,7 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
     wireViews();
     // The reader settings window, hidden until a configuration reply shows it.
     frmReaderSettings::attach(app.readerConfiguration, this, &app.windows);
+    app.parameterFile.services().fileDialog = parameterFileDialog();
     m_app.windows.setMainWindow(this);
 
     m_commands = new MainCommands(m_app, *this, *m_mdiArea);

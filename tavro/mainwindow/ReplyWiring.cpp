@@ -449,3 +449,26 @@ void ReplyWiring::clearFreeChannelsLabel()
     if (m_diagnostics)
         m_diagnostics->clearFreeChannelsLabel();
 }
+
+// The UHF reader family's register image lives in the application's
+// uhfConfiguration.
+
+void ReplyWiring::setUhfConfigDevice(qint32 deviceType, qint32 firmwareVersion)
+{
+    m_app.uhfConfiguration.setUhfConfigDevice(deviceType, firmwareVersion);
+}
+
+bool ReplyWiring::zubConfigReceived(const QByteArray &data)
+{
+    return m_app.uhfConfiguration.zubConfigReceived(data);
+}
+
+void ReplyWiring::showZubSettings()
+{
+    m_app.uhfConfiguration.showZubSettings();
+}
+
+bool ReplyWiring::configurationEnable() const
+{
+    return m_app.uhfConfiguration.configurationEnable();
+}

@@ -104,7 +104,7 @@ public:
     void updateUiState() override;
     void broadcast(int code) override;
     void unloadWindow(Window) override {}
-    void setUhfConfigDevice(qint32, qint32) override {}
+    void setUhfConfigDevice(qint32 deviceType, qint32 firmwareVersion) override;
     void readerStatusWindowOptionOff() override { m_statusWindowOption = false; }
     void applyReaderStatusWindow() override {}
     void readerSettingsShowFilter(bool markModified) override;
@@ -130,8 +130,8 @@ public:
     void hfDiagnosisMeasurement(const QByteArray &) override {}
     void showFreeChannels(const QString &text) override;
     void setMaxPendingMessages(int count) override;
-    bool zubConfigReceived(const QByteArray &) override { return false; }
-    void showZubSettings() override {}
+    bool zubConfigReceived(const QByteArray &data) override;
+    void showZubSettings() override;
     void showZubPowerTable(const QByteArray &) override {}
     void hobConfigReceived(const QByteArray &, int) override {}
     void showReaderConfigFromBytes(const QByteArray &data) override;
@@ -170,7 +170,7 @@ public:
     bool stelvaneAvailable() const override;
     void startStelvane() override;
     bool showConfigToolMissing() override;
-    bool configurationEnable() const override { return false; }
+    bool configurationEnable() const override;
     void requestHobConfiguration() override {}
     void showBusyInfo(const QString &caption, const QString &status) override;
     void hideBusyInfo() override;

@@ -59,8 +59,18 @@ TavroApp::TavroApp(const CommandLine &commandLine_, const QString &fileVersionTe
 
     commandSender.setServices({&connectionServices, nullptr, &asciiPort});
     readerConfiguration.setServices({&commandSender, &readerCommands, &iniFile, nullptr});
+    CParameterFile::Services parameterFiles;
+    parameterFiles.presenter = presenter;
+    parameterFiles.settings = &iniFile;
+    parameterFile.setServices(parameterFiles);
+    parameterFile.wrGenerator = programTitle();
+    parameterFile.wrGeneratorVersion = CParameterFile::generatorVersionOf(fileVersionText);
+    modZub::initZubParameterFile(parameterFile);
     ReaderCommands::Services commands;
     commands.host = &connectionServices;
+    // The configuration request asks the UHF register image (and the
+    // configuration program's start) through the reply wiring.
+    commands.windows = &replyWiring;
     commands.keys = &readerKeys;
     commands.ini = &iniFile;
     commands.cancel = &cancel;

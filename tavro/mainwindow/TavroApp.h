@@ -6,6 +6,7 @@
 #include "BusDevices.h"
 #include "BusReplyDispatcher.h"
 #include "CIniFile.h"
+#include "CParameterFile.h"
 #include "CSender.h"
 #include "CancelState.h"
 #include "ComPortMap.h"
@@ -60,6 +61,7 @@
 #include "modTagBoxes.h"
 #include "modTarnellWeb.h"
 #include "modUSB.h"
+#include "modZub.h"
 
 #include <QString>
 
@@ -183,6 +185,12 @@ public:
     // The HF/LF reader configuration register and its settings window's
     // state; the configuration replies reach it through replyWiring.
     ReaderConfiguration readerConfiguration;
+    // The UHF reader family's register image (CZub); the configuration
+    // replies and the version handling reach it through replyWiring.
+    modZub uhfConfiguration{readerState.identity, commandSender};
+    // The one parameter file its users share; the main window hands it its
+    // file dialogs.
+    CParameterFile parameterFile;
     ModFehlerAnzeigen readerErrorBoxes{readerState, &replyWiring, presenter};
 
     // The splash is open; start-up waits while it is.

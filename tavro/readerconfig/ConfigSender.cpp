@@ -1,5 +1,6 @@
 #include "ConfigSender.h"
 
+#include "CZub.h"
 #include "CommandSender.h"
 #include "ConfigurationRegister.h"
 #include "ReaderState.h"
@@ -37,18 +38,19 @@ void ConfigSender::sendConfiguration(CommandSender &sender, const ConfigurationR
 
 int ConfigSender::zubImageLength(qint32 firmwareVersion)
 {
-    if (firmwareVersion < 0x102)
-        return 52;
-    if (firmwareVersion < 0x106)
-        return 76;
-    return 117;
+    return CZub::layoutLength(firmwareVersion);
 }
 
-bool ConfigSender::sendZubConfiguration(CommandSender &sender, const QByteArray &image)
+QByteArray ConfigSender::zubBusData(const CZub &zub)
 {
     QByteArray data;
     data.append(char(ConfigArea));
     data.append(char(WriteOperation));
-    data += image;
-    return sender.sendBusCommandBytes(ConfigCommand, data);
+    data += zub.image();
+    return data;
+}
+
+bool ConfigSender::sendZubConfiguration(CommandSender &sender, const CZub &zub)
+{
+    return sender.sendBusCommandBytes(ConfigCommand, zubBusData(zub));
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 
+class CZub;
 class CommandSender;
 class ConfigurationRegister;
 
@@ -31,8 +32,9 @@ QString asciiCommand(const ConfigurationRegister &reg, int length);
 void sendConfiguration(CommandSender &sender, const ConfigurationRegister &reg, qint32 deviceType,
                        bool shortConfiguration);
 
-// The UHF register images by firmware layout; the UHF settings send the one
-// that matches whole.
+// The UHF register images by firmware layout: the image of the reader's
+// layout goes whole, as it stands (bus only; there is no ASCII form).
 int zubImageLength(qint32 firmwareVersion);
-bool sendZubConfiguration(CommandSender &sender, const QByteArray &image);
+QByteArray zubBusData(const CZub &zub);
+bool sendZubConfiguration(CommandSender &sender, const CZub &zub);
 } // namespace ConfigSender
