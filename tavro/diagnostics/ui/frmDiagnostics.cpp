@@ -3,6 +3,7 @@
 #include "CIniFile.h"
 #include "CKIV20.h"
 #include "CSender.h"
+#include "DateTimeText.h"
 #include "DiagnosticsReports.h"
 #include "DiagnosticsText.h"
 #include "GCommonDialog.h"
@@ -70,7 +71,7 @@ void frmDiagnostics::broadcaster_broadcast(qint16 code)
 void frmDiagnostics::stamp(const QString &text)
 {
     const QTime now = m_services.now ? m_services.now() : QTime::currentTime();
-    setWindowTitle(text + QLatin1Char(' ') + QLocale::system().toString(now, QLocale::LongFormat));
+    setWindowTitle(text + QLatin1Char(' ') + datetimetext::timeText(now));
 }
 
 void frmDiagnostics::write(const DiagnosticsText &text)
@@ -90,8 +91,7 @@ void frmDiagnostics::showFreeChannels(const QString &text)
 {
     m_labels[1]->setText(text);
     const QTime now = m_services.now ? m_services.now() : QTime::currentTime();
-    m_labels[0]->setText(QStringLiteral("free channels at ") +
-                         QLocale::system().toString(now, QLocale::LongFormat));
+    m_labels[0]->setText(QStringLiteral("free channels at ") + datetimetext::timeText(now));
 }
 
 bool frmDiagnostics::FreeChannelsVisible() const

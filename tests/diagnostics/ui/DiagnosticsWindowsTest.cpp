@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 
@@ -241,7 +242,11 @@ TEST_F(WindowsFixture, ReaderStatusWindowShowsTheRecords)
     frmDiagnostics *w = windows->statusWindow();
     ASSERT_TRUE(w);
     windows->showDiagnosticsKiv(QByteArray::fromHex("2005120800A519FD281301F1FF2F0000003FFD"));
-    EXPECT_TRUE(w->windowTitle().startsWith("reader status at "));
+    // The time as the system writes it, without a time zone.
+    EXPECT_TRUE(QRegularExpression("^reader status at \\d\\d:\\d\\d:\\d\\d$")
+                    .match(w->windowTitle())
+                    .hasMatch())
+        << w->windowTitle().toStdString();
     EXPECT_TRUE(w->text()->toPlainText().contains("27.5dBm"));
     EXPECT_TRUE(w->text()->toPlainText().contains("IO status out:4_2_ in:_3_1"));
 
