@@ -72,7 +72,7 @@ void ReplyWiring::applySettings(const MainSettings &s)
     r.showSerialNumberInVersion = s.showSerialNumberInVersion;
     r.requestRegionCode = s.requestRegioncode;
     r.showVersionTip = s.showVersionTip;
-    r.showTagFunctionsAscii = s.showTagFunctionsAscii;
+    r.showTagFunctionsAscii = s.tagOps.showTagFunctionsAscii;
     r.showAscii = s.showAscii;
     r.dataType0Like1 = s.dataType0Like1;
     r.tagLeftMessage = s.tagLeftMessage;

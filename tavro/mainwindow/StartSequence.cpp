@@ -124,8 +124,8 @@ void StartSequence::load()
     m_hooks.createUserButtons(qint16(settings.numUserButtons - 1));
     m_connection.loadConnectionType();
     setCommSettingsFromCommandLine();
-    settings.readSettings.serialNumberIndex = -1;
-    settings.writeSettings.serialNumberIndex = -1;
+    settings.tagOps.readSettings.serialIndex = -1;
+    settings.tagOps.writeSettings.serialIndex = -1;
     m_hooks.clearDialogSerialSelection();
     m_hooks.showDataWindow();
     m_hooks.applyToolbar();

@@ -204,10 +204,9 @@ public:
     // The main window's lists of serial numbers (tag dialogs, data window).
     SerialNumberLists serialNumberLists;
     // The main window's history of data texts written to transponders
-    // (newest first), and the write dialog's last data text; both live while
-    // the program runs.
+    // (newest first); it lives while the program runs. (The write dialog's
+    // last data text is kept in its settings record.)
     QStringList lbProgData;
-    QString writeDataText;
     // Which window opened the shared context popup: 1 data window,
     // 2 monitor, 3 reader status window, 4 big counter.
     qint16 popUpContext = 0;
