@@ -1,6 +1,7 @@
 #include "MDIForm1.h"
 
 #include "BusDevicesWindows.h"
+#include "DiagnosticsWindows.h"
 #include "MDIForm1ReplyView.h"
 #include "MDIForm1StatusBar.h"
 #include "MainCommands.h"
@@ -8,9 +9,11 @@
 #include "MainMenuBar.h"
 #include "MainQuickSearchHost.h"
 #include "MainToolWindows.h"
+#include "MainToolbar.h"
 #include "ParameterFileDialog.h"
 #include "PortMenu.h"
 #include "ProgramTitle.h"
+#include "ReaderStatusPanelWidget.h"
 #include "StartSequence.h"
 #include "TavroApp.h"
 #include "WindowKeys.h"
@@ -30,11 +33,13 @@
 #include "frmErrorBox.h"
 
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -63,7 +68,9 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
 
     m_commands = new MainCommands(m_app, *this, *m_mdiArea);
     m_commands->setStatusLine(m_statusBarView.get());
-    m_toolWindows = std::make_unique<MainToolWindows>(*m_viewWindows, *m_busDevicesWindows);
+    buildDiagnostics();
+    m_toolWindows =
+        std::make_unique<MainToolWindows>(*m_viewWindows, *m_busDevicesWindows, *m_diagnostics);
     m_commands->setToolWindows(m_toolWindows.get());
     m_commands->commands.add(QStringLiteral("mnuQuickDeviceDetect"),
                              [this] { m_busDevicesWindows->showQuickSearch(); });
@@ -90,8 +97,13 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
         if (m_sequence)
             m_sequence->editIniFile();
     };
-    m_app.connectionServices.setUiStateHandlers([this] { m_commands->updateUiState(); },
-                                                [this] { m_commands->applyMenuVisibility(); });
+    m_app.connectionServices.setUiStateHandlers(
+        [this] {
+            m_commands->updateUiState();
+            applyStatusPanel();
+        },
+        [this] { m_commands->applyMenuVisibility(); });
+    applyStatusPanel();
 
     m_splashTimer->setSingleShot(true);
     m_splashTimer->setInterval(SplashCloseMs);
@@ -112,6 +124,8 @@ MDIForm1::~MDIForm1()
     disconnect(&m_app.views.sounds, nullptr, this, nullptr);
     m_commands->setToolWindows(nullptr);
     m_commands->setTagDialogKeys(nullptr);
+    m_app.replyWiring.setDiagnostics(nullptr);
+    m_diagnostics.reset();
     delete m_viewWindows;
     m_app.connectionServices.setUiStateHandlers({}, {});
     m_app.connectionServices.setStatusBar(nullptr);
@@ -121,6 +135,53 @@ MDIForm1::~MDIForm1()
     disconnect(&m_app.connection, nullptr, this, nullptr);
     m_app.windows.setMainWindow(nullptr);
     delete m_splash;
+}
+
+void MDIForm1::buildDiagnostics()
+{
+    DiagnosticsWindows::Services s;
+    s.ini = &m_app.iniFile;
+    s.placement = &m_app.windows;
+    s.broadcaster = &m_app.broadcaster;
+    s.log = &m_app.autoLog;
+    s.noiseTimer = &m_commands->timerNoise();
+    s.mdiArea = m_mdiArea;
+    s.mainWindow = this;
+    s.identity = &m_app.readerState.identity;
+    s.longRange = &m_app.readerState.longRangeStatus;
+    s.requestFreeChannels = [this] { m_app.readerCommands.requestFreeChannels(); };
+    m_diagnostics = std::make_unique<DiagnosticsWindows>(std::move(s));
+    m_app.replyWiring.setDiagnostics(m_diagnostics.get());
+    // The noise monitor's menu tick and toolbar button follow the window,
+    // also when it closes itself.
+    connect(m_diagnostics.get(), &DiagnosticsWindows::noiseMonitorChanged, this, [this](bool open) {
+        if (QAction *a = m_commands->menus().action(QStringLiteral("mnuNoiseMonitor")))
+            a->setChecked(open);
+        if (QAction *b = m_commands->toolbar().button(QStringLiteral("noisemon")))
+            b->setChecked(open);
+    });
+
+    m_statusPanel = new ReaderStatusPanelWidget(
+        m_app.readerStatusPanel, [this] { m_app.readerCommands.requestReaderStatus(); });
+    m_statusPanel->setObjectName(QStringLiteral("Picture3"));
+    auto *dock = new QDockWidget(this);
+    dock->setObjectName(QStringLiteral("Picture3Dock"));
+    dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    dock->setTitleBarWidget(new QWidget(dock));
+    dock->setWidget(m_statusPanel);
+    addDockWidget(Qt::BottomDockWidgetArea, dock);
+}
+
+void MDIForm1::applyStatusPanel()
+{
+    const UiStateModel &model = m_commands->model();
+    // Hidden until the rules have decided (a 0x2026 reader is connected).
+    const QString panel = QStringLiteral("Picture3");
+    if (auto *dock = qobject_cast<QDockWidget *>(m_statusPanel->parentWidget()))
+        dock->setVisible(model.itemNames().contains(panel) && model.visible(panel));
+    m_statusPanel->refreshButton()->setVisible(
+        model.visible(QStringLiteral("ButtonRefreshReaderStatusAnzeige")));
+    m_statusPanel->setEnabled(model.item(QStringLiteral("Label1")).enabled);
 }
 
 void MDIForm1::registerTransponderCommands()

@@ -1,6 +1,7 @@
 #include "ReplyWiring.h"
 
 #include "BusReply.h"
+#include "DiagnosticsWindows.h"
 #include "MainSettings.h"
 #include "ReaderSettingsView.h"
 #include "ReplyWindowView.h"
@@ -381,6 +382,95 @@ void ReplyWiring::showReaderConfigFromHexText(const QString &text)
 void ReplyWiring::unloadReaderSettings()
 {
     m_app.readerConfiguration.unloadWindow();
+}
+
+// ---- Diagnostics windows -------------------------------------------------------
+
+bool ReplyWiring::readerStatusWindowOption() const
+{
+    return m_diagnostics ? m_diagnostics->statusWindowShown() : m_statusWindowOption;
+}
+
+void ReplyWiring::showPlot(const QByteArray &data)
+{
+    if (m_diagnostics)
+        m_diagnostics->showPlot(data);
+}
+
+void ReplyWiring::showFreeChannels(const QString &text)
+{
+    if (m_diagnostics)
+        m_diagnostics->showFreeChannels(text);
+}
+
+bool ReplyWiring::noiseMonitorOpen() const
+{
+    return m_diagnostics && m_diagnostics->noiseMonitorOpen();
+}
+
+void ReplyWiring::showDiagnosticsOrvik(const LongRangeStatusRecord &record)
+{
+    if (m_diagnostics)
+        m_diagnostics->showDiagnosticsOrvik(record);
+}
+
+void ReplyWiring::showDiagnosticsMox(const LongRangeStatusRecord &record)
+{
+    if (m_diagnostics)
+        m_diagnostics->showDiagnosticsMox(record);
+}
+
+void ReplyWiring::showDiagnosticsJom()
+{
+    if (m_diagnostics)
+        m_diagnostics->showDiagnosticsJom();
+}
+
+void ReplyWiring::showDiagnosticsKiv(const QByteArray &data)
+{
+    if (m_diagnostics)
+        m_diagnostics->showDiagnosticsKiv(data);
+}
+
+void ReplyWiring::setNoiseDiagString(const QString &text)
+{
+    if (m_diagnostics)
+        m_diagnostics->setNoiseDiagString(text);
+}
+
+void ReplyWiring::showNoiseLevel(bool)
+{
+    if (m_diagnostics)
+        m_diagnostics->showNoiseLevel();
+}
+
+void ReplyWiring::parseZubStatus(const QByteArray &data)
+{
+    if (m_diagnostics)
+        m_diagnostics->parseZubStatus(data);
+}
+
+StatusReplyHost::ModuleRegisters ReplyWiring::moduleRegisters(const QByteArray &data)
+{
+    const DiagnosticsWindows::ModuleRegisters r = DiagnosticsWindows::moduleRegisters(data);
+    return {r.rfMode, r.transmitPower};
+}
+
+bool ReplyWiring::statusWindowShown() const
+{
+    return m_diagnostics && m_diagnostics->statusWindowShown();
+}
+
+void ReplyWiring::clearStatusWindowText()
+{
+    if (m_diagnostics)
+        m_diagnostics->clearStatusWindowText();
+}
+
+void ReplyWiring::clearFreeChannelsLabel()
+{
+    if (m_diagnostics)
+        m_diagnostics->clearFreeChannelsLabel();
 }
 
 // The UHF reader family's register image lives in the application's

@@ -139,6 +139,9 @@ public:
     QByteArray &hfBlock() { return m_hfBlock; }
     QByteArray &uhfImage() { return m_uhfImage; }
     QByteArray &powerTable() { return m_powerTable; }
+    // The next noise triple of the configured noise samples (the caller
+    // checks that there are some).
+    std::array<quint16, 3> nextNoiseSample();
     void factoryReset();
     // The UHF image size that the firmware version uses.
     int uhfImageSize() const;
@@ -150,6 +153,7 @@ public:
 private:
     DeviceConfig m_config;
     quint8 m_mode = 0;
+    std::size_t m_noiseIndex = 0;
     quint8 m_master = 0x11;
     QHash<quint8, CommandHandler> m_handlers;
     QHash<char, AsciiHandler> m_asciiHandlers;
