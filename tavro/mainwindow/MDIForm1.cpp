@@ -4,6 +4,7 @@
 #include "MDIForm1ReplyView.h"
 #include "MDIForm1StatusBar.h"
 #include "MainCommands.h"
+#include "MainKeyFilter.h"
 #include "MainMenuBar.h"
 #include "MainQuickSearchHost.h"
 #include "MainToolWindows.h"
@@ -16,6 +17,7 @@
 #include "frmKelvoSettings.h"
 #include "frmPolling.h"
 #include "frmPutTagsIntoAbox.h"
+#include "frmReaderOptions.h"
 #include "frmReaderSettings.h"
 #include "version.h"
 
@@ -72,6 +74,13 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
         m_busDevicesWindows->showSetAddress(id.serialNumberHex, id.deviceTypeHex,
                                             int(m_app.connection.dc().txDST()));
     });
+    // A double-click on the version label in ASCII mode.
+    m_commands->commands.add(QStringLiteral("frmReaderOptions"), [this] {
+        frmReaderOptions dialog(m_app.readerOptions, m_app.iniFile, this);
+        dialog.exec();
+    });
+    m_commands->commands.add(QStringLiteral("mnuGetReaderProgramming"),
+                             [this] { m_app.readerProgramming.showReaderProgramming(); });
     registerTransponderCommands();
     m_commands->refreshAvailability();
     m_userCommands =
@@ -97,10 +106,12 @@ MDIForm1::~MDIForm1()
     StatusLine::Services status = m_app.views.statusLine.services();
     status.view = nullptr;
     status.showBox = nullptr;
+    status.detectionRunning = nullptr;
+    status.closeBusyDialog = nullptr;
     m_app.views.statusLine.setServices(status);
     disconnect(&m_app.views.sounds, nullptr, this, nullptr);
     m_commands->setToolWindows(nullptr);
-    m_commands->setLaterKeys(nullptr);
+    m_commands->setTagDialogKeys(nullptr);
     delete m_viewWindows;
     m_app.connectionServices.setUiStateHandlers({}, {});
     m_app.connectionServices.setStatusBar(nullptr);
@@ -132,10 +143,14 @@ void MDIForm1::registerTransponderCommands()
                              [this] { TransponderWiring::showLockWindow(m_app, this); });
     m_commands->commands.add(QStringLiteral("mnuWriteAFI"),
                              [this] { TransponderWiring::showAfiWindow(m_app, this); });
-    // The single key "W".
+    // The single keys "W", and "L", "N" and "M" in ASCII mode.
     m_transponderKeys = std::make_unique<TransponderKeys>(
+        [this, ticks](int readCommand) {
+            m_app.settings.tagOps.readSettings.readCommand = qint16(readCommand);
+            TransponderWiring::showReadWindowModal(m_app, this, ticks);
+        },
         [this, ticks] { TransponderWiring::showWriteWindowModal(m_app, this, ticks); });
-    m_commands->setLaterKeys(m_transponderKeys.get());
+    m_commands->setTagDialogKeys(m_transponderKeys.get());
     // F3 and F4 in the reader settings window.
     if (auto *settings = frmReaderSettings::attach(m_app.readerConfiguration, this)) {
         settings->showReadWindow = [this, ticks] {
@@ -268,9 +283,8 @@ void MDIForm1::wireViews()
         this);
     m_viewWindows->setPlacementStore(&m_app.windows);
     connect(m_viewWindows, &ViewWindows::monitorHideRequested, this, [this] {
-        m_app.settings.showMonitor = false;
-        m_app.views.monitorSettings.showMonitor = false;
-        m_viewWindows->showMonitor(false);
+        if (m_app.settings.showMonitor)
+            m_commands->toggleMonitorWindow();
     });
 
     m_statusLineLabel = std::make_unique<StatusLineLabel>(m_lblStatus);
@@ -279,6 +293,10 @@ void MDIForm1::wireViews()
     status.showBox = [this](const QString &text, int icon) {
         frmErrorBox::Anzeigen(text, qint16(icon), this);
     };
+    // No error box while the bus window scans the addresses; the busy
+    // dialog goes before a box shows.
+    status.detectionRunning = [this] { return m_app.busDevices.pollingRunActive(); };
+    status.closeBusyDialog = [this] { m_replyView->hideBusyInfo(); };
     m_app.views.statusLine.setServices(status);
     m_statusBarView->setStatusLine(&m_app.views.statusLine);
 
@@ -364,6 +382,17 @@ void MDIForm1::showTagCapture()
         };
         s.versionText = m_app.fileVersionText;
         s.windows = &m_app.windows;
+        // The control window and its boxes pass every key-down to the
+        // program-wide shortcuts.
+        s.handleShortcutKey = [this](int &key, int modifiers) {
+            qint16 code = MainKeyFilter::keyCode(key);
+            if (code == 0)
+                return;
+            m_commands->keys().handleShortcutKey(
+                code, MainKeyFilter::shiftState(Qt::KeyboardModifiers(modifiers)));
+            if (code == 0)
+                key = 0;
+        };
         m_tagCapture = new frmPutTagsIntoAbox(m_app.tagBoxes, m_app.iniFile, &m_app.broadcaster,
                                               std::move(s), this);
     }
@@ -463,6 +492,12 @@ void MDIForm1::closeEvent(QCloseEvent *event)
         if (m_sequence)
             m_sequence->queryUnload();
         m_busDevicesWindows->unloadPollingWindow();
+        // The capture control window saves its settings as it closes and
+        // takes its boxes with it, so no box outlives the program.
+        if (m_tagCapture) {
+            m_tagCapture->close();
+            delete m_tagCapture.data();
+        }
     }
     event->accept();
 }

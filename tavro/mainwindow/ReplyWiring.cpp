@@ -71,7 +71,7 @@ void ReplyWiring::applySettings(const MainSettings &s)
     r.showSerialNumberInVersion = s.showSerialNumberInVersion;
     r.requestRegionCode = s.requestRegioncode;
     r.showVersionTip = s.showVersionTip;
-    r.showTagFunctionsAscii = s.showTagFunctionsAscii;
+    r.showTagFunctionsAscii = s.tagOps.showTagFunctionsAscii;
     r.showAscii = s.showAscii;
     r.dataType0Like1 = s.dataType0Like1;
     r.tagLeftMessage = s.tagLeftMessage;
@@ -81,6 +81,11 @@ void ReplyWiring::applySettings(const MainSettings &s)
     r.readFailedText = s.readFailed;
     r.writeFailedText = s.writeFailed;
     r.writeSuccessText = s.writeSuccess;
+    // The received frames' log line, as the log options put it in force.
+    const AutoLogOptions &log = m_app.autoLog.options;
+    r.logBusReplies = (log.LogFlags & AutoLogOptions::LogReceivedFrames) != 0;
+    r.rxMarker = log.RxMarker;
+    r.byteDelimiter = log.ByteDelimiter;
     m_statusWindowOption = s.showReaderStatusWindow;
     ConfigReplies::Services config;
     config.config = this;
@@ -89,6 +94,12 @@ void ReplyWiring::applySettings(const MainSettings &s)
     config.showErrorCode = [this](int code) { m_app.busReplyDispatcher.showErrorCode({}, code); };
     config.traceOn = m_app.debugOutput.debugOutputEnabled;
     m_app.configReplies.setServices(config);
+}
+
+void ReplyWiring::readerStatusWindowOptionOff()
+{
+    m_statusWindowOption = false;
+    m_app.settings.showReaderStatusWindow = false;
 }
 
 void ReplyWiring::versionsTipHide()
@@ -106,6 +117,13 @@ bool ReplyWiring::mainWindowVisible() const
 void ReplyWiring::showUnexpectedData(const QString &frameHex)
 {
     m_app.presenter(frameHex, QStringLiteral("unexpected data received"), MsgBox::OkOnly);
+}
+
+void ReplyWiring::logData(const QString &line)
+{
+    // Written when AutoLog is on; the HTTP server's data list takes it
+    // either way.
+    m_app.autoLog.logData(line, false);
 }
 
 void ReplyWiring::trace(const QString &line)
@@ -228,7 +246,7 @@ void ReplyWiring::playEventSound(int event)
 void ReplyWiring::addSerialNumber(const QString &serialHex, int tagType)
 {
     // The same list the tag dialogs offer.
-    m_app.serialNumberLists.addTransponder(serialHex, tagType);
+    m_app.addSerialNumber(serialHex, tagType);
 }
 
 QString ReplyWiring::versionLabel() const
@@ -328,6 +346,11 @@ void ReplyWiring::hideBusyInfo()
 
 // The reader configuration: the register and the settings window's state
 // live in the application's readerConfiguration.
+
+bool ReplyWiring::configSnrOption() const
+{
+    return m_app.readerConfiguration.configurationRegister().bit(2, 0);
+}
 
 void ReplyWiring::showReaderSettingsWindow()
 {

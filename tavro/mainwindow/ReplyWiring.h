@@ -71,7 +71,7 @@ public:
     // ReaderReplyHost
     bool mainWindowVisible() const override;
     void showUnexpectedData(const QString &frameHex) override;
-    void logData(const QString &) override {}
+    void logData(const QString &line) override;
     void trace(const QString &line) override;
     bool busPollingRunning() const override;
     void retriggerPolling() override;
@@ -93,7 +93,8 @@ public:
     int uidPrefixToFamily(const QString &serial) const override;
     void playEventSound(int event) override;
     void showReaderSettingsWindow() override;
-    bool configSnrOption() const override { return false; }
+    // The register's "SNR" bit (byte 2 bit 0), as the settings window shows it.
+    bool configSnrOption() const override;
     QString versionLabel() const override;
     void setVersionLabel(const QString &line) override;
     void popUpVersionTip(const QString &modelName) override;
@@ -101,7 +102,7 @@ public:
     void broadcast(int code) override;
     void unloadWindow(Window) override {}
     void setUhfConfigDevice(qint32 deviceType, qint32 firmwareVersion) override;
-    void readerStatusWindowOptionOff() override { m_statusWindowOption = false; }
+    void readerStatusWindowOptionOff() override;
     void applyReaderStatusWindow() override {}
     void readerSettingsShowFilter(bool markModified) override;
     void readerSettingsMakeInvalid() override;

@@ -77,7 +77,7 @@ TEST_F(StartSequenceTest, LoadRunsInItsOrder)
     EXPECT_FALSE(app->startFlags.useComportNames);
     EXPECT_TRUE(app->startFlags.tagCaptureMenuAllowed);
     EXPECT_TRUE(app->loadComplete);
-    EXPECT_EQ(app->settings.readSettings.serialNumberIndex, -1);
+    EXPECT_EQ(app->settings.tagOps.readSettings.serialIndex, -1);
     EXPECT_TRUE(boxes.isEmpty());
 }
 

@@ -60,9 +60,18 @@ struct StatusRig
     explicit StatusRig(qint32 type)
     {
         r.rig.state.identity.deviceType = type;
-        replies.setServices({&diagnostics, &r.host, &r.rig.desk, &panel});
-        r.dispatcher.setServices({&r.host, &r.rig.desk, &replies, &r.parsers, &r.version});
-        r.ascii.setServices({&r.rig.desk, &r.host, &r.rig.desk, &replies, &r.version});
+        replies.setServices(
+            {.windows = &diagnostics, .host = &r.host, .statusLine = &r.rig.desk, .panel = &panel});
+        r.dispatcher.setServices({.host = &r.host,
+                                  .statusLine = &r.rig.desk,
+                                  .parsers = &replies,
+                                  .tags = &r.parsers,
+                                  .version = &r.version});
+        r.ascii.setServices({.host = &r.rig.desk,
+                             .replyHost = &r.host,
+                             .statusLine = &r.rig.desk,
+                             .parsers = &replies,
+                             .version = &r.version});
     }
     QStringList all() const
     {

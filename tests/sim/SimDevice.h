@@ -30,6 +30,13 @@ struct TagState
     quint8 afi = 0;
     // Gen2 banks (reserved, EPC, TID, user).
     QByteArray banks[4];
+    // Gen2 lock bits, as the Lock command's action bits lay them out: a pair
+    // (password lock, permanent lock) per area, kill password in bits 9-8,
+    // then access password, EPC, TID, user in bits 1-0.
+    quint16 gen2LockBits = 0;
+    // NXP chip states: read protection and the EAS bit.
+    bool readProtected = false;
+    bool easEnabled = false;
     // Set by the control API: overrides the presence schedule.
     std::optional<bool> forcedPresent;
     bool killed = false;
