@@ -103,7 +103,7 @@ TEST(DiagnosticsEndToEnd, StatusWindowAndPanelShowTheStatus)
     // The status panel is there for the connected 0x2026 reader.
     ReaderStatusPanelWidget *panel = p.window->statusPanel();
     ASSERT_TRUE(panel);
-    EXPECT_TRUE(panel->isVisibleTo(p.window.get()));
+    EXPECT_TRUE(panel->isVisibleTo(p.window));
 
     // "Show Reader Status Window" shows the window and asks for the status.
     commands.commands.run(QStringLiteral("mnuReaderStatusWindow"));
