@@ -3,16 +3,24 @@
 // loop of the main thread, as in the program) decodes every one. Reported:
 // frames per second, wire bytes per second and the CPU share the control's
 // thread used while receiving. A lost or damaged frame fails the run.
+//
+// The reference, in the same run: the same peer and stream into a plain
+// blocking `recv()` loop that feeds every byte to the same `KelvoDecoder`
+// (what any receiver has to do at the least). `ratio` is the control's wire
+// rate over the reference's; `ratio_cpu` the reference's receiving thread's
+// CPU time over the control's for the same bytes, which holds on a machine
+// busy with other work, where both threads wait for a processor.
 
+#include "BenchSupport.h"
 #include "KelvoComm.h"
 #include "KelvoConnectionState.h"
+#include "KelvoDecoder.h"
 #include "KelvoEncoder.h"
 #include "KelvoTransports.h"
 #include "WaitUntil.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -25,6 +33,9 @@
 #include <thread>
 
 namespace {
+
+using benchsupport::threadCpuSeconds;
+using benchsupport::wallSeconds;
 
 struct AlwaysOpen : KelvoConnectionState
 {
@@ -41,18 +52,61 @@ QByteArray replyFrame(int dataBytes)
     return KelvoEncoder::encodeBody(body);
 }
 
-double threadCpuSeconds()
+// The peer's side of a run: writes the stream from its own thread, blocking
+// whenever the connection is full.
+std::thread sendFrom(int fd, const QByteArray &stream)
 {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    return std::thread([fd, &stream] {
+        qsizetype done = 0;
+        while (done < stream.size()) {
+            const ssize_t n =
+                ::send(fd, stream.constData() + done, size_t(stream.size() - done), MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            done += n;
+        }
+    });
 }
 
-double wallSeconds()
+// The reference: the stream over a loopback connection into recv() and the
+// decoder. The wall seconds it took (-1 when frames were lost) and the CPU
+// seconds of the receiving thread.
+struct ReferenceRun
 {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    double wall = -1;
+    double cpu = 0;
+};
+
+ReferenceRun recvIntoDecoder(const QByteArray &stream, int frames)
+{
+    unsigned short port = 0;
+    const int listener = benchsupport::listenOnLoopback(port, 1);
+    const int receiver = benchsupport::connectToLoopback(port);
+    const int peer = ::accept(listener, nullptr, nullptr);
+    ::close(listener);
+
+    KelvoDecoder decoder;
+    int decoded = 0;
+    char buffer[65536];
+    const double wall0 = wallSeconds();
+    const double cpu0 = threadCpuSeconds();
+    std::thread writer = sendFrom(peer, stream);
+    while (decoded < frames) {
+        const ssize_t n = ::recv(receiver, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        for (ssize_t i = 0; i < n; ++i)
+            if (decoder.push(quint8(buffer[i])) == KelvoDecoder::Step::Frame)
+                ++decoded;
+    }
+    ReferenceRun run;
+    run.cpu = threadCpuSeconds() - cpu0;
+    writer.join();
+    if (decoded == frames)
+        run.wall = wallSeconds() - wall0;
+    ::close(peer);
+    ::close(receiver);
+    return run;
 }
 
 void BM_TcpFramesIntoTheControl(benchmark::State &state)
@@ -63,6 +117,8 @@ void BM_TcpFramesIntoTheControl(benchmark::State &state)
 
     double busySeconds = 0;
     double wall = 0;
+    double referenceWall = 0;
+    double referenceCpu = 0;
     qint64 decodedTotal = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -98,16 +154,7 @@ void BM_TcpFramesIntoTheControl(benchmark::State &state)
 
         const double cpu0 = threadCpuSeconds();
         const double wall0 = wallSeconds();
-        std::thread peer([&] {
-            qsizetype done = 0;
-            while (done < stream.size()) {
-                const ssize_t n = ::send(fd, stream.constData() + done,
-                                         size_t(stream.size() - done), MSG_NOSIGNAL);
-                if (n <= 0)
-                    break;
-                done += n;
-            }
-        });
+        std::thread peer = sendFrom(fd, stream);
         waitUntil([&] { return decoded >= frames; }, 60000);
         peer.join();
         busySeconds += threadCpuSeconds() - cpu0;
@@ -127,6 +174,13 @@ void BM_TcpFramesIntoTheControl(benchmark::State &state)
                     .c_str());
             break;
         }
+        const ReferenceRun reference = recvIntoDecoder(stream, frames);
+        if (reference.wall < 0) {
+            state.SkipWithError("the reference lost frames");
+            break;
+        }
+        referenceWall += reference.wall;
+        referenceCpu += reference.cpu;
         state.ResumeTiming();
     }
     state.counters["frames_per_s"] = benchmark::Counter(double(decodedTotal) / wall);
@@ -134,6 +188,10 @@ void BM_TcpFramesIntoTheControl(benchmark::State &state)
         benchmark::Counter(double(decodedTotal) * double(frame.size()) / wall / 1e6);
     state.counters["control_cpu_pct"] = benchmark::Counter(100.0 * busySeconds / wall);
     state.counters["frame_bytes"] = benchmark::Counter(double(frame.size()));
+    state.counters["reference_MB_per_s"] =
+        benchmark::Counter(double(decodedTotal) * double(frame.size()) / referenceWall / 1e6);
+    state.counters["ratio"] = benchmark::Counter(referenceWall / wall);
+    state.counters["ratio_cpu"] = benchmark::Counter(referenceCpu / busySeconds);
 }
 
 BENCHMARK(BM_TcpFramesIntoTheControl)
@@ -143,14 +201,3 @@ BENCHMARK(BM_TcpFramesIntoTheControl)
     ->UseRealTime();
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -4,7 +4,8 @@
 // through the monitor writer, and every 30 ms the window renders what piled
 // up and paints. Reports the mean, 99th percentile and longest UI-thread
 // pass (receive chunk and render pass separately) and how many passes took
-// 16 ms or more, for the default MaxLen and a large one.
+// 16 ms or more, for the default MaxLen and a large one; the longest pass's
+// CPU time as a ratio to 16 ms.
 
 #include "CIniFile.h"
 #include "CSender.h"
@@ -138,6 +139,10 @@ void monitorStream(benchmark::State &state)
     state.counters["passes_over_16ms"] =
         double(receive.over(kPassLimitMs) + render.over(kPassLimitMs));
     state.counters["passes"] = double(receive.ms.size() + render.ms.size());
+    // The longest pass's CPU time against the 16 ms a pass may take; at or
+    // below 0.5 a machine busy with other work still keeps under 16 ms.
+    state.counters["ratio_cpu_max_to_16ms"] =
+        std::max(receiveCpu.max(), renderCpu.max()) / kPassLimitMs;
 }
 
 } // namespace

@@ -23,6 +23,7 @@ public:
     bool Stop() override { return true; }
     QString GetPortName() const override { return QString(); }
     quint32 GetBaudRate() const override { return 0; }
+    bool IsRunning() const override { return false; }
     void ResetSentCount() override {}
     bool SignalSendComplete() override { return true; }
     CommPortApi *api() override { return nullptr; }

@@ -22,3 +22,8 @@ void AppWorkerHost::messageBox(const QString &text)
 {
     m_app.PostMessageBox(text);
 }
+
+void AppWorkerHost::errorBox(const QString &text, const QString &title)
+{
+    m_app.PostErrorBox(text, title);
+}

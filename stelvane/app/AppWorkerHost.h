@@ -19,6 +19,7 @@ public:
     void progressUpdate(std::weak_ptr<CStatusSink> sink, bool active, const QString &text,
                         int delayMs) override;
     void messageBox(const QString &text) override;
+    void errorBox(const QString &text, const QString &title) override;
 
 private:
     CConfigApp &m_app;

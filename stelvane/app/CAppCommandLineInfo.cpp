@@ -88,6 +88,8 @@ bool CAppCommandLineInfo::ParseAppOption()
         return true;
     }
     if (matchText("COMPILER", &text)) {
+        if (m_inUntrustedFile)
+            return true; // refused: it would run a program
         m_strCompiler = text;
         m_bCompilerSet = true;
         return true;
@@ -123,11 +125,13 @@ bool CAppCommandLineInfo::ParseAppOption()
         return true;
     }
     if (isFlag("L")) {
-        m_strLogFile = defaultLogFile();
+        if (!m_inUntrustedFile) // refused there: it writes a file
+            m_strLogFile = defaultLogFile();
         return true;
     }
     if (matchText("L", &text)) {
-        m_strLogFile = text;
+        if (!m_inUntrustedFile)
+            m_strLogFile = text;
         return true;
     }
     if (matchText("PW", &text)) {

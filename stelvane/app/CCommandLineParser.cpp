@@ -190,7 +190,14 @@ bool CCommandLineParser::LoadIniOptions()
 {
     const QFileInfo program(programPath());
     const QString name = program.completeBaseName() + QStringLiteral(".ini");
-    if (ReadOptionFile(name))
+    // The bare name is the working folder's file; unless that is the
+    // program's folder, anyone who could put a file there wrote it, so it
+    // may not set options that write files or run programs.
+    const QString own = program.absolutePath() + QLatin1Char('/') + name;
+    m_inUntrustedFile = QFileInfo(name).absoluteFilePath() != QFileInfo(own).absoluteFilePath();
+    const bool read = ReadOptionFile(name);
+    m_inUntrustedFile = false;
+    if (read)
         return true;
     return ReadOptionFile(program.absolutePath() + QLatin1Char('/') + name);
 }

@@ -67,6 +67,8 @@ protected:
 
     QString m_currentOption;
     bool m_inOptionFile = false;
+    // Reading the working folder's option file (not the program's own).
+    bool m_inUntrustedFile = false;
 
 private:
     HelpPresenter m_helpPresenter;

@@ -37,6 +37,8 @@ CConfigApp::CConfigApp(RegistryStore &registry, const PerfCounter &counter)
     : m_watchTimer(counter)
     , m_startTimer(counter)
     , m_registry(registry)
+    , m_ownList(std::make_unique<CDeviceList>())
+    , m_deviceList(m_ownList.get())
     , m_serviceTimer(counter)
     , m_autoStartTimer(counter)
 {
@@ -137,19 +139,33 @@ void CConfigApp::PostMessageBox(const QString &text)
         frame->postMessageBox(text);
 }
 
+void CConfigApp::PostErrorBox(const QString &text, const QString &title)
+{
+    const std::lock_guard<std::mutex> lock(m_frameLock);
+    if (MainFrameServices *frame = m_pMainFrame.load())
+        frame->postErrorBox(text, title);
+}
+
 void CConfigApp::OnWorkerNotify(int code, qint64 value)
 {
     switch (code) {
     case NotifySelected:
     case NotifyFound:
-        if (m_deviceList && value != 0)
-            m_deviceList->SetSelected(recordOf(value));
+        if (attachedList() && value != 0)
+            attachedList()->SetSelected(recordOf(value));
         refreshSelection();
         PostNotify(NotifySelect, value);
         if (MainFrameServices *frame = mainFrame())
             frame->showIdleStatus();
         break;
     case NotifySelect:
+        // Select the record, as for 0x9004 and 0x9007, without posting again.
+        if (attachedList() && value != 0)
+            attachedList()->SetSelected(recordOf(value));
+        refreshSelection();
+        if (MainFrameServices *frame = mainFrame())
+            frame->showIdleStatus();
+        break;
     case NotifyPortChanged:
         refreshSelection();
         if (MainFrameServices *frame = mainFrame())
@@ -165,19 +181,27 @@ void CConfigApp::OnWorkerNotify(int code, qint64 value)
 
 void CConfigApp::setDeviceList(CDeviceList *list)
 {
-    m_deviceList = list;
+    // The connection moves with the list: it has one home, the record of
+    // the list in use.
+    CDeviceList *next = list ? list : m_ownList.get();
+    if (next != m_deviceList && m_connectionSet) {
+        quint8 address = 0;
+        QString port;
+        quint32 baud = 0;
+        m_deviceList->GetConnection(&address, &port, &baud);
+        next->SetConnection(address, port, baud);
+    }
+    m_deviceList = next;
     if (!list)
         return;
     list->setIgnoreSerial(m_options.m_bIgnoreSerial);
     list->setNotify([this](int code, CDeviceInfo *node) { PostNotify(code, recordValue(node)); });
-    if (m_connectionSet)
-        list->SetConnection(m_connection.address, m_connection.port, m_connection.baud);
     refreshSelection();
 }
 
 CDeviceInfo *CConfigApp::GetSelectedDevice() const
 {
-    return m_deviceList ? m_deviceList->GetSelectedDevice() : nullptr;
+    return attachedList() ? attachedList()->GetSelectedDevice() : nullptr;
 }
 
 void CConfigApp::refreshSelection()
@@ -187,11 +211,11 @@ void CConfigApp::refreshSelection()
 
 SelectionInfo CConfigApp::currentSelection() const
 {
-    if (!m_deviceList)
+    if (!attachedList())
         return m_selection;
     SelectionInfo sel;
-    m_deviceList->Lock();
-    if (CDeviceInfo *node = m_deviceList->GetSelectedDevice()) {
+    attachedList()->Lock();
+    if (CDeviceInfo *node = attachedList()->GetSelectedDevice()) {
         sel.any = true;
         sel.isDevice = node->IsDevice();
         sel.isTopLevel = node->IsTopLevel();
@@ -199,7 +223,7 @@ SelectionInfo CConfigApp::currentSelection() const
         sel.isFileEntry = node->IsFileEntry();
         sel.portKind = node->GetPortKind();
     }
-    m_deviceList->Unlock();
+    attachedList()->Unlock();
     return sel;
 }
 
@@ -210,17 +234,17 @@ QString CConfigApp::idlePrompt() const
         if (!text.isEmpty())
             return text;
     }
-    if (m_deviceList) {
+    if (attachedList()) {
         QString text;
-        m_deviceList->Lock();
-        const CDeviceInfo *node = m_deviceList->GetSelected();
+        attachedList()->Lock();
+        const CDeviceInfo *node = attachedList()->GetSelected();
         if (node->GetPortKind() == addressstrings::KindComPort)
             text = QStringLiteral("%1, %2 Bd")
                        .arg(CDeviceInfo::GetConnectionText(node))
-                       .arg(m_deviceList->GetConnectionBaud());
+                       .arg(attachedList()->GetConnectionBaud());
         else if (!node->IsOffline())
             text = CDeviceInfo::GetConnectionText(node);
-        m_deviceList->Unlock();
+        attachedList()->Unlock();
         if (!text.isEmpty())
             return text;
     }
@@ -229,29 +253,15 @@ QString CConfigApp::idlePrompt() const
 
 void CConfigApp::GetConnection(quint8 *address, QString *port, quint32 *baud) const
 {
-    if (m_deviceList) {
-        m_deviceList->GetConnection(address, port, baud);
-        return;
-    }
-    *address = m_connection.address;
-    *port = m_connection.port;
-    *baud = m_connection.baud;
+    m_deviceList->GetConnection(address, port, baud);
 }
 
 void CConfigApp::SetConnection(quint8 address, const QString &port, quint32 baud)
 {
-    // An empty port names no port: the one set before stays.
-    if (!port.isEmpty())
-        m_connection.port = port;
-    if (address != 0)
-        m_connection.address = address;
-    // No rate (a page's device row) keeps the one set before, as the device
-    // list does; the stored setting would otherwise become 0.
-    if (baud != 0)
-        m_connection.baud = baud;
+    // The list's record: the address as given (0 included), a port only
+    // when it names one, a rate only when there is one.
     m_connectionSet = true;
-    if (m_deviceList)
-        m_deviceList->SetConnection(m_connection.address, m_connection.port, m_connection.baud);
+    m_deviceList->SetConnection(address, port, baud);
 }
 
 void CConfigApp::LoadSettings()
@@ -262,7 +272,7 @@ void CConfigApp::LoadSettings()
         m_options.m_strPort = *port;
     // The start connection falls back to this port when the options name
     // none (a bare -c).
-    m_connection.port = m_options.m_strPort;
+    m_deviceList->SetConnection(GetConnectionAddress(), m_options.m_strPort, 0);
     const std::optional<QString> baud = m_registry.userValue(key, QLatin1String(kBaudRate));
     if (baud) {
         bool ok = false;
@@ -278,12 +288,15 @@ void CConfigApp::SaveSettings()
     // nothing to save; writing the defaults would lose the stored values.
     if (!m_connectionSet)
         return;
+    quint8 address = 0;
+    QString port;
+    quint32 baud = 0;
+    GetConnection(&address, &port, &baud);
     const QString key = QLatin1String(RegistryKey);
-    m_registry.setUserValue(key, QLatin1String(kPortName), m_connection.port);
-    if (m_connection.baud % BaudUnit == 0)
-        m_registry.setUserValue(key, QLatin1String(kBaudRate),
-                                QString::number(m_connection.baud / BaudUnit));
-    m_registry.setUserValue(key, QLatin1String(kBusAddress), QString::number(m_connection.address));
+    m_registry.setUserValue(key, QLatin1String(kPortName), port);
+    if (baud % BaudUnit == 0)
+        m_registry.setUserValue(key, QLatin1String(kBaudRate), QString::number(baud / BaudUnit));
+    m_registry.setUserValue(key, QLatin1String(kBusAddress), QString::number(address));
 }
 
 quint32 CConfigApp::modificationTime(const QString &path)
@@ -505,15 +518,14 @@ bool CConfigApp::OnCommand(int id)
         break;
     case SearchAddresses:
     case TcpSearch:
-        // Marking the list's entries as not reported is the device list's.
-        if (id == SearchAddresses) {
+        if (id == SearchAddresses)
             PostNotify(NotifySearchStarted, staticTextValue(SearchStatusText));
-            // Every entry counts as not reported until the search finds it.
-            if (m_deviceList) {
-                CDeviceInfo *root = m_deviceList->Lock();
-                root->UpdateFlags(CDeviceInfo::FlagNotReported, CDeviceInfo::FlagReported, 0);
-                m_deviceList->Unlock();
-            }
+        // Either search: every entry counts as not reported until the
+        // search finds it (the view counts the reported ones at its end).
+        if (CDeviceList *list = attachedList()) {
+            CDeviceInfo *root = list->Lock();
+            root->UpdateFlags(CDeviceInfo::FlagNotReported, CDeviceInfo::FlagReported, 0);
+            list->Unlock();
         }
         m_bSearchRunning = true;
         StartActivity(id == SearchAddresses ? JobBusSearch : JobTcpSearch, 0);
@@ -534,8 +546,8 @@ bool CConfigApp::OnCommand(int id)
         break;
     case IgnoreSerial:
         m_options.m_bIgnoreSerial = !m_options.m_bIgnoreSerial;
-        if (m_deviceList)
-            m_deviceList->setIgnoreSerial(m_options.m_bIgnoreSerial);
+        if (attachedList())
+            attachedList()->setIgnoreSerial(m_options.m_bIgnoreSerial);
         break;
     case HoldOpen:
         m_options.m_bHoldOpen = !m_options.m_bHoldOpen;

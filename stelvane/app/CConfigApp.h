@@ -139,9 +139,18 @@ public:
     void PostProgress(std::weak_ptr<CStatusSink> sink, bool active, const QString &text,
                       int delayMs);
     void PostMessageBox(const QString &text);
+    void PostErrorBox(const QString &text, const QString &title);
     void OnWorkerNotify(int code, qint64 value);
 
+    // The connection: the device list's connection record (the
+    // application's own list until the program's is attached).
     void GetConnection(quint8 *address, QString *port, quint32 *baud) const;
+    Connection connection() const
+    {
+        Connection c;
+        GetConnection(&c.address, &c.port, &c.baud);
+        return c;
+    }
     void SetConnection(quint8 address, const QString &port, quint32 baud);
     void LoadSettings();
     void SaveSettings();
@@ -181,7 +190,7 @@ public:
     // worker's status line, once they exist. With a list the connection
     // settings are the list's and the selection comes from it.
     void setDeviceList(CDeviceList *list);
-    CDeviceList *deviceList() const { return m_deviceList; }
+    CDeviceList *deviceList() const { return attachedList(); }
     void setStatusLine(CNotifyPoster *statusLine) { m_statusLine = statusLine; }
     // Told when an option the worker reads (-holdopen, -zuxmode) changes.
     void setWorkerOptionsListener(std::function<void(const CAppCommandLineInfo &)> listener)
@@ -221,7 +230,6 @@ public:
     CAppCommandLineInfo m_options;
     Services m_services;
     SelectionInfo m_selection;
-    Connection m_connection;
     QString m_watchedFile;
     quint32 m_watchedTime = 0;
     CPerfTimer m_watchTimer;
@@ -236,8 +244,16 @@ private:
     static quint32 modificationTime(const QString &path);
     void showHelp(const QString &text);
 
+    quint8 GetConnectionAddress() const { return connection().address; }
+    // The program's list once attached; nullptr while the own one stands in.
+    CDeviceList *attachedList() const
+    {
+        return m_deviceList == m_ownList.get() ? nullptr : m_deviceList;
+    }
+
     RegistryStore &m_registry;
     ActivityQueue *m_worker = nullptr;
+    std::unique_ptr<CDeviceList> m_ownList;
     CDeviceList *m_deviceList = nullptr;
     CNotifyPoster *m_statusLine = nullptr;
     std::function<void(const CAppCommandLineInfo &)> m_workerOptions;

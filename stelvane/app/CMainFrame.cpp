@@ -186,11 +186,20 @@ void CMainFrame::runDeferred()
 
 void CMainFrame::postMessageBox(const QString &text)
 {
+    postBox(QMessageBox::Warning, QLatin1String(kAppCaption), text);
+}
+
+void CMainFrame::postErrorBox(const QString &text, const QString &title)
+{
+    postBox(QMessageBox::Critical, title, text);
+}
+
+void CMainFrame::postBox(int icon, const QString &title, const QString &text)
+{
     QMetaObject::invokeMethod(
         this,
-        [this, text] {
-            QMessageBox box(QMessageBox::Warning, QLatin1String(kAppCaption), text, QMessageBox::Ok,
-                            this);
+        [this, icon, title, text] {
+            QMessageBox box(QMessageBox::Icon(icon), title, text, QMessageBox::Ok, this);
             box.setWindowFlag(Qt::WindowStaysOnTopHint);
             box.exec();
         },

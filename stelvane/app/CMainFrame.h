@@ -79,6 +79,7 @@ public:
     void postProgress(std::weak_ptr<CStatusSink> sink, bool active, const QString &text,
                       int delayMs) override;
     void postMessageBox(const QString &text) override;
+    void postErrorBox(const QString &text, const QString &title) override;
     void showStartScreen() override;
 
 signals:
@@ -94,6 +95,8 @@ private:
     void buildClient(PageParts &pages);
     QWidget *buildPageColumn(PageParts &pages);
     void runDeferred();
+    // A box of that icon (QMessageBox::Icon), shown on this thread later.
+    void postBox(int icon, const QString &title, const QString &text);
 
     CConfigApp &m_app;
     QMultiHash<int, QAction *> m_actions;

@@ -43,6 +43,12 @@ public:
         Q_UNUSED(delayMs);
     }
     virtual void postMessageBox(const QString &text) { Q_UNUSED(text); }
+    // An error box with its own title (error icon, topmost).
+    virtual void postErrorBox(const QString &text, const QString &title)
+    {
+        Q_UNUSED(title);
+        postMessageBox(text);
+    }
     // The HTML view's start page ("&Start Screen"), when the view exists.
     virtual void showStartScreen() {}
 };

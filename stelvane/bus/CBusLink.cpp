@@ -3,17 +3,13 @@
 #include "CommPortApi.h"
 
 #include "KelvoCrc.h"
+#include "KelvoWire.h"
 
 #include <algorithm>
 #include <thread>
 
 namespace {
 
-constexpr quint8 Dummy = 0xFF;
-constexpr quint8 CommandStart = 0xFD;
-constexpr quint8 MessageStart = 0xFB;
-constexpr quint8 Stop = 0xFE;
-constexpr quint8 Shift = 0xF8;
 constexpr quint8 ProbeSource = 0xFF;
 constexpr quint8 IdentifyCommand = 2;
 
@@ -22,11 +18,6 @@ KelvoDecoder::Options receiveOptions()
     KelvoDecoder::Options o = KelvoDecoder::Options::stelvane();
     o.maxFrameBytes = CBusLink::BufferBytes;
     return o;
-}
-
-bool isReservedAddress(quint8 a)
-{
-    return a == 0xF8 || a == 0xFB || a == 0xFD || a == 0xFE;
 }
 
 } // namespace
@@ -44,7 +35,7 @@ quint8 CBusLink::SetOwnAddress(quint8 address)
 {
     if (address == 0)
         address = m_addressing->defaultOwnAddress();
-    if (isReservedAddress(address))
+    if (kelvowire::needsStuffing(address))
         address = 0;
     m_ownAddress = address;
     return (address & 0x0F) ? address : 0;
@@ -61,16 +52,19 @@ quint8 CBusLink::GetOwnAddress(quint8 address) const
 
 void CBusLink::Append(quint8 b)
 {
-    // The caller keeps frames shorter; the buffer never overflows.
-    if (m_txLength < BufferBytes)
+    // A frame that does not fit is refused whole at EndFrame, never cut.
+    if (m_txLength < TransmitBytes)
         m_tx[m_txLength++] = b;
+    else
+        m_txOverflow = true;
 }
 
 void CBusLink::BeginFrame(quint8 start)
 {
     m_txLength = 0;
-    Append(Dummy);
-    Append(Dummy);
+    m_txOverflow = false;
+    Append(kelvowire::Dummy);
+    Append(kelvowire::Dummy);
     m_txCrc = KelvoCrc::update(0, start);
     Append(start);
 }
@@ -88,31 +82,21 @@ void CBusLink::BeginCommandFrame(quint8 destination, quint8 source)
 {
     if (m_addressing->addressStepping())
         m_addressing->stepDefaultOwnAddress();
-    BeginFrameAddr(CommandStart, destination, GetOwnAddress(source));
+    BeginFrameAddr(kelvowire::StartCommand, destination, GetOwnAddress(source));
 }
 
 void CBusLink::BeginMessageFrame(quint8 destination, quint8 source)
 {
-    BeginFrameAddr(MessageStart, destination, GetOwnAddress(source));
+    BeginFrameAddr(kelvowire::StartMessage, destination, GetOwnAddress(source));
 }
 
 void CBusLink::PutByte(quint8 b)
 {
     m_txCrc = KelvoCrc::update(m_txCrc, b);
-    switch (b) {
-    case 0xF8:
-        Append(Shift), Append(0);
-        break;
-    case 0xFB:
-        Append(Shift), Append(1);
-        break;
-    case 0xFD:
-        Append(Shift), Append(2);
-        break;
-    case 0xFE:
-        Append(Shift), Append(3);
-        break;
-    default:
+    if (kelvowire::needsStuffing(b)) {
+        Append(kelvowire::Shift);
+        Append(kelvowire::escapeIndex(b));
+    } else {
         Append(b);
     }
 }
@@ -122,7 +106,11 @@ bool CBusLink::EndFrame()
     const quint16 crc = m_txCrc;
     PutByte(quint8(crc & 0xFF));
     PutByte(quint8(crc >> 8));
-    Append(Stop);
+    Append(kelvowire::Stop);
+    if (m_txOverflow) {
+        ++m_refusedFrames;
+        return false;
+    }
     return m_port && m_port->Write(m_tx, m_txLength);
 }
 
@@ -191,7 +179,7 @@ bool CBusLink::ProbeActivity(quint8 destination, quint32 ms, int needed, int tri
     while (tries > 0 && tries >= needed) {
         --tries;
         FlushInput();
-        BeginFrameAddr(CommandStart, destination, ProbeSource);
+        BeginFrameAddr(kelvowire::StartCommand, destination, ProbeSource);
         PutByte(IdentifyCommand);
         EndFrame();
         if (m_port)

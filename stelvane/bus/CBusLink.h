@@ -24,6 +24,10 @@ public:
     // through CRC) is dropped whole and counted: keeping the first 512 bytes
     // would hand on a frame that the device never sent.
     static constexpr int BufferBytes = 512;
+    // The transmit buffer holds the longest frame the program sends with
+    // every byte stuffed (a full area write of 253 bytes takes up to 519);
+    // a frame that does not fit is refused whole.
+    static constexpr int TransmitBytes = 1024;
     static constexpr quint32 WaitSliceMs = 200;
     enum WaitCode { Received = 0, TimedOut = 1, Cancelled = 7 };
 
@@ -37,6 +41,8 @@ public:
     quint8 SetOwnAddress(quint8 address);
     quint8 GetOwnAddress(quint8 address) const;
     BusAddressing &addressing() { return *m_addressing; }
+    // The clock of the link's waits (the port's sleeps run on the port's).
+    BusClock &clock() const { return *m_clock; }
 
     // Set from any thread to end a running WaitReply with 7.
     void SetCancel(bool on) { m_cancel.store(on); }
@@ -57,6 +63,8 @@ public:
     // data.
     QByteArray ReceivedFrame() const { return m_rx.left(m_rxLength); }
     const KelvoDecoder::Counters &ReceiveCounters() const { return m_decoder.counters(); }
+    // Frames EndFrame refused because they did not fit the buffer.
+    int RefusedFrames() const { return m_refusedFrames; }
     QByteArray TransmitBuffer() const
     {
         return QByteArray(reinterpret_cast<const char *>(m_tx), m_txLength);
@@ -105,8 +113,10 @@ private:
     int m_rxLength = 0;
     int m_readPos = 0;
     bool m_frameComplete = false;
-    quint8 m_tx[BufferBytes] = {};
+    quint8 m_tx[TransmitBytes] = {};
     int m_txLength = 0;
+    bool m_txOverflow = false;
+    int m_refusedFrames = 0;
     quint16 m_txCrc = 0;
     quint8 m_ownAddress = 0;
     quint8 m_lastStart = 0;

@@ -25,12 +25,6 @@ constexpr quint32 RoutedHoldAckMs = 300;
 constexpr int MaxBusyPeriods = 5;
 constexpr quint32 DrainReplyMs = 300;
 
-quint64 nowMs()
-{
-    using namespace std::chrono;
-    return quint64(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
 } // namespace
 
 bool CBusNode::SendWordCommand(quint16 word)
@@ -89,6 +83,9 @@ int CBusNode::IdentifyRetry(quint32 ms, int tries, quint8 sub)
 int CBusNode::ConnectBootLoader(quint32 ms)
 {
     const bool routed = GetLink() != m_wrapped;
+    CBusLink *link = GetLink();
+    const BusClock &clock = link ? link->clock() : BusClock::system();
+    const auto nowMs = [&clock] { return clock.nowMs(); };
     const quint64 deadline = nowMs() + ms;
     int holds = 0;
     for (;;) {
@@ -107,8 +104,12 @@ int CBusNode::ConnectBootLoader(quint32 ms)
                     break;
             } else {
                 const quint64 now = nowMs();
-                if (periodEnd > now)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(periodEnd - now));
+                if (periodEnd > now) {
+                    if (CommPortApi *port = GetPort())
+                        port->Sleep(quint32(periodEnd - now));
+                    else
+                        std::this_thread::sleep_for(clock.realSpan(periodEnd - now));
+                }
                 // Without an address any traffic counts: a device that
                 // answers keeps the bus busy.
                 busyPeriods = ReadRawByte() < 0 ? 0 : busyPeriods + 1;

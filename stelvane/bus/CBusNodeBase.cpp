@@ -1,11 +1,10 @@
 #include "CBusNodeBase.h"
 
 #include "CBusLink.h"
+#include "KelvoWire.h"
 
 namespace {
 
-constexpr quint8 MessageStart = 0xFB;
-constexpr quint8 CommandStart = 0xFD;
 constexpr quint8 FirstStatusCode = 0x20;
 
 } // namespace
@@ -29,7 +28,7 @@ CBusNodeBase::CBusNodeBase(const CBusNodeBase &other)
 
 quint8 CBusNodeBase::SetAddress(quint8 address)
 {
-    if (address == 0xF8 || address == 0xFB || address == 0xFD || address == 0xFE)
+    if (kelvowire::needsStuffing(address))
         address = 0;
     m_address = address;
     return (address & 0x0F) ? address : 0;
@@ -110,7 +109,7 @@ int CBusNodeBase::CheckReply(quint32 ms)
         return m_lastResult = OtherAddress;
     CBusLink *link = GetLink();
     const quint8 start = link ? link->LastStartByte() : 0;
-    if (start == MessageStart) {
+    if (start == kelvowire::StartMessage) {
         if (left < 3)
             return m_lastResult = NoReply;
         m_replyCommand = ReadU8();
@@ -124,7 +123,7 @@ int CBusNodeBase::CheckReply(quint32 ms)
         }
         return m_lastResult = Accepted;
     }
-    if (start == CommandStart) {
+    if (start == kelvowire::StartCommand) {
         if (left < 2)
             return m_lastResult = NoReply;
         m_replyCommand = m_lastCommand = ReadU8();
@@ -138,7 +137,7 @@ int CBusNodeBase::WaitResult(quint32 ms)
     int r = ReceiveReply(ms);
     if (r == 0) {
         CBusLink *link = GetLink();
-        if (!link || link->LastStartByte() != MessageStart)
+        if (!link || link->LastStartByte() != kelvowire::StartMessage)
             r = CommandFrame;
         else if (m_replyCommand != m_lastCommand)
             r = OtherCommand;

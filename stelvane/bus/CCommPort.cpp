@@ -389,13 +389,16 @@ bool CCommPort::OpenSocket()
         return false;
     }
     drainFd(m_connectCancel);
+    // A stop that came before the drain still ends this connect.
+    const bool stopped = m_stopSignalled.load();
     char dotted[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &hp.address.sin_addr, dotted, sizeof dotted);
     m_host->showStatusAfter(
         QStringLiteral("connecting to  %1 : %2").arg(QString::fromLatin1(dotted)).arg(port),
         ConnectStatusDelayMs);
-    int error = 0;
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&hp.address), sizeof hp.address) != 0) {
+    int error = stopped ? ECANCELED : 0;
+    if (!stopped &&
+        ::connect(fd, reinterpret_cast<sockaddr *>(&hp.address), sizeof hp.address) != 0) {
         error = errno;
         if (error == EINPROGRESS) {
             // The connect runs in the kernel; Cancel (CancelConnect) or the
@@ -475,6 +478,8 @@ bool CCommPort::Stop()
     if (!m_threadsStarted)
         return true;
     const quint32 began = m_log.logTime();
+    // A connect under way holds the settings: it ends first.
+    CancelConnect();
     // The stop is signalled before running is cleared: a wait woken by the
     // cleared flag must already see the stop, or it would return as if the
     // port had merely closed instead of ending its job.
@@ -653,8 +658,11 @@ bool CCommPort::sendChunk(const quint8 *bytes, int count, int *sent)
 {
     *sent = 0;
     if (m_kind == UsbRadio) {
-        if (m_radio->Send(bytes, count))
-            *sent = count;
+        // A chunk the radio refuses even after its one re-open is lost:
+        // sending it once the radio is back would put frames on the bus
+        // that the worker gave up on long ago.
+        m_radio->Send(bytes, count);
+        *sent = count;
         return true;
     }
     pollfd fds[2] = {{m_fd, POLLOUT, 0}, {m_txWake, POLLIN, 0}};
@@ -903,11 +911,10 @@ bool CCommPort::WaitForData(quint32 ms)
         bool data;
         {
             std::unique_lock lock(m_rxMutex);
-            m_rxCv.wait_for(lock, std::chrono::milliseconds(std::min<quint64>(left, WaitSliceMs)),
-                            [&] {
-                                return m_rxRead.load() != m_rxWrite.load() || !m_running ||
-                                       m_stopSignalled || m_stopGeneration.load() != generation;
-                            });
+            m_rxCv.wait_for(lock, m_clock->realSpan(std::min<quint64>(left, WaitSliceMs)), [&] {
+                return m_rxRead.load() != m_rxWrite.load() || !m_running || m_stopSignalled ||
+                       m_stopGeneration.load() != generation;
+            });
             // The ring itself tells: a set flag whose bytes were read already
             // would end every slice at once.
             data = m_rxRead.load() != m_rxWrite.load();
@@ -935,8 +942,7 @@ void CCommPort::Sleep(quint32 ms)
             return;
         std::unique_lock lock(m_rxMutex);
         // Received bytes wake this too; only a stop ends the sleep early.
-        m_rxCv.wait_for(lock,
-                        std::chrono::milliseconds(std::min<quint64>(deadline - now, WaitSliceMs)),
+        m_rxCv.wait_for(lock, m_clock->realSpan(std::min<quint64>(deadline - now, WaitSliceMs)),
                         [&] { return m_stopSignalled || m_stopGeneration.load() != generation; });
         if (m_stopSignalled || m_stopGeneration.load() != generation)
             throw CThreadExeption(CThreadExeption::PortStopped);
@@ -953,8 +959,8 @@ bool CCommPort::WaitSendComplete(quint32 ms)
         bool complete;
         {
             std::unique_lock lock(m_mutex);
-            complete = m_cv.wait_for(
-                lock, std::chrono::milliseconds(std::min<quint64>(left, WaitSliceMs)), [&] {
+            complete =
+                m_cv.wait_for(lock, m_clock->realSpan(std::min<quint64>(left, WaitSliceMs)), [&] {
                     return m_sendComplete || !m_running || m_stopSignalled ||
                            m_stopGeneration.load() != generation;
                 });

@@ -12,10 +12,14 @@
 
 #include <cstring>
 
-CBusSearch::CBusSearch(CBusWorker &worker, CNetworkSearch::Settings network)
+CBusSearch::CBusSearch(CBusWorker &worker, CNetworkSearch::Settings network, Timings timings)
     : m_worker(worker)
     , m_network(std::move(network))
-{}
+    , m_timings(timings)
+{
+    if (!m_network.clock)
+        m_network.clock = &m_worker.link().clock();
+}
 
 CBusSearch::~CBusSearch()
 {
@@ -92,13 +96,15 @@ int CBusSearch::SearchAllPorts()
             total -= UnitsPerRate;
             continue;
         }
-        const QString at =
-            serial ? QStringLiteral("searching at %1 Bd").arg(rate) : QStringLiteral("searching");
-        status(at);
+        // Without a rate the trial only tells the status line.
+        if (serial)
+            status(QStringLiteral("searching at %1 Bd").arg(rate));
+        else
+            m_worker.SetStatus(QStringLiteral("searching"));
         m_worker.SetProgress(done, total);
         if ((stopped = stop()))
             break;
-        if (!link.ProbeActivity(0, ProbeMs, 1, ProbeTries)) {
+        if (!link.ProbeActivity(0, m_timings.probeMs, 1, m_timings.probeTries)) {
             done += UnitsPerRate;
             continue;
         }
@@ -108,7 +114,7 @@ int CBusSearch::SearchAllPorts()
             const QString digit = QString::number(group >> 4, 16).toUpper();
             status(serial ? QStringLiteral("searching at %1 Bd, [%2x]").arg(rate).arg(digit)
                           : QStringLiteral("searching [%1x]").arg(digit));
-            if (!link.ProbeActivity(quint8(group), ProbeMs, 1, ProbeTries)) {
+            if (!link.ProbeActivity(quint8(group), m_timings.probeMs, 1, m_timings.probeTries)) {
                 done += UnitsPerGroup;
                 m_worker.SetProgress(done, total);
                 continue;
@@ -121,7 +127,7 @@ int CBusSearch::SearchAllPorts()
                 status(serial ? QStringLiteral("searching at %1 Bd, [%2]").arg(rate).arg(hex)
                               : QStringLiteral("searching [%1]").arg(hex));
                 CBusNode node(&link, quint8(address), SearchOwnAddress);
-                const int kind = node.IdentifyRetry(IdentifyMs, 1);
+                const int kind = node.IdentifyRetry(m_timings.identifyMs, 1);
                 if (kind >= CBusNode::Application && kind <= CBusNode::BootLoaderNoApplication)
                     found(node, nullptr);
                 m_worker.SetProgress(++done, total);
@@ -150,10 +156,15 @@ int CBusSearch::SearchBehindRouter()
             if (stop())
                 goto end;
             m_worker.SetProgress(++done, RouterUnits);
-            status(
-                QStringLiteral("searching [%1]").arg(address, 2, 16, QLatin1Char('0')).toUpper());
+            const QString hex =
+                QStringLiteral("%1").arg(address, 2, 16, QLatin1Char('0')).toUpper();
+            m_worker.SetStatus(QStringLiteral("searching [%1]").arg(hex));
             CBusNode node(&router, quint8(address));
-            const quint32 ms = done <= 4 ? FirstRoutedIdentifyMs : IdentifyMs;
+            if (m_sink)
+                m_sink->Show(QStringLiteral("searching [%1] @ %2").arg(hex, path));
+            const quint32 ms = done <= m_timings.firstRoutedAddresses
+                                   ? m_timings.firstRoutedIdentifyMs
+                                   : m_timings.identifyMs;
             const int kind = node.IdentifyRetry(ms, 1);
             if (kind >= CBusNode::Application && kind <= CBusNode::BootLoaderNoApplication)
                 found(node, &path);
@@ -180,9 +191,10 @@ int CBusSearch::SearchNetwork()
     hooks.found = [this](CDeviceInfo *record) { m_worker.AddOrUpdateDevice(record, true); };
     hooks.socketError = [this](int code) {
         if (m_worker.host())
-            m_worker.host()->messageBox(QStringLiteral("ATTENTION:  Windows Error #%1\n\n%2")
-                                            .arg(code)
-                                            .arg(QString::fromLocal8Bit(strerror(code))));
+            m_worker.host()->errorBox(QStringLiteral("ATTENTION:  Windows Error #%1\n\n%2")
+                                          .arg(code)
+                                          .arg(QString::fromLocal8Bit(strerror(code))),
+                                      QStringLiteral("Error"));
     };
     CNetworkSearch search(m_network, hooks);
     const int count = search.SearchNetwork();

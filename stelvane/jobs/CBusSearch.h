@@ -9,6 +9,16 @@ class CStatusSink;
 
 class CBusWorker;
 
+// The bus search's waits, in milliseconds of the worker's bus clock.
+struct BusSearchTimings
+{
+    quint32 probeMs = 250;
+    int probeTries = 2;
+    quint32 identifyMs = 250;
+    quint32 firstRoutedIdentifyMs = 3000;
+    int firstRoutedAddresses = 4;
+};
+
 // The device searches of the worker: job 16 on the bus of the job's port
 // over all baud rates (or, when the job's device is a router, behind it) and
 // job 17 in the network (CNetworkSearch). Found devices are merged into the
@@ -21,13 +31,11 @@ public:
     static constexpr std::array<quint32, 8> Rates = {9600,   19200,  38400,  57600,
                                                      115200, 230400, 460800, 921600};
     static constexpr int UnitsPerRate = 225, UnitsPerGroup = 15, RouterUnits = 60;
-    static constexpr quint32 ProbeMs = 250;
-    static constexpr int ProbeTries = 2;
-    static constexpr quint32 IdentifyMs = 250;
-    static constexpr quint32 FirstRoutedIdentifyMs = 3000;
     static constexpr quint8 SearchOwnAddress = 0x11;
 
-    CBusSearch(CBusWorker &worker, CNetworkSearch::Settings network = {});
+    using Timings = BusSearchTimings;
+
+    CBusSearch(CBusWorker &worker, CNetworkSearch::Settings network = {}, Timings timings = {});
     ~CBusSearch();
     void Install();
 
@@ -43,6 +51,7 @@ private:
 
     CBusWorker &m_worker;
     CNetworkSearch::Settings m_network;
+    Timings m_timings;
     // The progress window of the running search (Esc: state 2).
     std::shared_ptr<CStatusSink> m_sink;
 };

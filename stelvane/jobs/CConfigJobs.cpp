@@ -82,6 +82,7 @@ CfgDevice *CConfigJobs::cfgDevice(CDeviceInfo *record)
 {
     if (!record)
         return nullptr;
+    std::lock_guard lock(m_cfgDevicesLock);
     auto &slot = m_cfgDevices[record];
     if (!slot)
         slot = std::make_unique<CfgDevice>();
@@ -94,6 +95,15 @@ CfgDevice *CConfigJobs::cfgDevice(CDeviceInfo *record)
     d.portName = record->GetPortName().toStdString();
     d.fileEntry = record->IsFileEntry();
     return &d;
+}
+
+CDeviceInfo *CConfigJobs::recordOf(const CfgDevice *device) const
+{
+    std::lock_guard lock(m_cfgDevicesLock);
+    for (const auto &[record, d] : m_cfgDevices)
+        if (d.get() == device)
+            return record;
+    return nullptr;
 }
 
 bool CConfigJobs::selectRecord(CDeviceInfo *record)
@@ -175,9 +185,10 @@ int CConfigJobs::ConnectDevice()
     }
     auto sink = std::make_shared<CPortAbortSink>(m_host, m_worker.link());
     sink->Show(QStringLiteral("wait for device answer"));
-    const quint64 deadline = BusClock::system().nowMs() + ZuxAnswerMs;
+    const BusClock &clock = m_worker.link().clock();
+    const quint64 deadline = clock.nowMs() + ZuxAnswerMs;
     while (m_worker.GetVersion(node.Address()) != CPortThread::ResultDone &&
-           BusClock::system().nowMs() < deadline && !m_worker.link().IsCancelled()) {}
+           clock.nowMs() < deadline && !m_worker.link().IsCancelled()) {}
     return result;
 }
 

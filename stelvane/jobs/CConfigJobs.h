@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 class CBusWorker;
@@ -83,6 +84,8 @@ public:
 
     // The model's view of a device record (identity kept in step).
     CfgDevice *cfgDevice(CDeviceInfo *record);
+    // The record whose model device that is; nullptr for none.
+    CDeviceInfo *recordOf(const CfgDevice *device) const;
 
     // Transact (worker thread, while a job runs).
     bool LinkConnected() const override;
@@ -110,4 +113,5 @@ private:
     Folders m_folders;
     int m_lastTransact = TransactOk;
     std::map<CDeviceInfo *, std::unique_ptr<CfgDevice>> m_cfgDevices;
+    mutable std::mutex m_cfgDevicesLock; // the map (a leaf: nothing is locked under it)
 };

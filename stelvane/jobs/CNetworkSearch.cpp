@@ -103,9 +103,11 @@ int CNetworkSearch::DiscoverOnAdapter(const QString &address)
                 return fail(fd, errno);
         }
         int quiet = QuietWaits;
+        const BusClock &clock = m_settings.clock ? *m_settings.clock : BusClock::system();
+        const int waitMs = int(clock.realSpan(WaitMs).count());
         while (quiet > 0 && !stop()) {
             pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, WaitMs) <= 0 || !(p.revents & POLLIN)) {
+            if (::poll(&p, 1, waitMs) <= 0 || !(p.revents & POLLIN)) {
                 --quiet;
                 continue;
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BusClock.h"
 #include "DiscoveryReply.h"
 
 #include <QString>
@@ -31,6 +32,8 @@ public:
         quint16 digiPort = discovery::DigiPort;
         // The local addresses to search from; empty: the host's own.
         QStringList adapters;
+        // The clock of the quiet waits; nullptr: the system clock.
+        const BusClock *clock = nullptr;
     };
     struct Hooks
     {

@@ -190,6 +190,13 @@ public:
         m_descriptionFolders = std::move(folders);
     }
     const std::string &lastLoadError() const { return m_lastLoadError; }
+    // What the program wired (a model without them works, but saves and
+    // loads files without the program's texts, entries and boxes).
+    bool hasNotifier() const { return bool(m_notify); }
+    bool hasFileDeviceProvider() const { return bool(m_fileDevices); }
+    bool hasErrorReporter() const { return bool(m_reportError); }
+    const std::string &programVersionText() const { return m_programVersionText; }
+    const std::vector<std::string> &descriptionFolders() const { return m_descriptionFolders; }
 
     // CfgDataSource
     Span LoadArea(unsigned index, const descprogram::MemoryArea &area) override;

@@ -1,6 +1,9 @@
 #include "CBusWorker.h"
 
 #include "CDeviceList.h"
+#include "CPortAbortSink.h"
+#include "CStatusSink.h"
+#include "CommPortControl.h"
 #include "WorkerHost.h"
 
 #include <mutex>
@@ -20,17 +23,29 @@ CBusWorker::CBusWorker(CommPortControl &port, CDeviceList &devices, WorkerHost *
     });
     SetJobHandler(JobConnect, [](CBusWorker &w, const JobData &) { return w.ConnectJob(); });
     SetJobHandler(JobBaudRate, [](CBusWorker &w, const JobData &data) {
+        // Esc cancels the bus wait.
+        auto sink = std::make_shared<CPortAbortSink>(w.host(), w.link());
+        sink->Show(QStringLiteral("change baudrate"));
         const int result = w.ChangeBaudJob(data.value);
-        if (result == ResultDone && w.m_record && w.m_record->IsDevice()) {
-            auto *update = new CDeviceInfo(*w.m_record);
-            update->m_baud = data.value;
-            w.AddOrUpdateDevice(update);
+        // The record follows only when it is the device that answered, on
+        // this port; a record of another port keeps its rate.
+        CDeviceInfo *record = w.m_record;
+        if (result == ResultDone && record && record->IsDevice() &&
+            record->m_address == w.node().Responder() &&
+            record->GetPortName() == w.node().GetPortName()) {
+            auto *update = new CDeviceInfo(*record);
+            update->m_baud = w.portControl().GetBaudRate();
+            w.AddOrUpdateDevice(update, false);
         }
-        return result;
+        return int(ResultDone);
     });
     SetJobHandler(JobAddress, [](CBusWorker &w, const JobData &data) {
+        auto sink = std::make_shared<CStatusSink>(w.host());
+        sink->Show(QStringLiteral("change Kelvo address"));
         const int result = w.ChangeAddressJob(quint8(data.value));
-        return result == ResultDone ? w.ConnectJob() : result;
+        // Then, without job data, whatever handles job 4 now (the
+        // configuration jobs read the identity words and merge with them).
+        return result == ResultDone ? w.RunHandler(JobConnect, JobData{}) : result;
     });
     SetJobHandler(JobReset, [](CBusWorker &w, const JobData &) { return w.ResetJob(); });
     SetJobHandler(FollowUpCheck,
@@ -60,6 +75,11 @@ bool CBusWorker::HasJob(int job) const
 
 int CBusWorker::RunJob(int job)
 {
+    return RunHandler(job, jobData());
+}
+
+int CBusWorker::RunHandler(int job, const JobData &data)
+{
     JobHandler handler;
     {
         std::lock_guard lock(m_lock);
@@ -68,7 +88,7 @@ int CBusWorker::RunJob(int job)
             return ResultNoHandler;
         handler = it->second;
     }
-    return handler(*this, jobData());
+    return handler(*this, data);
 }
 
 bool CBusWorker::NeedsPort(int job) const

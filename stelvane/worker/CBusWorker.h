@@ -52,6 +52,8 @@ public:
     ~CBusWorker() override;
 
     void SetJobHandler(int job, JobHandler handler);
+    // Runs the handler registered for `job` on this thread, with `data`.
+    int RunHandler(int job, const JobData &data);
 
     bool QueueAndStart(int job, const JobData &data, CDeviceInfo *device);
     bool QueueAndStartIfIdle(int job, const JobData &data, CDeviceInfo *device);

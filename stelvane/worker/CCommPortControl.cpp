@@ -41,3 +41,8 @@ CommPortApi *CCommPortControl::api()
 {
     return &m_port;
 }
+
+bool CCommPortControl::IsRunning() const
+{
+    return m_port.IsRunning();
+}

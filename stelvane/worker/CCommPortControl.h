@@ -17,6 +17,7 @@ public:
     bool Stop() override;
     QString GetPortName() const override;
     quint32 GetBaudRate() const override;
+    bool IsRunning() const override;
     void ResetSentCount() override;
     bool SignalSendComplete() override;
     CommPortApi *api() override;

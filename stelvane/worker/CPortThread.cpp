@@ -405,9 +405,11 @@ int CPortThread::PrepareJob()
     bool needed = NeedsPort(job);
     // Compared after the target is prepared: the port name is then the port
     // part of the device's address path, so a device behind a router on the
-    // open port does not reopen it.
+    // open port does not reopen it. A port that stopped running (the peer
+    // hung up) counts as closed and is opened again.
     if (needed && m_portOpen.load()) {
-        if (m_port.GetPortName() == jobPortName() && m_port.GetBaudRate() == jobBaud())
+        if (m_port.GetPortName() == jobPortName() && m_port.GetBaudRate() == jobBaud() &&
+            m_port.IsRunning())
             needed = false;
         else
             m_followUp.store(0);
@@ -425,14 +427,17 @@ int CPortThread::OpenPort()
 {
     const QString name = jobPortName();
     const quint32 baud = jobBaud();
-    if (!m_port.Open(name, baud)) {
+    // A port that opens but does not start (the line hung up in between)
+    // counts as a failed open: closed again, and the worker goes on.
+    const bool opened = m_port.Open(name, baud);
+    if (!opened || !m_port.Start()) {
+        if (opened)
+            m_port.Stop();
         if (m_host)
             m_host->messageBox(QStringLiteral("can't open port '%1' at %2 Bd").arg(name).arg(baud));
         m_portOpen.store(false);
         return 1;
     }
-    if (!m_port.Start())
-        return 2;
     m_portOpen.store(true);
     return 0;
 }

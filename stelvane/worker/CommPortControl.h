@@ -17,6 +17,8 @@ public:
     virtual bool Stop() = 0;
     virtual QString GetPortName() const = 0;
     virtual quint32 GetBaudRate() const = 0;
+    // Open and moving bytes (false once the peer hung up or the line broke).
+    virtual bool IsRunning() const = 0;
     virtual void ResetSentCount() = 0;
     virtual bool SignalSendComplete() = 0;
     // The byte interface the bus link runs on.

@@ -27,6 +27,13 @@ public:
                                 int delayMs) = 0;
     // A warning box (topmost), e.g. "can't open port '%s' at %u Bd".
     virtual void messageBox(const QString &text) = 0;
+    // An error box with its own title (error icon, topmost), e.g. a socket
+    // error titled "Error".
+    virtual void errorBox(const QString &text, const QString &title)
+    {
+        Q_UNUSED(title);
+        messageBox(text);
+    }
 };
 
 // A device record as a notification value: the record's address in full

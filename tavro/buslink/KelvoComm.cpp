@@ -15,6 +15,10 @@
 #include "modDebugOutput.h"
 #include "utl.h"
 
+#include <QMetaMethod>
+
+#include <optional>
+
 namespace {
 
 // How long a reply that completes while the main window's handler is busy is
@@ -589,7 +593,16 @@ void KelvoComm::onLinkBytes(KelvoLink *from, const QByteArray &bytes)
     // wait for a while, and the client must not wait for our windows.
     if (from != &m_loopback)
         emit transportBytesReceived(bytes);
-    receiveBytes(bytes);
+    if (bytes.isEmpty())
+        return;
+    // With nothing waiting the read is taken over as it is, without a copy.
+    if (m_inputPos >= m_input.size()) {
+        m_input = bytes;
+        m_inputPos = 0;
+    } else {
+        m_input.append(bytes);
+    }
+    pumpInput();
 }
 
 void KelvoComm::receiveBytes(QByteArrayView bytes)
@@ -615,7 +628,12 @@ void KelvoComm::pumpInput()
     while (!m_holding && m_inputPos < m_input.size())
         processByte(quint8(m_input.at(m_inputPos++)));
     if (m_inputPos >= m_input.size()) {
-        m_input.resize(0);
+        // Our own storage is kept for the next bytes; a read taken over
+        // goes back to its owner.
+        if (m_input.isDetached())
+            m_input.resize(0);
+        else
+            m_input.clear();
         m_inputPos = 0;
     }
 }
@@ -632,19 +650,24 @@ void KelvoComm::processByte(quint8 b)
     const bool wasInMessage = m_decoder.inFrame();
     const KelvoDecoder::Step step = m_decoder.push(b);
     const quint8 value = m_decoder.lastValue();
-    KelvoFrame frame;
+    std::optional<KelvoFrame> frame;
     if (step == KelvoDecoder::Step::Frame)
-        frame = KelvoFrame::decode(m_decoder.frame(), taggedDecoding());
+        frame.emplace(KelvoFrame::decode(m_decoder.frame(), taggedDecoding()));
 
-    emit ByteReceived(b, wasInMessage);
+    // The monitor listens while it is attached; without a listener the
+    // per-byte signal costs more than decoding the byte.
+    if (m_byteListeners)
+        emit ByteReceived(b, wasInMessage);
 
     switch (step) {
     case KelvoDecoder::Step::Unescaped:
         emit ShiftSequenceReceived(value, true);
         break;
     case KelvoDecoder::Step::CrcError:
-        if (m_deliveryDepth == 0)
+        if (m_deliveryDepth == 0) {
             m_receiveBuffer.Clear();
+            m_shownSerial = 0;
+        }
         emit CrcError();
         break;
     case KelvoDecoder::Step::TooShort:
@@ -654,6 +677,7 @@ void KelvoComm::processByte(quint8 b)
             m_current.fields = KelvoRxFields();
             m_current.raw.clear();
             m_receiveBuffer.Clear();
+            m_shownSerial = 0;
         }
         break;
     case KelvoDecoder::Step::Oversized:
@@ -662,25 +686,42 @@ void KelvoComm::processByte(quint8 b)
                                           m_angezeigterName, m_decoder.options().maxFrameBytes);
         break;
     case KelvoDecoder::Step::Frame:
-        decodeFrame(std::move(frame));
+        decodeFrame(std::move(*frame));
         break;
     default:
         break;
     }
 }
 
-void KelvoComm::showFrame(const KelvoFrame &frame)
+void KelvoComm::connectNotify(const QMetaMethod &signal)
 {
+    if (signal == QMetaMethod::fromSignal(&KelvoComm::ByteReceived))
+        m_byteListeners = true;
+}
+
+void KelvoComm::disconnectNotify(const QMetaMethod &signal)
+{
+    // An invalid method: a disconnect of everything.
+    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&KelvoComm::ByteReceived))
+        m_byteListeners = isSignalConnected(QMetaMethod::fromSignal(&KelvoComm::ByteReceived));
+}
+
+void KelvoComm::showFrame(const KelvoFrame &frame, quint64 serial)
+{
+    if (serial == m_shownSerial)
+        return;
     m_current = frame;
     m_receiveBuffer.AppendBytes(frame.raw, true);
     m_msgBufferRx.AppendBytes(frame.data, true);
+    m_shownSerial = serial;
 }
 
 void KelvoComm::decodeFrame(KelvoFrame frame)
 {
     m_latest = frame;
+    const quint64 serial = ++m_latestSerial;
     if (m_deliveryDepth == 0)
-        showFrame(frame);
+        showFrame(frame, serial);
 
     if (frame.layout == KelvoFrame::Layout::Tagged && m_services.numbering &&
         m_services.numbering->checkMessageNumber(frame.fields))
@@ -688,7 +729,7 @@ void KelvoComm::decodeFrame(KelvoFrame frame)
 
     if (!frame.isCommand() && m_services.replyFlags && m_services.replyFlags->msgReceivedBusy())
         holdWhileBusy();
-    deliver(frame);
+    deliver(frame, serial);
 }
 
 void KelvoComm::holdWhileBusy()
@@ -702,10 +743,14 @@ void KelvoComm::holdWhileBusy()
         QTimer::singleShot(0, this, &KelvoComm::pumpInput);
 }
 
-void KelvoComm::deliver(const KelvoFrame &frame)
+void KelvoComm::deliver(const KelvoFrame &frame, quint64 serial)
 {
-    const KelvoFrame outer = m_current;
-    showFrame(frame);
+    // A nested delivery keeps the frame of the one around it, to show it
+    // again afterwards; at rest the newest frame is shown.
+    const bool nested = m_deliveryDepth > 0;
+    const KelvoFrame outer = nested ? m_current : KelvoFrame();
+    const quint64 outerSerial = m_shownSerial;
+    showFrame(frame, serial);
     {
         DepthGuard depth(m_deliveryDepth);
         if (frame.isCommand())
@@ -715,5 +760,8 @@ void KelvoComm::deliver(const KelvoFrame &frame)
     }
     // The handler that runs around this delivery reads its own frame again;
     // at rest the fields show the newest frame.
-    showFrame(m_deliveryDepth > 0 ? outer : m_latest);
+    if (nested)
+        showFrame(outer, outerSerial);
+    else
+        showFrame(m_latest, m_latestSerial);
 }

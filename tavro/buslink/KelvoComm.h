@@ -309,6 +309,11 @@ signals:
     // them: what the TCP server bridge forwards to its client.
     void transportBytesReceived(const QByteArray &bytes);
 
+protected:
+    // Keep track of whether anything listens to ByteReceived.
+    void connectNotify(const QMetaMethod &signal) override;
+    void disconnectNotify(const QMetaMethod &signal) override;
+
 private:
     void connectLink(KelvoLink *link);
     KelvoLink *writer() const;
@@ -326,9 +331,11 @@ private:
     void pumpInput();
     void processByte(quint8 b);
     void decodeFrame(KelvoFrame frame);
-    void deliver(const KelvoFrame &frame);
+    void deliver(const KelvoFrame &frame, quint64 serial);
     void holdWhileBusy();
-    void showFrame(const KelvoFrame &frame);
+    // Puts a frame into the receive fields and buffers, unless they show it
+    // already (`serial` numbers the decoded frames).
+    void showFrame(const KelvoFrame &frame, quint64 serial);
     bool taggedDecoding() const;
 
     Services m_services;
@@ -368,4 +375,9 @@ private:
     int m_deliveryDepth = 0; // signals of received frames running
     KelvoFrame m_current;    // what the receive fields show
     KelvoFrame m_latest;     // the newest decoded frame
+    quint64 m_latestSerial = 0;
+    // The frame the fields and buffers show; 0 when they show none whole.
+    quint64 m_shownSerial = 0;
+    // Something is connected to ByteReceived (the monitor while attached).
+    bool m_byteListeners = false;
 };

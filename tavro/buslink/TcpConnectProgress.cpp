@@ -2,19 +2,27 @@
 
 #include "modWinsock.h"
 
+TcpConnectProgress::Outcome TcpConnectProgress::settled(int winsockState)
+{
+    switch (winsockState) {
+    case modWinsock::Connected:
+        return Outcome::Connected;
+    case modWinsock::Error:
+        return Outcome::Failed;
+    case modWinsock::Closing:
+        return Outcome::Closed;
+    default:
+        return Outcome::Waiting;
+    }
+}
+
 TcpConnectProgress::Step TcpConnectProgress::tick(int winsockState, const QString &remoteHost)
 {
     Step step;
+    step.outcome = settled(winsockState);
+    if (step.outcome != Outcome::Waiting)
+        return step;
     switch (winsockState) {
-    case modWinsock::Connected:
-        step.outcome = Outcome::Connected;
-        return step;
-    case modWinsock::Error:
-        step.outcome = Outcome::Failed;
-        return step;
-    case modWinsock::Closing:
-        step.outcome = Outcome::Closed;
-        return step;
     case modWinsock::ResolvingHost:
         step.status = QStringLiteral("Searching for host ") + remoteHost;
         break;

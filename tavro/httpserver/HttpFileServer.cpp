@@ -195,6 +195,10 @@ void HttpFileServer::handleRequest()
     m_replyStartedAt = nowMs();
     client->write(reply.body + QByteArray(ReplyEnd));
     emit logEntry(QStringLiteral("Start reply"), QString(), m_requestPath);
+    // What the connection takes goes out now rather than on the next pass of
+    // the event loop; a reply that went out whole ends the connection here.
+    if (m_client)
+        m_client->flush();
     if (m_client && m_client->bytesToWrite() == 0)
         onBytesWritten();
 }

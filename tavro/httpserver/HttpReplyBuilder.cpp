@@ -156,7 +156,9 @@ HttpReplyBuilder::Reply HttpReplyBuilder::buildReply(const QByteArray &request)
         reply.errorNumber = errortext::PathFileAccessError;
         return reply;
     }
-    QByteArray bytes = f.read(MaxFileBytes);
+    // As much as the file holds (within the bound): a read of the bound
+    // itself would reserve 16 MiB for every reply.
+    QByteArray bytes = f.read(qMin<qint64>(f.size(), MaxFileBytes));
     if (!m_config.placeholder.isEmpty()) {
         const QByteArray placeholder = ansi::fromText(m_config.placeholder);
         if (bytes.contains(placeholder))

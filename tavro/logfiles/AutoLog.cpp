@@ -62,7 +62,15 @@ AutoLog::AutoLog(CIniFile &ini, const QString &programFolder, const LogClock &cl
 
 QString AutoLog::dateTimeText() const
 {
-    return datetimetext::dateTimeText(m_clock.now(), m_locale);
+    // Reading the local time and formatting it cost more than writing the
+    // line; within one second of the wall clock the text is the same.
+    const qint64 ms = m_clock.wallMs();
+    const qint64 second = ms >= 0 ? ms / MsPerSecond : (ms - MsPerSecond + 1) / MsPerSecond;
+    if (second != m_stamp.second) {
+        m_stamp.text = datetimetext::dateTimeText(m_clock.now(), m_locale);
+        m_stamp.second = second;
+    }
+    return m_stamp.text;
 }
 
 double AutoLog::stopwatchMs() const

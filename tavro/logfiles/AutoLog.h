@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <limits>
+
 class AutoLogHost;
 class CIniFile;
 class LogClock;
@@ -31,7 +33,11 @@ public:
     void setHost(AutoLogHost *host) { m_host = host; }
     // The locale of the date-time texts and number patterns (the system's
     // unless a test sets another).
-    void setLocale(const QLocale &locale) { m_locale = locale; }
+    void setLocale(const QLocale &locale)
+    {
+        m_locale = locale;
+        m_stamp = Stamp();
+    }
     const QLocale &locale() const { return m_locale; }
 
     // ---- State, under the names the program knows ----
@@ -102,7 +108,8 @@ public:
     // Puts an edited copy in force (log options "Ok") and stores it.
     void applyOptions(const AutoLogOptions &edited);
 
-    // The date-time text of the logs.
+    // The date-time text of the logs. It shows whole seconds, so it is made
+    // once per second of the clock and reused within it.
     QString dateTimeText() const;
     // Closes the files held open (shutdown, tests).
     void closeFiles() { m_files.closeAll(); }
@@ -125,4 +132,11 @@ private:
     // the clock's monotonic counter.
     qint64 m_stopwatchStartNs = 0;
     bool m_stopwatchStarted = false;
+    // The last date-time text and the clock's second it stands for.
+    struct Stamp
+    {
+        qint64 second = std::numeric_limits<qint64>::min();
+        QString text;
+    };
+    mutable Stamp m_stamp;
 };

@@ -14,6 +14,12 @@ public:
         clock_gettime(CLOCK_MONOTONIC, &ts);
         return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
     }
+    qint64 wallMs() const override
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_REALTIME, &ts);
+        return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    }
 };
 
 } // namespace

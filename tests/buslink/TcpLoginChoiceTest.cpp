@@ -141,4 +141,14 @@ TEST(TcpConnectProgressTest, EachStateEndsTheWaitOrSetsTheStatus)
     }
 }
 
+TEST(TcpConnectProgressTest, ASocketEventSettlesOnlyAConnectedFailedOrClosedSocket)
+{
+    using O = TcpConnectProgress::Outcome;
+    EXPECT_EQ(TcpConnectProgress::settled(modWinsock::Connected), O::Connected);
+    EXPECT_EQ(TcpConnectProgress::settled(modWinsock::Error), O::Failed);
+    EXPECT_EQ(TcpConnectProgress::settled(modWinsock::Closing), O::Closed);
+    for (int state : {modWinsock::ResolvingHost, modWinsock::Connecting, modWinsock::Open})
+        EXPECT_EQ(TcpConnectProgress::settled(state), O::Waiting) << state;
+}
+
 } // namespace

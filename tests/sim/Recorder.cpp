@@ -16,7 +16,11 @@ qint64 Recorder::nowNs() const
 void Recorder::record(RecordEntry entry)
 {
     entry.timeNs = nowNs();
-    m_entries.push_back(entry);
+    // A socket read hands its bytes over in the socket's block; kept as they
+    // are, a few bytes would hold the whole block as long as the entry.
+    entry.bytes.squeeze();
+    entry.frame.squeeze();
+    m_entries.push_back(std::move(entry));
     while (int(m_entries.size()) > m_limit)
         m_entries.pop_front();
     emit recorded(m_entries.back());

@@ -75,11 +75,35 @@ void frmTcpConnect::timerTick()
     const TcpConnectProgress::Step step =
         m_progress.tick(m_winsockState(), m_remoteHost ? m_remoteHost() : QString());
     if (step.outcome != TcpConnectProgress::Outcome::Waiting) {
-        m_timer->stop();
-        m_outcome = step.outcome;
-        accept();
+        finish(step.outcome);
         return;
     }
     m_lblStatus->setText(step.status);
     m_image->setPixmap(m_pictures[step.picture - 1]);
+}
+
+void frmTcpConnect::socketChanged()
+{
+    // Only while the dialog waits (not after it ended or was cancelled).
+    if (!isVisible() || m_outcome != TcpConnectProgress::Outcome::Waiting ||
+        TcpConnectProgress::settled(m_winsockState()) == TcpConnectProgress::Outcome::Waiting)
+        return;
+    // The window ends a moment later rather than merely flashing up.
+    m_timer->stop();
+    QTimer::singleShot(TcpConnectProgress::kSettledShowMs, this, [this] {
+        if (!isVisible() || m_outcome != TcpConnectProgress::Outcome::Waiting)
+            return;
+        const TcpConnectProgress::Outcome outcome = TcpConnectProgress::settled(m_winsockState());
+        if (outcome == TcpConnectProgress::Outcome::Waiting)
+            m_timer->start();
+        else
+            finish(outcome);
+    });
+}
+
+void frmTcpConnect::finish(TcpConnectProgress::Outcome outcome)
+{
+    m_timer->stop();
+    m_outcome = outcome;
+    accept();
 }

@@ -14,8 +14,9 @@ class QTimer;
 
 // "TCP connect" while the socket connects: a status line and a small
 // animation, refreshed from the socket's state every 500 ms. It closes when
-// the connection stands, fails or is closed by the remote side; "Cancel"
-// only closes it (the attempt goes on in the socket).
+// the connection stands, fails or is closed by the remote side (at once when
+// told through socketChanged(), else on the next tick); "Cancel" only closes
+// it (the attempt goes on in the socket).
 class frmTcpConnect : public QDialog
 {
     Q_OBJECT
@@ -32,8 +33,13 @@ public:
 
     // One look at the socket (Timer1's tick).
     void timerTick();
+    // The socket's state changed (connected, closed, failed): the dialog
+    // ends at once when that settles the wait.
+    void socketChanged();
 
 private:
+    void finish(TcpConnectProgress::Outcome outcome);
+
     std::function<int()> m_winsockState;
     std::function<QString()> m_remoteHost;
     TcpConnectProgress m_progress;

@@ -30,6 +30,7 @@ frmHttp::frmHttp(Setup setup, QWidget *parent)
     , m_server(m_builder)
     , m_txtLog(new QTextEdit(this))
     , m_timerServer(new QTimer(this))
+    , m_renderTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("frmHttp"));
     setWindowTitle(httpcaption::initialCaption());
@@ -59,6 +60,13 @@ frmHttp::frmHttp(Setup setup, QWidget *parent)
 
     m_txtLog->setObjectName(QStringLiteral("txtLog"));
     m_txtLog->setReadOnly(true);
+    // A log is never undone; the history would grow with every entry.
+    m_txtLog->setUndoRedoEnabled(false);
+    // Entries go into the document at once; the view scrolls to the end and
+    // repaints once per pass of this timer, however many came meanwhile.
+    m_renderTimer->setSingleShot(true);
+    m_renderTimer->setInterval(RenderIntervalMs);
+    connect(m_renderTimer, &QTimer::timeout, this, &frmHttp::renderLog);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setMenuBar(menuBar);
@@ -143,7 +151,17 @@ void frmHttp::logEntry(const QString &black, const QString &red, const QString &
         if (m_setup.writeLog && m_setup.appendToLogFile)
             m_setup.appendToLogFile(m_logFile, *text);
     }
+    if (!m_renderTimer->isActive()) {
+        m_txtLog->viewport()->setUpdatesEnabled(false);
+        m_renderTimer->start();
+    }
+}
+
+void frmHttp::renderLog()
+{
+    m_renderTimer->stop();
     m_txtLog->moveCursor(QTextCursor::End);
+    m_txtLog->viewport()->setUpdatesEnabled(true);
 }
 
 bool frmHttp::askClosing()

@@ -63,6 +63,8 @@ public:
     // The event log view is cut by this many characters once it holds more.
     static constexpr int MaxLogChars = 20000;
     static constexpr int CaptionRefreshMs = 500;
+    // The event log view catches up with its entries this often.
+    static constexpr int RenderIntervalMs = 30;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -70,6 +72,7 @@ protected:
 private:
     void refreshCaption();
     void logEntry(const QString &black, const QString &red, const QString &blue);
+    void renderLog();
     bool askClosing();
 
     Setup m_setup;
@@ -79,6 +82,7 @@ private:
     QTextEdit *m_txtLog;
     QAction *m_writeLogItem;
     QTimer *m_timerServer;
+    QTimer *m_renderTimer;
     QString m_logFile;
     int m_lastStateShown = -1;
     bool m_closingFromProgram = false;

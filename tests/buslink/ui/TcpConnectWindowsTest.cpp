@@ -260,6 +260,43 @@ TEST(TcpConnectWindowsTest, ConnectAgainstTheSimulatorOpensTheConnection)
     EXPECT_EQ(w.rig.ini.GetNumber("Options", "connectionType", 0), 2);
 }
 
+TEST(TcpConnectWindowsTest, TheConnectionIsTakenWhenItStandsNotOnTheNextTick)
+{
+    LinkConfig link;
+    link.name = QStringLiteral("tcp");
+    link.kind = LinkKind::TcpServer;
+    link.port = freeLowPort(QAbstractSocket::TcpSocket, QHostAddress::LocalHost);
+    auto sim = startSimulator(link);
+    WindowsRig w;
+    // A tick far beyond the test: only the socket's own event can end the
+    // progress dialog; the watchdog cancels it otherwise.
+    w.windows.tickMs = 600000;
+    w.useWindows();
+    ModalAnswers answers;
+    answers.login = [&](frmTcpLogin &dialog) {
+        typeInto(dialog, "cbRemoteHost", QStringLiteral("127.0.0.1"));
+        typeInto(dialog, "cbRemotePort", QString::number(sim->link(QStringLiteral("tcp"))->port()));
+        clickConnect(dialog);
+    };
+    bool cancelledByWatchdog = false;
+    QTimer watchdog;
+    watchdog.setInterval(kWaitMs);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        if (auto *dialog = qobject_cast<frmTcpConnect *>(QApplication::activeModalWidget())) {
+            cancelledByWatchdog = true;
+            dialog->reject();
+        }
+    });
+    watchdog.start();
+
+    w.rig.conn().tcpUdpConnect();
+    EXPECT_FALSE(cancelledByWatchdog);
+    EXPECT_EQ(answers.seen, QStringList({"frmTcpLogin", "frmTcpConnect"}));
+    ASSERT_TRUE(w.rig.state().connectionOpen);
+    EXPECT_EQ(w.rig.conn().dcBus().transports().WinsockState(), modWinsock::Connected);
+    EXPECT_EQ(w.rig.window.versionRequests, 1);
+}
+
 TEST(TcpConnectWindowsTest, ARefusedPortShowsTheNetworkErrorAndStaysClosed)
 {
     const quint16 port = freeLowPort(QAbstractSocket::TcpSocket, QHostAddress::LocalHost);

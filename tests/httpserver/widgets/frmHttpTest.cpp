@@ -1,8 +1,13 @@
 #include "frmHttp.h"
 #include "MsgBox.h"
 #include "TestSupport.h"
+#include "WaitUntil.h"
 #include "modWinsock.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -63,6 +68,55 @@ TEST(frmHttpTest, EventLogIsCutAndWrittenToItsFile)
     EXPECT_TRUE(text.endsWith(QStringLiteral("next\n")) || text.endsWith(QStringLiteral("next")));
     window.closeFromProgram();
     EXPECT_EQ(boxes.size(), 0);
+}
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+TEST(frmHttpTest, EventLogKeepsNoUndoHistoryAndRepaintsOncePerPass)
+{
+    QStringList boxes, written;
+    int answer = MsgBox::Yes;
+    frmHttp::Setup setup = setupFor(boxes, answer, written);
+    setup.writeLog = false;
+    frmHttp window(setup);
+    window.show();
+    PaintCounter counter;
+    window.txtLog()->viewport()->installEventFilter(&counter);
+    QCoreApplication::processEvents();
+    counter.paints = 0;
+
+    // Entries as a busy server logs them, the events running in between.
+    constexpr int kEntries = 200;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (int i = 0; i < kEntries; ++i) {
+        emit window.server().logEntry(QStringLiteral("Connection from 127.0.0.1"),
+                                      QStringLiteral("GET /index.html"),
+                                      QStringLiteral("Reply sent"));
+        QCoreApplication::processEvents();
+    }
+    const qint64 passes = elapsed.elapsed() / frmHttp::RenderIntervalMs + 1;
+    EXPECT_LE(counter.paints, passes);
+    // Every entry is in the document at once; none leaves an undo step.
+    EXPECT_TRUE(window.txtLog()->toPlainText().endsWith(QStringLiteral("Reply sent\n")) ||
+                window.txtLog()->toPlainText().endsWith(QStringLiteral("Reply sent")));
+    EXPECT_EQ(window.txtLog()->document()->availableUndoSteps(), 0);
+    // The view catches up on its next pass.
+    ASSERT_EQ(waitUntil([&] { return counter.paints > 0; }, 5000), WaitResult::Satisfied);
+    window.closeFromProgram();
 }
 
 } // namespace

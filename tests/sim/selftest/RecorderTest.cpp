@@ -72,4 +72,28 @@ TEST(Recorder, KeepsFramesWithBadCrcAndStaysBounded)
     EXPECT_EQ(rec.entries().back().direction, RecordEntry::Direction::Sent);
 }
 
+TEST(Recorder, KeepsOnlyTheBytesOfEachEntryNotTheReadBlockTheyCameIn)
+{
+    // A socket read hands a few bytes over in a block of tens of kB; the
+    // recorder at its bound of 100,000 entries must not keep the blocks.
+    Recorder rec;
+    constexpr int kEntries = 1000;
+    constexpr qsizetype kReadBlock = 32768;
+    for (int i = 0; i < kEntries; ++i) {
+        RecordEntry entry;
+        entry.bytes.reserve(kReadBlock);
+        entry.bytes.append("\xFD\x3F\x11\x02\x00\x12\x34\x56\xFE", 9);
+        entry.frame.reserve(kReadBlock);
+        entry.frame.append(entry.bytes);
+        rec.record(entry);
+    }
+    qsizetype kept = 0;
+    for (const RecordEntry &e : rec.entries()) {
+        EXPECT_EQ(e.bytes.size(), 9);
+        EXPECT_EQ(e.frame, e.bytes);
+        kept += e.bytes.capacity() + e.frame.capacity();
+    }
+    EXPECT_LE(kept, qsizetype(kEntries) * 2 * 64);
+}
+
 } // namespace

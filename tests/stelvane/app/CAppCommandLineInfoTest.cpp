@@ -2,6 +2,7 @@
 #include "CChunkFile.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 
@@ -199,6 +200,39 @@ TEST(CommandLine, OptionFiles)
     Parsed t;
     t.info.setProgramPath(dir + QStringLiteral("/other"));
     EXPECT_FALSE(t.info.LoadIniOptions());
+}
+
+TEST(CommandLine, TheWorkingFoldersOptionFileMayNotWriteFilesOrRunPrograms)
+{
+    const QString dir = testsupport::freshDir(QStringLiteral("optfiles_cwd"));
+    const QString work = dir + QStringLiteral("/download");
+    const QString program = dir + QStringLiteral("/program");
+    QDir().mkpath(work);
+    QDir().mkpath(program);
+    const QString victim = dir + QStringLiteral("/victim.txt");
+    const auto write = [](const QString &path, const QByteArray &text) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(work + QStringLiteral("/stelvane.ini"),
+          "-L:" + victim.toLocal8Bit() + "\n-L\n-COMPILER:/bin/sh\n-c5\n");
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(work);
+    Parsed p;
+    p.info.setProgramPath(program + QStringLiteral("/stelvane"));
+    EXPECT_TRUE(p.info.LoadIniOptions());
+    QDir::setCurrent(before);
+    EXPECT_EQ(p.info.m_strPort, QStringLiteral("COM5")) << "other options are read";
+    EXPECT_TRUE(p.info.m_strLogFile.isEmpty());
+    EXPECT_FALSE(p.info.m_bCompilerSet);
+
+    // The program's own option file may set them.
+    write(program + QStringLiteral("/stelvane.ini"), "-L:" + victim.toLocal8Bit() + "\n");
+    Parsed q;
+    q.info.setProgramPath(program + QStringLiteral("/stelvane"));
+    EXPECT_TRUE(q.info.LoadIniOptions());
+    EXPECT_EQ(q.info.m_strLogFile, victim);
 }
 
 namespace {

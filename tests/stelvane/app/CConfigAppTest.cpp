@@ -1,18 +1,23 @@
 #include "CConfigApp.h"
 #include "ActivityQueue.h"
+#include "CDeviceList.h"
 #include "CMainFrame.h"
 #include "MainFrameServices.h"
 #include "RegistryStore.h"
 #include "StelvaneCommands.h"
 #include "TestSupport.h"
+#include "WorkerHost.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -95,14 +100,14 @@ TEST(ConfigApp, RegistrySettingsAtStartAndExit)
         f.store("baudrate", "4");
         f.store("portname", "COM5");
         ASSERT_TRUE(f.app->InitInstance({}));
-        EXPECT_EQ(f.app->m_connection.baud, 38400u);
-        EXPECT_EQ(f.app->m_connection.port, QStringLiteral("COM5"));
+        EXPECT_EQ(f.app->connection().baud, 38400u);
+        EXPECT_EQ(f.app->connection().port, QStringLiteral("COM5"));
     }
     {
         Fixture f("app_reg2");
         f.store("baudrate", "4");
         ASSERT_TRUE(f.app->InitInstance({QStringLiteral("-b57600"), QStringLiteral("-a3F")}));
-        EXPECT_EQ(f.app->m_connection.baud, 57600u);
+        EXPECT_EQ(f.app->connection().baud, 57600u);
         f.app->SetConnection(0x21, QStringLiteral("COM9"), 14400);
         EXPECT_EQ(f.app->ExitInstance(), 0);
         EXPECT_EQ(f.stored("baudrate"), QStringLiteral("4")) << "14400 is no multiple of 9600";
@@ -117,7 +122,7 @@ TEST(ConfigApp, RegistrySettingsAtStartAndExit)
         Fixture f("app_reg3");
         f.store("portname", "COM5");
         ASSERT_TRUE(f.app->InitInstance({QStringLiteral("-c")}));
-        EXPECT_EQ(f.app->m_connection.port, QStringLiteral("COM5"));
+        EXPECT_EQ(f.app->connection().port, QStringLiteral("COM5"));
     }
 }
 
@@ -230,6 +235,54 @@ TEST(ConfigApp, CommandsStartJobsThroughTheWorker)
     EXPECT_EQ(CConfigApp::baudForButton(1009), 9600u);
     EXPECT_EQ(CConfigApp::baudForButton(1016), 921600u);
     EXPECT_EQ(CConfigApp::baudForButton(1017), 0u);
+}
+
+// The connection lives in the device list: what the application sets, the
+// list's selections change and the settings save are one record.
+TEST(ConfigApp, TheConnectionIsTheDeviceListsRecord)
+{
+    Fixture f("app_connection");
+    FakeFrame frame;
+    FakeWorker worker;
+    ASSERT_TRUE(f.app->InitInstance({QStringLiteral("-c9"), QStringLiteral("-a21")}));
+    CDeviceList devices;
+    f.app->setDeviceList(&devices);
+    f.app->setMainFrame(&frame);
+    f.app->setWorker(&worker);
+    EXPECT_EQ(devices.GetConnectionPort(), "COM9");
+    EXPECT_EQ(devices.GetConnectionAddress(), 0x21);
+
+    // A device selected in the list is what the settings save.
+    auto *device = new CDeviceInfo(0x33, QStringLiteral("COM3"), 57600);
+    device->m_serial = 7;
+    device->m_type = 0x2046;
+    CDeviceInfo *merged = devices.Merge(device);
+    devices.SetSelected(merged);
+    EXPECT_EQ(f.app->connection().port, "COM3");
+    // A COM port row passes address 0: it is stored, not the previous one.
+    f.app->SetConnection(0, QStringLiteral("COM3"), 115200);
+    EXPECT_EQ(f.app->connection().address, 0);
+    EXPECT_EQ(devices.GetSelectedDevice(), nullptr) << "the connection record, not device 33";
+
+    // 0x9005 selects the record it names.
+    f.app->OnWorkerNotify(CConfigApp::NotifySelect, recordValue(merged));
+    EXPECT_EQ(f.app->GetSelectedDevice(), merged);
+    f.app->SetConnection(0x33, QStringLiteral("COM3"), 57600);
+    EXPECT_EQ(f.app->ExitInstance(), 0);
+    EXPECT_EQ(f.stored("portname"), QStringLiteral("COM3"));
+    EXPECT_EQ(f.stored("baudrate"), QStringLiteral("6"));
+    EXPECT_EQ(f.stored("kelvoadr"), QStringLiteral("51"));
+
+    // Both searches mark every entry as not reported before they start.
+    merged->m_flags = CDeviceInfo::FlagReported;
+    ASSERT_TRUE(f.app->OnCommand(TcpSearch));
+    EXPECT_EQ(merged->m_flags & 3u, quint32(CDeviceInfo::FlagNotReported));
+    merged->m_flags = CDeviceInfo::FlagReported;
+    ASSERT_TRUE(f.app->OnCommand(SearchAddresses));
+    EXPECT_EQ(merged->m_flags & 3u, quint32(CDeviceInfo::FlagNotReported));
+    f.app->setWorker(nullptr);
+    f.app->setMainFrame(nullptr);
+    f.app->setDeviceList(nullptr);
 }
 
 TEST(ConfigApp, AutoStartWaitsForABusyWorkerAtMostOneAndAHalfSeconds)
@@ -492,4 +545,30 @@ TEST(StelvaneProgram, HelpAndBadOptionEndTheProgram)
     EXPECT_EQ(bad.out.count("Options:"), 1) << "the help is shown once";
     EXPECT_FALSE(QFile::exists(config + QStringLiteral("/stelvane/registry.ini")))
         << "a run that ends with the help saves nothing";
+}
+
+TEST(MainFrame, AnErrorBoxHasItsTitleTheErrorIconAndStaysOnTop)
+{
+    Fixture f("frame_error_box");
+    ASSERT_TRUE(f.app->InitInstance({}));
+    CMainFrame frame(*f.app);
+    QString title;
+    int icon = -1;
+    bool onTop = false;
+    // The box runs its own loop; it is read and closed once it shows.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            icon = int(box->icon());
+            onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            box->reject();
+        }
+    });
+    closer.start(5);
+    frame.postErrorBox(QStringLiteral("ATTENTION:  Windows Error #99"), QStringLiteral("Error"));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return icon >= 0; }));
+    EXPECT_EQ(title, "Error");
+    EXPECT_EQ(icon, int(QMessageBox::Critical));
+    EXPECT_TRUE(onTop);
 }

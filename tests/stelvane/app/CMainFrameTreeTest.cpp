@@ -1,19 +1,17 @@
-#include "AppWorkerHost.h"
 #include "CBusWorker.h"
-#include "CCommPort.h"
-#include "CCommPortControl.h"
 #include "CConfigApp.h"
+#include "CConfigJobs.h"
 #include "CDeviceList.h"
 #include "CLeftView.h"
 #include "CMainFrame.h"
 #include "CProgressWnd.h"
 #include "CStatusSink.h"
-#include "ComPortMap.h"
+#include "ProgramOnSim.h"
 #include "RegistryStore.h"
-#include "SimThread.h"
 #include "StelvaneCommands.h"
+#include "StelvaneProgram.h"
+#include "StelvaneSimRig.h"
 #include "TestSupport.h"
-#include "WorkerActivityQueue.h"
 #include "WorkerFakes.h"
 
 #include <QAction>
@@ -33,72 +31,44 @@ namespace {
 
 using testsupport::spinUntil;
 
-// The program's objects as main() wires them, on the simulator behind COM9.
+// The program as main() builds it (the page column a plain text browser),
+// on the simulator behind COM9.
 struct FrameFixture : ::testing::Test
 {
     QString dir;
-    std::unique_ptr<SimThread> sim;
-    std::unique_ptr<ComPortMap> map;
+    StelvaneSimRig rig;
     std::unique_ptr<RegistryStore> registry;
-    std::unique_ptr<CConfigApp> app;
-    CDeviceList devices;
-    std::unique_ptr<CCommPort> port;
-    std::unique_ptr<CCommPortControl> control;
     InstantWorkerClock clock;
-    std::unique_ptr<AppWorkerHost> host;
-    std::unique_ptr<CBusWorker> worker;
-    std::unique_ptr<WorkerActivityQueue> activities;
-    std::unique_ptr<CMainFrame> frame;
+    std::unique_ptr<StelvaneProgram> program;
+    CConfigApp *app = nullptr;
+    CBusWorker *worker = nullptr;
+    CMainFrame *frame = nullptr;
+
+    CDeviceList &devices() { return program->devices(); }
 
     void start(bool holdOpen)
     {
-        SimConfig config;
-        config.devices = {stelvaneDevice(0x21)};
-        LinkConfig line;
-        line.name = "line";
-        line.kind = LinkKind::Pty;
-        config.links.push_back(line);
-        sim = std::make_unique<SimThread>(config);
-        const QString slave = sim->begin();
-        ASSERT_FALSE(slave.isEmpty());
-        qputenv("TAVRO_COMPORTS", ("COM9=" + slave).toUtf8());
-        map = std::make_unique<ComPortMap>(testsupport::scratchDir() + "/comports.ini");
+        ASSERT_TRUE(rig.begin(StelvaneSimRig::lineWith({stelvaneDevice(0x21)})));
         dir = testsupport::freshDir(QStringLiteral("frame_tree"));
         registry = std::make_unique<RegistryStore>(QStringLiteral("stelvane"),
                                                    dir + "/registry.ini", dir + "/machine.ini");
-        app = std::make_unique<CConfigApp>(*registry);
-        app->m_options.setProgramPath(dir + QStringLiteral("/stelvane"));
-        ASSERT_TRUE(app->InitInstance({QStringLiteral("-c9"), QStringLiteral("-b9600")}));
-        app->setDeviceList(&devices);
-        CCommPort::Options o;
-        o.comPorts = map.get();
-        o.settleDelayMs = 1;
-        port = std::make_unique<CCommPort>(std::move(o));
-        control = std::make_unique<CCommPortControl>(*port);
-        host = std::make_unique<AppWorkerHost>(*app);
-        worker = std::make_unique<CBusWorker>(*control, devices, host.get(), clock,
-                                              CBusWorker::Settings{holdOpen, false});
-        activities = std::make_unique<WorkerActivityQueue>(*worker, devices);
-        app->setStatusLine(&worker->statusLine());
-        ASSERT_TRUE(worker->StartThread());
-        app->setWorker(activities.get());
-        frame = std::make_unique<CMainFrame>(*app);
+        StelvaneProgram::Setup setup = programOnSim(rig, dir, *registry, clock);
+        setup.htmlView = false;
+        program = std::make_unique<StelvaneProgram>(std::move(setup));
+        QStringList options{QStringLiteral("-c9"), QStringLiteral("-b9600")};
+        if (holdOpen)
+            options << QStringLiteral("-holdopen");
+        ASSERT_TRUE(program->Init(options));
+        ASSERT_TRUE(program->Start());
+        app = &program->app();
+        worker = &program->worker();
+        frame = program->frame();
         frame->show();
     }
     void TearDown() override
     {
-        if (app) {
-            app->setWorker(nullptr);
-            app->setStatusLine(nullptr);
-        }
-        if (worker)
-            worker->StopThread(5000);
-        frame.reset();
-        worker.reset();
-        activities.reset();
-        port.reset();
-        sim.reset();
-        qunsetenv("TAVRO_COMPORTS");
+        program.reset();
+        rig.end();
     }
     bool enabled(int id) { return frame->actions(id).value(0)->isEnabled(); }
     QTreeWidgetItem *itemLabelled(const QString &prefix)
@@ -129,7 +99,7 @@ TEST_F(FrameFixture, TheTreeShowsThePortAndTheDeviceFoundOnIt)
     EXPECT_TRUE(device->parent()->text(0).startsWith("COM9"));
     // The found device became the selection and the highlighted item.
     ASSERT_TRUE(spinUntil([&] { return frame->tree()->currentItem() == device; }));
-    EXPECT_EQ(CLeftView::nodeOf(device), devices.GetSelectedDevice());
+    EXPECT_EQ(CLeftView::nodeOf(device), devices().GetSelectedDevice());
     EXPECT_EQ(frame->statusBar()->currentMessage(), "COM9, 9600 Bd");
 
     // Menu enabling follows the kind of the selection: a device on a COM port,
@@ -137,13 +107,13 @@ TEST_F(FrameFixture, TheTreeShowsThePortAndTheDeviceFoundOnIt)
     EXPECT_TRUE(enabled(stelvanecmd::ResetDevice));
     EXPECT_TRUE(enabled(stelvanecmd::ShowVersion));
     // the " OFFLINE" root (top level, no device),
-    frame->tree()->SelectNode(devices.Root());
+    frame->tree()->SelectNode(devices().Root());
     frame->updateCommandUi();
     EXPECT_FALSE(enabled(stelvanecmd::ResetDevice));
     EXPECT_TRUE(enabled(stelvanecmd::ShowVersion));
     ASSERT_TRUE(spinUntil([&] { return frame->statusBar()->currentMessage() == "Ready"; }));
     // and a file entry (neither).
-    CDeviceInfo *file = devices.AddFile(dir + "/saved.defg");
+    CDeviceInfo *file = devices().AddFile(dir + "/saved.defg");
     frame->tree()->Refresh(nullptr);
     frame->tree()->SelectNode(file);
     frame->updateCommandUi();
@@ -158,15 +128,15 @@ TEST_F(FrameFixture, ARightClickSelectsTheDeviceAnEmptyPlaceNothing)
     frame->actions(stelvanecmd::ShowVersion).value(0)->trigger();
     ASSERT_TRUE(spinUntil([&] { return itemLabelled("ADR 21") != nullptr; }));
     CLeftView *tree = frame->tree();
-    tree->SelectNode(devices.Root());
+    tree->SelectNode(devices().Root());
     QCoreApplication::processEvents();
-    CDeviceInfo *before = devices.GetSelected();
+    CDeviceInfo *before = devices().GetSelected();
     EXPECT_FALSE(tree->ShowContextMenu(QPoint(5, tree->viewport()->height() - 2), false));
-    EXPECT_EQ(devices.GetSelected(), before);
+    EXPECT_EQ(devices().GetSelected(), before);
     QTreeWidgetItem *device = itemLabelled("ADR 21");
     const QRect rect = tree->visualItemRect(device);
     EXPECT_TRUE(tree->ShowContextMenu(rect.center(), false));
-    EXPECT_EQ(devices.GetSelected(), CLeftView::nodeOf(device));
+    EXPECT_EQ(devices().GetSelected(), CLeftView::nodeOf(device));
     EXPECT_EQ(tree->currentItem(), device);
 }
 

@@ -6,29 +6,20 @@
 // device and page A is shown again, a COM port row's button finds the device
 // and shows it, and a tree click shows the page of the clicked device.
 
-#include "AppPageSources.h"
-#include "AppWorkerHost.h"
-#include "CBusSearch.h"
 #include "CBusWorker.h"
-#include "CCommPort.h"
-#include "CCommPortControl.h"
 #include "CConfigApp.h"
 #include "CConfigJobs.h"
-#include "CDeviceConfig.h"
 #include "CDeviceList.h"
 #include "CHmView.h"
-#include "CHtmlWriter.h"
 #include "CLeftView.h"
 #include "CMainFrame.h"
-#include "CPageController.h"
-#include "CPageStore.h"
-#include "ComPortList.h"
-#include "ComPortMap.h"
 #include "ConfigurableDevice.h"
+#include "ProgramOnSim.h"
 #include "RegistryStore.h"
 #include "StelvaneCommands.h"
+#include "StelvaneProgram.h"
+#include "StelvaneSimRig.h"
 #include "TestSupport.h"
-#include "WorkerActivityQueue.h"
 #include "WorkerFakes.h"
 
 #include <QApplication>
@@ -60,79 +51,40 @@ using testsupport::spinUntil;
 struct PagesFixture : ::testing::Test
 {
     QString dir;
-    std::unique_ptr<SimThread> sim;
+    StelvaneSimRig rig;
     std::shared_ptr<SimConfigAreas> areas;
-    std::unique_ptr<ComPortMap> map;
-    std::unique_ptr<ComPortList> comPorts;
     std::unique_ptr<RegistryStore> registry;
-    std::unique_ptr<CConfigApp> app;
-    CDeviceList devices;
-    std::unique_ptr<CCommPort> port;
-    std::unique_ptr<CCommPortControl> control;
     InstantWorkerClock clock;
-    std::unique_ptr<AppWorkerHost> host;
-    std::unique_ptr<CBusWorker> worker;
-    std::unique_ptr<WorkerActivityQueue> activities;
-    CPageStore store;
-    CHtmlWriter writer{&store};
-    CDeviceConfig model;
-    std::unique_ptr<CConfigJobs> jobs;
-    std::unique_ptr<CBusSearch> search;
-    std::unique_ptr<AppPageSources> sources;
-    std::unique_ptr<CMainFrame> frame;
+    std::unique_ptr<StelvaneProgram> program;
+    CConfigApp *app = nullptr;
+    CBusWorker *worker = nullptr;
+    CMainFrame *frame = nullptr;
     // Boxes the program showed (closed at once, so nothing waits for them).
     QStringList boxes;
     QTimer boxCloser;
+    bool deviceSilentElsewhere = false;
+
+    CDeviceList &devices() { return program->devices(); }
 
     void start(const QStringList &options, quint32 deviceBaud = 9600)
     {
         SimConfig config = configurable::lineWithDevice(DeviceAddress);
         config.devices[0].baudRate = int(deviceBaud);
-        sim = std::make_unique<SimThread>(config);
-        const QString slave = sim->begin();
-        ASSERT_FALSE(slave.isEmpty());
+        config.devices[0].noiseAtOtherRates = !deviceSilentElsewhere;
+        ASSERT_TRUE(rig.begin(config));
         areas = configurable::makeAreas();
-        installConfigAreaPersona(*sim->device("dev"), areas);
-        qputenv("TAVRO_COMPORTS", ("COM9=" + slave).toUtf8());
+        installConfigAreaPersona(*rig.sim->device("dev"), areas);
         dir = testsupport::freshDir(QStringLiteral("frame_pages"));
-        map = std::make_unique<ComPortMap>(dir + "/comports.ini");
-        comPorts = std::make_unique<ComPortList>(map.get());
         registry = std::make_unique<RegistryStore>(QStringLiteral("stelvane"),
                                                    dir + "/registry.ini", dir + "/machine.ini");
-        app = std::make_unique<CConfigApp>(*registry);
-        app->m_options.setProgramPath(dir + QStringLiteral("/stelvane"));
-        ASSERT_TRUE(app->InitInstance(options));
-        devices.AddSerialPorts(*comPorts);
-        app->setDeviceList(&devices);
-        CCommPort::Options o;
-        o.comPorts = map.get();
-        o.settleDelayMs = 1;
-        port = std::make_unique<CCommPort>(std::move(o));
-        control = std::make_unique<CCommPortControl>(*port);
-        host = std::make_unique<AppWorkerHost>(*app);
-        worker =
-            std::make_unique<CBusWorker>(*control, devices, host.get(), clock,
-                                         CBusWorker::Settings{false, app->m_options.m_bZuxMode});
-        worker->SetTarget(app->m_options.m_strPort, app->m_options.m_nBaudRate,
-                          app->m_options.m_nBusAddress);
-        activities = std::make_unique<WorkerActivityQueue>(*worker, devices);
-        activities->setPageObject(std::make_shared<CfgPageJob>(CHmView::PageA));
-        model.SetHtmlWriter(&writer);
-        jobs = std::make_unique<CConfigJobs>(*worker, model, host.get(),
-                                             CConfigJobs::Folders{dir + "/common", dir + "/user"});
-        jobs->Install();
-        search = std::make_unique<CBusSearch>(*worker);
-        search->Install();
-        app->setStatusLine(&worker->statusLine());
-        ASSERT_TRUE(worker->StartThread());
-        app->setWorker(activities.get());
-        sources = std::make_unique<AppPageSources>(*app, comPorts.get(), "v1.25");
-        CMainFrame::PageParts parts;
-        parts.model = &model;
-        parts.store = &store;
-        parts.writer = &writer;
-        parts.sources = sources.get();
-        frame = std::make_unique<CMainFrame>(*app, std::move(parts));
+        StelvaneProgram::Setup setup = programOnSim(rig, dir, *registry, clock);
+        setup.errorBox = [this](const QString &text, const QString &) { boxes << text; };
+        program = std::make_unique<StelvaneProgram>(std::move(setup));
+        ASSERT_TRUE(program->Init(options));
+        ASSERT_TRUE(program->Start());
+        app = &program->app();
+        worker = &program->worker();
+        frame = program->frame();
         frame->resize(1000, 700);
         frame->show();
         QObject::connect(&boxCloser, &QTimer::timeout, [this] {
@@ -147,20 +99,8 @@ struct PagesFixture : ::testing::Test
     {
         boxCloser.stop();
         EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
-        if (app) {
-            app->setWorker(nullptr);
-            app->setStatusLine(nullptr);
-        }
-        if (worker)
-            worker->StopThread(5000);
-        frame.reset();
-        search.reset();
-        jobs.reset();
-        worker.reset();
-        activities.reset();
-        port.reset();
-        sim.reset();
-        qunsetenv("TAVRO_COMPORTS");
+        program.reset();
+        rig.end();
     }
 
     QWebEngineView *browser() { return frame->htmlView()->browser(); }
@@ -214,7 +154,7 @@ TEST_F(PagesFixture, ConnectShowsTheDevicePageAndApplyWritesTheChangedValue)
     ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300"); })) << shownText().toStdString();
     EXPECT_EQ(field("v2"), "7");
     EXPECT_GE(areas->descriptionBlocks(), 3);
-    CDeviceInfo *device = devices.GetSelectedDevice();
+    CDeviceInfo *device = devices().GetSelectedDevice();
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->m_address, DeviceAddress);
     // The tree highlights the device the page shows.
@@ -250,6 +190,9 @@ TEST_F(PagesFixture, ConnectShowsTheDevicePageAndApplyWritesTheChangedValue)
 TEST_F(PagesFixture, AComPortRowSearchesThePortAndShowsTheOneDeviceFound)
 {
     // The start connection names another port; the row of COM9 searches it.
+    // (The device is silent at the other rates, so the search spends its
+    // time where the device is.)
+    deviceSilentElsewhere = true;
     start({"-c1", "-b9600"}, 115200);
     ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
     // The row's button carries the port name; its number is 100 + the port's
@@ -269,8 +212,15 @@ TEST_F(PagesFixture, AComPortRowSearchesThePortAndShowsTheOneDeviceFound)
     quint32 baud = 0;
     app->GetConnection(&address, &portName, &baud);
     EXPECT_EQ(portName, "COM9");
-    EXPECT_EQ(devices.GetSelectedDevice()->m_baud, 115200u);
+    EXPECT_EQ(devices().GetSelectedDevice()->m_baud, 115200u);
     EXPECT_FALSE(app->m_bSearchRunning);
+    // Quitting saves the connection the search selected: device 21 on COM9
+    // at 115200 Bd.
+    program->Exit();
+    const QString key = QLatin1String(CConfigApp::RegistryKey);
+    EXPECT_EQ(registry->userValue(key, "portname").value_or(""), "COM9");
+    EXPECT_EQ(registry->userValue(key, "baudrate").value_or(""), "12");
+    EXPECT_EQ(registry->userValue(key, "kelvoadr").value_or(""), "33");
 }
 
 TEST_F(PagesFixture, ARootSelectionShowsTheStartPageWithItsBanner)
@@ -285,7 +235,7 @@ TEST_F(PagesFixture, ARootSelectionShowsTheStartPageWithItsBanner)
                shownText().contains("connect to 33 @ COM9 ( 9600 Baud ) failed");
     }));
     // The " OFFLINE" root picked in the tree: no device to show.
-    frame->tree()->SelectNode(devices.Root());
+    frame->tree()->SelectNode(devices().Root());
     ASSERT_TRUE(
         spinUntil([&] { return showsStartPage() && shownText().contains("no device selected"); }));
     // Its "Connect" goes to the connection, which the root left on COM9

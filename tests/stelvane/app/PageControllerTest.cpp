@@ -144,7 +144,7 @@ TEST_F(Controller, TheButtonsOfTheStartPageConnectAndSearch)
     EXPECT_EQ(jobs.started, (QList<int>{4, 4}));
     EXPECT_EQ(connection().port, "05@COM3");
     EXPECT_EQ(connection().baud, 9600u);
-    EXPECT_EQ(app.m_connection.baud, 9600u) << "the rate the settings keep";
+    EXPECT_EQ(app.connection().baud, 9600u) << "the rate the settings keep";
 
     // A COM port row searches that port at 115200 Bd (job 16), and the view
     // gets the search's status text.

@@ -26,20 +26,29 @@ TEST_F(LinkFixture, CommandFramesAsOnTheWire)
     {
         const char *name;
         QByteArray body;
-        QByteArray wire;
+        QByteArray wire; // empty: refused, nothing written
     };
+    // A full area write (command 9, write 0x38, area 0x10) of 253 bytes that
+    // all need escaping, and a frame longer than any the program sends.
+    const QByteArray areaWrite = hex("093810") + QByteArray(253, char(0xFE));
+    KelvoEncoder::Options stelvane;
+    stelvane.stuffAddresses = false;
     const Case cases[] = {
         {"identify", hex("02"), hex("ffff fd2111 02 180a fe")},
         {"0xFE is escaped", hex("0ffe"), hex("ffff fd2111 0f f803 4a32 fe")},
+        {"a full area write of escaped bytes goes out whole", areaWrite,
+         KelvoEncoder::encodeBody(hex("fd2111") + areaWrite, stelvane)},
+        {"an over-long frame is refused", QByteArray(600, char(0xFB)), QByteArray()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         port.written.clear();
         link.BeginCommandFrame(0x21, 0);
         link.PutBytes(reinterpret_cast<const quint8 *>(c.body.constData()), int(c.body.size()));
-        EXPECT_TRUE(link.EndFrame());
+        EXPECT_EQ(link.EndFrame(), !c.wire.isEmpty());
         EXPECT_EQ(port.written.toHex(), c.wire.toHex());
     }
+    EXPECT_EQ(link.RefusedFrames(), 1);
 }
 
 TEST_F(LinkFixture, EveryStuffedByteAndTheCrcAgreeWithTheCodec)

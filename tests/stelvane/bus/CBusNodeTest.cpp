@@ -4,7 +4,7 @@
 #include "CSearchNode.h"
 #include "ComPortMap.h"
 #include "FakePort.h"
-#include "SimThread.h"
+#include "StelvaneSimRig.h"
 #include "TestSupport.h"
 
 #include "KelvoEncoder.h"
@@ -21,32 +21,18 @@ namespace {
 // and a node at the device's address.
 struct SimBusFixture : ::testing::Test
 {
-    std::unique_ptr<SimThread> sim;
-    std::unique_ptr<ComPortMap> map;
-    std::unique_ptr<CCommPort> port;
+    StelvaneSimRig rig;
+    std::unique_ptr<CCommPort> &port = rig.port;
+    std::unique_ptr<SimThread> &sim = rig.sim;
     std::unique_ptr<CBusLink> link;
 
     void startWith(const std::vector<DeviceConfig> &devices)
     {
-        SimConfig config;
-        config.devices = devices;
-        LinkConfig line;
-        line.name = "line";
-        line.kind = LinkKind::Pty;
-        config.links.push_back(line);
-        sim = std::make_unique<SimThread>(config);
-        const QString slave = sim->begin();
-        ASSERT_FALSE(slave.isEmpty());
-        qputenv("TAVRO_COMPORTS", ("COM9=" + slave).toUtf8());
-        map = std::make_unique<ComPortMap>(testsupport::scratchDir() + "/comports.ini");
-        CCommPort::Options o;
-        o.comPorts = map.get();
-        o.settleDelayMs = 1;
-        port = std::make_unique<CCommPort>(std::move(o));
+        ASSERT_TRUE(rig.beginWithPort(StelvaneSimRig::lineWith(devices)));
         ASSERT_TRUE(port->Open("COM9", 9600));
         ASSERT_TRUE(port->Start());
         port->StartLog(testsupport::scratchDir() + "/sim.log");
-        link = std::make_unique<CBusLink>(port.get());
+        link = std::make_unique<CBusLink>(port.get(), nullptr, &rig.clock);
     }
     void TearDown() override
     {
@@ -57,9 +43,7 @@ struct SimBusFixture : ::testing::Test
             f.open(QIODevice::ReadOnly);
             printf("%s\n", f.readAll().constData());
         }
-        port.reset();
-        sim.reset();
-        qunsetenv("TAVRO_COMPORTS");
+        rig.end();
     }
 };
 

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <mutex>
+
 #include <atomic>
 
 #include <thread>
@@ -234,21 +237,46 @@ TEST(CCommPort, TcpPeerCloseClearsRunning)
     EXPECT_FALSE(port.WaitForData(1000));
 }
 
+namespace {
+
+// A listener whose queue is full leaves further connects hanging.
+struct FullListener
+{
+    Listener listener{0};
+    std::vector<int> fillers;
+    FullListener()
+    {
+        for (int i = 0; i < 3; ++i) {
+            const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(listener.port);
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ::connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
+            fillers.push_back(s);
+        }
+        QThread::msleep(50);
+    }
+    ~FullListener()
+    {
+        for (int s : fillers)
+            ::close(s);
+    }
+    QString name() const { return QStringLiteral("127.0.0.1:%1").arg(listener.port); }
+};
+
+// Tells when the port announced its connect.
+struct ConnectWatch : CommPortHost
+{
+    std::promise<void> connecting;
+    void showStatusAfter(const QString &, int) override { connecting.set_value(); }
+};
+
+} // namespace
+
 TEST(CCommPort, CancelAbortsAHangingConnect)
 {
-    // A listener whose queue is full leaves further connects hanging.
-    Listener listener(0);
-    std::vector<int> fillers;
-    for (int i = 0; i < 3; ++i) {
-        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(listener.port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
-        fillers.push_back(s);
-    }
-    QThread::msleep(50);
+    FullListener full;
     CCommPort port;
     std::thread canceller([&] {
         QThread::msleep(300);
@@ -256,11 +284,111 @@ TEST(CCommPort, CancelAbortsAHangingConnect)
     });
     QElapsedTimer timer;
     timer.start();
-    EXPECT_FALSE(port.Open(QStringLiteral("127.0.0.1:%1").arg(listener.port), 9600));
+    EXPECT_FALSE(port.Open(full.name(), 9600));
     EXPECT_LT(timer.elapsed(), 5000);
     canceller.join();
-    for (int s : fillers)
-        ::close(s);
+}
+
+TEST(CCommPort, StopEndsAHangingConnectAtOnce)
+{
+    FullListener full;
+    ConnectWatch watch;
+    CCommPort::Options o;
+    o.host = &watch;
+    CCommPort port(std::move(o));
+    auto connecting = watch.connecting.get_future();
+    std::atomic<int> opened{-1};
+    std::thread opener([&] { opened = port.Open(full.name(), 9600) ? 1 : 0; });
+    connecting.wait();
+    QElapsedTimer timer;
+    timer.start();
+    port.Stop();
+    EXPECT_LT(timer.elapsed(), 1000);
+    opener.join();
+    EXPECT_EQ(opened.load(), 0);
+}
+
+namespace {
+
+// A radio library that refuses every send until told otherwise and keeps
+// what it took.
+namespace refusingradio {
+std::atomic<bool> refuse{true};
+std::mutex lock;
+QByteArray taken;
+int32_t none()
+{
+    return 0;
+}
+int32_t index(int32_t)
+{
+    return 0;
+}
+int32_t send(const uint8_t *bytes, int32_t count)
+{
+    if (refuse)
+        return -1;
+    std::lock_guard guard(lock);
+    taken.append(reinterpret_cast<const char *>(bytes), count);
+    return count;
+}
+int32_t receive(uint8_t *, int32_t)
+{
+    return 0;
+}
+int32_t nothingWaiting(int32_t *waiting)
+{
+    *waiting = 0;
+    return 0;
+}
+int32_t version(int32_t *v)
+{
+    v[0] = 1;
+    v[1] = 0;
+    v[2] = 6;
+    return 0;
+}
+int32_t oneRadio(int32_t *count)
+{
+    *count = 1;
+    return 0;
+}
+} // namespace refusingradio
+
+} // namespace
+
+TEST(CCommPort, ARadioSendRefusedAfterTheReopenIsDroppedNotSentLater)
+{
+    using namespace refusingradio;
+    CUsbRadio::Entries e;
+    e.close = none;
+    e.init = none;
+    e.openRadio = index;
+    e.closeRadio = index;
+    e.sendData = send;
+    e.receiveData = receive;
+    e.newDataAvailable = nothingWaiting;
+    e.getVersion = version;
+    e.attachedRadios = oneRadio;
+    auto radio = std::make_unique<CUsbRadio>(e);
+    CUsbRadio::Timing quick;
+    quick.openSettleMs = 1;
+    radio->setTiming(quick);
+    CCommPort::Options o;
+    o.radio = std::move(radio);
+    CCommPort port(std::move(o));
+    ASSERT_TRUE(port.Open(QStringLiteral("USBDLL"), 9600));
+    ASSERT_TRUE(port.Start());
+    const quint8 stale[] = {0xFD, 0x21, 0x11, 0x02};
+    ASSERT_TRUE(port.Write(stale, 4));
+    EXPECT_TRUE(port.WaitSendComplete(2000)) << "the refused chunk counts as sent";
+    refuse = false;
+    const quint8 fresh[] = {0xFD, 0x22, 0x11, 0x02};
+    ASSERT_TRUE(port.Write(fresh, 4));
+    EXPECT_TRUE(port.WaitSendComplete(2000));
+    port.Stop();
+    std::lock_guard guard(lock);
+    EXPECT_EQ(taken.toHex(), QByteArray("fd221102"));
 }
 
 TEST(CTrafficLog, ReproducesTheLogFormat)

@@ -18,7 +18,7 @@
 #include "DescProgramBuilder.h"
 #include "SimThread.h"
 #include "TestSupport.h"
-#include "WorkerFakes.h"
+#include "WorkerSimRig.h"
 
 #include <gtest/gtest.h>
 
@@ -58,14 +58,11 @@ DeviceConfig simDevice(const QString &name, quint8 address, DeviceState state)
 
 struct ConfigJobsFixture : ::testing::Test
 {
-    std::unique_ptr<SimThread> sim;
-    std::unique_ptr<ComPortMap> map;
-    std::unique_ptr<CCommPort> port;
-    std::unique_ptr<CCommPortControl> control;
-    InstantWorkerClock clock;
     RecordingHost host;
     CDeviceList devices;
-    std::unique_ptr<Worker> worker;
+    WorkerSimRig<Worker> rig;
+    std::unique_ptr<Worker> &worker = rig.worker;
+    SimThread *sim = nullptr;
     CPageStore store;
     CHtmlWriter html{&store};
     CDeviceConfig model;
@@ -77,15 +74,10 @@ struct ConfigJobsFixture : ::testing::Test
 
     void start(DeviceState state = DeviceState::Application)
     {
-        SimConfig config;
-        config.devices = {simDevice("a", 0x21, state), simDevice("b", 0x22, state)};
-        LinkConfig line;
-        line.name = "line";
-        line.kind = LinkKind::Pty;
-        config.links.push_back(line);
-        sim = std::make_unique<SimThread>(config);
-        const QString slave = sim->begin();
-        ASSERT_FALSE(slave.isEmpty());
+        ASSERT_TRUE(rig.beginWorker(
+            StelvaneSimRig::lineWith({simDevice("a", 0x21, state), simDevice("b", 0x22, state)}),
+            devices, &host));
+        sim = rig.sim.get();
         areasA->setArea(0x10, QByteArray::fromHex("012C")); // 300
         areasA->setArea(0x11, QByteArray::fromHex("07"));
         areasB->setArea(0x10, QByteArray::fromHex("0001"));
@@ -98,14 +90,6 @@ struct ConfigJobsFixture : ::testing::Test
         installConfigAreaPersona(*sim->device("a"), areasA);
         installConfigAreaPersona(*sim->device("b"), areasB);
 
-        qputenv("TAVRO_COMPORTS", ("COM9=" + slave).toUtf8());
-        map = std::make_unique<ComPortMap>(testsupport::scratchDir() + "/comports.ini");
-        CCommPort::Options o;
-        o.comPorts = map.get();
-        o.settleDelayMs = 1;
-        port = std::make_unique<CCommPort>(std::move(o));
-        control = std::make_unique<CCommPortControl>(*port);
-        worker = std::make_unique<Worker>(*control, devices, &host, clock);
         common = testsupport::scratchDir() + "/common";
         user = testsupport::scratchDir() + "/user";
         QDir(common).removeRecursively();
@@ -119,14 +103,9 @@ struct ConfigJobsFixture : ::testing::Test
     void TearDown() override
     {
         // The thread ends before the jobs go, the jobs before the worker.
-        if (worker)
-            worker->StopThread(3000);
+        rig.stopWorker();
         jobs.reset();
-        worker.reset();
-        control.reset();
-        port.reset();
-        sim.reset();
-        qunsetenv("TAVRO_COMPORTS");
+        rig.endWorker();
     }
     void run(int job, CDeviceInfo *device, JobData data = {})
     {

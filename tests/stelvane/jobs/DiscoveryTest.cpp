@@ -106,6 +106,9 @@ TEST(NetworkSearch, FindsBothKindsOnLoopbackAndIgnoresAForgedAnswer)
     settings.lantronixPort = lantronix.port();
     settings.digiPort = digi.port();
     settings.adapters = {"127.0.0.1"};
+    // The quiet waits end ten times sooner; loopback answers at once.
+    const ScaledBusClock clock(10.0);
+    settings.clock = &clock;
     CNetworkSearch search(settings, {nullptr, [&](const QString &s) { statuses << s; },
                                      [&](CDeviceInfo *r) { found.emplace_back(r); }, nullptr});
     EXPECT_EQ(search.SearchNetwork(), 1);

@@ -4,24 +4,43 @@
 #include "CBusSearch.h"
 #include "CBusWorker.h"
 #include "CCommPort.h"
-#include "CCommPortControl.h"
 #include "CDeviceList.h"
-#include "ComPortMap.h"
-#include "SimThread.h"
-#include "TestSupport.h"
-#include "WorkerFakes.h"
+#include "WorkerSimRig.h"
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <mutex>
 
 using namespace kelvosim;
 
 namespace {
 
+// A worker whose status texts the test reads.
 class Worker : public CBusWorker
 {
 public:
     using CBusWorker::CBusWorker;
     ~Worker() override { StopThread(StartAnswerMs); }
+    void SetStatus(const QString &text) override
+    {
+        CBusWorker::SetStatus(text);
+        std::lock_guard lock(m_lock);
+        m_statuses << text;
+    }
+    QStringList statuses()
+    {
+        std::lock_guard lock(m_lock);
+        return m_statuses;
+    }
+
+private:
+    std::mutex m_lock;
+    QStringList m_statuses;
 };
 
 DeviceConfig device(const QString &name, quint8 address, int baud)
@@ -42,50 +61,29 @@ DeviceConfig device(const QString &name, quint8 address, int baud)
 
 struct SearchFixture : ::testing::Test
 {
-    std::unique_ptr<SimThread> sim;
-    std::unique_ptr<ComPortMap> map;
-    std::unique_ptr<CCommPort> port;
-    std::unique_ptr<CCommPortControl> control;
-    InstantWorkerClock clock;
     RecordingHost host;
     CDeviceList devices;
-    std::unique_ptr<Worker> worker;
+    WorkerSimRig<Worker> rig;
     std::unique_ptr<CBusSearch> search;
+    SimThread *sim = nullptr;
+    CCommPort *port = nullptr;
+    std::unique_ptr<Worker> &worker = rig.worker;
 
-    void start(const std::vector<DeviceConfig> &configs, int lineBaud)
+    void start(const std::vector<DeviceConfig> &configs, int lineBaud,
+               CNetworkSearch::Settings network = {})
     {
-        SimConfig config;
-        config.devices = configs;
-        LinkConfig line;
-        line.name = "line";
-        line.kind = LinkKind::Pty;
-        line.baudRate = lineBaud;
-        config.links.push_back(line);
-        sim = std::make_unique<SimThread>(config);
-        const QString slave = sim->begin();
-        ASSERT_FALSE(slave.isEmpty());
-        qputenv("TAVRO_COMPORTS", ("COM9=" + slave).toUtf8());
-        map = std::make_unique<ComPortMap>(testsupport::scratchDir() + "/comports.ini");
-        CCommPort::Options o;
-        o.comPorts = map.get();
-        o.settleDelayMs = 1;
-        port = std::make_unique<CCommPort>(std::move(o));
-        control = std::make_unique<CCommPortControl>(*port);
-        worker = std::make_unique<Worker>(*control, devices, &host, clock);
-        search = std::make_unique<CBusSearch>(*worker);
+        ASSERT_TRUE(rig.beginWorker(StelvaneSimRig::lineWith(configs, lineBaud), devices, &host));
+        sim = rig.sim.get();
+        port = rig.port.get();
+        search = std::make_unique<CBusSearch>(*worker, network);
         search->Install();
         ASSERT_TRUE(worker->StartThread());
     }
     void TearDown() override
     {
-        if (worker)
-            worker->StopThread(3000);
+        rig.stopWorker();
         search.reset();
-        worker.reset();
-        control.reset();
-        port.reset();
-        sim.reset();
-        qunsetenv("TAVRO_COMPORTS");
+        rig.endWorker();
     }
     void run(int job, CDeviceInfo *record)
     {
@@ -98,6 +96,15 @@ struct SearchFixture : ::testing::Test
         CDeviceInfo *found = FindByAddressPath(path, root);
         devices.Unlock();
         return found;
+    }
+    // The texts the progress window was given.
+    QStringList sinkTexts()
+    {
+        QStringList texts;
+        for (const auto &p : host.progress)
+            if (!p.text.isEmpty())
+                texts << p.text;
+        return texts;
     }
     bool searchDone()
     {
@@ -140,5 +147,47 @@ TEST_F(SearchFixture, FindsARoutedDeviceBehindTheRouter)
     EXPECT_EQ(inner->m_parent, r);
     EXPECT_EQ(inner->GetPortName(), "30@COM9");
     EXPECT_EQ(inner->m_serial, 0x00ABCDEFu + 0x21);
+    EXPECT_TRUE(searchDone());
+    // The status line gets the address, the progress window the address and
+    // the router's path.
+    EXPECT_TRUE(worker->statuses().contains("searching [2A]"))
+        << worker->statuses().join('|').toStdString();
+    EXPECT_TRUE(sinkTexts().contains("searching [2A] @ 30@COM9"))
+        << sinkTexts().join('|').toStdString();
+}
+
+TEST_F(SearchFixture, ASearchOnAPortWithoutRateOpensNoProgressWindowWhenNobodyAnswers)
+{
+    // A TCP listener that never answers (the kernel accepts the connection).
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&at), sizeof at), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t length = sizeof at;
+    ::getsockname(listener, reinterpret_cast<sockaddr *>(&at), &length);
+    start({}, 9600);
+    const QString name = QStringLiteral("127.0.0.1:%1").arg(ntohs(at.sin_port));
+    devices.SetConnection(0, name, 9600);
+    run(CBusSearch::JobBusSearch, nullptr);
+    ::close(listener);
+    EXPECT_TRUE(searchDone());
+    EXPECT_TRUE(worker->statuses().contains("searching"));
+    EXPECT_TRUE(sinkTexts().isEmpty()) << sinkTexts().join('|').toStdString();
+}
+
+TEST_F(SearchFixture, ASocketErrorOfTheNetworkSearchIsAnErrorBoxTitledError)
+{
+    // An adapter address this host does not have: the bind fails.
+    CNetworkSearch::Settings network;
+    network.destination = "127.0.0.1";
+    network.adapters = {"192.0.2.1"};
+    start({}, 9600, network);
+    run(CBusSearch::JobNetworkSearch, nullptr);
+    const QStringList boxes = host.boxesSeen();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes[0].startsWith("Error|ATTENTION:  Windows Error #")) << boxes[0].toStdString();
     EXPECT_TRUE(searchDone());
 }

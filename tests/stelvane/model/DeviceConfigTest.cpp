@@ -520,3 +520,56 @@ TEST(DeviceConfig, CopyConfigurationWritesTheSourceAreas)
     source.image.resize(3); // an image too short for the program
     EXPECT_FALSE(f.model.CopyConfigurationFrom(source));
 }
+
+// The reference check of an online page build: the device's areas against
+// the reference copy (0x4E), plain areas (neither bit 2 nor 3) also against
+// their alternate (0x41); only a dirty image is checked.
+TEST(DeviceConfig, CheckAgainstReferenceCountsDifferencesOnlyForADirtyImage)
+{
+    struct Case
+    {
+        const char *what;
+        bool dirty;
+        std::vector<uint8_t> reference, alternate; // of the plain area 0x10
+        bool valid;
+        std::size_t requests;
+    };
+    const Case cases[] = {
+        {"a clean image is not read again", false, {0x00, 0x10}, {0x00, 0x10}, false, 0},
+        {"the device and its alternate differ from the reference",
+         true,
+         {0x00, 0x10},
+         {0x00, 0x10},
+         true,
+         5},
+        {"nothing differs from the reference", true, {0x01, 0x2C}, {0x01, 0x2C}, false, 5},
+        {"only the device differs, the alternate does not count twice",
+         true,
+         {0x00, 0x10},
+         {0x01, 0x2C},
+         true,
+         5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        ModelLockGuard lock(f.model.lock());
+        ASSERT_TRUE(f.model.SelectDevice(&f.record));
+        ASSERT_TRUE(f.model.LoadAllAreas());
+        f.device.readsBySub[{0x10, CDeviceConfig::SubReadReference}] = c.reference;
+        f.device.readsBySub[{0x10, CDeviceConfig::SubReadAlternate}] = c.alternate;
+        f.record.imageDirty = c.dirty;
+        f.record.imageValid = false;
+        f.device.requests.clear();
+        EXPECT_EQ(f.model.CheckAgainstReference(), c.valid);
+        EXPECT_EQ(f.record.imageValid, c.valid);
+        EXPECT_FALSE(f.record.imageDirty);
+        EXPECT_EQ(f.device.requests.size(), c.requests)
+            << ::testing::PrintToString(f.device.requests);
+        // Area 0x11 has bits 2 and 3: its reference only.
+        for (const std::string &r : f.device.requests)
+            EXPECT_NE(r, "09 11 41");
+        if (c.valid)
+            EXPECT_EQ(f.record.imageCopy, f.record.image);
+    }
+}

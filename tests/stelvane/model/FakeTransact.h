@@ -19,6 +19,9 @@ class FakeTransact : public Transact
 public:
     bool connected = true;
     std::map<uint8_t, std::vector<uint8_t>> areas;
+    // What a read with a given sub-code answers for an area, where it differs
+    // from the area's data (the reference 0x4E, the alternate 0x41).
+    std::map<std::pair<uint8_t, uint8_t>, std::vector<uint8_t>> readsBySub;
     std::vector<uint8_t> identification = {0x78, 0x56, 0x34, 0x12, 0x34, 0x12};
     // Areas whose requests the device refuses (status 0x35).
     std::set<uint8_t> refused;
@@ -48,7 +51,9 @@ public:
             } else {
                 std::vector<uint8_t> &data = areas[id];
                 reply.push_back(id);
-                if (sub == 0x40 || sub == 0x41) {
+                if (const auto it = readsBySub.find({id, sub}); it != readsBySub.end()) {
+                    reply.insert(reply.end(), it->second.begin(), it->second.end());
+                } else if (sub == 0x40 || sub == 0x41) {
                     reply.insert(reply.end(), data.begin(), data.end());
                 } else if (sub == 0x38 || sub == 0x18 || sub == 0x28) {
                     data.assign(r.request + 3, r.request + r.requestLength);

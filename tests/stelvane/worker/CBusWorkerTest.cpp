@@ -188,6 +188,11 @@ TEST_F(WorkerFixture, ThePortStaysOpenOnlyForTheSameNameAndBaud)
     runJob(PortJob);
     EXPECT_EQ(port.opens.load(), 3);
     EXPECT_EQ(ran.load(), 4);
+    // A port whose peer hung up is opened again by the next job.
+    port.running = false;
+    runJob(PortJob);
+    EXPECT_EQ(port.opens.load(), 4);
+    EXPECT_EQ(ran.load(), 5);
     // A job without the port closes the one left open.
     const int stops = port.stops.load();
     runJob(CBusWorker::JobNetworkSearch);
@@ -214,6 +219,26 @@ TEST_F(WorkerFixture, APortThatDoesNotOpenSkipsTheJobWithABox)
     ASSERT_TRUE(worker->QueueAndStart(PortJob, {}, nullptr));
     ASSERT_TRUE(idle());
     EXPECT_EQ(ran.load(), 1);
+}
+
+TEST_F(WorkerFixture, APortThatOpensButDoesNotStartFailsTheJobAndLeavesTheWorkerUsable)
+{
+    start();
+    std::atomic<int> ran{0};
+    worker->SetJobHandler(PortJob, [&](CBusWorker &, const JobData &) {
+        ++ran;
+        return 0;
+    });
+    port.startFailures = 1;
+    devices.SetConnection(0, "COM7", 38400);
+    ASSERT_TRUE(worker->QueueAndStart(PortJob, {}, nullptr));
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(ran.load(), 0);
+    EXPECT_FALSE(worker->portOpen());
+    EXPECT_EQ(host.boxesSeen(), QStringList{"can't open port 'COM7' at 38400 Bd"});
+    ASSERT_TRUE(worker->QueueAndStart(PortJob, {}, nullptr));
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(ran.load(), 1) << "the worker thread still runs jobs";
 }
 
 TEST_F(WorkerFixture, JobsWithoutAHandlerAreRefused)

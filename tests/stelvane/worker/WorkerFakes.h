@@ -85,12 +85,22 @@ public:
         m_baud = baud;
         return true;
     }
-    bool Start() override { return true; }
+    bool Start() override
+    {
+        if (startFailures.load() > 0) {
+            --startFailures;
+            return false;
+        }
+        running = true;
+        return true;
+    }
     bool Stop() override
     {
         ++stops;
+        running = false;
         return true;
     }
+    bool IsRunning() const override { return running.load(); }
     QString GetPortName() const override
     {
         std::lock_guard lock(m_lock);
@@ -107,6 +117,9 @@ public:
 
     std::atomic<int> opens{0}, stops{0};
     std::atomic<bool> openSucceeds{true};
+    std::atomic<int> startFailures{0};
+    // Cleared by a test to play a peer that hung up.
+    std::atomic<bool> running{false};
 
 private:
     mutable std::mutex m_lock;
@@ -133,6 +146,11 @@ public:
     {
         std::lock_guard lock(m_lock);
         boxes << text;
+    }
+    void errorBox(const QString &text, const QString &title) override
+    {
+        std::lock_guard lock(m_lock);
+        boxes << title + QLatin1Char('|') + text;
     }
     std::vector<std::pair<int, qint64>> noticesSeen()
     {

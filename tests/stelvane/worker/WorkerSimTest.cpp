@@ -2,10 +2,7 @@
 #include "CCommPort.h"
 #include "CCommPortControl.h"
 #include "CDeviceList.h"
-#include "ComPortMap.h"
-#include "SimThread.h"
-#include "TestSupport.h"
-#include "WorkerFakes.h"
+#include "WorkerSimRig.h"
 
 #include <gtest/gtest.h>
 
@@ -55,45 +52,22 @@ private:
 
 struct WorkerSimFixture : ::testing::Test
 {
-    std::unique_ptr<SimThread> sim;
-    std::unique_ptr<ComPortMap> map;
-    std::unique_ptr<CCommPort> port;
-    std::unique_ptr<CCommPortControl> control;
-    InstantWorkerClock clock;
     RecordingHost host;
     CDeviceList devices;
-    std::unique_ptr<RecordingWorker> worker;
+    WorkerSimRig<RecordingWorker> rig;
+    std::unique_ptr<RecordingWorker> &worker = rig.worker;
+    SimThread *sim = nullptr;
+    CCommPort *port = nullptr;
 
     void startWith(const std::vector<DeviceConfig> &configs, CBusWorker::Settings settings = {})
     {
-        SimConfig config;
-        config.devices = configs;
-        LinkConfig line;
-        line.name = "line";
-        line.kind = LinkKind::Pty;
-        config.links.push_back(line);
-        sim = std::make_unique<SimThread>(config);
-        const QString slave = sim->begin();
-        ASSERT_FALSE(slave.isEmpty());
-        qputenv("TAVRO_COMPORTS", ("COM9=" + slave).toUtf8());
-        map = std::make_unique<ComPortMap>(testsupport::scratchDir() + "/comports.ini");
-        CCommPort::Options o;
-        o.comPorts = map.get();
-        o.settleDelayMs = 1;
-        port = std::make_unique<CCommPort>(std::move(o));
-        control = std::make_unique<CCommPortControl>(*port);
-        worker = std::make_unique<RecordingWorker>(*control, devices, &host, clock, settings);
+        ASSERT_TRUE(rig.beginWorker(StelvaneSimRig::lineWith(configs), devices, &host, settings));
+        sim = rig.sim.get();
+        port = rig.port.get();
         ASSERT_TRUE(worker->StartThread());
         devices.SetConnection(0, "COM9", 9600);
     }
-    void TearDown() override
-    {
-        worker.reset();
-        control.reset();
-        port.reset();
-        sim.reset();
-        qunsetenv("TAVRO_COMPORTS");
-    }
+    void TearDown() override { rig.endWorker(); }
     // Runs one job for the selected device (or the connection) to its end.
     void run(int job, quint32 value = 0)
     {
@@ -158,6 +132,24 @@ TEST_F(WorkerSimFixture, AddressChangeChecksTheNewAddressAndReconnects)
     EXPECT_EQ(log[0], "bus address changed from 21 to 35\r\n");
     EXPECT_EQ(worker->statuses().count("check if address free"), 4);
     EXPECT_NE(deviceOnCom9(0x35), nullptr);
+    bool shown = false;
+    for (const auto &p : host.progress)
+        shown = shown || p.text == "change Kelvo address";
+    EXPECT_TRUE(shown);
+
+    // The reconnect is whatever handles job 4 (the configuration jobs'
+    // connect once installed), without the job's data.
+    std::atomic<int> connects{0};
+    std::atomic<quint32> value{1};
+    worker->SetJobHandler(CBusWorker::JobConnect, [&](CBusWorker &w, const JobData &data) {
+        ++connects;
+        value = data.value;
+        return w.ConnectJob();
+    });
+    run(CBusWorker::JobAddress, 0x36);
+    EXPECT_EQ(connects.load(), 1);
+    EXPECT_EQ(value.load(), 0u);
+    EXPECT_NE(deviceOnCom9(0x36), nullptr);
 }
 
 TEST_F(WorkerSimFixture, AddressInUseIsNotTaken)
@@ -182,6 +174,21 @@ TEST_F(WorkerSimFixture, BaudChangeIsVerifiedAndCarriedIntoTheNextJob)
     EXPECT_EQ(sim->sim()->link(0)->lineBaudRate(), 38400);
     run(CBusWorker::JobBaudRate, 14400);
     EXPECT_EQ(worker->log().last(), "baud rate change failed\r\n");
+}
+
+TEST_F(WorkerSimFixture, BaudChangeShowsItsWindowAndUpdatesTheRecordOfTheDeviceThatAnswered)
+{
+    startWith({stelvaneDevice(0x21)});
+    run(CBusWorker::JobConnect);
+    CDeviceInfo *device = deviceOnCom9(0x21);
+    ASSERT_NE(device, nullptr);
+    devices.SetSelected(device);
+    run(CBusWorker::JobBaudRate, 38400);
+    EXPECT_EQ(device->m_baud, 38400u);
+    bool shown = false;
+    for (const auto &p : host.progress)
+        shown = shown || p.text == "change baudrate";
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(WorkerSimFixture, ResetWaitsForTheDeviceToAnswerAgain)

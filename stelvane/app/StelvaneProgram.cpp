@@ -1,0 +1,236 @@
+#include "StelvaneProgram.h"
+
+#include "AppPageSources.h"
+#include "AppPortHost.h"
+#include "AppWorkerHost.h"
+#include "BusAddressing.h"
+#include "CBusWorker.h"
+#include "CCommPort.h"
+#include "CCommPortControl.h"
+#include "CConfigApp.h"
+#include "CDeviceConfig.h"
+#include "CDeviceList.h"
+#include "CHmView.h"
+#include "CHtmlWriter.h"
+#include "CMainFrame.h"
+#include "CPageStore.h"
+#include "CProgramFolders.h"
+#include "CUsbRadio.h"
+#include "CVersionResource.h"
+#include "ComPortList.h"
+#include "WorkerActivityQueue.h"
+#include "WorkerClock.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// The description programs the program brings along: appended to the
+// program file, else the "cfg" folder's ".dfg" files.
+void loadDescriptions(CDeviceConfig &model, const QString &programPath)
+{
+    ModelLockGuard lock(model.lock());
+    if (QFileInfo(programPath).isFile() &&
+        model.LoadFile(QDir::toNativeSeparators(programPath).toStdString(), 0, std::string()) != 0)
+        return;
+    const QDir folder(QFileInfo(programPath).absolutePath() + QStringLiteral("/cfg"));
+    for (const QString &name : folder.entryList({QStringLiteral("*.dfg")}, QDir::Files))
+        model.LoadFile(QDir::toNativeSeparators(folder.filePath(name)).toStdString(), 0,
+                       std::string());
+}
+
+std::string native(const QString &path)
+{
+    return QDir::toNativeSeparators(path).toStdString();
+}
+
+} // namespace
+
+StelvaneProgram::StelvaneProgram(Setup setup)
+    : m_setup(std::move(setup))
+    , m_app(std::make_unique<CConfigApp>(*m_setup.registry))
+    , m_devices(std::make_unique<CDeviceList>())
+{
+    if (!m_setup.programPath.isEmpty())
+        m_app->m_options.setProgramPath(m_setup.programPath);
+    if (m_setup.plainBox)
+        m_app->setDefaultMessageBox(m_setup.plainBox);
+}
+
+StelvaneProgram::~StelvaneProgram()
+{
+    Exit();
+}
+
+bool StelvaneProgram::Init(const QStringList &arguments)
+{
+    return m_app->InitInstance(arguments);
+}
+
+bool StelvaneProgram::Start()
+{
+    const CAppCommandLineInfo &options = m_app->m_options;
+    CProgramFolders folders(m_setup.programPath);
+    const QString programPath = folders.GetProgramPath();
+
+    // The device list with the COM ports (and the USB radio when its library
+    // loads).
+    m_comPortList = std::make_unique<ComPortList>(m_setup.comPorts);
+    m_devices->AddSerialPorts(*m_comPortList);
+    m_app->setDeviceList(m_devices.get());
+
+    // The worker's port: its boxes queued to the user-interface thread, the
+    // connect's window with its Cancel.
+    m_workerHost = std::make_unique<AppWorkerHost>(*m_app);
+    m_portHost = std::make_unique<AppPortHost>(*m_workerHost, &m_uiContext, m_setup.errorBox);
+    CCommPort::Options portOptions;
+    portOptions.comPorts = m_setup.comPorts;
+    portOptions.host = m_portHost.get();
+    portOptions.clock = m_setup.busClock;
+    portOptions.settleDelayMs = m_setup.settleDelayMs.value_or(int(options.m_nPortDelay));
+    portOptions.radio = std::move(m_setup.radio);
+    m_port = std::make_unique<CCommPort>(std::move(portOptions));
+    m_portHost->setPort(m_port.get());
+    if (m_port->IsUsbRadioLoaded()) {
+        auto *usb = new CDeviceInfo(0, QStringLiteral("USBDLL"), 0);
+        if (m_devices->Merge(usb) != usb)
+            delete usb;
+    }
+    if (!options.m_strLogFile.isEmpty())
+        m_port->StartLog(options.m_strLogFile);
+
+    // The worker on that port, with the start connection as its target.
+    m_portControl = std::make_unique<CCommPortControl>(*m_port);
+    m_addressing = std::make_unique<BusAddressing>();
+    m_addressing->SetAddressStepping(options.m_bAutoIncrement);
+    WorkerClock &workerClock = m_setup.workerClock ? *m_setup.workerClock : WorkerClock::system();
+    m_worker =
+        std::make_unique<CBusWorker>(*m_portControl, *m_devices, m_workerHost.get(), workerClock,
+                                     CBusWorker::Settings{options.m_bHoldOpen, options.m_bZuxMode},
+                                     m_addressing.get(), m_setup.busClock);
+    m_worker->SetTarget(options.m_strPort, options.m_nBaudRate, options.m_nBusAddress);
+    m_activities = std::make_unique<WorkerActivityQueue>(*m_worker, *m_devices);
+    m_app->setStatusLine(&m_worker->statusLine());
+    m_app->setWorkerOptionsListener([worker = m_worker.get()](const CAppCommandLineInfo &o) {
+        worker->setSettings({o.m_bHoldOpen, o.m_bZuxMode});
+    });
+
+    // The configuration model and its jobs (connect, description, pages,
+    // copy) and the searches, plugged into the worker's job table.
+    m_pageStore = std::make_unique<CPageStore>();
+    m_pageWriter = std::make_unique<CHtmlWriter>(m_pageStore.get());
+    m_model = std::make_unique<CDeviceConfig>();
+    m_model->SetHtmlWriter(m_pageWriter.get());
+    const CConfigJobs::Folders download =
+        m_setup.descriptionFolders.value_or(downloadFolders(folders));
+    m_configJobs = std::make_unique<CConfigJobs>(*m_worker, *m_model, m_workerHost.get(), download);
+    m_configJobs->Install();
+    m_descriptionFolders = {native(folders.GetProgramFolder() + QStringLiteral("/cfg/")),
+                            native(folders.GetProgramFolder() + QLatin1Char('/')),
+                            native(folders.GetUserDataFolder()),
+                            native(folders.GetCommonDataFolder())};
+    wireModel();
+    m_model->SetProgramTexts(GetProgramVersionText(programPath).toStdString(),
+                             GetProgramProductName(programPath).toStdString());
+    loadDescriptions(*m_model, programPath);
+    m_searches = std::make_unique<CBusSearch>(*m_worker, m_setup.network, m_setup.searchTimings);
+    m_searches->Install();
+    m_started = true;
+    if (!m_worker->StartThread())
+        return false;
+    // The page jobs (10, 11) build the HTML view's page A.
+    m_activities->setPageObject(std::make_shared<CfgPageJob>(CHmView::PageA));
+    m_app->setWorker(m_activities.get());
+
+    // Connecting shows the device's configuration: the HTML view's decisions
+    // (CPageController) take the device the connect job merged, get its
+    // description (job 18) when none is loaded, then its page (job 10) into
+    // page A; its form posts go back through job 10.
+    m_pageSources = std::make_unique<AppPageSources>(
+        *m_app, m_comPortList.get(),
+        CVersionResource(programPath).m_strVersion.trimmed().toStdString());
+    CMainFrame::PageParts pages;
+    if (m_setup.htmlView) {
+        pages.model = m_model.get();
+        pages.store = m_pageStore.get();
+        pages.writer = m_pageWriter.get();
+        pages.sources = m_pageSources.get();
+    }
+    m_frame = std::make_unique<CMainFrame>(*m_app, std::move(pages));
+    return true;
+}
+
+CConfigJobs::Folders StelvaneProgram::downloadFolders(CProgramFolders &folders)
+{
+    const QString common = folders.GetCommonDataFolder();
+    const QString documents = folders.GetSpecialFolder(CProgramFolders::Documents);
+    const bool fallback = QDir(common).absolutePath() == QDir(documents).absolutePath();
+    return {fallback ? QString() : common, folders.GetUserDataFolder()};
+}
+
+void StelvaneProgram::wireModel()
+{
+    CDeviceConfig &model = *m_model;
+    CConfigJobs *jobs = m_configJobs.get();
+    CConfigApp *app = m_app.get();
+    CDeviceList *devices = m_devices.get();
+    AppWorkerHost *host = m_workerHost.get();
+    // A model notification (0x9007 for a loaded file's device) names the
+    // device record of the model's device.
+    model.SetNotifier([app, jobs](int code, CfgDevice *device) {
+        app->PostNotify(code, recordValue(jobs->recordOf(device)));
+    });
+    // A loaded file gets its entry in the device list, with the file's
+    // identity.
+    model.SetFileDeviceProvider([devices, jobs](const std::string &path, uint32_t configId,
+                                                uint32_t serial, uint16_t type,
+                                                uint16_t version) -> CfgDevice * {
+        CDeviceInfo *entry = devices->AddFile(QString::fromStdString(path));
+        if (!entry)
+            return nullptr;
+        devices->Lock();
+        entry->m_cfgId = configId;
+        entry->m_serial = serial;
+        entry->m_type = type;
+        entry->m_prgVersion = version;
+        devices->Unlock();
+        return jobs->cfgDevice(entry);
+    });
+    model.SetErrorReporter(
+        [host](const std::string &text) { host->messageBox(QString::fromStdString(text)); });
+    model.SetDescriptionFolders(m_descriptionFolders);
+}
+
+void StelvaneProgram::Show()
+{
+    if (!m_frame)
+        return;
+    m_frame->show();
+    m_app->CompleteStart();
+}
+
+int StelvaneProgram::Exit()
+{
+    if (m_exited)
+        return m_exitCode;
+    m_exited = true;
+    if (m_started) {
+        m_app->setWorker(nullptr);
+        m_app->setStatusLine(nullptr);
+        m_worker->StopThread(m_worker->StopTimeout());
+    }
+    m_frame.reset();
+    // The settings are the device list's connection: written while it is
+    // still attached.
+    m_exitCode = m_app->ExitInstance();
+    m_app->setDeviceList(nullptr);
+    if (m_started) {
+        m_searches.reset();
+        m_configJobs.reset();
+        m_activities.reset();
+        m_worker.reset();
+        m_model.reset();
+    }
+    return m_exitCode;
+}

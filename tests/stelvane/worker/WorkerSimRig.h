@@ -1,0 +1,45 @@
+#pragma once
+
+#include "CBusWorker.h"
+#include "CCommPortControl.h"
+#include "StelvaneSimRig.h"
+#include "WorkerFakes.h"
+
+#include <memory>
+
+// The simulated bus with a worker on its port: worker time steps on its own
+// (InstantWorkerClock), bus time runs on the rig's fast clock.
+template <typename Worker = CBusWorker>
+struct WorkerSimRig : StelvaneSimRig
+{
+    InstantWorkerClock workerClock;
+    std::unique_ptr<CCommPortControl> control;
+    std::unique_ptr<Worker> worker;
+
+    // Simulator, port and worker; the worker's thread is not started yet, so
+    // the caller installs its job handlers first.
+    bool beginWorker(kelvosim::SimConfig config, CDeviceList &devices, WorkerHost *host,
+                     CBusWorker::Settings settings = {})
+    {
+        if (!beginWithPort(std::move(config)))
+            return false;
+        control = std::make_unique<CCommPortControl>(*port);
+        worker = std::make_unique<Worker>(*control, devices, host, workerClock, settings, nullptr,
+                                          &clock);
+        return true;
+    }
+    void stopWorker()
+    {
+        if (worker)
+            worker->StopThread(3000);
+    }
+    // The worker, then its port and the simulator.
+    void endWorker()
+    {
+        stopWorker();
+        worker.reset();
+        control.reset();
+        end();
+    }
+    ~WorkerSimRig() { endWorker(); }
+};
