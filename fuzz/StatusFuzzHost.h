@@ -28,8 +28,8 @@ public:
     void showDiagnosticsKiv(const QByteArray &) override {}
     void setNoiseDiagString(const QString &text) override
     {
-        // The diagnostic text always ends in the separator.
-        if (!text.endsWith(QLatin1Char(',')))
+        // The diagnostic text always begins with the separator.
+        if (!text.startsWith(QLatin1Char(',')))
             std::abort();
     }
     void showNoiseLevel(bool) override {}

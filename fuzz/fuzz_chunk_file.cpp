@@ -5,22 +5,13 @@
 
 #include "CChunkFile.h"
 #include "CChunkIterator.h"
+#include "FuzzCheck.h"
 
 #include <QByteArray>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-
-namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -5,6 +5,7 @@
 
 #include "CDescPages.h"
 #include "CfgMemoryImage.h"
+#include "FuzzCheck.h"
 #include "ParseNumber.h"
 
 #include <cstddef>
@@ -14,12 +15,6 @@
 #include <vector>
 
 namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 // Programs, pages and bindings looked at per input: enough to reach every kind
 // of walk, few enough that one input stays well inside the time-out.

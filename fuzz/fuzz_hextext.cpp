@@ -4,6 +4,7 @@
 // trip (and match plain 128-bit arithmetic where that suffices).
 
 #include "CByteArray.h"
+#include "FuzzCheck.h"
 #include "HexPairs.h"
 #include "bstring.h"
 #include "cHexDez.h"
@@ -17,12 +18,6 @@
 #include <stdexcept>
 
 namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 bool onlyDigits(QStringView text, int base)
 {

@@ -7,6 +7,7 @@
 // then the stream. Byte 0 bit 4 picks the configuration program's receiver,
 // bit 5 a small frame bound so that the drop of oversized frames is reached.
 
+#include "FuzzCheck.h"
 #include "KelvoBytes.h"
 #include "KelvoCrc.h"
 #include "KelvoDecoder.h"
@@ -18,16 +19,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-
-namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -9,20 +9,11 @@
 // 4 status annotation.
 
 #include "FrameByteInfo.h"
+#include "FuzzCheck.h"
 #include "MonitorOutput.h"
 
 #include <cstdint>
 #include <cstdlib>
-
-namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -4,6 +4,7 @@
 
 #include "AnsiCodec.h"
 #include "CAppCommandLineInfo.h"
+#include "FuzzCheck.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -13,12 +14,6 @@
 #include <cstdlib>
 
 namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 void checkRanges(const CAppCommandLineInfo &info)
 {

@@ -8,6 +8,7 @@
 #include "CPageStore.h"
 #include "DescProgramBuilder.h"
 #include "FakeTransact.h"
+#include "FuzzCheck.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,12 +18,6 @@
 using namespace descprogram;
 
 namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 const std::vector<uint8_t> &program()
 {

@@ -3,6 +3,7 @@
 // through the monitor escape, and the bit mirror's own laws.
 
 #include "AnsiCodec.h"
+#include "FuzzCheck.h"
 #include "ReaderTexts.h"
 
 #include <QByteArray>
@@ -11,16 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-
-namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

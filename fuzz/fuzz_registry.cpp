@@ -2,6 +2,7 @@
 // crash nor read far, must give a type the notation allows, and text read
 // through Registry must fit the fixed buffer.
 
+#include "FuzzCheck.h"
 #include "IniDocument.h"
 #include "Registry.h"
 #include "RegistryStore.h"
@@ -15,16 +16,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-
-namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

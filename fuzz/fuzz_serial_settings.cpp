@@ -3,6 +3,7 @@
 // or be refused with a port error, a parsed text must read back as itself,
 // and the rate split must hand back what it was given.
 
+#include "FuzzCheck.h"
 #include "PortError.h"
 #include "SerialSettings.h"
 #include "modTcpSettings.h"
@@ -12,16 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-
-namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,6 +1,7 @@
 // Arbitrary bytes as a simulator configuration: the reader must refuse with
 // an error or hand back a configuration within its bounds, never crash.
 
+#include "FuzzCheck.h"
 #include "SimConfigReader.h"
 
 #include <QByteArray>
@@ -11,12 +12,6 @@
 #include <cstdlib>
 
 namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 int countDevices(const std::vector<kelvosim::DeviceConfig> &devices, QSet<QString> &names)
 {

@@ -30,16 +30,26 @@ int ComPortMap::parseComName(const QString &name)
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
+void ComPortMap::mapPort(int number, const QString &path)
+{
+    m_mapped.removeIf([number](const auto &p) { return p.first == number; });
+    if (number > 0 && !path.isEmpty())
+        m_mapped.append({number, path});
+}
+
 QList<QPair<int, QString>> ComPortMap::overrides() const
 {
-    QList<QPair<int, QString>> out;
+    QList<QPair<int, QString>> out = m_mapped;
+    auto taken = [&out](int n) {
+        return std::any_of(out.begin(), out.end(), [n](const auto &p) { return p.first == n; });
+    };
     const QString env = qEnvironmentVariable("TAVRO_COMPORTS");
     for (const QString &entry : env.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const qsizetype eq = entry.indexOf(QLatin1Char('='));
         if (eq <= 0)
             continue;
         const int n = parseComName(entry.left(eq));
-        if (n > 0)
+        if (n > 0 && !taken(n))
             out.append({n, entry.mid(eq + 1).trimmed()});
     }
     IniDocument doc;
@@ -47,11 +57,7 @@ QList<QPair<int, QString>> ComPortMap::overrides() const
     const QString section = QStringLiteral("Overrides");
     for (const QString &key : doc.keyNames(section)) {
         const int n = parseComName(key);
-        if (n <= 0)
-            continue;
-        const bool taken =
-            std::any_of(out.begin(), out.end(), [n](const auto &p) { return p.first == n; });
-        if (!taken)
+        if (n > 0 && !taken(n))
             out.append({n, doc.value(section, key).value_or(QString())});
     }
     return out;

@@ -11,9 +11,11 @@
 //     3 up the first time they are seen, keyed by their /dev/serial/by-id name
 //     where they have one, and the number is remembered in a file in the
 //     user's config folder;
-//   - an override maps a number to any path: the environment variable
-//     TAVRO_COMPORTS ("COM7=/dev/pts/3;COM8=/tmp/ttyV0") or the [Overrides]
-//     section of the map file ("COM7=/dev/pts/3"). Overrides win.
+//   - an override maps a number to any path: one given to this map
+//     (mapPort(), what tests and embedding code use), the environment
+//     variable TAVRO_COMPORTS ("COM7=/dev/pts/3;COM8=/tmp/ttyV0") or the
+//     [Overrides] section of the map file ("COM7=/dev/pts/3"), in this order.
+//     Overrides win.
 class ComPortMap
 {
 public:
@@ -46,6 +48,10 @@ public:
 
     QString mapFile() const { return m_mapFile; }
 
+    // Maps COM<number> to `path` for this map only, ahead of the other
+    // overrides; an empty path removes the mapping.
+    void mapPort(int number, const QString &path);
+
 private:
     struct Device
     {
@@ -61,4 +67,5 @@ private:
     QString byIdFor(const QString &devPath) const;
 
     QString m_mapFile;
+    QList<QPair<int, QString>> m_mapped;
 };

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QSet>
 
@@ -278,21 +279,8 @@ QStringList IniDocument::sectionNames() const
 QStringList IniDocument::keyNames(QStringView section) const
 {
     QStringList names;
-    const qsizetype header = findSection(section);
-    if (header < 0)
-        return names;
-    QSet<QString> seen;
-    const qsizetype end = sectionEnd(header);
-    for (qsizetype i = header + 1; i < end; ++i) {
-        const Line &line = m_lines[i];
-        if (line.kind != Kind::Entry)
-            continue;
-        const QString folded = line.name.toCaseFolded();
-        if (seen.contains(folded))
-            continue;
-        seen.insert(folded);
-        names.append(line.name);
-    }
+    for (Entry &entry : entries(section))
+        names.append(std::move(entry.key));
     return names;
 }
 
@@ -305,6 +293,59 @@ std::optional<QString> IniDocument::value(QStringView section, QStringView key) 
     if (at < 0)
         return std::nullopt;
     return m_lines[at].value;
+}
+
+std::vector<IniDocument::Entry> IniDocument::entries(QStringView section) const
+{
+    std::vector<Entry> list;
+    const qsizetype header = findSection(section);
+    if (header < 0)
+        return list;
+    QSet<QString> seen;
+    const qsizetype end = sectionEnd(header);
+    for (qsizetype i = header + 1; i < end; ++i) {
+        const Line &line = m_lines[i];
+        if (line.kind != Kind::Entry)
+            continue;
+        const QString folded = line.name.toCaseFolded();
+        if (seen.contains(folded))
+            continue;
+        seen.insert(folded);
+        list.push_back({line.name, line.value});
+    }
+    return list;
+}
+
+void IniDocument::replaceSection(QStringView section, const std::vector<Entry> &entries)
+{
+    removeSection(section);
+    const QString sectionName = storedName(section);
+    if (sectionName.isEmpty() || entries.empty())
+        return;
+    // Where each key stands, so a repeated key changes its line as setValue
+    // would instead of adding one.
+    QHash<QString, qsizetype> lineOf;
+    qsizetype header = -1;
+    for (const Entry &entry : entries) {
+        const QString keyName = storedName(entry.key);
+        if (keyName.isEmpty())
+            continue;
+        if (header < 0) {
+            header = qsizetype(m_lines.size());
+            insertLine(header, ansi::fromText(u'[' + sectionName + u']'));
+        }
+        const QByteArray raw = ansi::fromText(keyName + u'=' + encodedValue(entry.value));
+        const QString folded = keyName.toCaseFolded();
+        const auto known = lineOf.constFind(folded);
+        if (known != lineOf.constEnd()) {
+            Line &line = m_lines[std::size_t(*known)];
+            line =
+                parseLine(ansi::fromText(line.name + u'=' + encodedValue(entry.value)), line.eol);
+            continue;
+        }
+        lineOf.insert(folded, qsizetype(m_lines.size()));
+        insertLine(qsizetype(m_lines.size()), raw);
+    }
 }
 
 bool IniDocument::setValue(QStringView section, QStringView key, QStringView value)

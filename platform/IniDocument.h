@@ -65,6 +65,21 @@ public:
     // The value, or nothing when the section or the key is missing.
     std::optional<QString> value(QStringView section, QStringView key) const;
 
+    // One entry of a section.
+    struct Entry
+    {
+        QString key;
+        QString value;
+    };
+    // The section's entries in file order, each key once with the value a
+    // lookup of it reads (its first occurrence): keyNames and value for all
+    // keys in one pass.
+    std::vector<Entry> entries(QStringView section) const;
+    // Replaces the section by one at the end of the file that holds
+    // `entries` in order, exactly as removeSection followed by a setValue per
+    // entry would, but in one pass (a list of thousands of entries).
+    void replaceSection(QStringView section, const std::vector<Entry> &entries);
+
     // Writes a value, creating the section at the end of the file and the key
     // after the section's last entry as needed. The key keeps its spelling in
     // the file. Values that would not read back as written (blanks at either

@@ -26,8 +26,13 @@ tavro_install_deps() {
   $sudo apt-get install -y -qq "${missing[@]}" >/dev/null || return 1
 }
 
+# How many jobs builds and test runs use: TAVRO_JOBS, else the cores.
 tavro_jobs() {
-  nproc 2>/dev/null || echo 2
+  if [ -n "${TAVRO_JOBS:-}" ]; then
+    echo "$TAVRO_JOBS"
+  else
+    nproc 2>/dev/null || echo 2
+  fi
 }
 
 tavro_launcher_args() {

@@ -199,7 +199,18 @@ bool CCommandLineParser::LoadIniOptions()
     m_inUntrustedFile = false;
     if (read)
         return true;
-    return ReadOptionFile(program.absolutePath() + QLatin1Char('/') + name);
+    // A missing file is no error; one that is there but cannot be read (too
+    // large, no permission) would leave its options unapplied without a
+    // word: the help says so, as for any option file.
+    if (QFileInfo::exists(name)) {
+        ShowHelp();
+        return false;
+    }
+    if (ReadOptionFile(own))
+        return true;
+    if (QFileInfo::exists(own))
+        ShowHelp();
+    return false;
 }
 
 bool CCommandLineParser::LoadPresetArguments(const QString &path)

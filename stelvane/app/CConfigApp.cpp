@@ -425,29 +425,26 @@ CConfigApp::CommandState CConfigApp::commandRule(int id, const SelectionInfo &se
     switch (id) {
     case ShowVersion:
     case SearchAddresses:
-        s.enabled = deviceOrTop && services.worker;
+        s.enabled = deviceOrTop;
         break;
     case SetAddress:
-        s.enabled = deviceOnPort && services.worker && services.addressDialog;
+        s.enabled = deviceOnPort;
         break;
     case ReprogramBaudrate:
-        s.enabled =
-            sel.any && sel.isDevice && sel.portKind == 1 && services.worker && services.baudDialog;
+        s.enabled = sel.any && sel.isDevice && sel.portKind == 1;
         break;
     case ResetDevice:
-        s.enabled = deviceOnPort && sel.portKind != 3 && services.worker;
+        s.enabled = deviceOnPort && sel.portKind != 3;
         break;
     case TcpSearch:
-        s.enabled = services.worker;
+    case PortSetup:
+        s.enabled = true;
         break;
     case OpenWebInterface:
-        s.enabled = sel.any && sel.portKind == 2 && services.webInterface;
+        s.enabled = sel.any && sel.portKind == 2;
         break;
     case CopyConfiguration:
-        s.enabled = sel.any && sel.hasIdentity && services.copyPages;
-        break;
-    case PortSetup:
-        s.enabled = services.portSetupDialog;
+        s.enabled = sel.any && sel.hasIdentity;
         break;
     case RewriteSame:
         check(options.m_bRewriteSame);
@@ -470,8 +467,6 @@ CConfigApp::CommandState CConfigApp::commandRule(int id, const SelectionInfo &se
         s.enabled = reloadMode != 2;
         break;
     case StartScreen:
-        s.enabled = services.htmlView;
-        break;
     case ServiceMode:
     case Reserved1:
     case Reserved2:
@@ -490,12 +485,49 @@ CConfigApp::CommandState CConfigApp::commandRule(int id, const SelectionInfo &se
     case FileSaveAs:
     case FormatOverview:
     case RecentFile:
-        s.enabled = services.document;
+        s.enabled = true;
         break;
     default:
         break;
     }
+    s.missing = !commandBuilt(id, services);
+    if (s.missing)
+        s.enabled = false;
     return s;
+}
+
+bool CConfigApp::commandBuilt(int id, const Services &services)
+{
+    switch (id) {
+    case ShowVersion:
+    case SearchAddresses:
+    case ResetDevice:
+    case TcpSearch:
+        return services.worker;
+    case SetAddress:
+        return services.worker && services.addressDialog;
+    case ReprogramBaudrate:
+        return services.worker && services.baudDialog;
+    case OpenWebInterface:
+        return services.webInterface;
+    case CopyConfiguration:
+        return services.copyPages;
+    case PortSetup:
+        return services.portSetupDialog;
+    case StartScreen:
+        return services.htmlView;
+    case ServiceMode:
+        return services.serviceModeDialog;
+    case FileNew:
+    case FileOpen:
+    case FileSave:
+    case FileSaveAs:
+    case FormatOverview:
+    case RecentFile:
+        return services.document;
+    default:
+        return true;
+    }
 }
 
 CConfigApp::CommandState CConfigApp::commandState(int id) const

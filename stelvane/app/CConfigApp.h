@@ -63,6 +63,9 @@ public:
         bool enabled = false;
         bool checkable = false;
         bool checked = false;
+        // The command's window or work is not in this version yet: it stays
+        // disabled whatever the selection.
+        bool missing = false;
     };
 
     struct Connection
@@ -174,6 +177,7 @@ public:
     void setServiceModeDialog(std::function<bool(QString *selector, QString *password)> dialog)
     {
         m_serviceModeDialog = std::move(dialog);
+        m_services.serviceModeDialog = bool(m_serviceModeDialog);
     }
 
     // Jobs: every menu command and form post that starts one goes through
@@ -214,6 +218,8 @@ public:
 
     // Enabling: the design's rule for the command, limited to what is built.
     CommandState commandState(int id) const;
+    // False for a command whose window or work this version lacks.
+    static bool commandBuilt(int id, const Services &services);
     static CommandState commandRule(int id, const SelectionInfo &selection,
                                     const CAppCommandLineInfo &options, int reloadMode,
                                     const Services &services);

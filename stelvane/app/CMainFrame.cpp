@@ -6,6 +6,7 @@
 #include "CLeftView.h"
 #include "CPageController.h"
 #include "CProgressWnd.h"
+#include "MessageBoxType.h"
 #include "StelvaneCommands.h"
 
 #include <QAction>
@@ -14,9 +15,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTextBrowser>
+
+#include <map>
 
 using namespace stelvanecmd;
 
@@ -24,6 +28,29 @@ namespace {
 
 const char kAppCaption[] = "Stelvane";
 const char kWindowTitle[] = "Kelvo Stelvane";
+// The prompt of a command this version does not have yet.
+const char kNotAvailableTip[] = "Not available in this version yet";
+const char kPromptProperty[] = "stelvanePrompt";
+
+QMessageBox::StandardButton standardButtonOf(int answer)
+{
+    switch (answer) {
+    case msgbox::AnswerCancel:
+        return QMessageBox::Cancel;
+    case msgbox::AnswerAbort:
+        return QMessageBox::Abort;
+    case msgbox::AnswerRetry:
+        return QMessageBox::Retry;
+    case msgbox::AnswerIgnore:
+        return QMessageBox::Ignore;
+    case msgbox::AnswerYes:
+        return QMessageBox::Yes;
+    case msgbox::AnswerNo:
+        return QMessageBox::No;
+    default:
+        return QMessageBox::Ok;
+    }
+}
 
 // The HTML view as the page decisions see it.
 class HmPageView : public PageView
@@ -229,6 +256,7 @@ QAction *CMainFrame::makeAction(int id, const QString &text, const char *shortcu
             const QString prompt = QString::fromLatin1(p.text);
             const qsizetype newline = prompt.indexOf(QLatin1Char('\n'));
             action->setStatusTip(prompt.left(newline));
+            action->setProperty(kPromptProperty, prompt.left(newline));
             if (newline >= 0)
                 action->setToolTip(prompt.mid(newline + 1));
         }
@@ -266,6 +294,8 @@ void CMainFrame::updateCommandUi()
         const CConfigApp::CommandState state = m_app.commandState(it.key());
         QAction *action = it.value();
         action->setEnabled(state.enabled);
+        action->setStatusTip(state.missing ? QLatin1String(kNotAvailableTip)
+                                           : action->property(kPromptProperty).toString());
         action->setCheckable(state.checkable);
         if (state.checkable)
             action->setChecked(state.checked);
@@ -306,10 +336,47 @@ void CMainFrame::showIdleStatus()
     statusBar()->showMessage(idleText());
 }
 
-int CMainFrame::messageBox(const QString &text, int)
+int CMainFrame::messageBox(const QString &text, int type)
 {
-    QMessageBox::information(this, QLatin1String(kAppCaption), text);
-    return 1;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (type & msgbox::IconMask) {
+    case msgbox::IconError:
+        icon = QMessageBox::Critical;
+        break;
+    case msgbox::IconQuestion:
+        icon = QMessageBox::Question;
+        break;
+    case msgbox::IconWarning:
+        icon = QMessageBox::Warning;
+        break;
+    case msgbox::IconInformation:
+        icon = QMessageBox::Information;
+        break;
+    default:
+        break;
+    }
+    QMessageBox box(icon, QLatin1String(kAppCaption), text, QMessageBox::NoButton, this);
+    if (type & msgbox::TopMost)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    const msgbox::Layout layout = msgbox::layoutOf(type);
+    std::map<QAbstractButton *, int> answers;
+    for (int i = 0; i < layout.count; ++i) {
+        const int answer = layout.answers[i];
+        QAbstractButton *button = box.addButton(standardButtonOf(answer));
+        answers[button] = answer;
+        if (i == layout.defaultIndex)
+            box.setDefaultButton(static_cast<QPushButton *>(button));
+    }
+    box.exec();
+    const auto it = answers.find(box.clickedButton());
+    if (it != answers.end())
+        return it->second;
+    // Closed without a button (Esc or the window's close): Cancel where the
+    // box has it, else its only button.
+    for (int i = 0; i < layout.count; ++i)
+        if (layout.answers[i] == msgbox::AnswerCancel)
+            return msgbox::AnswerCancel;
+    return layout.count == 1 ? layout.answers[0] : msgbox::AnswerCancel;
 }
 
 bool CMainFrame::askReload(const QString &fileName, bool *automatic)

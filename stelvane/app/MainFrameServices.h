@@ -21,7 +21,9 @@ public:
     virtual void postCommand(int id) = 0;
     // Puts the idle text back into the status line.
     virtual void showIdleStatus() = 0;
-    // A message box owned by the frame with the application's caption.
+    // A modal message box owned by the frame with the application's caption;
+    // `type` gives its buttons, icon and default button, the result is the
+    // button pressed (msgbox:: in MessageBoxType.h).
     virtual int messageBox(const QString &text, int type) = 0;
     // The reload question for a changed file; true for Yes. *automatic tells
     // whether "Choose the given answer automatically from now on" was ticked.

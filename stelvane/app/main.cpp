@@ -24,8 +24,10 @@ extern "C" const char *__asan_default_options()
 
 namespace {
 
-// For tests of the whole program: with STELVANE_SHOWN_PAGE set, every page
-// the view finishes loading is written to that file as the browser holds it.
+#ifdef STELVANE_TEST_HOOKS
+// For tests of the whole program, in the test build of it only: with
+// STELVANE_SHOWN_PAGE set, every page the view finishes loading is written to
+// that file as the browser holds it.
 void recordShownPages(CHmView *view)
 {
     const QString path = qEnvironmentVariable("STELVANE_SHOWN_PAGE");
@@ -44,6 +46,7 @@ void recordShownPages(CHmView *view)
         });
     });
 }
+#endif
 
 } // namespace
 
@@ -74,7 +77,9 @@ int main(int argc, char *argv[])
     StelvaneProgram program(std::move(setup));
     if (!program.Init(QApplication::arguments().mid(1)) || !program.Start())
         return program.Exit();
+#ifdef STELVANE_TEST_HOOKS
     recordShownPages(program.frame()->htmlView());
+#endif
     program.Show();
     const int result = qapp.exec();
     const int code = program.Exit();

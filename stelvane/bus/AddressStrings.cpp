@@ -34,6 +34,51 @@ bool inetAddr(const QString &text, in_addr_t *out)
     return true;
 }
 
+// The longest host name and label the name service takes.
+constexpr int MaxHostName = 253;
+constexpr int MaxHostLabel = 63;
+
+// A host name by its form: labels of letters, digits, '-' and '_' that
+// neither start nor end with '-', joined by dots (a final dot allowed).
+bool isHostNameShape(QStringView host)
+{
+    if (host.endsWith(u'.'))
+        host.chop(1);
+    if (host.isEmpty() || host.size() > MaxHostName)
+        return false;
+    for (QStringView label : host.tokenize(u'.')) {
+        if (label.isEmpty() || label.size() > MaxHostLabel || label.front() == u'-' ||
+            label.back() == u'-')
+            return false;
+        for (QChar c : label) {
+            const char16_t u = c.unicode();
+            const bool ok = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') ||
+                            (u >= u'0' && u <= u'9') || u == u'-' || u == u'_';
+            if (!ok)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Host and port of "host[:port]"; false when the port part is no port.
+bool splitHostPort(const QString &port, QString *host, quint32 *number)
+{
+    const int colon = port.indexOf(u':');
+    *host = colon < 0 ? port : port.left(colon);
+    const QString suffix = colon < 0 ? QString() : port.mid(colon);
+    *number = 0;
+    if (suffix.size() > MaxPortSuffix)
+        return false;
+    if (suffix.size() >= 2) {
+        bool ok = false;
+        *number = suffix.mid(1).toUInt(&ok, 10);
+        if (!ok || *number < 1 || *number > 65535)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString SkipAddressPrefixes(const QString &text)
@@ -133,26 +178,28 @@ int GetAddressKind(const QString &text)
         return KindUsbRadio;
     if (!GetPathPart(port).isEmpty())
         return KindPath;
-    if (!port.isEmpty() && ParseHostPort(port, nullptr))
+    if (!port.isEmpty() && IsHostPort(port))
         return KindNetwork;
     return KindNone;
 }
 
+bool IsHostPort(const QString &text)
+{
+    QString host;
+    quint32 number = 0;
+    if (!splitHostPort(SkipAddressPrefixes(text), &host, &number))
+        return false;
+    return inetAddr(host, nullptr) ||
+           host.compare(QLatin1String(UsbRadioHost), Qt::CaseInsensitive) == 0 ||
+           isHostNameShape(host);
+}
+
 bool ParseHostPort(const QString &text, HostPort *out)
 {
-    const QString port = SkipAddressPrefixes(text);
-    const int colon = port.indexOf(u':');
-    const QString host = colon < 0 ? port : port.left(colon);
-    const QString suffix = colon < 0 ? QString() : port.mid(colon);
-    if (suffix.size() > MaxPortSuffix)
-        return false;
+    QString host;
     quint32 number = 0;
-    if (suffix.size() >= 2) {
-        bool ok = false;
-        number = suffix.mid(1).toUInt(&ok, 10);
-        if (!ok || number < 1 || number > 65535)
-            return false;
-    }
+    if (!splitHostPort(SkipAddressPrefixes(text), &host, &number))
+        return false;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(quint16(number));
@@ -160,7 +207,7 @@ bool ParseHostPort(const QString &text, HostPort *out)
     if (inetAddr(host, &a)) {
         address.sin_addr.s_addr = a;
     } else if (host.compare(QLatin1String(UsbRadioHost), Qt::CaseInsensitive) != 0) {
-        if (host.isEmpty())
+        if (!isHostNameShape(host))
             return false;
         addrinfo hints{};
         hints.ai_family = AF_INET;

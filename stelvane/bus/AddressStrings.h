@@ -34,7 +34,12 @@ bool IsPortSuffix(const QString &text);
 QString GetIpAddress(const QString &text);
 QString GetMacAddress(const QString &text);
 QString GetPathPart(const QString &text);
+// The kind by the text's form alone: a host name is never looked up here
+// (the device list and the menus ask under locks and on the UI thread).
 int GetAddressKind(const QString &text);
+// "host[:port]" by its form: a dotted address, "USBDLL" or a well-formed
+// host name, and a port 1..65535 when given. Resolves nothing.
+bool IsHostPort(const QString &text);
 
 struct HostPort
 {
@@ -45,7 +50,8 @@ struct HostPort
 
 // Host up to the first ':'; the rest at most 6 characters, a port 1..65535
 // when given. The host is a dotted address or a name that resolves (IPv4);
-// "USBDLL" passes without a lookup. May block while a name is resolved.
+// "USBDLL" passes without a lookup. May block while a name is resolved: only
+// where a connection is opened, on the worker.
 bool ParseHostPort(const QString &text, HostPort *out);
 
 } // namespace addressstrings

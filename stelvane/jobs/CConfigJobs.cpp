@@ -1,6 +1,5 @@
 #include "CConfigJobs.h"
 
-#include "BusClock.h"
 #include "CBusWorker.h"
 #include "CDeviceConfig.h"
 #include "CDeviceInfo.h"
@@ -10,10 +9,13 @@
 #include "WorkerHost.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 constexpr quint32 DescriptionPolynomial = 0x0FC22F87;
@@ -185,10 +187,22 @@ int CConfigJobs::ConnectDevice()
     }
     auto sink = std::make_shared<CPortAbortSink>(m_host, m_worker.link());
     sink->Show(QStringLiteral("wait for device answer"));
-    const BusClock &clock = m_worker.link().clock();
+    // Asked again after a pause on the worker's clock until it answers; a
+    // port that no longer runs answers nothing, so the wait ends at once.
+    WorkerClock &clock = m_worker.clock();
     const quint64 deadline = clock.nowMs() + ZuxAnswerMs;
-    while (m_worker.GetVersion(node.Address()) != CPortThread::ResultDone &&
-           clock.nowMs() < deadline && !m_worker.link().IsCancelled()) {}
+    CBusLink &link = m_worker.link();
+    std::mutex pauseLock;
+    std::condition_variable pause;
+    while (m_worker.GetVersion(node.Address()) != CPortThread::ResultDone && link.IsRunning() &&
+           !link.IsCancelled()) {
+        const quint64 now = clock.nowMs();
+        if (now >= deadline)
+            break;
+        std::unique_lock lock(pauseLock);
+        clock.waitFor(pause, lock, std::min<quint64>(ZuxRetryMs, deadline - now),
+                      [&link] { return link.IsCancelled(); });
+    }
     return result;
 }
 
@@ -238,6 +252,28 @@ QString CConfigJobs::storedDescription(const QString &name) const
     return {};
 }
 
+bool CConfigJobs::storedDescriptionHolds(const QString &path, quint32 size, quint32 checksum) const
+{
+    if (size < MinDescriptionSize || size >= MaxDescriptionSize)
+        return false;
+    QFile file(path);
+    const qint64 expected = qint64(size) - HeaderWords;
+    if (!file.open(QIODevice::ReadOnly) || file.size() != expected)
+        return false;
+    const QByteArray bytes = file.read(expected + 1);
+    return bytes.size() == expected &&
+           DescriptionCrc32(reinterpret_cast<const quint8 *>(bytes.constData()),
+                            std::size_t(bytes.size())) == checksum;
+}
+
+void CConfigJobs::setAside(const QString &path) const
+{
+    const QString aside = path + QStringLiteral(".damaged");
+    QFile::remove(aside);
+    if (!QFile::rename(path, aside))
+        QFile::remove(path);
+}
+
 QString CConfigJobs::writeDescription(const QString &name, const QByteArray &bytes) const
 {
     for (const QString &folder : {m_folders.common, m_folders.user}) {
@@ -276,6 +312,10 @@ int CConfigJobs::DownloadDescription(const JobData &data)
         const QString name =
             FormatDescriptionId(id, size, checksum, fourth) + QStringLiteral(".dfg");
         path = storedDescription(name);
+        if (!path.isEmpty() && !storedDescriptionHolds(path, size, checksum)) {
+            setAside(path);
+            path.clear();
+        }
         if (path.isEmpty()) {
             if (size < MinDescriptionSize || size >= MaxDescriptionSize) {
                 code = ResultNoDescription;

@@ -67,6 +67,8 @@ public:
     static constexpr quint32 ZuxCheckMs = 750;
     static constexpr quint32 ZuxPromptMs = 10000;
     static constexpr quint32 ZuxAnswerMs = 5000;
+    // The pause between two asks while waiting for the ZUx reader's answer.
+    static constexpr quint32 ZuxRetryMs = 100;
     static constexpr quint8 ZuxInnerAddress = 0x21;
 
     // The folders a downloaded description goes to: the common one, or the
@@ -103,6 +105,12 @@ public:
 private:
     int askBlock(quint8 sub, quint16 block);
     QString storedDescription(const QString &name) const;
+    // The cache is shared by every user of the machine and its file names
+    // hold what the device states: a stored file counts only when it passes
+    // the download's own checks (its size and its checksum). One that fails
+    // is set aside ("<name>.damaged") so the description is downloaded anew.
+    bool storedDescriptionHolds(const QString &path, quint32 size, quint32 checksum) const;
+    void setAside(const QString &path) const;
     QString writeDescription(const QString &name, const QByteArray &bytes) const;
     bool selectRecord(CDeviceInfo *record);
     void notify(int code, qint64 value);

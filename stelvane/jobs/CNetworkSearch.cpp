@@ -12,12 +12,22 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <vector>
 
 CNetworkSearch::CNetworkSearch(Settings settings, Hooks hooks)
     : m_settings(std::move(settings))
     , m_hooks(std::move(hooks))
 {}
+
+qint64 CNetworkSearch::now() const
+{
+    if (m_hooks.now)
+        return m_hooks.now();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 QStringList CNetworkSearch::LocalAdapters()
 {
@@ -88,8 +98,9 @@ int CNetworkSearch::DiscoverOnAdapter(const QString &address)
     const Query queries[] = {{discovery::Protocol::Lantronix, m_settings.lantronixPort},
                              {discovery::Protocol::Digi, m_settings.digiPort}};
     std::vector<quint8> buffer(ReceiveBuffer);
+    int answers = 0;
     for (int pass = Passes; pass >= 1; --pass) {
-        if (stop())
+        if (stop() || answers >= MaxAnswers)
             break;
         if (m_hooks.status)
             m_hooks.status(
@@ -105,7 +116,8 @@ int CNetworkSearch::DiscoverOnAdapter(const QString &address)
         int quiet = QuietWaits;
         const BusClock &clock = m_settings.clock ? *m_settings.clock : BusClock::system();
         const int waitMs = int(clock.realSpan(WaitMs).count());
-        while (quiet > 0 && !stop()) {
+        const qint64 deadline = now() + PassDeadlineMs;
+        while (quiet > 0 && !stop() && answers < MaxAnswers && now() < deadline) {
             pollfd p{fd, POLLIN, 0};
             if (::poll(&p, 1, waitMs) <= 0 || !(p.revents & POLLIN)) {
                 --quiet;
@@ -141,6 +153,7 @@ int CNetworkSearch::DiscoverOnAdapter(const QString &address)
             record->m_prgVersion = adapter.version;
             record->m_displayName = adapter.displayName;
             ++m_accepted;
+            ++answers;
             if (m_hooks.found)
                 m_hooks.found(record);
             else

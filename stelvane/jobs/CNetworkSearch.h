@@ -15,6 +15,9 @@ class CDeviceInfo;
 // back within 8 quiet waits of 100 ms. An answer counts only when it comes
 // from the port its protocol was queried on (and, for a query not sent to a
 // broadcast address, from the queried host) and says it is such an answer.
+// A pass ends after PassDeadlineMs however busy the network is, and an
+// adapter's search takes at most MaxAnswers answers, so no sender can keep a
+// search running or fill the device list.
 class CNetworkSearch
 {
 public:
@@ -23,6 +26,8 @@ public:
     static constexpr int WaitMs = 100;
     static constexpr int MaxAdapters = 65;
     static constexpr std::size_t ReceiveBuffer = 2048;
+    static constexpr int PassDeadlineMs = 2000;
+    static constexpr int MaxAnswers = 256;
 
     struct Settings
     {
@@ -41,6 +46,9 @@ public:
         std::function<void(const QString &)> status; // progress texts
         std::function<void(CDeviceInfo *)> found;    // takes the record
         std::function<void(int)> socketError;        // the error box
+        // Milliseconds on a monotonic clock (tests step it); none: the
+        // system's.
+        std::function<qint64()> now;
     };
 
     CNetworkSearch(Settings settings, Hooks hooks);
@@ -56,6 +64,7 @@ public:
 
 private:
     bool stop() const { return m_hooks.stop && m_hooks.stop(); }
+    qint64 now() const;
     int fail(int fd, int error);
 
     Settings m_settings;

@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 constexpr int SecretBytes = 16;
@@ -84,13 +85,44 @@ QString CPageServer::BaseUrl() const
 void CPageServer::onConnection()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-        m_connections.insert(socket, Connection());
+        if (m_connections.size() >= MaxConnections)
+            dropOldestConnection();
+        Connection c;
+        c.order = ++m_accepted;
+        m_connections.insert(socket, c);
+        socket->setReadBufferSize(MaxHeaderBytes + MaxBodyBytes + 4);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_connections.remove(socket);
             socket->deleteLater();
         });
+        // A connection that is still open at its deadline (no complete
+        // request, or an answer nobody reads) is closed.
+        QTimer::singleShot(m_deadlineMs, socket, [socket] { socket->abort(); });
     }
+}
+
+void CPageServer::dropOldestConnection()
+{
+    // The oldest unanswered one; when all are answered, the oldest.
+    QTcpSocket *oldest = nullptr;
+    bool oldestAnswered = true;
+    quint64 order = 0;
+    for (auto it = m_connections.cbegin(); it != m_connections.cend(); ++it) {
+        const bool better = !oldest || (oldestAnswered && !it->answered) ||
+                            (oldestAnswered == it->answered && it->order < order);
+        if (better) {
+            oldest = it.key();
+            oldestAnswered = it->answered;
+            order = it->order;
+        }
+    }
+    if (!oldest)
+        return;
+    m_connections.remove(oldest);
+    oldest->disconnect(this);
+    oldest->abort();
+    oldest->deleteLater();
 }
 
 void CPageServer::answer(QTcpSocket *socket, int status, const QByteArray &type,
@@ -186,11 +218,16 @@ void CPageServer::onReadyRead(QTcpSocket *socket)
     }
     if (method != "POST")
         return answer(socket, 405);
+    if (!m_store.Get(name.toStdString()))
+        return answer(socket, 404);
     qint64 length = -1;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray line = lines[i].trimmed();
         const qsizetype colon = line.indexOf(':');
         if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length") {
+            // Two lengths: which one the sender meant cannot be known.
+            if (length >= 0)
+                return answer(socket, 400);
             bool ok = false;
             length = line.mid(colon + 1).trimmed().toLongLong(&ok);
             if (!ok || length < 0)

@@ -10,7 +10,12 @@
 // until the view shows the next one.
 //
 // Requests are bounded: 16 KiB of request line and headers, 1 MiB of body;
-// every connection closes after its answer. No response is cached.
+// every connection closes after its answer. Connections are bounded too: one
+// that has not been answered within RequestDeadlineMs is closed, and at most
+// MaxConnections are open (a new one closes the oldest unanswered one), so
+// idle connections cannot use up the program's file descriptors. A request
+// with two Content-Length headers gets 400, a post to a name the page store
+// does not hold 404. No response is cached.
 
 #include <QByteArray>
 #include <QHash>
@@ -29,6 +34,8 @@ class CPageServer : public QObject
 public:
     static constexpr int MaxHeaderBytes = 16 * 1024;
     static constexpr int MaxBodyBytes = 1024 * 1024;
+    static constexpr int MaxConnections = 16;
+    static constexpr int RequestDeadlineMs = 10000;
     // Names served from the include folder when a file is there.
     static const QStringList IncludeNames;
 
@@ -43,6 +50,9 @@ public:
     QUrl PageUrl(const QString &name) const { return QUrl(BaseUrl() + name); }
     // The folder whose files replace built-in items (empty: none).
     void SetIncludeFolder(const QString &folder) { m_includeFolder = folder; }
+    // The deadline of a connection (tests shorten it).
+    void SetRequestDeadline(int ms) { m_deadlineMs = ms; }
+    int openConnections() const { return int(m_connections.size()); }
 
 signals:
     // A form post to one of the pages: its URL and its body as sent.
@@ -53,10 +63,12 @@ private:
     {
         QByteArray buffer;
         bool answered = false;
+        quint64 order = 0; // accepted as the n-th connection
     };
 
     void onConnection();
     void onReadyRead(QTcpSocket *socket);
+    void dropOldestConnection();
     void answer(QTcpSocket *socket, int status, const QByteArray &type = {},
                 const QByteArray &body = {});
     bool serve(const QString &name, QByteArray &type, QByteArray &body) const;
@@ -66,4 +78,6 @@ private:
     QString m_secret;
     QString m_includeFolder;
     QHash<QTcpSocket *, Connection> m_connections;
+    quint64 m_accepted = 0;
+    int m_deadlineMs = RequestDeadlineMs;
 };

@@ -72,6 +72,8 @@ public:
         return m_cancelRequest;
     }
     CommPortControl &portControl() { return m_port; }
+    // The worker's clock: jobs wait on it (tests step it).
+    WorkerClock &clock() const { return m_clock; }
     WorkerHost *host() const { return m_host; }
     quint16 interruptMark() const;
     int followUpJob() const { return m_followUp.load(); }

@@ -34,15 +34,34 @@ void BusDevices::setServices(const Services &services)
     m_services = services;
     KelvoComm &control = m_sender.dc();
     ReaderState &state = m_sender.state();
-    configByte.setServices({services.trace, services.clock});
-    messages.setServices({&control, &m_sender, &state, &configByte, services.trace});
-    detection.setServices({&control, &m_commands, services.cancel, services.clock, services.busy,
-                           services.usb, &polling});
+    configByte.setServices({.trace = services.trace, .clock = services.clock});
+    messages.setServices({.dc = &control,
+                          .sender = &m_sender,
+                          .state = &state,
+                          .config = &configByte,
+                          .trace = services.trace});
+    detection.setServices({.dc = &control,
+                           .commands = &m_commands,
+                           .cancel = services.cancel,
+                           .clock = services.clock,
+                           .busy = services.busy,
+                           .usb = services.usb,
+                           .polling = &polling});
     recent.setPresenter(services.presenter);
-    quickSearch.setServices({&control, &m_commands, &state, services.cancel, services.clock,
-                             services.busy, services.usb, services.quickSearchHost});
-    configReader.setServices({&m_sender, &m_commands, services.cancel, services.clock, services.usb,
-                              services.presenter});
+    quickSearch.setServices({.dc = &control,
+                             .commands = &m_commands,
+                             .state = &state,
+                             .cancel = services.cancel,
+                             .clock = services.clock,
+                             .busy = services.busy,
+                             .usb = services.usb,
+                             .host = services.quickSearchHost});
+    configReader.setServices({.sender = &m_sender,
+                              .commands = &m_commands,
+                              .cancel = services.cancel,
+                              .clock = services.clock,
+                              .usb = services.usb,
+                              .presenter = services.presenter});
     KelvoComm::Services bus = control.services();
     bus.numbering = &messages;
     control.setServices(bus);

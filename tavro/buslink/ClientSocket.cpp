@@ -1,6 +1,7 @@
 #include "ClientSocket.h"
 
 #include "KelvoComm.h"
+#include "KelvoLink.h"
 #include "PortError.h"
 #include "SocketErrors.h"
 #include "modTcpSettings.h"
@@ -43,6 +44,10 @@ ClientSocket::ClientSocket(KelvoComm &control, QObject *parent)
             [this](QAbstractSocket::SocketError e) { onTcpError(e); });
     connect(m_tcp, &QTcpSocket::disconnected, this, &ClientSocket::onTcpDisconnected);
     connect(m_tcp, &QTcpSocket::readyRead, this, &ClientSocket::onTcpReadyRead);
+    connect(m_tcp, &QTcpSocket::bytesWritten, this, [this] { emit tcpBytesWritten(); });
+    // Input is read in slices; what waits beyond this stays with the system,
+    // which holds back the peer.
+    m_tcp->setReadBufferSize(kReadBufferBytes);
     connect(m_udp, &QUdpSocket::readyRead, this, &ClientSocket::onUdpReadyRead);
 }
 
@@ -119,6 +124,7 @@ bool ClientSocket::WinsockInitUDP()
 void ClientSocket::WinsockClose()
 {
     m_closing = true;
+    m_tcpPaused = false;
     m_tcp->abort();
     m_udp->close();
     m_closing = false;
@@ -175,14 +181,63 @@ void ClientSocket::onTcpDisconnected()
 
 void ClientSocket::onTcpReadyRead()
 {
-    const QByteArray data = m_tcp->readAll();
+    if (m_tcpPaused)
+        return;
+    const QByteArray data = m_tcp->read(KelvoLink::ReceiveSliceBytes);
     if (!data.isEmpty())
         emit tcpBytesReceived(data);
+    postTcpRead();
+}
+
+void ClientSocket::postTcpRead()
+{
+    if (m_tcpReadPosted || m_tcpPaused || m_tcp->bytesAvailable() <= 0)
+        return;
+    m_tcpReadPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_tcpReadPosted = false;
+            onTcpReadyRead();
+        },
+        Qt::QueuedConnection);
+}
+
+qint64 ClientSocket::tcpBytesToWrite() const
+{
+    return m_tcp->state() == QAbstractSocket::ConnectedState ? m_tcp->bytesToWrite() : 0;
+}
+
+void ClientSocket::setTcpReceivingPaused(bool paused)
+{
+    if (m_tcpPaused == paused)
+        return;
+    m_tcpPaused = paused;
+    postTcpRead();
+}
+
+void ClientSocket::postUdpRead()
+{
+    if (m_udpReadPosted || !m_udp->hasPendingDatagrams())
+        return;
+    m_udpReadPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_udpReadPosted = false;
+            onUdpReadyRead();
+        },
+        Qt::QueuedConnection);
 }
 
 void ClientSocket::onUdpReadyRead()
 {
+    qint64 taken = 0;
     while (m_udp->hasPendingDatagrams()) {
+        if (taken >= KelvoLink::ReceiveSliceBytes) {
+            postUdpRead();
+            return;
+        }
         QByteArray datagram(static_cast<qsizetype>(qMax<qint64>(m_udp->pendingDatagramSize(), 0)),
                             Qt::Uninitialized);
         QHostAddress sender;
@@ -200,6 +255,7 @@ void ClientSocket::onUdpReadyRead()
             continue;
         }
         datagram.truncate(static_cast<qsizetype>(got));
+        taken += got;
         // Only the device we talk to feeds the decoder (and, through the
         // bridge, its client); anyone else on the network could otherwise
         // inject frames.

@@ -84,6 +84,16 @@ public:
     void txByteWinsockUDP(quint8 b);
     void txBytesWinsockUDP(const QByteArray &bytes);
 
+    // Flow control of the TCP connection (see KelvoLink): what is still to
+    // be sent, and holding back what the peer sends. While held back the
+    // socket reads nothing, so the peer's sends block once the system's
+    // buffers are full.
+    qint64 tcpBytesToWrite() const;
+    void setTcpReceivingPaused(bool paused);
+    bool tcpReceivingPaused() const { return m_tcpPaused; }
+    // The most a socket keeps read but not yet handed on.
+    static constexpr qint64 kReadBufferBytes = 256 * 1024;
+
     // Datagrams dropped because they came from another sender than the
     // target (see modTcpSettings::winsockAnyUdpSender).
     int foreignDatagrams() const { return m_foreignDatagrams; }
@@ -102,6 +112,8 @@ signals:
     // raise nothing).
     void datagramReceived(const QByteArray &bytes);
     void udpByteSent(quint8 b);
+    // Bytes of the TCP write buffer went out.
+    void tcpBytesWritten();
 
 private:
     void onTcpState(int state);
@@ -109,6 +121,9 @@ private:
     void onTcpDisconnected();
     void onTcpReadyRead();
     void onUdpReadyRead();
+    // Posts one more receive event while input waits (see KelvoLink).
+    void postTcpRead();
+    void postUdpRead();
     void setError(int number, const QString &description);
     enum class Lookup { Resolved, Pending, Failed };
     struct PendingDatagram
@@ -135,6 +150,9 @@ private:
     State m_st;
     int m_state = 0;
     bool m_closing = false; // our own close: not the peer's
+    bool m_tcpPaused = false;
+    bool m_tcpReadPosted = false;
+    bool m_udpReadPosted = false;
     // The UDP target's name, looked up once per change of the setting.
     QString m_lookupName;
     QHostAddress m_resolvedAddress;

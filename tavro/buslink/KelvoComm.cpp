@@ -17,6 +17,7 @@
 
 #include <QMetaMethod>
 
+#include <array>
 #include <optional>
 
 namespace {
@@ -423,12 +424,27 @@ quint8 KelvoComm::rxByte(int index) const
 
 QString KelvoComm::monStringB(quint8 b, bool klartext)
 {
-    const QString token = QLatin1Char('<') + hex2(b) + QLatin1Char('>');
-    if (!klartext)
-        return b == kelvo::Stop ? token + QStringLiteral("\r\n") : token;
-    if (b < 32 || b >= 128)
-        return b == 10 ? token + QStringLiteral("\r\n") : token;
-    return QString(QLatin1Char(char(b)));
+    // Every byte's two texts, built once: the monitor asks for one per byte
+    // received, and a shared copy costs no allocation.
+    struct Texts
+    {
+        std::array<QString, 256> tokens;
+        std::array<QString, 256> plain;
+        Texts()
+        {
+            for (int v = 0; v < 256; ++v) {
+                const quint8 c = quint8(v);
+                const QString token = QLatin1Char('<') + hex2(c) + QLatin1Char('>');
+                tokens[v] = c == kelvo::Stop ? token + QStringLiteral("\r\n") : token;
+                if (c < 32 || c >= 128)
+                    plain[v] = c == 10 ? token + QStringLiteral("\r\n") : token;
+                else
+                    plain[v] = QString(QLatin1Char(char(c)));
+            }
+        }
+    };
+    static const Texts texts;
+    return klartext ? texts.plain[b] : texts.tokens[b];
 }
 
 QString KelvoComm::winsockErrorDescription() const

@@ -26,6 +26,14 @@
 // - What sets the transports apart is in their Traits, not in type checks.
 // - lineError carries the serial control's error event numbers (1001 ..
 //   1011) for the bus control's errorDetected.
+// - A receive event takes at most ReceiveSliceBytes; a transport with more
+//   waiting posts itself another event, so a burst never holds the event
+//   loop for long.
+// - Flow control (the server bridge): bytesToWrite is what the transport
+//   still holds to send, backlogShrunk says some of it went out. A transport
+//   that can hold back its input (TCP: the peer's sends then block) stops
+//   reading while setReceivingPaused(true); received bytes wait in the
+//   operating system until it is released.
 class KelvoLink : public QObject
 {
     Q_OBJECT
@@ -71,6 +79,15 @@ public:
     virtual void writeByte(quint8 b) = 0;
     virtual void writeBytes(QByteArrayView bytes) = 0;
 
+    // Most a receive event hands on at once.
+    static constexpr qint64 ReceiveSliceBytes = 16 * 1024;
+
+    // The bytes written but not yet sent (0: the transport writes through).
+    virtual qint64 bytesToWrite() const { return 0; }
+    // Whether setReceivingPaused holds the input back.
+    virtual bool canPauseReceiving() const { return false; }
+    virtual void setReceivingPaused(bool paused) { Q_UNUSED(paused); }
+
     // A transport without a receive event of its own (the USB radio) reads
     // what is waiting here; the bus control's TimerUSB calls it.
     virtual void poll() {}
@@ -82,4 +99,6 @@ signals:
     void connectionTypeChanged(int connectionType); // a ConnectionType
     void closedByPeer();
     void lineError(int errnum);
+    // Some of bytesToWrite went out.
+    void backlogShrunk();
 };

@@ -24,6 +24,7 @@ KelvoTransports::KelvoTransports(KelvoComm &control, QObject *parent)
             forward(l);
     }
     connect(&m_bridge, &ServerBridge::clientBytes, this, &KelvoTransports::writeFromBridge);
+    m_bridge.setLink(this);
     m_kc.setLink(this);
     m_kc.attachTransports(this);
 }
@@ -44,6 +45,7 @@ void KelvoTransports::forward(KelvoLink *link)
     connect(link, &KelvoLink::connectionTypeChanged, this, &KelvoLink::connectionTypeChanged);
     connect(link, &KelvoLink::closedByPeer, this, &KelvoLink::closedByPeer);
     connect(link, &KelvoLink::lineError, this, &KelvoLink::lineError);
+    connect(link, &KelvoLink::backlogShrunk, this, &KelvoLink::backlogShrunk);
 }
 
 void KelvoTransports::useSerialLink(SerialLink *link)
@@ -98,6 +100,15 @@ void KelvoTransports::writeBytes(QByteArrayView bytes)
 void KelvoTransports::poll()
 {
     m_usb.poll();
+}
+
+void KelvoTransports::setReceivingPaused(bool paused)
+{
+    // Released on every transport: the one in use may have changed since.
+    for (KelvoLink *l : m_links) {
+        if (l->canPauseReceiving() || !paused)
+            l->setReceivingPaused(paused && l == &current());
+    }
 }
 
 bool KelvoTransports::WinsockInitUDP()

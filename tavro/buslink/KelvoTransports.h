@@ -59,6 +59,9 @@ public:
     void writeByte(quint8 b) override;
     void writeBytes(QByteArrayView bytes) override;
     void poll() override;
+    qint64 bytesToWrite() const override { return current().bytesToWrite(); }
+    bool canPauseReceiving() const override { return current().canPauseReceiving(); }
+    void setReceivingPaused(bool paused) override;
 
     // The link of one transport type.
     KelvoLink &link(ConnectionType type) const { return *m_links[connectionTypeFrom(type)]; }

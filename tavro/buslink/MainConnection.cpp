@@ -59,6 +59,8 @@ MainConnection::MainConnection(const Services &services, QObject *parent)
     if (!busServices.presenter)
         busServices.presenter = m_services.presenter;
     m_dc.setServices(busServices);
+    // Only the main window's reply handler holds replies back.
+    busServices.replyFlags = nullptr;
     m_aux.setServices(busServices);
     // The auxiliary port only listens: what arrives goes to the monitor,
     // its errors to the error-message window.
@@ -462,7 +464,9 @@ void MainConnection::setModeFromSettings(bool busMode, bool bcc)
     // on "Settings..." brings it back.
     m_modeMenus.kelvoVisible = !busMode;
     m_modeMenus.settingsVisible = busMode;
-    m_modeMenus.bccChecked = bcc;
+    // The key ticks "use BCC"; a 0 leaves the tick as it is.
+    if (bcc)
+        m_modeMenus.bccChecked = true;
     emit menusChanged();
 }
 

@@ -389,9 +389,21 @@ void SerialLink::onComm(int event)
     try {
         switch (event) {
         case EvReceive: {
-            const QByteArray data = m_port->readAll();
+            const QByteArray data = m_port->read(ReceiveSliceBytes);
             if (!data.isEmpty())
                 emit bytesReceived(data);
+            // More waiting: the next slice in an event of its own.
+            if (!m_readPosted && m_port->isOpen() && m_port->bytesAvailable() > 0) {
+                m_readPosted = true;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        m_readPosted = false;
+                        if (m_port->isOpen())
+                            onReadyRead();
+                    },
+                    Qt::QueuedConnection);
+            }
             break;
         }
         case EvOverrun:

@@ -170,8 +170,9 @@ private:
     xTimer m_stopwatch;
 
     bool m_flushing = false;
-    int m_writeDepth = 0;   // writes running (they nest through handlers)
-    bool m_pinCall = false; // errors of pin-signal calls are not reported
+    bool m_readPosted = false; // a receive event for waiting input is posted
+    int m_writeDepth = 0;      // writes running (they nest through handlers)
+    bool m_pinCall = false;    // errors of pin-signal calls are not reported
     bool m_lossPending = false;
     bool m_countersUnsupported = false;
     bool m_countersTaken = false;

@@ -1,6 +1,7 @@
 #include "ServerBridge.h"
 
 #include "KelvoComm.h"
+#include "KelvoLink.h"
 #include "KelvoTransportHost.h"
 #include "PortError.h"
 #include "SocketErrors.h"
@@ -40,6 +41,20 @@ ServerBridge::~ServerBridge()
     m_timerServer.stop();
     if (m_client)
         m_client->disconnect(this);
+}
+
+void ServerBridge::setLink(KelvoLink *link)
+{
+    if (m_link)
+        m_link->disconnect(this);
+    m_link = link;
+    if (m_link)
+        connect(m_link, &KelvoLink::backlogShrunk, this, &ServerBridge::onLinkBacklogShrunk);
+}
+
+qint64 ServerBridge::clientBytesHeld() const
+{
+    return m_client ? m_client->bytesAvailable() + m_client->bytesToWrite() : 0;
 }
 
 void ServerBridge::setServerMode(bool on)
@@ -146,6 +161,7 @@ void ServerBridge::dropClient()
         return;
     QTcpSocket *client = m_client;
     m_client = nullptr;
+    holdLink(false);
     client->disconnect(this);
     client->abort();
     client->deleteLater();
@@ -174,7 +190,10 @@ void ServerBridge::onNewConnection()
 void ServerBridge::takeClient(QTcpSocket *client)
 {
     m_client = client;
+    // What the client sends beyond this waits in the system, holding it back.
+    client->setReadBufferSize(kBacklogBytes);
     connect(client, &QTcpSocket::readyRead, this, &ServerBridge::onClientReadyRead);
+    connect(client, &QTcpSocket::bytesWritten, this, &ServerBridge::onClientBytesWritten);
     connect(client, &QTcpSocket::disconnected, this, &ServerBridge::onClientDisconnected);
     connect(client, &QTcpSocket::errorOccurred, this,
             [this](QAbstractSocket::SocketError e) { onSocketError(e); });
@@ -190,9 +209,13 @@ void ServerBridge::onClientReadyRead()
 {
     if (!m_client)
         return;
-    const QByteArray data = m_client->readAll();
+    // The transport is behind: the client waits until it has caught up.
+    if (m_link && m_link->bytesToWrite() > kBacklogBytes)
+        return;
+    const QByteArray data = m_client->read(KelvoLink::ReceiveSliceBytes);
     if (data.isEmpty())
         return;
+    postClientRead();
     try {
         emit clientBytes(data);
     } catch (const PortError &e) {
@@ -202,6 +225,40 @@ void ServerBridge::onClientReadyRead()
     }
     if (data.contains(static_cast<char>(kStopByte)) && m_host)
         m_host->startUhr(true);
+}
+
+void ServerBridge::postClientRead()
+{
+    if (m_clientReadPosted || !m_client || m_client->bytesAvailable() <= 0)
+        return;
+    m_clientReadPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_clientReadPosted = false;
+            onClientReadyRead();
+        },
+        Qt::QueuedConnection);
+}
+
+void ServerBridge::onLinkBacklogShrunk()
+{
+    if (m_client && m_link && m_link->bytesToWrite() <= kBacklogBytes)
+        postClientRead();
+}
+
+void ServerBridge::onClientBytesWritten()
+{
+    if (m_client && m_client->bytesToWrite() <= kBacklogBytes)
+        holdLink(false);
+}
+
+void ServerBridge::holdLink(bool hold)
+{
+    if (hold == m_linkHeld || !m_link)
+        return;
+    m_linkHeld = hold;
+    m_link->setReceivingPaused(hold);
 }
 
 void ServerBridge::onClientDisconnected()
@@ -238,6 +295,23 @@ void ServerBridge::forwardToServerClient(const QByteArray &bytes)
         return;
     m_client->write(bytes);
     m_client->flush();
+    const qint64 queued = m_client->bytesToWrite();
+    if (queued > kMaxClientQueueBytes) {
+        // A transport that cannot wait, and a client that does not read.
+        m_kc.trace(QStringLiteral("server: client %1 dropped, %2 bytes not read\r\n")
+                       .arg(addressText(m_client->peerAddress()))
+                       .arg(queued));
+        dropClient();
+        m_state = modWinsock::Closing;
+        try {
+            startServer();
+        } catch (const PortError &e) {
+            m_kc.trace(QStringLiteral("server: ") + e.errorPart() + QStringLiteral(")\r\n"));
+        }
+        return;
+    }
+    if (queued > kBacklogBytes && m_link && m_link->canPauseReceiving())
+        holdLink(true);
 }
 
 QString ServerBridge::serverCaption() const

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 class KelvoComm;
+class KelvoLink;
 class KelvoTransportHost;
 class QTcpServer;
 class modTcpSettings;
@@ -26,6 +27,14 @@ class modTcpSettings;
 // bridge listens on the address of the settings ([Winsock] "ServerAddress",
 // 127.0.0.1 unless the operator widens it), because whoever connects gets raw
 // access to the bus. Port 80 is refused (it belongs to the HTTP file server).
+//
+// Both ways are flow-controlled, so neither a client nor a device that stops
+// reading makes the program buffer without bound: while the transport holds
+// more than kBacklogBytes to send, the client is not read (its sends block);
+// while the client holds more than kBacklogBytes, the transport stops reading
+// where it can (TCP), and a client whose queue passes kMaxClientQueueBytes
+// anyway (a transport that cannot wait) is dropped. Both resume as the
+// backlog goes out; nothing is lost for a peer that reads again.
 class ServerBridge : public QObject
 {
     Q_OBJECT
@@ -39,6 +48,13 @@ public:
     // The [Winsock] settings: the listening address is read from them, and
     // the refusal of port 80 clears their "Server" flag.
     void setTcpSettings(modTcpSettings *settings) { m_settings = settings; }
+    // The transport the client's bytes go to: its backlog holds the client
+    // back, and it is held back while the client is behind.
+    void setLink(KelvoLink *link);
+
+    // The flow-control bounds (see above).
+    static constexpr qint64 kBacklogBytes = 64 * 1024;
+    static constexpr qint64 kMaxClientQueueBytes = 4 * 1024 * 1024;
 
     // The bridge's state as the bus control's members read it.
     struct State
@@ -72,6 +88,9 @@ public:
     // The port actually listened on (differs from LocalPort only for 0).
     quint16 listeningPort() const;
     bool hasClient() const { return m_client != nullptr; }
+    // What the bridge holds for the client: read but not yet passed on
+    // (bytesAvailable) and written but not yet sent (bytesToWrite).
+    qint64 clientBytesHeld() const;
 
     // (Re)starts listening on LocalPort, dropping a client; port 80 is
     // refused. Raises PortError when the port cannot be listened on.
@@ -90,6 +109,10 @@ private:
     void onNewConnection();
     void takeClient(QTcpSocket *client);
     void onClientReadyRead();
+    void postClientRead();
+    void onClientBytesWritten();
+    void onLinkBacklogShrunk();
+    void holdLink(bool hold);
     void onClientDisconnected();
     void onSocketError(int error);
     void dropClient();
@@ -102,6 +125,9 @@ private:
     QTcpServer *m_server = nullptr; // the server socket while the bridge is on
     QPointer<QTcpSocket> m_client;
     modTcpSettings *m_settings = nullptr;
+    KelvoLink *m_link = nullptr;
+    bool m_clientReadPosted = false;
+    bool m_linkHeld = false; // the transport waits for the client
     int m_state = 0;
     State m_st;
     static constexpr int kTimerServerMs = 500;

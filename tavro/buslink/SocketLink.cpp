@@ -15,6 +15,7 @@ SocketLink::SocketLink(ClientSocket &socket, ConnectionType type, QObject *paren
         connect(&socket, &ClientSocket::tcpBytesReceived, this, &KelvoLink::bytesReceived);
         connect(&socket, &ClientSocket::tcpByteSent, this, &KelvoLink::byteSent);
         connect(&socket, &ClientSocket::tcpBytesSent, this, &KelvoLink::bytesSent);
+        connect(&socket, &ClientSocket::tcpBytesWritten, this, &KelvoLink::backlogShrunk);
     } else {
         connect(&socket, &ClientSocket::datagramReceived, this, &KelvoLink::bytesReceived);
         connect(&socket, &ClientSocket::udpByteSent, this, &KelvoLink::byteSent);
@@ -59,4 +60,15 @@ void SocketLink::writeBytes(QByteArrayView bytes)
         m_socket.txBytesWinsockTCP(data);
     else
         m_socket.txBytesWinsockUDP(data);
+}
+
+qint64 SocketLink::bytesToWrite() const
+{
+    return m_type == ConnectionTcp ? m_socket.tcpBytesToWrite() : 0;
+}
+
+void SocketLink::setReceivingPaused(bool paused)
+{
+    if (m_type == ConnectionTcp)
+        m_socket.setTcpReceivingPaused(paused);
 }

@@ -23,6 +23,11 @@ public:
     bool isOpen() const override;
     void writeByte(quint8 b) override;
     void writeBytes(QByteArrayView bytes) override;
+    // TCP holds its input back and reports its write buffer; UDP writes
+    // through.
+    qint64 bytesToWrite() const override;
+    bool canPauseReceiving() const override { return m_type == ConnectionTcp; }
+    void setReceivingPaused(bool paused) override;
 
 private:
     ClientSocket &m_socket;

@@ -57,10 +57,13 @@ QString save(const QString &path, const std::vector<modTagBoxes::ListedTag> &lis
                         QStringLiteral("tag capture serial number list"));
         ini.WriteString(FileTypeSection, QStringLiteral("Date"), dateText);
         ini.WriteString(CommentsSection, QStringLiteral("Description"), comment);
-        ini.DeleteSection(EntriesSection);
+        // The list in one rewrite, however long.
+        CIniFile::Entries entries;
+        entries.reserve(list.size());
         for (size_t i = 0; i < list.size(); ++i)
-            ini.WriteString(EntriesSection, QString::number(i + 1),
-                            list[i].serialNo + u',' + list[i].group + u',' + list[i].caption);
+            entries.emplace_back(QString::number(i + 1),
+                                 list[i].serialNo + u',' + list[i].group + u',' + list[i].caption);
+        ini.WriteSectionEntries(EntriesSection, entries);
     }
     if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(path).constData()) !=
         0) {
@@ -78,12 +81,14 @@ LoadResult load(const QString &path, std::vector<modTagBoxes::ListedTag> &list)
     const qint32 type = ini.GetNumber(FileTypeSection, QStringLiteral("Type"), 0);
     if (generator != GeneratorName || type != ListFileType)
         return LoadResult::Refused;
-    const QStringList keys = ini.GetAllKeyNames(EntriesSection);
-    if (keys.size() <= 1)
+    // The list in one read, however long.
+    const CIniFile::Entries entries = ini.GetSectionEntries(EntriesSection);
+    if (entries.empty())
         return LoadResult::NoEntries;
     list.clear();
-    for (qsizetype p = 1; p < keys.size(); ++p) {
-        const QString value = ini.GetString(EntriesSection, keys[p], QString());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const qsizetype p = qsizetype(i) + 1;
+        const QString &value = entries[i].second;
         if (value.isEmpty())
             continue;
         const QStringList f = value.split(u',');

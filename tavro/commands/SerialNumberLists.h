@@ -9,8 +9,9 @@
 // in the data window (emptied with the windows).
 struct SerialNumberLists
 {
-    // Each list keeps this many serial numbers, the newest first.
-    static constexpr int MaxEntries = 1000;
+    // lbSerialNumbers: a list of more than 100 entries loses its last one
+    // before a new serial number goes in, so it never holds more than this.
+    static constexpr int MaxEntries = 101;
 
     QStringList lbSerialNumbers;
     QStringList lbSerienNummernInDataWindow;
@@ -19,10 +20,12 @@ struct SerialNumberLists
     QHash<QString, int> serialTagTypes;
 
     // A transponder read: its serial number goes to the top of
-    // lbSerialNumbers with its tag type.
-    void addTransponder(const QString &serial, int tagType)
+    // lbSerialNumbers with its tag type (an equal entry moves up). True when
+    // it was not listed before.
+    bool addTransponder(const QString &serial, int tagType)
     {
-        if (!lbSerialNumbers.removeOne(serial) && lbSerialNumbers.size() >= MaxEntries)
+        const bool known = lbSerialNumbers.removeOne(serial);
+        if (!known && lbSerialNumbers.size() >= MaxEntries)
             serialTagTypes.remove(lbSerialNumbers.takeLast());
         lbSerialNumbers.prepend(serial);
         serialTagTypes.insert(serial, tagType);
@@ -32,17 +35,16 @@ struct SerialNumberLists
             for (auto it = serialTagTypes.begin(); it != serialTagTypes.end();)
                 it = lbSerialNumbers.contains(it.key()) ? std::next(it) : serialTagTypes.erase(it);
         }
+        return !known;
     }
     // The tag type of a listed serial number, -1 when unknown.
     int tagTypeOf(const QString &serial) const { return serialTagTypes.value(serial, -1); }
 
-    // Puts a serial number at the top of `list` (once) and drops the oldest
-    // beyond MaxEntries.
-    static void add(QStringList &list, const QString &serial)
+    // A serial number shown in the data window, added once; the order and
+    // the length stay as they are.
+    void addToDataWindow(const QString &serial)
     {
-        list.removeAll(serial);
-        list.prepend(serial);
-        if (list.size() > MaxEntries)
-            list.removeLast();
+        if (!lbSerienNummernInDataWindow.contains(serial))
+            lbSerienNummernInDataWindow << serial;
     }
 };

@@ -157,9 +157,9 @@ void AutoLog::writeAutoLogStart()
 
 qint32 AutoLog::appendToLogFile(const QString &path, const QString &text)
 {
+    // Written whether or not the main window shows (it is hidden while the
+    // configuration program runs): the log is the record operators rely on.
     AutoLogHost &host = m_host ? *m_host : noHost();
-    if (!host.mainWindowVisible())
-        return 0;
     const qint64 length = m_files.append(path, ansi::fromText(text) + CrLf);
     if (length < 0) {
         host.messageBox(QStringLiteral("error writing logfile"), programTitle(),

@@ -65,9 +65,8 @@ public:
     // "AutoLog started : " with the date-time, after an empty line.
     void writeAutoLogStart();
 
-    // Appends text and CR LF to `path` and returns the file's new length; 0
-    // and nothing written while the main window is hidden; on a failure the
-    // box "error writing logfile" and 0.
+    // Appends text and CR LF to `path` and returns the file's new length; on
+    // a failure the box "error writing logfile" and 0.
     qint32 appendToLogFile(const QString &path, const QString &text);
 
     // noiseLogFile (program folder, "noiselog.txt") and autoLogFile

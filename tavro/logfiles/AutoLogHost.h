@@ -14,9 +14,6 @@ class AutoLogHost
 public:
     virtual ~AutoLogHost() = default;
 
-    // Lines are dropped while the main window is hidden (the configuration
-    // program runs).
-    virtual bool mainWindowVisible() const { return true; }
     // frmData.setCaption: the data window shows the log state in its caption.
     virtual void refreshDataCaption() {}
     // Every logged text, before its stamp, for the HTTP server's data list

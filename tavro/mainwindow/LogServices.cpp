@@ -13,11 +13,6 @@ LogServices::LogServices(TavroApp &app)
     : m_app(app)
 {}
 
-bool LogServices::mainWindowVisible() const
-{
-    return m_mainWindow && m_mainWindow->isVisible();
-}
-
 void LogServices::refreshDataCaption()
 {
     if (dataCaption)

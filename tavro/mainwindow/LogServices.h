@@ -10,10 +10,9 @@
 class QWidget;
 class TavroApp;
 
-// The AutoLog's view of the program's windows: the main window's
-// visibility, the boxes and dialogs, the HTTP window's data list. The data
-// window plugs its caption refresh and its lines in through the two
-// functions (none: nothing to refresh, no lines).
+// The AutoLog's view of the program's windows: the boxes and dialogs, the HTTP window's data list.
+// The data window plugs its caption refresh and its lines in through the two functions (none:
+// nothing to refresh, no lines).
 class LogServices : public AutoLogHost
 {
 public:
@@ -27,7 +26,6 @@ public:
     std::function<void()> dataCaption;
     std::function<QStringList()> dataLines;
 
-    bool mainWindowVisible() const override;
     void refreshDataCaption() override;
     // While [Http] "Server" is on and the HTTP window is open; dropped
     // otherwise.

@@ -25,11 +25,13 @@ LoggingStartHooks::LoggingStartHooks(TavroApp &app, MDIForm1 &window)
 {
     m_services.setMainWindow(&window);
     m_app.autoLog.setHost(&m_services);
+    window.commands().setLogCommands(this);
     addFileMenuEntries();
 }
 
 LoggingStartHooks::~LoggingStartHooks()
 {
+    m_window.commands().setLogCommands(nullptr);
     m_app.autoLog.setHost(nullptr);
     m_app.autoLog.closeFiles();
 }
@@ -118,9 +120,9 @@ void LoggingStartHooks::toggleAutoLog()
     m_app.autoLog.toggleAutoLog();
 }
 
-void LoggingStartHooks::selectLogFile(bool create)
+bool LoggingStartHooks::selectLogFile(bool create)
 {
-    m_app.autoLog.selectLogFile(create);
+    return m_app.autoLog.selectLogFile(create);
 }
 
 void LoggingStartHooks::launchLogFile()
@@ -131,8 +133,10 @@ void LoggingStartHooks::launchLogFile()
 void LoggingStartHooks::showLogOptions()
 {
     frmLogOptions dialog(m_app.autoLog.options, LogClock::system(), &m_window);
-    if (dialog.exec() == QDialog::Accepted)
+    if (dialog.exec() == QDialog::Accepted) {
         m_app.autoLog.applyOptions(dialog.choice().options);
+        m_app.applySettings();
+    }
 }
 
 void LoggingStartHooks::saveToLogFile(bool always)

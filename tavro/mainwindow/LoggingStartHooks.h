@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LogFileCommands.h"
 #include "LogServices.h"
 #include "StartHooks.h"
 
@@ -11,7 +12,7 @@ class frmHttp;
 
 // Start and shutdown of the AutoLog and the HTTP server, and their commands
 // (the File menu's log entries, the log options dialog, the log entry).
-class LoggingStartHooks : public QObject, public StartHooks
+class LoggingStartHooks : public QObject, public StartHooks, public LogFileCommands
 {
     Q_OBJECT
 
@@ -28,12 +29,13 @@ public:
     void showHttpWindow() override;
     void httpServerOff() override;
 
-    // The commands.
-    void toggleAutoLog();
-    void selectLogFile(bool create);
-    void launchLogFile();
+    // LogFileCommands
+    void toggleAutoLog() override;
+    bool selectLogFile(bool create) override;
+    void launchLogFile() override;
+    void saveToLogFile(bool always) override;
+
     void showLogOptions();
-    void saveToLogFile(bool always);
 
 private:
     // "Select Existing Logfile...", "Create New Logfile...", "Launch

@@ -1,21 +1,26 @@
 #include "MDIForm1.h"
 
 #include "BusDevicesWindows.h"
+#include "DiagnosticsWindows.h"
 #include "MDIForm1ReplyView.h"
 #include "MDIForm1StatusBar.h"
 #include "MainCommands.h"
+#include "MainKeyFilter.h"
 #include "MainMenuBar.h"
 #include "MainQuickSearchHost.h"
 #include "MainToolWindows.h"
+#include "MainToolbar.h"
 #include "ParameterFileDialog.h"
 #include "PortMenu.h"
 #include "ProgramTitle.h"
+#include "ReaderStatusPanelWidget.h"
 #include "StartSequence.h"
 #include "TavroApp.h"
 #include "WindowKeys.h"
 #include "frmKelvoSettings.h"
 #include "frmPolling.h"
 #include "frmPutTagsIntoAbox.h"
+#include "frmReaderOptions.h"
 #include "frmReaderSettings.h"
 #include "version.h"
 
@@ -28,11 +33,13 @@
 #include "frmErrorBox.h"
 
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -61,7 +68,9 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
 
     m_commands = new MainCommands(m_app, *this, *m_mdiArea);
     m_commands->setStatusLine(m_statusBarView.get());
-    m_toolWindows = std::make_unique<MainToolWindows>(*m_viewWindows, *m_busDevicesWindows);
+    buildDiagnostics();
+    m_toolWindows =
+        std::make_unique<MainToolWindows>(*m_viewWindows, *m_busDevicesWindows, *m_diagnostics);
     m_commands->setToolWindows(m_toolWindows.get());
     m_commands->commands.add(QStringLiteral("mnuQuickDeviceDetect"),
                              [this] { m_busDevicesWindows->showQuickSearch(); });
@@ -72,6 +81,13 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
         m_busDevicesWindows->showSetAddress(id.serialNumberHex, id.deviceTypeHex,
                                             int(m_app.connection.dc().txDST()));
     });
+    // A double-click on the version label in ASCII mode.
+    m_commands->commands.add(QStringLiteral("frmReaderOptions"), [this] {
+        frmReaderOptions dialog(m_app.readerOptions, m_app.iniFile, this);
+        dialog.exec();
+    });
+    m_commands->commands.add(QStringLiteral("mnuGetReaderProgramming"),
+                             [this] { m_app.readerProgramming.showReaderProgramming(); });
     registerTransponderCommands();
     m_commands->refreshAvailability();
     m_userCommands =
@@ -81,8 +97,13 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
         if (m_sequence)
             m_sequence->editIniFile();
     };
-    m_app.connectionServices.setUiStateHandlers([this] { m_commands->updateUiState(); },
-                                                [this] { m_commands->applyMenuVisibility(); });
+    m_app.connectionServices.setUiStateHandlers(
+        [this] {
+            m_commands->updateUiState();
+            applyStatusPanel();
+        },
+        [this] { m_commands->applyMenuVisibility(); });
+    applyStatusPanel();
 
     m_splashTimer->setSingleShot(true);
     m_splashTimer->setInterval(SplashCloseMs);
@@ -97,10 +118,14 @@ MDIForm1::~MDIForm1()
     StatusLine::Services status = m_app.views.statusLine.services();
     status.view = nullptr;
     status.showBox = nullptr;
+    status.detectionRunning = nullptr;
+    status.closeBusyDialog = nullptr;
     m_app.views.statusLine.setServices(status);
     disconnect(&m_app.views.sounds, nullptr, this, nullptr);
     m_commands->setToolWindows(nullptr);
-    m_commands->setLaterKeys(nullptr);
+    m_commands->setTagDialogKeys(nullptr);
+    m_app.replyWiring.setDiagnostics(nullptr);
+    m_diagnostics.reset();
     delete m_viewWindows;
     m_app.connectionServices.setUiStateHandlers({}, {});
     m_app.connectionServices.setStatusBar(nullptr);
@@ -110,6 +135,53 @@ MDIForm1::~MDIForm1()
     disconnect(&m_app.connection, nullptr, this, nullptr);
     m_app.windows.setMainWindow(nullptr);
     delete m_splash;
+}
+
+void MDIForm1::buildDiagnostics()
+{
+    DiagnosticsWindows::Services s;
+    s.ini = &m_app.iniFile;
+    s.placement = &m_app.windows;
+    s.broadcaster = &m_app.broadcaster;
+    s.log = &m_app.autoLog;
+    s.noiseTimer = &m_commands->timerNoise();
+    s.mdiArea = m_mdiArea;
+    s.mainWindow = this;
+    s.identity = &m_app.readerState.identity;
+    s.longRange = &m_app.readerState.longRangeStatus;
+    s.requestFreeChannels = [this] { m_app.readerCommands.requestFreeChannels(); };
+    m_diagnostics = std::make_unique<DiagnosticsWindows>(std::move(s));
+    m_app.replyWiring.setDiagnostics(m_diagnostics.get());
+    // The noise monitor's menu tick and toolbar button follow the window,
+    // also when it closes itself.
+    connect(m_diagnostics.get(), &DiagnosticsWindows::noiseMonitorChanged, this, [this](bool open) {
+        if (QAction *a = m_commands->menus().action(QStringLiteral("mnuNoiseMonitor")))
+            a->setChecked(open);
+        if (QAction *b = m_commands->toolbar().button(QStringLiteral("noisemon")))
+            b->setChecked(open);
+    });
+
+    m_statusPanel = new ReaderStatusPanelWidget(
+        m_app.readerStatusPanel, [this] { m_app.readerCommands.requestReaderStatus(); });
+    m_statusPanel->setObjectName(QStringLiteral("Picture3"));
+    auto *dock = new QDockWidget(this);
+    dock->setObjectName(QStringLiteral("Picture3Dock"));
+    dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    dock->setTitleBarWidget(new QWidget(dock));
+    dock->setWidget(m_statusPanel);
+    addDockWidget(Qt::BottomDockWidgetArea, dock);
+}
+
+void MDIForm1::applyStatusPanel()
+{
+    const UiStateModel &model = m_commands->model();
+    // Hidden until the rules have decided (a 0x2026 reader is connected).
+    const QString panel = QStringLiteral("Picture3");
+    if (auto *dock = qobject_cast<QDockWidget *>(m_statusPanel->parentWidget()))
+        dock->setVisible(model.itemNames().contains(panel) && model.visible(panel));
+    m_statusPanel->refreshButton()->setVisible(
+        model.visible(QStringLiteral("ButtonRefreshReaderStatusAnzeige")));
+    m_statusPanel->setEnabled(model.item(QStringLiteral("Label1")).enabled);
 }
 
 void MDIForm1::registerTransponderCommands()
@@ -132,10 +204,14 @@ void MDIForm1::registerTransponderCommands()
                              [this] { TransponderWiring::showLockWindow(m_app, this); });
     m_commands->commands.add(QStringLiteral("mnuWriteAFI"),
                              [this] { TransponderWiring::showAfiWindow(m_app, this); });
-    // The single key "W".
+    // The single keys "W", and "L", "N" and "M" in ASCII mode.
     m_transponderKeys = std::make_unique<TransponderKeys>(
+        [this, ticks](int readCommand) {
+            m_app.settings.tagOps.readSettings.readCommand = qint16(readCommand);
+            TransponderWiring::showReadWindowModal(m_app, this, ticks);
+        },
         [this, ticks] { TransponderWiring::showWriteWindowModal(m_app, this, ticks); });
-    m_commands->setLaterKeys(m_transponderKeys.get());
+    m_commands->setTagDialogKeys(m_transponderKeys.get());
     // F3 and F4 in the reader settings window.
     if (auto *settings = frmReaderSettings::attach(m_app.readerConfiguration, this)) {
         settings->showReadWindow = [this, ticks] {
@@ -268,9 +344,8 @@ void MDIForm1::wireViews()
         this);
     m_viewWindows->setPlacementStore(&m_app.windows);
     connect(m_viewWindows, &ViewWindows::monitorHideRequested, this, [this] {
-        m_app.settings.showMonitor = false;
-        m_app.views.monitorSettings.showMonitor = false;
-        m_viewWindows->showMonitor(false);
+        if (m_app.settings.showMonitor)
+            m_commands->toggleMonitorWindow();
     });
 
     m_statusLineLabel = std::make_unique<StatusLineLabel>(m_lblStatus);
@@ -279,6 +354,10 @@ void MDIForm1::wireViews()
     status.showBox = [this](const QString &text, int icon) {
         frmErrorBox::Anzeigen(text, qint16(icon), this);
     };
+    // No error box while the bus window scans the addresses; the busy
+    // dialog goes before a box shows.
+    status.detectionRunning = [this] { return m_app.busDevices.pollingRunActive(); };
+    status.closeBusyDialog = [this] { m_replyView->hideBusyInfo(); };
     m_app.views.statusLine.setServices(status);
     m_statusBarView->setStatusLine(&m_app.views.statusLine);
 
@@ -364,6 +443,17 @@ void MDIForm1::showTagCapture()
         };
         s.versionText = m_app.fileVersionText;
         s.windows = &m_app.windows;
+        // The control window and its boxes pass every key-down to the
+        // program-wide shortcuts.
+        s.handleShortcutKey = [this](int &key, int modifiers) {
+            qint16 code = MainKeyFilter::keyCode(key);
+            if (code == 0)
+                return;
+            m_commands->keys().handleShortcutKey(
+                code, MainKeyFilter::shiftState(Qt::KeyboardModifiers(modifiers)));
+            if (code == 0)
+                key = 0;
+        };
         m_tagCapture = new frmPutTagsIntoAbox(m_app.tagBoxes, m_app.iniFile, &m_app.broadcaster,
                                               std::move(s), this);
     }
@@ -463,6 +553,12 @@ void MDIForm1::closeEvent(QCloseEvent *event)
         if (m_sequence)
             m_sequence->queryUnload();
         m_busDevicesWindows->unloadPollingWindow();
+        // The capture control window saves its settings as it closes and
+        // takes its boxes with it, so no box outlives the program.
+        if (m_tagCapture) {
+            m_tagCapture->close();
+            delete m_tagCapture.data();
+        }
     }
     event->accept();
 }

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class DiagnosticsWindows;
+class ReaderStatusPanelWidget;
 class QAction;
 
 class TransponderKeys;
@@ -79,6 +81,10 @@ public:
     void logData(const QString &text, bool standardLine);
     // The tag capture control window (created on first use).
     void showTagCapture();
+    // The reader status window, the noise monitor and the plot window.
+    DiagnosticsWindows &diagnostics() const { return *m_diagnostics; }
+    // The reader status panel at the bottom (Picture3).
+    ReaderStatusPanelWidget *statusPanel() const { return m_statusPanel; }
 
     // MainWindowView
     void setWindowCaption(const QString &caption) override;
@@ -101,6 +107,9 @@ protected:
 
 private:
     void registerTransponderCommands();
+    void buildDiagnostics();
+    // The panel's visibility by the enabling rules.
+    void applyStatusPanel();
     void buildMenus();
     void buildBusDevicesWindows();
     void buildStatusBar();
@@ -135,6 +144,8 @@ private:
     std::unique_ptr<StatusLineLabel> m_statusLineLabel;
     std::unique_ptr<MainQuickSearchHost> m_quickSearchHost;
     std::unique_ptr<BusDevicesWindows> m_busDevicesWindows;
+    std::unique_ptr<DiagnosticsWindows> m_diagnostics;
+    ReaderStatusPanelWidget *m_statusPanel = nullptr;
     std::unique_ptr<MainToolWindows> m_toolWindows;
     QPointer<frmPutTagsIntoAbox> m_tagCapture;
     QFrame *m_splash = nullptr;

@@ -1,5 +1,8 @@
 #include "MainCommands.h"
 
+#include "LogFileCommands.h"
+#include "TagDialogKeys.h"
+
 #include "KeyState.h"
 #include "MainKeyFilter.h"
 #include "MainMenuBar.h"
@@ -378,6 +381,7 @@ void MainCommands::applyPollingWindow()
 void MainCommands::toggleMonitorWindow()
 {
     m_app.settings.showMonitor = !m_app.settings.showMonitor;
+    m_app.applySettings();
     applyMonitorWindow();
     writeOption("Options", "ShowMonitor", m_app.settings.showMonitor);
     arrangeWindows();
@@ -386,6 +390,7 @@ void MainCommands::toggleMonitorWindow()
 void MainCommands::toggleReaderStatusWindow()
 {
     m_app.settings.showReaderStatusWindow = !m_app.settings.showReaderStatusWindow;
+    m_app.applySettings();
     applyReaderStatusWindow();
     if (m_app.settings.showReaderStatusWindow)
         m_app.readerCommands.requestReaderStatus();
@@ -572,6 +577,7 @@ void MainCommands::registerDisplayOptions()
         // mox.setAsciiOption with its announce flag.
         s.showAscii = ascii;
         writeOption("Options", "ShowAscii", ascii);
+        m_app.applySettings();
         tickOptionItems();
         m_app.broadcaster.send(CSender::AsciiOptionChanged);
     };
@@ -581,6 +587,7 @@ void MainCommands::registerDisplayOptions()
         commands.add(QLatin1String(name), [this, &option, section, key] {
             PopupModel::toggleOption(m_app.iniFile, option, QLatin1String(section),
                                      QLatin1String(key));
+            m_app.applySettings();
             tickOptionItems();
         });
     };
@@ -595,6 +602,7 @@ void MainCommands::registerDisplayOptions()
     commands.add(QStringLiteral("mnuShowTimeInMonitor"), [this, &s] {
         PopupModel::toggleOption(m_app.iniFile, s.showTimeInMonitor, kOptions,
                                  QStringLiteral("ShowTimeInMonitor"));
+        m_app.applySettings();
         // The auxiliary port's monitor lines are timed from now on.
         m_app.connection.auxStopwatch().Start();
     });
@@ -724,18 +732,17 @@ void MainCommands::openHelpFile()
 
 void MainCommands::toggleAutoLog()
 {
-    if (m_later)
-        m_later->toggleAutoLog();
+    m_log->toggleAutoLog();
 }
 
 bool MainCommands::selectExistingLogFile()
 {
-    return m_later && m_later->selectExistingLogFile();
+    return m_log->selectLogFile(false);
 }
 
 bool MainCommands::createNewLogFile()
 {
-    return m_later && m_later->createNewLogFile();
+    return m_log->selectLogFile(true);
 }
 
 void MainCommands::repeatLastCommand()
@@ -745,8 +752,7 @@ void MainCommands::repeatLastCommand()
 
 void MainCommands::writeDataWindowToLog()
 {
-    if (m_later)
-        m_later->writeDataWindowToLog();
+    m_log->saveToLogFile(true);
 }
 
 void MainCommands::editIniFile()
@@ -757,14 +763,12 @@ void MainCommands::editIniFile()
 
 void MainCommands::launchAutoLogFile()
 {
-    if (m_later)
-        m_later->launchAutoLogFile();
+    m_log->launchLogFile();
 }
 
 void MainCommands::toggleSound()
 {
-    if (m_later)
-        m_later->toggleSound();
+    m_app.views.sounds.toggleSound();
 }
 
 bool MainCommands::connectionOpen() const
@@ -817,8 +821,7 @@ void MainCommands::readConfiguration()
 
 void MainCommands::openReadWindowModal(int readCommand)
 {
-    if (m_later)
-        m_later->openReadWindowModal(readCommand);
+    m_tagDialogs->openReadWindowModal(readCommand);
 }
 
 void MainCommands::requestInventory()
@@ -833,38 +836,27 @@ void MainCommands::requestVersion()
 
 void MainCommands::openWriteWindowModal()
 {
-    if (m_later)
-        m_later->openWriteWindowModal();
+    m_tagDialogs->openWriteWindowModal();
 }
 
 bool MainCommands::routerPanelShown() const
 {
-    if (m_routingKeys.panelShown)
-        return m_routingKeys.panelShown();
-    return m_later && m_later->routerPanelShown();
+    return m_routingKeys.panelShown();
 }
 
 void MainCommands::toggleRouting()
 {
-    if (m_routingKeys.toggleRouting)
-        m_routingKeys.toggleRouting();
-    else if (m_later)
-        m_later->toggleRouting();
+    m_routingKeys.toggleRouting();
 }
 
 bool MainCommands::routerAddressListEnabled() const
 {
-    if (m_routingKeys.addressListEnabled)
-        return m_routingKeys.addressListEnabled();
-    return m_later && m_later->routerAddressListEnabled();
+    return m_routingKeys.addressListEnabled();
 }
 
 void MainCommands::focusRouterAddressList()
 {
-    if (m_routingKeys.focusAddressList)
-        m_routingKeys.focusAddressList();
-    else if (m_later)
-        m_later->focusRouterAddressList();
+    m_routingKeys.focusAddressList();
 }
 
 frmAbout *MainCommands::aboutBox() const

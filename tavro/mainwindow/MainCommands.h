@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class LogFileCommands;
 class MainKeyFilter;
 class MainMenuBar;
 class MainToolbar;
@@ -24,6 +25,7 @@ class QMdiArea;
 class QMenu;
 class QWidget;
 class ReaderStatusLine;
+class TagDialogKeys;
 class TavroApp;
 class frmAbout;
 
@@ -65,9 +67,12 @@ public:
 
     // The command parts' windows and keys.
     void setToolWindows(ToolWindowHost *host);
-    void setLaterKeys(KeyCommands *later) { m_later = later; }
+    // The log file keys (the AutoLog's owner) and the keys that open the tag
+    // dialogs (their wiring).
+    void setLogCommands(LogFileCommands *log) { m_log = log; }
+    void setTagDialogKeys(TagDialogKeys *keys) { m_tagDialogs = keys; }
     // The routing panel's keys ("R" and the focus of its address list); the
-    // panel's part provides them, ahead of the later keys.
+    // panel's part provides them.
     struct RoutingKeys
     {
         std::function<bool()> panelShown;
@@ -89,6 +94,9 @@ public:
     // mox.showAbout: the About box modal, unless it (or the splash) is open.
     void showAbout();
     frmAbout *aboutBox() const;
+    // View > Monitor: ShowMonitor inverted, written and ticked; the monitor's
+    // popup "Hide" comes here too.
+    void toggleMonitorWindow();
     // MDIForm1.clearWindows.
     void clearWindows() override;
     // The window's resize event.
@@ -154,7 +162,6 @@ private:
     void registerToolWindowCommands();
     void applyMonitorWindow();
     void applyReaderStatusWindow();
-    void toggleMonitorWindow();
     void toggleReaderStatusWindow();
     void bigCounterWindowShowOrHide();
     void applyPollingWindow();
@@ -175,7 +182,8 @@ private:
     MainToolbar *m_toolbar;
     std::unique_ptr<MainKeyFilter> m_keyFilter;
     ToolWindowHost *m_toolWindows = nullptr;
-    KeyCommands *m_later = nullptr;
+    LogFileCommands *m_log = nullptr;
+    TagDialogKeys *m_tagDialogs = nullptr;
     RoutingKeys m_routingKeys;
     ReaderStatusLine *m_statusLine = nullptr;
     QPointer<frmAbout> m_about;

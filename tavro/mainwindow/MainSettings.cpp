@@ -54,13 +54,13 @@ public:
         target = qint16(value);
         return true;
     }
-    void tagOp(const QString &section, TagOpSettings &s) const
+    // The transponder dialogs' records: a value that does not fit its
+    // 16-bit field keeps the default and is traced.
+    void tagOps(transponder::TagOpSettingsSet &set) const
     {
-        s.autoFillDataBlocks = number(section, QStringLiteral("AutoFillDataBlocks"), 2);
-        s.blockSize = number(section, QStringLiteral("BlockSize"), 8);
-        s.blockNumber = number(section, QStringLiteral("BlockNumber"), 0);
-        s.blockCount = number(section, QStringLiteral("BlockCount"), 0);
-        s.tagType = number(section, QStringLiteral("TagType"), 0);
+        for (const QString &rejected : mox::loadAllTagOpSettings(m_ini, set))
+            m_trace.debugPrintF(QStringLiteral("LoadIniSettings: [%1] is no 16-bit number\n"),
+                                rejected);
     }
 
 private:
@@ -108,14 +108,7 @@ void MainSettings::LoadIniSettings(CIniFile &ini, const CommandLine &commandLine
     monitorShowTooltip = r.boolean(Monitor, QStringLiteral("ShowTooltip"), false);
     showVersionTip = r.boolean(Options, QStringLiteral("ShowVersionTip"), true);
     bigCounter = r.boolean(DataWindow, QStringLiteral("BigCounter"), false);
-    r.tagOp(QStringLiteral("ReadSettings"), readSettings);
-    r.tagOp(QStringLiteral("WriteSettings"), writeSettings);
-    r.tagOp(QStringLiteral("SecuritySettings"), securitySettings);
-    r.tagOp(QStringLiteral("AfiSettings"), afiSettings);
-    transmitsStatusByte =
-        r.boolean(QStringLiteral("ReaderOptions"), QStringLiteral("TransmitsStatusByte"), true);
-    transmitsRecordId =
-        r.boolean(QStringLiteral("ReaderOptions"), QStringLiteral("TransmitsRecordId"), true);
+    r.tagOps(tagOps);
     showAscii = r.boolean(Options, QStringLiteral("ShowAscii"), false);
     // Written back at once, so the key is present after every load.
     showEpcNumbers = r.boolean(Options, QStringLiteral("ShowEpcNumbers"), true);
@@ -129,7 +122,6 @@ void MainSettings::LoadIniSettings(CIniFile &ini, const CommandLine &commandLine
     sections.loadAutoLogSettings();
     monitorMaxLen = r.number(Monitor, QStringLiteral("MaxLen"), 10000);
     monitorEraseLen = r.number(Monitor, QStringLiteral("EraseLen"), 1000);
-    showMiscTagsButton = r.boolean(Options, QStringLiteral("ShowMiscTagsButton"), false);
     {
         // Only its presence matters here: a missing key gets the default
         // block count. A number that does not fit is the operator's to mend,
@@ -220,9 +212,6 @@ void MainSettings::LoadIniSettings(CIniFile &ini, const CommandLine &commandLine
     guarded("[Stelvane]", [&] { sections.loadStelvaneSettings(); });
     r.int16(Options, QStringLiteral("auxPort"), 0, auxPort);
     guarded("[TarnellWeb]", [&] { sections.loadWebLinks(); });
-    epcInputAscii =
-        r.boolean(QStringLiteral("Gen2Personalisation"), QStringLiteral("EpcInputAscii"), false);
-    showTagFunctionsAscii = r.boolean(Options, QStringLiteral("ShowTagFunctionsAscii"), true);
     showNumReads = r.boolean(QStringLiteral("BigCounter"), QStringLiteral("ShowNumReads"), false);
     requestRegioncode = r.boolean(Options, QStringLiteral("RequestRegioncode"), true);
 

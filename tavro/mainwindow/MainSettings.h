@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BusLinkSettings.h"
+#include "TagOpSettings.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -38,19 +39,6 @@ public:
     virtual void loadMimicTable() {}
     virtual void loadStelvaneSettings() {}
     virtual void loadWebLinks() {}
-};
-
-// One of the four tag-dialog settings records ([ReadSettings],
-// [WriteSettings], [SecuritySettings], [AfiSettings]).
-struct TagOpSettings
-{
-    qint32 autoFillDataBlocks = 2;
-    qint32 blockSize = 8;
-    qint32 blockNumber = 0;
-    qint32 blockCount = 0;
-    qint32 tagType = 0;
-    // The serial number chosen in the dialog; -1 none.
-    qint16 serialNumberIndex = -1;
 };
 
 // [Http]: the small file server's settings with their switches.
@@ -96,9 +84,10 @@ struct MainSettings
     bool monitorShowTooltip = false; // [Monitor] "ShowTooltip"
     bool showVersionTip = true;
     bool bigCounter = false; // [DataWindow] "BigCounter"
-    TagOpSettings readSettings, writeSettings, securitySettings, afiSettings;
-    bool transmitsStatusByte = true; // [ReaderOptions]
-    bool transmitsRecordId = true;
+    // The transponder dialogs' records ([ReadSettings], [WriteSettings],
+    // [SecuritySettings], [AfiSettings], [UHF tag read], [UHF tag write]) and
+    // the Gen2 options, loaded in one step.
+    transponder::TagOpSettingsSet tagOps;
     bool showAscii = false;
     bool showEpcNumbers = true;
     bool dataType0Like1 = true;
@@ -106,7 +95,6 @@ struct MainSettings
     bool showLogSuccess = true;
     qint32 monitorMaxLen = 10000;
     qint32 monitorEraseLen = 1000;
-    bool showMiscTagsButton = false;
     qint32 resizeTimerInterval = 5;
     qint32 dataWindowMaxEntries = 1000;
     bool clearOnOverflow = false;
@@ -127,8 +115,6 @@ struct MainSettings
     QString writeFailed = QStringLiteral("[*write failed]");
     QString writeSuccess = QStringLiteral("[write SUCCESS]");
     qint16 auxPort = 0;
-    bool epcInputAscii = false; // [Gen2Personalisation]
-    bool showTagFunctionsAscii = true;
     bool showNumReads = false; // [BigCounter]
     bool requestRegioncode = true;
 

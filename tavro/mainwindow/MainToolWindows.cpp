@@ -1,6 +1,7 @@
 #include "MainToolWindows.h"
 
 #include "BusDevicesWindows.h"
+#include "DiagnosticsWindows.h"
 #include "ViewWindows.h"
 #include "frmBigCounter.h"
 #include "frmMonitor.h"
@@ -8,7 +9,15 @@
 
 bool MainToolWindows::provides(Window window) const
 {
-    return window == Window::Monitor || window == Window::BigCounter || window == Window::Polling;
+    switch (window) {
+    case Window::Monitor:
+    case Window::BigCounter:
+    case Window::Polling:
+    case Window::ReaderStatus:
+    case Window::NoiseMonitor:
+        return true;
+    }
+    return false;
 }
 
 void MainToolWindows::setWindowShown(Window window, bool shown)
@@ -27,7 +36,10 @@ void MainToolWindows::setWindowShown(Window window, bool shown)
             m_busDevices.unloadPollingWindow();
         break;
     case Window::ReaderStatus:
+        m_diagnostics.showReaderStatusWindow(shown);
+        break;
     case Window::NoiseMonitor:
+        m_diagnostics.showNoiseMonitor(shown);
         break;
     }
 }
@@ -42,8 +54,9 @@ bool MainToolWindows::windowOpen(Window window) const
     case Window::Polling:
         return m_busDevices.pollingWindow() != nullptr;
     case Window::ReaderStatus:
+        return m_diagnostics.statusWindowShown();
     case Window::NoiseMonitor:
-        break;
+        return m_diagnostics.noiseMonitorOpen();
     }
     return false;
 }

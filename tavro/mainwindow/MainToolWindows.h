@@ -3,17 +3,20 @@
 #include "ToolWindowHost.h"
 
 class BusDevicesWindows;
+class DiagnosticsWindows;
 class ViewWindows;
 
 // The tool windows the main window's commands show and hide: the views'
-// monitor and big counter and the bus devices' polling window. The reader
-// status and noise monitor windows come with the diagnostics.
+// monitor and big counter, the bus devices' polling window, and the
+// diagnostics' reader status window and noise monitor.
 class MainToolWindows : public ToolWindowHost
 {
 public:
-    MainToolWindows(ViewWindows &views, BusDevicesWindows &busDevices)
+    MainToolWindows(ViewWindows &views, BusDevicesWindows &busDevices,
+                    DiagnosticsWindows &diagnostics)
         : m_views(views)
         , m_busDevices(busDevices)
+        , m_diagnostics(diagnostics)
     {}
 
     bool provides(Window window) const override;
@@ -23,4 +26,5 @@ public:
 private:
     ViewWindows &m_views;
     BusDevicesWindows &m_busDevices;
+    DiagnosticsWindows &m_diagnostics;
 };

@@ -41,7 +41,14 @@ QIcon imageIcon(const QStyle *style, int image)
     };
     if (image < 1 || image > int(std::size(kImages)))
         return {};
-    return style->standardIcon(kImages[image - 1]);
+    QIcon icon = style->standardIcon(kImages[image - 1]);
+    // A picture the style has only small is scaled up, so every button
+    // shows one size and its label sits on the same line.
+    const int large = MainToolbar::LargeIcon;
+    const QPixmap best = icon.pixmap(QSize(large, large));
+    if (!best.isNull() && best.width() < large)
+        icon.addPixmap(best.scaled(large, large, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    return icon;
 }
 
 // The logo strip at the right end: the left logo, a filler behind it up to

@@ -1,6 +1,7 @@
 #include "ReplyWiring.h"
 
 #include "BusReply.h"
+#include "DiagnosticsWindows.h"
 #include "MainSettings.h"
 #include "ReaderSettingsView.h"
 #include "ReplyWindowView.h"
@@ -71,7 +72,7 @@ void ReplyWiring::applySettings(const MainSettings &s)
     r.showSerialNumberInVersion = s.showSerialNumberInVersion;
     r.requestRegionCode = s.requestRegioncode;
     r.showVersionTip = s.showVersionTip;
-    r.showTagFunctionsAscii = s.showTagFunctionsAscii;
+    r.showTagFunctionsAscii = s.tagOps.showTagFunctionsAscii;
     r.showAscii = s.showAscii;
     r.dataType0Like1 = s.dataType0Like1;
     r.tagLeftMessage = s.tagLeftMessage;
@@ -81,6 +82,11 @@ void ReplyWiring::applySettings(const MainSettings &s)
     r.readFailedText = s.readFailed;
     r.writeFailedText = s.writeFailed;
     r.writeSuccessText = s.writeSuccess;
+    // The received frames' log line, as the log options put it in force.
+    const AutoLogOptions &log = m_app.autoLog.options;
+    r.logBusReplies = (log.LogFlags & AutoLogOptions::LogReceivedFrames) != 0;
+    r.rxMarker = log.RxMarker;
+    r.byteDelimiter = log.ByteDelimiter;
     m_statusWindowOption = s.showReaderStatusWindow;
     ConfigReplies::Services config;
     config.config = this;
@@ -89,6 +95,12 @@ void ReplyWiring::applySettings(const MainSettings &s)
     config.showErrorCode = [this](int code) { m_app.busReplyDispatcher.showErrorCode({}, code); };
     config.traceOn = m_app.debugOutput.debugOutputEnabled;
     m_app.configReplies.setServices(config);
+}
+
+void ReplyWiring::readerStatusWindowOptionOff()
+{
+    m_statusWindowOption = false;
+    m_app.settings.showReaderStatusWindow = false;
 }
 
 void ReplyWiring::versionsTipHide()
@@ -106,6 +118,13 @@ bool ReplyWiring::mainWindowVisible() const
 void ReplyWiring::showUnexpectedData(const QString &frameHex)
 {
     m_app.presenter(frameHex, QStringLiteral("unexpected data received"), MsgBox::OkOnly);
+}
+
+void ReplyWiring::logData(const QString &line)
+{
+    // Written when AutoLog is on; the HTTP server's data list takes it
+    // either way.
+    m_app.autoLog.logData(line, false);
 }
 
 void ReplyWiring::trace(const QString &line)
@@ -228,7 +247,7 @@ void ReplyWiring::playEventSound(int event)
 void ReplyWiring::addSerialNumber(const QString &serialHex, int tagType)
 {
     // The same list the tag dialogs offer.
-    m_app.serialNumberLists.addTransponder(serialHex, tagType);
+    m_app.addSerialNumber(serialHex, tagType);
 }
 
 QString ReplyWiring::versionLabel() const
@@ -329,6 +348,11 @@ void ReplyWiring::hideBusyInfo()
 // The reader configuration: the register and the settings window's state
 // live in the application's readerConfiguration.
 
+bool ReplyWiring::configSnrOption() const
+{
+    return m_app.readerConfiguration.configurationRegister().bit(2, 0);
+}
+
 void ReplyWiring::showReaderSettingsWindow()
 {
     if (ReaderSettingsView *view = m_app.readerConfiguration.view())
@@ -358,6 +382,95 @@ void ReplyWiring::showReaderConfigFromHexText(const QString &text)
 void ReplyWiring::unloadReaderSettings()
 {
     m_app.readerConfiguration.unloadWindow();
+}
+
+// ---- Diagnostics windows -------------------------------------------------------
+
+bool ReplyWiring::readerStatusWindowOption() const
+{
+    return m_diagnostics ? m_diagnostics->statusWindowShown() : m_statusWindowOption;
+}
+
+void ReplyWiring::showPlot(const QByteArray &data)
+{
+    if (m_diagnostics)
+        m_diagnostics->showPlot(data);
+}
+
+void ReplyWiring::showFreeChannels(const QString &text)
+{
+    if (m_diagnostics)
+        m_diagnostics->showFreeChannels(text);
+}
+
+bool ReplyWiring::noiseMonitorOpen() const
+{
+    return m_diagnostics && m_diagnostics->noiseMonitorOpen();
+}
+
+void ReplyWiring::showDiagnosticsOrvik(const LongRangeStatusRecord &record)
+{
+    if (m_diagnostics)
+        m_diagnostics->showDiagnosticsOrvik(record);
+}
+
+void ReplyWiring::showDiagnosticsMox(const LongRangeStatusRecord &record)
+{
+    if (m_diagnostics)
+        m_diagnostics->showDiagnosticsMox(record);
+}
+
+void ReplyWiring::showDiagnosticsJom()
+{
+    if (m_diagnostics)
+        m_diagnostics->showDiagnosticsJom();
+}
+
+void ReplyWiring::showDiagnosticsKiv(const QByteArray &data)
+{
+    if (m_diagnostics)
+        m_diagnostics->showDiagnosticsKiv(data);
+}
+
+void ReplyWiring::setNoiseDiagString(const QString &text)
+{
+    if (m_diagnostics)
+        m_diagnostics->setNoiseDiagString(text);
+}
+
+void ReplyWiring::showNoiseLevel(bool)
+{
+    if (m_diagnostics)
+        m_diagnostics->showNoiseLevel();
+}
+
+void ReplyWiring::parseZubStatus(const QByteArray &data)
+{
+    if (m_diagnostics)
+        m_diagnostics->parseZubStatus(data);
+}
+
+StatusReplyHost::ModuleRegisters ReplyWiring::moduleRegisters(const QByteArray &data)
+{
+    const DiagnosticsWindows::ModuleRegisters r = DiagnosticsWindows::moduleRegisters(data);
+    return {r.rfMode, r.transmitPower};
+}
+
+bool ReplyWiring::statusWindowShown() const
+{
+    return m_diagnostics && m_diagnostics->statusWindowShown();
+}
+
+void ReplyWiring::clearStatusWindowText()
+{
+    if (m_diagnostics)
+        m_diagnostics->clearStatusWindowText();
+}
+
+void ReplyWiring::clearFreeChannelsLabel()
+{
+    if (m_diagnostics)
+        m_diagnostics->clearFreeChannelsLabel();
 }
 
 // The UHF reader family's register image lives in the application's

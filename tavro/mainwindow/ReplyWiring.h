@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class DiagnosticsWindows;
 struct MainSettings;
 class ReaderStatusLine;
 class ReplyWindowView;
@@ -54,6 +55,9 @@ public:
         std::function<bool()> showConfigToolMissing;
     };
     void setStelvaneHandlers(StelvaneHandlers handlers) { m_stelvane = std::move(handlers); }
+    // The diagnostics windows (reader status window, noise monitor, plot)
+    // that the status, free-channel and plot replies reach; null to let go.
+    void setDiagnostics(DiagnosticsWindows *diagnostics) { m_diagnostics = diagnostics; }
     // Takes the reply handlers' settings from the loaded main settings.
     void applySettings(const MainSettings &settings);
 
@@ -71,7 +75,7 @@ public:
     // ReaderReplyHost
     bool mainWindowVisible() const override;
     void showUnexpectedData(const QString &frameHex) override;
-    void logData(const QString &) override {}
+    void logData(const QString &line) override;
     void trace(const QString &line) override;
     bool busPollingRunning() const override;
     void retriggerPolling() override;
@@ -83,7 +87,7 @@ public:
     void connectionClosedByRemote() override {}
     bool readerTestOpen() const override { return false; }
     void readerTestFinished() override {}
-    void showPlot(const QByteArray &) override {}
+    void showPlot(const QByteArray &data) override;
     void dataToList(const QString &line) override;
     void dataAddItem(const QString &line) override;
     void showSerialNumber(int tagType, const QString &serialHex, const QString &suffix) override;
@@ -93,7 +97,8 @@ public:
     int uidPrefixToFamily(const QString &serial) const override;
     void playEventSound(int event) override;
     void showReaderSettingsWindow() override;
-    bool configSnrOption() const override { return false; }
+    // The register's "SNR" bit (byte 2 bit 0), as the settings window shows it.
+    bool configSnrOption() const override;
     QString versionLabel() const override;
     void setVersionLabel(const QString &line) override;
     void popUpVersionTip(const QString &modelName) override;
@@ -101,7 +106,7 @@ public:
     void broadcast(int code) override;
     void unloadWindow(Window) override {}
     void setUhfConfigDevice(qint32 deviceType, qint32 firmwareVersion) override;
-    void readerStatusWindowOptionOff() override { m_statusWindowOption = false; }
+    void readerStatusWindowOptionOff() override;
     void applyReaderStatusWindow() override {}
     void readerSettingsShowFilter(bool markModified) override;
     void readerSettingsMakeInvalid() override;
@@ -119,10 +124,12 @@ public:
     void showSuccess(const QString &text, int sound) override;
 
     // ConfigReplyHost
-    bool readerStatusWindowOption() const override { return m_statusWindowOption; }
+    // With the diagnostics windows: whether the reader status window is shown
+    // (the menu entry shows and unloads it).
+    bool readerStatusWindowOption() const override;
     bool hfDiagnosisOpen() const override { return false; }
     void hfDiagnosisMeasurement(const QByteArray &) override {}
-    void showFreeChannels(const QString &) override {}
+    void showFreeChannels(const QString &text) override;
     void setMaxPendingMessages(int count) override;
     bool zubConfigReceived(const QByteArray &data) override;
     void showZubSettings() override;
@@ -133,18 +140,18 @@ public:
     void unloadReaderSettings() override;
 
     // StatusReplyHost
-    bool noiseMonitorOpen() const override { return false; }
+    bool noiseMonitorOpen() const override;
     bool sweepTestRunning() const override { return false; }
     bool tagFinderRunning() const override { return false; }
-    void showDiagnosticsOrvik(const LongRangeStatusRecord &) override {}
-    void showDiagnosticsMox(const LongRangeStatusRecord &) override {}
-    void showDiagnosticsJom() override {}
-    void showDiagnosticsKiv(const QByteArray &) override {}
-    void setNoiseDiagString(const QString &) override {}
-    void showNoiseLevel(bool) override {}
-    void parseZubStatus(const QByteArray &) override {}
+    void showDiagnosticsOrvik(const LongRangeStatusRecord &record) override;
+    void showDiagnosticsMox(const LongRangeStatusRecord &record) override;
+    void showDiagnosticsJom() override;
+    void showDiagnosticsKiv(const QByteArray &data) override;
+    void setNoiseDiagString(const QString &text) override;
+    void showNoiseLevel(bool simulation) override;
+    void parseZubStatus(const QByteArray &data) override;
     void readerTestAddZubMessung() override {}
-    ModuleRegisters moduleRegisters(const QByteArray &) override { return {}; }
+    ModuleRegisters moduleRegisters(const QByteArray &data) override;
     void sweepNewSweap(int) override {}
     void sweepStopTest(bool) override {}
     void tagFinderPowerOff(int) override {}
@@ -158,9 +165,9 @@ public:
     void activateMainWindow() override;
 
     // ReaderWindows (the programming-information request's busy dialog)
-    bool statusWindowShown() const override { return false; }
-    void clearStatusWindowText() override {}
-    void clearFreeChannelsLabel() override {}
+    bool statusWindowShown() const override;
+    void clearStatusWindowText() override;
+    void clearFreeChannelsLabel() override;
     bool stelvaneAvailable() const override;
     void startStelvane() override;
     bool showConfigToolMissing() override;
@@ -185,4 +192,5 @@ private:
     QString m_statusText;
     bool m_statusWindowOption = false;
     StelvaneHandlers m_stelvane;
+    DiagnosticsWindows *m_diagnostics = nullptr;
 };

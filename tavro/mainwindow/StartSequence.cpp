@@ -40,7 +40,9 @@ public:
     void loadAutoLogSettings() override { m_hooks.loadAutoLogSettings(); }
     void loadMimicTable() override
     {
-        m_app.mimicTable.load(m_app.iniFile);
+        const QString error = m_app.mimicTable.load(m_app.iniFile);
+        if (!error.isEmpty())
+            m_app.presenter(error, QString(), MsgBox::OkOnly);
         m_hooks.loadMimicTable();
     }
     void loadStelvaneSettings() override { m_hooks.loadStelvaneSettings(); }
@@ -124,8 +126,8 @@ void StartSequence::load()
     m_hooks.createUserButtons(qint16(settings.numUserButtons - 1));
     m_connection.loadConnectionType();
     setCommSettingsFromCommandLine();
-    settings.readSettings.serialNumberIndex = -1;
-    settings.writeSettings.serialNumberIndex = -1;
+    settings.tagOps.readSettings.serialIndex = -1;
+    settings.tagOps.writeSettings.serialIndex = -1;
     m_hooks.clearDialogSerialSelection();
     m_hooks.showDataWindow();
     m_hooks.applyToolbar();
@@ -152,6 +154,9 @@ void StartSequence::load()
         return;
 
     m_connection.immidiateConnect(settings.startComPort, settings.auxPort);
+    // Closed while the connection's box was open: the shutdown has run.
+    if (m_app.readerState.appClosing)
+        return;
     m_connection.setServerMode(m_connection.tcpSettings().winsockServer);
     if (settings.http.server)
         m_hooks.showHttpWindow();
@@ -175,6 +180,13 @@ void StartSequence::applyMyIniFileSwitch()
         m_app.iniFile.setFilename(myIniFileName());
 }
 
+QString StartSequence::settingsUnreadableText(const QString &reason)
+{
+    return QStringLiteral("The settings file cannot be read:\r\n") + reason +
+           QStringLiteral("\r\n\r\nThe program runs with its default settings and "
+                          "saves no changes.");
+}
+
 QString StartSequence::myIniFileName()
 {
     return userpaths::programName() + QStringLiteral(".ini");
@@ -182,13 +194,19 @@ QString StartSequence::myIniFileName()
 
 void StartSequence::LoadIniSettings()
 {
+    // A settings file that cannot be read would leave the run on defaults
+    // and lose every change the operator makes: say so.
+    const QString unreadable = m_app.iniFile.readError();
+    if (!unreadable.isEmpty())
+        m_app.presenter(settingsUnreadableText(unreadable), QString(),
+                        MsgBox::OkOnly | MsgBox::Exclamation);
     Sections sections(m_connection, m_hooks, m_app);
     m_app.settings.LoadIniSettings(m_app.iniFile, m_app.commandLine,
                                    m_app.startFlags.startOptionsTcpServer, sections,
                                    m_app.debugOutput);
+    m_app.readerOptions.load(m_app.iniFile);
     m_app.readerState.busMode = m_app.settings.busMode;
     m_connection.setModeFromSettings(m_app.settings.busMode, m_app.settings.bcc);
-    m_app.replyWiring.applySettings(m_app.settings);
     m_app.applyViewSettings();
 }
 

@@ -44,6 +44,8 @@ public:
     // The settings file "-myinifile" switches to: the program file's name
     // and ".ini", a bare name that resolves in the user's config folder.
     static QString myIniFileName();
+    // The box at start for a settings file that cannot be read.
+    static QString settingsUnreadableText(const QString &reason);
 
     // Steps of the load sequence, open for their tests.
     void parseCommandLine();

@@ -18,17 +18,20 @@ MainConnection::Services connectionServicesOf(TavroApp &app)
     s.bus.trace = &app.debugOutput;
     s.bus.presenter = app.presenter;
     s.bus.log = &app.autoLogSendLog;
+    s.bus.replyFlags = &app.replyFlags;
     s.cancelRequested = &app.cancel.cancelRequested;
+    s.clock = app.clock;
     return s;
 }
 
 } // namespace
 
 TavroApp::TavroApp(const CommandLine &commandLine_, const QString &fileVersionText_,
-                   MsgBox::Presenter presenter_)
+                   MsgBox::Presenter presenter_, const WaitClock *clock_)
     : commandLine(commandLine_)
     , fileVersionText(fileVersionText_)
     , presenter(std::move(presenter_))
+    , clock(clock_)
     , debugOutput(programTitle())
     , windows(&registry, programTitle())
     , linkStarter(presenter)
@@ -52,6 +55,7 @@ TavroApp::TavroApp(const CommandLine &commandLine_, const QString &fileVersionTe
     usb.connectionOpen = [this] { return connection.state.connectionOpen; };
     usb.toggleComPort = [this] { connection.toggleComPort(); };
     usb.cancel = &cancel;
+    usb.clock = clock;
     connection.dcBus().setUsbRadio(&usbRadio);
     tcpWindows.showNetworkError = [this](const QString &text) {
         connection.showNetworkError(text);
@@ -68,20 +72,24 @@ TavroApp::TavroApp(const CommandLine &commandLine_, const QString &fileVersionTe
     modZub::initZubParameterFile(parameterFile);
     ReaderCommands::Services commands;
     commands.host = &connectionServices;
-    // The configuration request asks the UHF register image (and the
-    // configuration program's start) through the reply wiring.
+    // The configuration program, its "not found" message, the UHF register
+    // image and the busy dialog of the programming-information request,
+    // through the reply wiring.
     commands.windows = &replyWiring;
     commands.keys = &readerKeys;
     commands.ini = &iniFile;
     commands.cancel = &cancel;
+    commands.clock = clock;
     readerCommands.setServices(commands);
     SendWait::Services waits;
     waits.host = &connectionServices;
+    waits.clock = clock;
     sendWait.setServices(waits);
 
     wireViews();
     BusDevices::Services devices;
     devices.cancel = &cancel;
+    devices.clock = clock;
     devices.ini = &iniFile;
     devices.trace = &debugOutput;
     devices.presenter = presenter;
@@ -114,29 +122,53 @@ void TavroApp::wireViews()
         autoLog.logData(line, standardLine);
     };
     serial.addSerialNumber = [this](const QString &serialHex, int tagType) {
-        serialNumberLists.addTransponder(serialHex, tagType);
+        addSerialNumber(serialHex, tagType);
     };
     serial.addSerialNumberToDataWindow = [this](const QString &serialHex, int) {
-        SerialNumberLists::add(serialNumberLists.lbSerienNummernInDataWindow, serialHex);
+        serialNumberLists.addToDataWindow(serialHex);
     };
     serial.countTagInBox = [this](const QString &serialHex, int status, int source,
                                   const QString &suffix) {
         tagBoxes.countTagInBox(serialHex, quint8(status), quint8(source), suffix);
     };
     views.serialOutput.setServices(serial);
+
+    // The data window's caption names the AutoLog's file while it logs.
+    views.data.setAutoLogState([this] {
+        DataWindowModel::AutoLogState state;
+        state.on = autoLog.autoLogOn;
+        state.newLines = autoLog.autoLogNewLines;
+        state.file = autoLog.autoLogFile;
+        state.fileSize = autoLog.autoLogFileSize;
+        return state;
+    });
 }
 
-void TavroApp::applyViewSettings()
+void TavroApp::addSerialNumber(const QString &serialHex, int tagType)
 {
+    if (serialNumberLists.addTransponder(serialHex, tagType))
+        broadcaster.send(CSender::SerialNumberAdded);
+    broadcaster.send(CSender::SerialNumberListChanged);
+}
+
+void TavroApp::applySettings()
+{
+    replyWiring.applySettings(settings);
     MonitorSettings &monitor = views.monitorSettings;
     monitor.showMonitor = settings.showMonitor;
     monitor.showStatusInMonitor = settings.showStatusInMonitor;
     monitor.showTimeInMonitor = settings.showTimeInMonitor;
-    monitor.maxLen = settings.monitorMaxLen;
-    monitor.eraseLen = settings.monitorEraseLen;
     monitor.showTooltip = settings.monitorShowTooltip;
     views.statusSettings.showErrorBox = settings.showErrorBox;
     views.statusSettings.showSuccessBox = settings.showSuccessBox;
+}
+
+void TavroApp::applyViewSettings()
+{
+    applySettings();
+    MonitorSettings &monitor = views.monitorSettings;
+    monitor.maxLen = settings.monitorMaxLen;
+    monitor.eraseLen = settings.monitorEraseLen;
     views.dataSettings.maxEntries = settings.dataWindowMaxEntries;
     views.dataSettings.clearOnOverflow = settings.clearOnOverflow;
     views.dataSettings.searchDups = settings.searchDups;

@@ -30,6 +30,8 @@
 #include "QtUserScheduleTimer.h"
 #include "ReaderCommands.h"
 #include "ReaderConfiguration.h"
+#include "ReaderOptions.h"
+#include "ReaderReplyFlags.h"
 #include "ReaderState.h"
 #include "ReaderStatusPanel.h"
 #include "RegistryStore.h"
@@ -65,6 +67,8 @@
 
 #include <QString>
 
+class WaitClock;
+
 // Flags that start-up sets from the command line and the start-options
 // dialog and that the menus read.
 struct StartFlags
@@ -88,13 +92,16 @@ class TavroApp
 {
 public:
     // `fileVersionText` is the program's "a.b.c.d"; boxes go through
-    // `presenter`.
+    // `presenter`; every wait of the program runs on `clock` (none: the
+    // steady clock).
     explicit TavroApp(const CommandLine &commandLine, const QString &fileVersionText,
-                      MsgBox::Presenter presenter = MsgBox::defaultPresenter());
+                      MsgBox::Presenter presenter = MsgBox::defaultPresenter(),
+                      const WaitClock *clock = nullptr);
 
     CommandLine commandLine;
     QString fileVersionText;
     MsgBox::Presenter presenter;
+    const WaitClock *clock;
 
     CancelState cancel; // cancelRequested
     CIniFile iniFile;   // the program's settings file
@@ -133,6 +140,9 @@ public:
     ComPortMenus comPortMenus{comPortEnumerator, iniFile};
     // "TCP/UDP...": the connect dialogs as windows.
     TcpConnectWindows tcpWindows{iniFile};
+    // Whether the reply handler runs, for the main bus control; it reads
+    // readerState, which is built with the connection.
+    ReaderReplyFlags replyFlags{readerState};
     // The main window's connections: the main bus (dc, one KelvoBus), the
     // auxiliary port, the plain serial port cp, connectionType and busMode.
     MainConnection connection;
@@ -141,7 +151,7 @@ public:
 
     // The reader command road: every command leaves through commandSender
     // (bus frames on dc, ASCII lines on cp), the reply clock times it.
-    ReplyClock replyClock{readerState};
+    ReplyClock replyClock{readerState, nullptr, clock};
     PlainAsciiPort asciiPort{connection.cp()};
     KeyStateReaderKeys readerKeys{keyState};
     CommandSender commandSender;
@@ -161,6 +171,10 @@ public:
     TavroViews views;
     // Copies the loaded settings into the views (after every settings load).
     void applyViewSettings();
+    // After a load and after every change of a setting that the reply
+    // handlers, the monitor or the status line read: they act on the new
+    // value at once.
+    void applySettings();
 
 private:
     void wireViews();
@@ -185,6 +199,9 @@ public:
     // The HF/LF reader configuration register and its settings window's
     // state; the configuration replies reach it through replyWiring.
     ReaderConfiguration readerConfiguration;
+    // [ReaderOptions]: what the reader's ASCII replies carry; loaded with the
+    // settings, edited in the reader options window.
+    ReaderOptions readerOptions;
     // The UHF reader family's register image (CZub); the configuration
     // replies and the version handling reach it through replyWiring.
     modZub uhfConfiguration{readerState.identity, commandSender};
@@ -203,11 +220,13 @@ public:
 
     // The main window's lists of serial numbers (tag dialogs, data window).
     SerialNumberLists serialNumberLists;
+    // A serial number read: to the top of the tag dialogs' list; code 1 goes
+    // out when it is new there, code 2 always (the dialogs' auto refresh).
+    void addSerialNumber(const QString &serialHex, int tagType);
     // The main window's history of data texts written to transponders
-    // (newest first), and the write dialog's last data text; both live while
-    // the program runs.
+    // (newest first); it lives while the program runs. (The write dialog's
+    // last data text is kept in its settings record.)
     QStringList lbProgData;
-    QString writeDataText;
     // Which window opened the shared context popup: 1 data window,
     // 2 monitor, 3 reader status window, 4 big counter.
     qint16 popUpContext = 0;

@@ -1,37 +1,22 @@
 #pragma once
 
-#include "KeyCommands.h"
+#include "TagDialogKeys.h"
 
 #include <functional>
 
-// The single key "W" opens the write dialog modally; every other key command
-// goes on to `next` (the routing panel's and the log files' keys, which other
-// parts provide).
-class TransponderKeys : public KeyCommands
+// The keys that open the read and write dialogs modally.
+class TransponderKeys : public TagDialogKeys
 {
 public:
-    explicit TransponderKeys(std::function<void()> openWriteWindow, KeyCommands *next = nullptr)
-        : m_openWriteWindow(std::move(openWriteWindow))
-        , m_next(next)
+    TransponderKeys(std::function<void(int)> openReadWindow, std::function<void()> openWriteWindow)
+        : m_openReadWindow(std::move(openReadWindow))
+        , m_openWriteWindow(std::move(openWriteWindow))
     {}
 
-    void setNext(KeyCommands *next) { m_next = next; }
-
-    void openWriteWindowModal() override;
-
-    void toggleAutoLog() override;
-    bool selectExistingLogFile() override;
-    bool createNewLogFile() override;
-    void writeDataWindowToLog() override;
-    void launchAutoLogFile() override;
-    void toggleSound() override;
-    void openReadWindowModal(int readCommand) override;
-    bool routerPanelShown() const override;
-    void toggleRouting() override;
-    bool routerAddressListEnabled() const override;
-    void focusRouterAddressList() override;
+    void openReadWindowModal(int readCommand) override { m_openReadWindow(readCommand); }
+    void openWriteWindowModal() override { m_openWriteWindow(); }
 
 private:
+    std::function<void(int)> m_openReadWindow;
     std::function<void()> m_openWriteWindow;
-    KeyCommands *m_next;
 };

@@ -11,11 +11,11 @@
 namespace TransponderWiring {
 namespace {
 
-// The main settings hold the records loaded with the INI settings; the
-// write dialog's data text lives beside them while the program runs.
-TagOpSettings &mainRecord(TavroApp &app, TagDialog dialog)
+// The main settings hold the records loaded with the INI settings, with the
+// run-time fields (serial index, the write dialog's data text) beside them.
+transponder::TagOpSettings &mainRecord(TavroApp &app, TagDialog dialog)
 {
-    MainSettings &s = app.settings;
+    transponder::TagOpSettingsSet &s = app.settings.tagOps;
     switch (dialog) {
     case TagDialog::Read:
         return s.readSettings;
@@ -67,29 +67,9 @@ TransponderServices services(TavroApp &app, std::function<void()> asciiOptionSav
     s.broadcaster = &app.broadcaster;
     s.placement = &app.windows;
     s.presenter = app.presenter;
-    s.tagOpSettings = [&app](TagDialog dialog) {
-        const TagOpSettings &m = mainRecord(app, dialog);
-        transponder::TagOpSettings t;
-        t.TagType = static_cast<qint16>(m.tagType);
-        t.BlockNumber = static_cast<qint16>(m.blockNumber);
-        t.BlockCount = static_cast<qint16>(m.blockCount);
-        t.BlockSize = static_cast<qint16>(m.blockSize);
-        t.AutoFillDataBlocks = static_cast<qint16>(m.autoFillDataBlocks);
-        t.serialIndex = m.serialNumberIndex;
-        if (dialog == TagDialog::Write)
-            t.dataText = app.writeDataText;
-        return t;
-    };
+    s.tagOpSettings = [&app](TagDialog dialog) { return mainRecord(app, dialog); };
     s.storeTagOpSettings = [&app](TagDialog dialog, const transponder::TagOpSettings &t) {
-        TagOpSettings &m = mainRecord(app, dialog);
-        m.tagType = t.TagType;
-        m.blockNumber = t.BlockNumber;
-        m.blockCount = t.BlockCount;
-        m.blockSize = t.BlockSize;
-        m.autoFillDataBlocks = t.AutoFillDataBlocks;
-        m.serialNumberIndex = t.serialIndex;
-        if (dialog == TagDialog::Write)
-            app.writeDataText = t.dataText;
+        mainRecord(app, dialog) = t;
     };
     s.serialNumbers = [&app] {
         QList<SerialNumberEntry> list;
@@ -115,6 +95,7 @@ TransponderServices services(TavroApp &app, std::function<void()> asciiOptionSav
         app.settings.showAscii = on;
         app.iniFile.WriteNumber(QStringLiteral("Options"), QStringLiteral("ShowAscii"),
                                 on ? -1 : 0);
+        app.applySettings();
         if (asciiOptionSaved)
             asciiOptionSaved();
     };

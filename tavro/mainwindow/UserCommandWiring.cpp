@@ -362,10 +362,7 @@ bool UserCommandWiring::routerPanelChecked() const
 void UserCommandWiring::showRouterPanel(bool busMode)
 {
     m_routerPanel->fillAddresses(RouterAddressList::build(m_app.iniFile));
-    m_app.routingPanel.setAnimateRouting(m_app.settings.animateRouting);
-    if (QAction *blink =
-            m_routerPopup->findChild<QAction *>(QStringLiteral("mnuPopUpRouterPanelBlink")))
-        blink->setChecked(m_app.settings.animateRouting);
+    applyAnimateRouting();
     if (!busMode ||
         m_app.iniFile.GetNumber(kRouterPanel, QStringLiteral("ShowRouterPanel"), 0) == 0)
         return;
@@ -392,9 +389,18 @@ void UserCommandWiring::loadStelvaneSettings()
     m_app.stelvaneSettings.load(m_app.iniFile);
 }
 
+void UserCommandWiring::applyAnimateRouting()
+{
+    // [RouterPanel] AnimateRouting, as loaded: the panel and its popup tick.
+    m_app.routingPanel.setAnimateRouting(m_app.settings.animateRouting);
+    if (QAction *blink =
+            m_routerPopup->findChild<QAction *>(QStringLiteral("mnuPopUpRouterPanelBlink")))
+        blink->setChecked(m_app.settings.animateRouting);
+}
+
 void UserCommandWiring::reloadToolbarChoices()
 {
-    m_app.routingPanel.setAnimateRouting(m_app.settings.animateRouting);
+    applyAnimateRouting();
 }
 
 void UserCommandWiring::unloadToolWindows()

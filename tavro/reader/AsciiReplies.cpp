@@ -1,4 +1,5 @@
 #include "AsciiReplies.h"
+#include "AnsiCodec.h"
 
 #include "KelvoComm.h"
 #include "ReaderHost.h"
@@ -110,12 +111,14 @@ void AsciiReplies::assembleAsciiFrame(QByteArrayView received)
     for (qsizetype i = 0; i < received.size(); ++i) {
         const char c = received[i];
         if (c == Stx) {
-            m_buffer = QString::fromLatin1(received.sliced(i, 1));
+            m_buffer = ansi::toText(received.sliced(i, 1));
             start = i + 1;
         } else if (c == Lf) {
-            m_buffer += QString::fromLatin1(received.sliced(start, i - start + 1));
+            m_buffer += ansi::toText(received.sliced(start, i - start + 1));
             start = i + 1;
             m_clock.stopUhr();
+            if (m_settings.showTimeInMonitor)
+                m_clock.startUhr(false);
             const QString reply = m_buffer;
             m_buffer.clear();
             if (reply.startsWith(QLatin1Char(Stx)))
@@ -123,7 +126,7 @@ void AsciiReplies::assembleAsciiFrame(QByteArrayView received)
         }
     }
     if (start < received.size())
-        m_buffer += QString::fromLatin1(received.sliced(start));
+        m_buffer += ansi::toText(received.sliced(start));
     if (m_buffer.size() > MaxReplyLength)
         m_buffer.clear();
 }

@@ -1,4 +1,5 @@
 #include "BusReplyDispatcher.h"
+#include "ReplyText.h"
 
 #include "BusReply.h"
 #include "KelvoComm.h"
@@ -24,18 +25,6 @@ QString hexByte(int value)
 bool isBootLoaderError(int e)
 {
     return e == ReaderErrors::ApplicationInvalid || e == ReaderErrors::BootLoaderActive;
-}
-
-// Bytes as text, codes below 32 shown as ".".
-QString printable(const QByteArray &bytes)
-{
-    QString out;
-    out.reserve(bytes.size());
-    for (char c : bytes) {
-        const quint8 b = quint8(c);
-        out += b < 32 ? QChar(u'.') : QChar(ushort(b));
-    }
-    return out;
 }
 
 } // namespace
@@ -287,7 +276,7 @@ void BusReplyDispatcher::tagFunctionsReply(const BusReply &reply)
     const QByteArray bytes = reply.dataFrom(2);
     QString text = QString::fromLatin1(bytes.toHex()).toUpper();
     if (m_settings.showTagFunctionsAscii)
-        text += QStringLiteral(" (\"") + printable(bytes) + QStringLiteral("\")");
+        text += QStringLiteral(" (\"") + printableText(bytes) + QStringLiteral("\")");
     text += QStringLiteral(" [msg:CMD_TAGFUNCTIONS received]");
     m_services.host->dataToList(text);
 }

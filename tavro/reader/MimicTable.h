@@ -1,7 +1,10 @@
 #pragma once
 
-#include <QHash>
+#include <QString>
 #include <QtGlobal>
+
+#include <utility>
+#include <vector>
 
 class CIniFile;
 
@@ -11,14 +14,17 @@ class CIniFile;
 class MimicTable
 {
 public:
-    // Replaces the table by the section's entries; keys or values that are
-    // not hexadecimal numbers of 1 to 4 digits are skipped.
-    void load(const CIniFile &ini);
-    void set(quint16 type, quint16 mimics) { m_table.insert(type, mimics); }
+    // Replaces the table by the section's entries in file order. An empty
+    // text or one that is not hexadecimal reads as 0. A number that does not
+    // fit 32 bits stops the loading: the entries read so far stay and the
+    // returned text names the error and the key (empty when all loaded).
+    QString load(const CIniFile &ini);
+    void set(qint32 type, qint32 mimics) { m_table.emplace_back(type, mimics); }
     void clear() { m_table.clear(); }
-    // The type `deviceType` mimics, or 0 when it is not listed.
+    // The type `deviceType` mimics by the first entry that names it, or 0
+    // when it is not listed.
     qint32 mimicTypeOf(qint32 deviceType) const;
 
 private:
-    QHash<quint16, quint16> m_table;
+    std::vector<std::pair<qint32, qint32>> m_table;
 };

@@ -39,7 +39,8 @@ void StatusReplies::noiseMonitor(const QString &text)
 {
     StatusReplyHost *windows = m_services.windows;
     if (windows && windows->noiseMonitorOpen()) {
-        windows->setNoiseDiagString(text + QLatin1Char(','));
+        // The noise log's line goes on with this text: it brings its own comma.
+        windows->setNoiseDiagString(QLatin1Char(',') + text);
         windows->showNoiseLevel(false);
     }
 }

@@ -36,7 +36,7 @@ public:
     virtual void showDiagnosticsJom() = 0;
     virtual void showDiagnosticsKiv(const QByteArray &data) = 0;
 
-    // The noise monitor: the latest diagnostic text (ends in ","), then a
+    // The noise monitor: the latest diagnostic text (begins with ","), then a
     // redraw with the new values.
     virtual void setNoiseDiagString(const QString &text) = 0;
     virtual void showNoiseLevel(bool simulation) = 0;

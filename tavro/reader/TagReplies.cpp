@@ -1,4 +1,5 @@
 #include "TagReplies.h"
+#include "ReplyText.h"
 
 #include "BusReply.h"
 #include "ReaderReplyHost.h"
@@ -44,15 +45,6 @@ QString hexText(const QByteArray &data)
     return QString::fromLatin1(data.toHex()).toUpper();
 }
 
-QString printable(const QByteArray &data)
-{
-    QString out;
-    out.reserve(data.size());
-    for (char c : data)
-        out += quint8(c) < 32 ? QChar(u'.') : QChar(ushort(quint8(c)));
-    return out;
-}
-
 QString hexCode(int code)
 {
     return QString::number(code, 16).toUpper().rightJustified(2, QLatin1Char('0'));
@@ -78,7 +70,7 @@ TagReplies::TagReplies(ReaderState &state, const ReplySettings &settings)
 
 QString TagReplies::blockText(const QByteArray &data) const
 {
-    return m_settings.showAscii ? printable(data) : hexText(data);
+    return m_settings.showAscii ? printableText(data) : hexText(data);
 }
 
 int TagReplies::parseTagRecord(const BusReply &reply, int p)

@@ -1,4 +1,5 @@
 #include "VersionReply.h"
+#include "AnsiCodec.h"
 
 #include "BusReply.h"
 #include "CancelState.h"
@@ -100,9 +101,10 @@ void VersionReply::versionanzeigenKELVO(const BusReply &reply, bool bootLoader)
     line += serialSuffix();
 
     if (id.deviceType == modDevProps::TypeBoj90 && reply.dataLength() >= ModelTextBytes) {
-        QString model;
+        QByteArray modelBytes;
         for (int i = 0; i < ModelTextLength; ++i)
-            model += QChar(ushort(quint8(reply.frame.byteAt(ModelTextOffset + i))));
+            modelBytes += char(reply.frame.byteAt(ModelTextOffset + i));
+        const QString model = ansi::toText(modelBytes);
         line += QLatin1Char(' ') + model;
         id.deviceSubType = subTypeOf(model);
     } else {

@@ -41,8 +41,9 @@ public:
     const ReaderSettingsCheck &checkResult() const { return m_check; }
     bool modified() const { return m_modified; }
     QString caption() const;
-    bool showMiscTagsButton() const { return m_showMiscTagsButton; }
-    void setShowMiscTagsButton(bool on) { m_showMiscTagsButton = on; }
+    // [Options] "ShowMiscTagsButton", the one stored value the rules and the
+    // Options popup's tick read.
+    bool miscTagsButton() const;
     // "Allow "other tags" Button": inverts the setting, stores it in [Options]
     // "ShowMiscTagsButton" (-1 or 0) and applies the tag captions again.
     void toggleMiscTagsButton();
@@ -90,7 +91,6 @@ private:
     qint32 deviceType() const;
     qint32 firmwareVersion() const;
     bool busMode() const;
-    bool miscTagsButton() const;
     void refresh();
 
     Services m_services;

@@ -44,6 +44,18 @@ QString CIniFile::resolvedPath() const
     return userpaths::resolveSettingsFile(m_filename);
 }
 
+QString CIniFile::readError() const
+{
+    const QString path = resolvedPath();
+    if (path.isEmpty())
+        return QString();
+    QByteArray bytes;
+    QString error;
+    if (IniDocument::readFile(path, &bytes, &error) != IniDocument::LoadResult::Failed)
+        return QString();
+    return error.isEmpty() ? QStringLiteral("cannot be read") : error;
+}
+
 std::shared_ptr<const IniDocument> CIniFile::document(const QString &path, bool forChange) const
 {
     static const auto empty = std::make_shared<const IniDocument>();
@@ -99,6 +111,28 @@ void CIniFile::change(Change &&edit)
     m_cachePath = path;
     m_cacheBytes = doc.toBytes();
     m_cache = std::make_shared<const IniDocument>(std::move(doc));
+}
+
+CIniFile::Entries CIniFile::GetSectionEntries(const QString &sectionName) const
+{
+    Entries list;
+    if (m_filename.isEmpty())
+        return list;
+    for (IniDocument::Entry &e : document(resolvedPath(), false)->entries(sectionName))
+        list.emplace_back(std::move(e.key), std::move(e.value));
+    return list;
+}
+
+void CIniFile::WriteSectionEntries(const QString &sectionName, const Entries &entries)
+{
+    std::vector<IniDocument::Entry> list;
+    list.reserve(entries.size());
+    for (const auto &[key, value] : entries)
+        list.push_back({key, value});
+    change([&](IniDocument &doc) {
+        doc.replaceSection(sectionName, list);
+        return true;
+    });
 }
 
 void CIniFile::DeleteSection(const QString &sectionName)

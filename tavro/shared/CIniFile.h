@@ -4,6 +4,8 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class IniDocument;
 
@@ -38,6 +40,16 @@ public:
     QStringList GetAllSectionNames() const;
     QStringList GetAllKeyNames(const QString &sectionName) const;
 
+    // A section's keys (file order, each once) with their values, read in
+    // one call: a list of thousands of entries loads in one pass instead of
+    // one file read per key. Nothing for an empty `Filename`.
+    using Entries = std::vector<std::pair<QString, QString>>;
+    Entries GetSectionEntries(const QString &sectionName) const;
+    // Replaces the section by one at the end of the file holding `entries`
+    // in order (what DeleteSection and a WriteString per entry do), written
+    // in one rewrite.
+    void WriteSectionEntries(const QString &sectionName, const Entries &entries);
+
     void DeleteSection(const QString &sectionName);
     void DeleteKey(const QString &sectionName, const QString &KeyName);
     void WriteString(const QString &sectionName, const QString &KeyName, const QString &sString);
@@ -60,6 +72,11 @@ public:
 
     // The file the instance works on, after resolving `Filename`.
     QString resolvedPath() const;
+    // Why the file cannot be read (too large, no permission, …); empty when
+    // it can, or when it is missing (it reads as empty and is created on the
+    // first change). While it cannot be read every value is its default and
+    // no change is written.
+    QString readError() const;
 
     // Reads a number the way GetNumber does (exposed for its table tests).
     static qint32 parseNumber(QStringView text);

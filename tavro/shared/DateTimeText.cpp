@@ -30,4 +30,9 @@ QString dateTimeText(const QDateTime &when, const QLocale &locale)
            locale.toString(when.time(), timeFormatWithoutZone(locale));
 }
 
+QString timeText(const QTime &when, const QLocale &locale)
+{
+    return locale.toString(when, timeFormatWithoutZone(locale));
+}
+
 } // namespace datetimetext

@@ -10,5 +10,7 @@
 namespace datetimetext {
 
 QString dateTimeText(const QDateTime &when, const QLocale &locale = QLocale::system());
+// The time alone, in the same long form without the time zone ("14:46:05").
+QString timeText(const QTime &when, const QLocale &locale = QLocale::system());
 
 } // namespace datetimetext

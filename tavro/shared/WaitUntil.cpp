@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -21,6 +22,35 @@ private:
 // How often a wait wakes up without any event; short enough for flags set
 // outside the event system, long enough to cost nothing.
 constexpr int kTickMs = 5;
+
+// Counts the events the application delivers while a wait sleeps, apart from
+// the wait's own tick, so the wait can tell a quiet tick from a busy one.
+class EventCount : public QObject
+{
+public:
+    explicit EventCount(const QObject *ownTick)
+        : m_ownTick(ownTick)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~EventCount() override
+    {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            app->removeEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *) override
+    {
+        if (watched != m_ownTick)
+            ++count;
+        return false;
+    }
+
+private:
+    const QObject *m_ownTick;
+};
 
 } // namespace
 
@@ -47,18 +77,37 @@ WaitResult waitUntil(const std::function<bool()> &condition, qint64 timeoutMs,
     QTimer tick;
     tick.setInterval(kTickMs);
     tick.setTimerType(Qt::PreciseTimer);
+    tick.setSingleShot(true);
     std::optional<WaitResult> result;
+    bool ticked = false;
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        ticked = true;
         if (!result)
             result = state();
         if (result)
             loop.quit();
     });
-    tick.start();
+    // An injected clock may pass idle time; only then are events counted.
+    // An application event filter sees the events of this thread only when
+    // it is the application's.
+    std::optional<EventCount> events;
+    if (clock && QCoreApplication::instance() &&
+        QCoreApplication::instance()->thread() == QThread::currentThread())
+        events.emplace(&tick);
+    const qint64 deadline = timeoutMs >= 0 ? start + timeoutMs : -1;
+
     // Every batch of events may change the condition; test it after each one.
+    // The tick starts afresh each pass, so a pass that ends on the tick alone
+    // was quiet for a whole tick.
     while (!result) {
+        ticked = false;
+        if (events)
+            events->count = 0;
+        tick.start();
         loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
         if (!result)
+            result = state();
+        if (!result && ticked && events && events->count == 0 && time.passIdleTime(deadline))
             result = state();
     }
     return *result;

@@ -16,6 +16,17 @@ class WaitClock
 public:
     virtual ~WaitClock() = default;
     virtual qint64 nowMs() const = 0;
+    // Called when a wait has run every event there was and a further tick
+    // brought none: nothing is left to happen before `deadlineMs` (the time
+    // on this clock at which the wait ends; negative: never) but time
+    // passing. The wall clock returns false and the wait sleeps on. A clock
+    // under a test's control may move itself on, to the deadline say, and
+    // return true: the wait then goes on at once.
+    virtual bool passIdleTime(qint64 deadlineMs) const
+    {
+        Q_UNUSED(deadlineMs);
+        return false;
+    }
 };
 
 enum class WaitResult { Satisfied, TimedOut, Cancelled };
@@ -24,7 +35,9 @@ enum class WaitResult { Satisfied, TimedOut, Cancelled };
 // passed (TimedOut; a negative timeout never expires) or `*cancelRequested`
 // is true (Cancelled). The condition is tested first, before any event runs.
 // Without events the loop sleeps; a coarse tick re-tests the condition for
-// changes that arrive without an event of their own.
+// changes that arrive without an event of their own. On a clock that passes
+// idle time (a test's), the wait does not sleep out its time: once a tick
+// brought nothing, the clock moves on.
 WaitResult waitUntil(const std::function<bool()> &condition, qint64 timeoutMs,
                      const bool *cancelRequested = nullptr, const WaitClock *clock = nullptr);
 

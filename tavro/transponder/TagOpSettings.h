@@ -29,15 +29,40 @@ struct TagOpSettings
     qint16 AutoFillDataBlocks = DefaultAutoFill;
 };
 
-// The four records of the transponder dialogs. (The main window's settings
-// keep their own copy, loaded with the other INI settings; see
-// TransponderWiring.)
+// The settings of one UHF tag dialog ([UHF tag read], [UHF tag write]).
+struct UhfTagSettings
+{
+    static constexpr qint32 NoQuickSelect = -1;
+    static constexpr qint16 DefaultTagType = 16;
+    static constexpr qint16 DefaultBlockSize = 2;
+    static constexpr qint16 DefaultAutoFill = 2;
+
+    qint32 QuickSelect = NoQuickSelect; // id of the chosen memory area
+    qint16 TagType = DefaultTagType;
+    qint16 ChipType = 0; // Gen2 chip code, 0 for none
+    qint16 NumberOfBlocks = 1;
+    qint16 StartBlock = 0;
+    qint16 BlockSize = DefaultBlockSize; // the write dialog's bytes per block
+    qint16 AutoFill = DefaultAutoFill;   // stored and loaded only
+    bool operator==(const UhfTagSettings &) const = default;
+};
+
+// Every tag-operation setting of the transponder dialogs, held by the main
+// settings for the whole run: the four HF/LF records, the two UHF records
+// and the EPC Gen2 options.
 struct TagOpSettingsSet
 {
     TagOpSettings readSettings;
     TagOpSettings writeSettings;
     TagOpSettings securitySettings;
     TagOpSettings afiSettings;
+    UhfTagSettings uhfReadSettings;
+    UhfTagSettings uhfWriteSettings;
+    // [Options] "ShowTagFunctionsAscii": tag-function replies also as text.
+    bool showTagFunctionsAscii = true;
+    // [Gen2Personalisation] "EpcInputAscii": the personalisation job takes
+    // the EPC as text.
+    bool epcInputAscii = false;
 };
 
 } // namespace transponder
@@ -46,6 +71,7 @@ namespace mox {
 
 using transponder::TagOpSettings;
 using transponder::TagOpSettingsSet;
+using transponder::UhfTagSettings;
 
 inline const QString ReadSettingsSection = QStringLiteral("ReadSettings");
 inline const QString WriteSettingsSection = QStringLiteral("WriteSettings");
@@ -59,8 +85,23 @@ std::optional<QString> loadTagOpSettings(const CIniFile &ini, const QString &sec
                                          TagOpSettings &record);
 void saveTagOpSettings(CIniFile &ini, const QString &section, const TagOpSettings &record);
 
-// Loads the four records in their fixed order. Returns the "section/key" of
-// each rejected value.
+// Loads the whole set: the four records in their fixed order, the two UHF
+// records and the Gen2 options. Returns the "section/key" of each rejected
+// value (a value that does not fit its 16-bit field keeps the default).
 QStringList loadAllTagOpSettings(const CIniFile &ini, TagOpSettingsSet &set);
 
 } // namespace mox
+
+namespace modUHF {
+
+inline const QString UhfReadSection = QStringLiteral("UHF tag read");
+inline const QString UhfWriteSection = QStringLiteral("UHF tag write");
+
+// Every key with its default, the 16-bit rule as for the tag-operation
+// records: the rejected key is returned.
+std::optional<QString> loadUhfTagSettings(const CIniFile &ini, const QString &section,
+                                          transponder::UhfTagSettings &record);
+void saveUhfTagSettings(CIniFile &ini, const QString &section,
+                        const transponder::UhfTagSettings &record);
+
+} // namespace modUHF

@@ -52,13 +52,6 @@ QList<ListEntry> uhfTagTypes()
             {QStringLiteral("TAGIDU/ATA5590 with UID"), 18}};
 }
 
-QList<ListEntry> uhfLockTagTypes()
-{
-    return {{QStringLiteral("ISO 18000-6 B"), 10},
-            {QStringLiteral("UCODE EPC 1.19"), 14},
-            {QStringLiteral("TAGIDU/ATA5590"), 13}};
-}
-
 QList<ListEntry> lfTagTypes(bool restricted)
 {
     const qint32 type = modDevProps::TypeLf10ByteBlocks;

@@ -42,8 +42,6 @@ int chooseIndex(int count, int index);
 QList<ListEntry> tagTypeList(const ReaderFamily &family, bool restricted);
 QList<ListEntry> hfTagTypes(qint32 deviceType);
 QList<ListEntry> uhfTagTypes();
-// The UHF tag types whose blocks can be locked (lock dialog on UHF readers).
-QList<ListEntry> uhfLockTagTypes();
 QList<ListEntry> lfTagTypes(bool restricted);
 QList<ListEntry> variantTagTypes(const ReaderFamily &family, bool restricted);
 

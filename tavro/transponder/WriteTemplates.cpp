@@ -35,10 +35,9 @@ std::optional<WriteTemplate> parseTemplate(const QString &value)
 QList<WriteTemplate> loadTemplates(const CIniFile &ini)
 {
     QList<WriteTemplate> table;
-    const QStringList keys = ini.GetAllKeyNames(Section);
-    // Element 0 is the empty placeholder of the numbered list.
-    for (int i = 1; i < keys.size(); ++i) {
-        if (auto entry = parseTemplate(ini.GetString(Section, keys[i], QString())))
+    // One read for the whole list: thousands of templates load at once.
+    for (const auto &[key, value] : ini.GetSectionEntries(Section)) {
+        if (auto entry = parseTemplate(value))
             table.append(*entry);
     }
     return table;

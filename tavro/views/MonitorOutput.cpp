@@ -54,6 +54,21 @@ void MonitorOutput::monitorAppendBusByte(quint8 b, bool sent, bool plainText)
     insert(KelvoComm::monStringB(b, plainText), sent ? SentColour : ReceivedColour);
 }
 
+void MonitorOutput::monitorAppendBusBytes(QByteArrayView bytes, bool sent, bool plainText)
+{
+    if (!m_settings.showMonitor || bytes.isEmpty())
+        return;
+    QString text;
+    text.reserve(bytes.size() * 4);
+    for (char c : bytes)
+        text += KelvoComm::monStringB(static_cast<quint8>(c), plainText);
+    trimMonitorText();
+    m_buffer.append(text, sent ? SentColour : ReceivedColour);
+    // A long run is cut back at once, so the text stays bounded.
+    trimMonitorText();
+    emit changed();
+}
+
 void MonitorOutput::monitorAppendAuxByte(quint8 b)
 {
     if (!m_settings.showMonitor)
@@ -102,10 +117,8 @@ void MonitorOutput::attachBus(KelvoComm &dc)
 {
     connect(&dc, &KelvoComm::ByteSent, this,
             [this](quint8 b) { monitorAppendBusByte(b, true, false); });
-    connect(&dc, &KelvoComm::BytesSent, this, [this](const QByteArray &bytes) {
-        for (char c : bytes)
-            monitorAppendBusByte(static_cast<quint8>(c), true, false);
-    });
+    connect(&dc, &KelvoComm::BytesSent, this,
+            [this](const QByteArray &bytes) { monitorAppendBusBytes(bytes, true, false); });
     connect(&dc, &KelvoComm::ByteReceived, this,
             [this](quint8 b, bool inMessage) { monitorAppendBusByte(b, false, !inMessage); });
 }

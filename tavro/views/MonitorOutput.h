@@ -3,6 +3,7 @@
 #include "MonitorBuffer.h"
 #include "MonitorSettings.h"
 
+#include <QByteArrayView>
 #include <QObject>
 #include <QRgb>
 #include <QString>
@@ -47,6 +48,8 @@ public:
 
     void monitorEchoAscii(const QString &text, bool sent);
     void monitorAppendBusByte(quint8 b, bool sent, bool plainText);
+    // A run of bytes in one colour, appended at once.
+    void monitorAppendBusBytes(QByteArrayView bytes, bool sent, bool plainText);
     void monitorAppendAuxByte(quint8 b);
     void monitorAppendStatus(const QString &text, QRgb colour);
     void trimMonitorText();

@@ -8,6 +8,7 @@
 #include "ConnectionFixture.h"
 #include "SetAddressMessage.h"
 #include "SimTcpConnection.h"
+#include "SteppingClock.h"
 
 #include "Concentrator.h"
 #include "Simulator.h"
@@ -70,11 +71,7 @@ struct PtyBus
         QString error;
         started = sim->start(&error);
         EXPECT_TRUE(started) << error.toStdString();
-        env = std::make_unique<conntest::ScopedEnvVar>(
-            "TAVRO_COMPORTS", QStringLiteral("COM%1=%2")
-                                  .arg(kPtyCom)
-                                  .arg(sim->link(QStringLiteral("pty"))->endpoint())
-                                  .toLocal8Bit());
+        conn.portMap.mapPort(kPtyCom, sim->link(QStringLiteral("pty"))->endpoint());
         conn.conn().setModeFromSettings(true, false);
         conn.conn().loadKelvoSettings();
         conn.conn().mnuPortClick(kPtyCom);
@@ -88,7 +85,6 @@ struct PtyBus
 
     std::unique_ptr<Simulator> sim;
     bool started = false;
-    std::unique_ptr<conntest::ScopedEnvVar> env;
     conntest::ConnectionRig conn{QStringLiteral("busdevices")};
     std::unique_ptr<BusRig> rig;
 };
@@ -216,9 +212,23 @@ TEST(BusDevicesSim, AScanOverAllRatesListsEachDeviceAtItsRate)
     ASSERT_TRUE(bus.started);
     ASSERT_TRUE(bus.conn.state().connectionOpen);
     DeviceDetection &detection = bus.rig->devices.detection;
-    constexpr int kDwell = 40;
-    detection.setDwell(kDwell);
+    // The scan's dwells run on a stepping clock, which moves on only once the
+    // simulator heard every request and its every answer came in.
+    SteppingClock clock(1);
+    int replies = 0;
+    QObject::connect(&bus.conn.conn().dc(), &KelvoComm::MessageReceived, [&](int) { ++replies; });
+    clock.settled = [&] {
+        const auto requests = bus.rig->busy.calls.filter(QStringLiteral("status scanning address"));
+        return heardCommands(*bus.sim, 2).size() == std::size_t(requests.size()) &&
+               bus.sim->recorder().frames(RecordEntry::Direction::Sent).size() ==
+                   std::size_t(replies);
+    };
+    BusDevices::Services s = bus.rig->devices.services();
+    s.clock = &clock;
+    bus.rig->devices.setServices(s);
+    ASSERT_EQ(detection.dwell(), DeviceDetection::DefaultDwellMs);
     const QString before = bus.conn.conn().dc().settings();
+    const qint64 start = clock.peek();
     detection.detect(0x21, 0x3F, 0);
 
     EXPECT_FALSE(detection.detectionRunning());
@@ -242,10 +252,9 @@ TEST(BusDevicesSim, AScanOverAllRatesListsEachDeviceAtItsRate)
     EXPECT_EQ(heard.at(29).dst, 0x3F);
     for (const Heard &h : heard)
         EXPECT_NE(h.dst & 0x0F, 0);
-    // The simulator stamps a frame when it reads it, so single gaps carry
-    // the event loop's jitter; over the whole scan each address took its
-    // dwell.
-    EXPECT_GT((heard.back().ms - heard.front().ms) / (heard.size() - 1) / kDwell, 0.9);
+    const qint64 took = clock.peek() - start;
+    EXPECT_GE(took, 150 * DeviceDetection::DefaultDwellMs);
+    EXPECT_LT(took, 150 * (DeviceDetection::DefaultDwellMs + 50));
 }
 
 TEST(BusDevicesSim, ARoutedScanListsTheDeviceBehindTheRouterAndDownwardsRangesRunDown)

@@ -73,8 +73,9 @@ struct BusRig
         c.ini = ini;
         commands.setServices(c);
         host.devices = &devices;
-        version.setServices({&host, &desk, &mimic, nullptr, &dc, &cancel});
-        dispatcher.setServices({&host, &desk, nullptr, nullptr, &version});
+        version.setServices(
+            {.host = &host, .statusLine = &desk, .mimic = &mimic, .dc = &dc, .cancel = &cancel});
+        dispatcher.setServices({.host = &host, .statusLine = &desk, .version = &version});
         dispatcher.attach(dc);
         BusDevices::Services d;
         d.cancel = &cancel;

@@ -36,7 +36,8 @@ struct NumberingRig
 {
     explicit NumberingRig(bool burstAuto = false, int burst = 10)
     {
-        msgs.setServices({&rig.dc, &rig.sender, &rig.state, &config, nullptr});
+        msgs.setServices(
+            {.dc = &rig.dc, .sender = &rig.sender, .state = &rig.state, .config = &config});
         modMessages::Settings s;
         s.msgBurstLenAuto = burstAuto;
         s.msgBurstLen = burst;

@@ -2,6 +2,7 @@
 
 #include "CIniFile.h"
 #include "CSender.h"
+#include "ComPortMap.h"
 #include "KelvoComm.h"
 #include "MainConnection.h"
 #include "MainWindowServices.h"
@@ -70,9 +71,11 @@ struct ConnectionRig
 {
     explicit ConnectionRig(const QString &name = QStringLiteral("connection"))
         : ini(testsupport::freshDir(name) + QStringLiteral("/tavro.ini"))
+        , portMap(testsupport::freshDir(name) + QStringLiteral("/comports.ini"))
     {
         MainConnection::Services services;
         services.ini = &ini;
+        services.portMap = &portMap;
         services.broadcaster = &broadcaster;
         services.window = &window;
         services.presenter = [this](const QString &text, const QString &title, int) {
@@ -89,38 +92,14 @@ struct ConnectionRig
     MainConnectionState &state() { return connection->state; }
 
     CIniFile ini;
+    // The COM numbers the connection opens; a test maps its own
+    // (portMap.mapPort()).
+    ComPortMap portMap;
     CSender broadcaster;
     FakeWindow window;
     std::vector<Box> boxes;
     QList<int> broadcasts;
     std::unique_ptr<MainConnection> connection;
-};
-
-// Sets an environment variable for the life of the guard.
-class ScopedEnvVar
-{
-public:
-    ScopedEnvVar(const char *name, const QByteArray &value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedEnvVar()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-    ScopedEnvVar(const ScopedEnvVar &) = delete;
-    ScopedEnvVar &operator=(const ScopedEnvVar &) = delete;
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
 };
 
 } // namespace conntest

@@ -50,7 +50,7 @@ struct NestingFixture : testing::Test
 {
     NestingFixture()
     {
-        comm.setServices({&flags, nullptr, nullptr, nullptr, nullptr, {}, &clock, nullptr});
+        comm.setServices({.replyFlags = &flags, .presenter = {}, .clock = &clock});
         comm.setLink(&link);
         comm.setConnectionType(1);
     }
@@ -180,7 +180,7 @@ TEST_F(NestingFixture, NestedSendInLoopbackAndCommandsAreNotHeld)
     KelvoComm loop;
     FakeReplyFlags busy;
     busy.busy = true;
-    loop.setServices({&busy, nullptr, nullptr, nullptr, nullptr, {}, &clock, nullptr});
+    loop.setServices({.replyFlags = &busy, .presenter = {}, .clock = &clock});
     qint64 at = -1;
     QObject::connect(&loop, &KelvoComm::CommandReceived, [&](int) { at = clock.peek(); });
     ASSERT_TRUE(loop.sendMessageBuffer());

@@ -134,7 +134,7 @@ TEST(KelvoCommReceive, NumberedFramesGoThroughTheNumberCheck)
 {
     FakeNumbering numbering;
     KelvoComm comm;
-    comm.setServices({nullptr, nullptr, nullptr, &numbering, nullptr, {}});
+    comm.setServices({.numbering = &numbering, .presenter = {}});
     Recorder rec(comm);
 
     const QByteArray numbered = wireOf("FB 11 21 37 00 01 02 00");
@@ -267,7 +267,7 @@ TEST(KelvoCommLink, TimersPollTheLinkAndDriveNumbering)
 {
     FakeNumbering numbering;
     KelvoComm comm;
-    comm.setServices({nullptr, nullptr, nullptr, &numbering, nullptr, {}});
+    comm.setServices({.numbering = &numbering, .presenter = {}});
     FakeLink link(ConnectionUsb);
     comm.setLink(&link);
 

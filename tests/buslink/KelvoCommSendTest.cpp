@@ -11,7 +11,7 @@ struct SendFixture : testing::Test
 {
     SendFixture()
     {
-        comm.setServices({nullptr, &connection, &log, nullptr, nullptr, {}});
+        comm.setServices({.connection = &connection, .log = &log, .presenter = {}});
         comm.setLink(&link);
         comm.setConnectionType(2);
         QObject::connect(&comm, &KelvoComm::ByteSent, [this](quint8) { ++byteSent; });
@@ -82,7 +82,7 @@ TEST_F(SendFixture, ValuesOutsideAByteAreRefusedAndNothingIsWritten)
           }}) {
         KelvoComm fresh;
         FakeLink l(ConnectionTcp);
-        fresh.setServices({nullptr, &connection, &log, nullptr, nullptr, {}});
+        fresh.setServices({.connection = &connection, .log = &log, .presenter = {}});
         fresh.setLink(&l);
         fresh.setConnectionType(2);
         ASSERT_TRUE(fresh.sendMessageBuffer());

@@ -32,11 +32,9 @@ constexpr int kPtyCom = 47;
 const QByteArray kVersionRequestTo3F = QByteArray::fromHex("fd3f1102969ffe");
 
 // A COM number that stands for a device that is not there.
-ScopedEnvVar missingPort()
+void mapMissingPort(ConnectionRig &rig)
 {
-    return ScopedEnvVar(
-        "TAVRO_COMPORTS",
-        QStringLiteral("COM%1=/nonexistent/ttyTavro").arg(kMissingCom).toLocal8Bit());
+    rig.portMap.mapPort(kMissingCom, QStringLiteral("/nonexistent/ttyTavro"));
 }
 
 std::unique_ptr<Simulator> startSimulator(const LinkConfig &link)
@@ -97,8 +95,8 @@ bool simReceived(Simulator &sim, const QByteArray &frame)
 
 TEST(MainConnectionTest, AFailedComOpenShowsNoPortAndStillAnnouncesThePortChange)
 {
-    const auto env = missingPort();
     ConnectionRig rig;
+    mapMissingPort(rig);
     rig.conn().setModeFromSettings(true, false);
     rig.conn().mnuPortClick(kMissingCom);
 
@@ -118,8 +116,8 @@ TEST(MainConnectionTest, AFailedComOpenShowsNoPortAndStillAnnouncesThePortChange
 
 TEST(MainConnectionTest, AFailedComOpenInAsciiModeIsReportedByTheProcedure)
 {
-    const auto env = missingPort();
     ConnectionRig rig;
+    mapMissingPort(rig);
     rig.conn().setModeFromSettings(false, false);
     rig.conn().mnuPortClick(kMissingCom);
 
@@ -207,8 +205,8 @@ TEST(MainConnectionTest, ATcpConnectSendsTheVersionRequestToTheDevice)
 TEST(MainConnectionTest, ChoosingAComPortWhileTcpIsOpenClosesTheSocketFirst)
 {
     auto sim = startSimulator(tcpLink());
-    const auto env = missingPort();
     ConnectionRig rig;
+    mapMissingPort(rig);
     rig.conn().dcBus().tcpSettings().winsockRemoteHost = QStringLiteral("127.0.0.1");
     rig.conn().dcBus().tcpSettings().winsockRemotePort = sim->link(QStringLiteral("tcp"))->port();
     rig.conn().tcpConnect();
@@ -398,12 +396,9 @@ TEST(MainConnectionTest, UdpClosesAndReopensThroughTheToggle)
 TEST(MainConnectionTest, TheAuxiliaryPortSavesMinusOneWhenClosedOrFailed)
 {
     auto sim = startSimulator(ptyLink());
-    const ScopedEnvVar env("TAVRO_COMPORTS", QStringLiteral("COM%1=%2;COM%3=/nonexistent/ttyTavro")
-                                                 .arg(kPtyCom)
-                                                 .arg(sim->link(QStringLiteral("pty"))->endpoint())
-                                                 .arg(kMissingCom)
-                                                 .toLocal8Bit());
     ConnectionRig rig;
+    rig.portMap.mapPort(kPtyCom, sim->link(QStringLiteral("pty"))->endpoint());
+    mapMissingPort(rig);
     const QString options = QStringLiteral("Options");
     const QString auxPort = QStringLiteral("auxPort");
 
@@ -442,11 +437,8 @@ TEST(MainConnectionTest, TheAuxiliaryPortFeedsOnlyTheMonitorAndTheErrorWindow)
 TEST(MainConnectionTest, TheModeSwitchMovesTheSerialPortBetweenBusControlAndPlainPort)
 {
     auto sim = startSimulator(ptyLink());
-    const ScopedEnvVar env("TAVRO_COMPORTS", QStringLiteral("COM%1=%2")
-                                                 .arg(kPtyCom)
-                                                 .arg(sim->link(QStringLiteral("pty"))->endpoint())
-                                                 .toLocal8Bit());
     ConnectionRig rig;
+    rig.portMap.mapPort(kPtyCom, sim->link(QStringLiteral("pty"))->endpoint());
     rig.conn().setModeFromSettings(true, false);
     rig.conn().loadKelvoSettings();
     rig.conn().mnuPortClick(kPtyCom);

@@ -31,4 +31,22 @@ TEST(SerialNumberListsTest, KeepsEachSerialsTagTypeWhileItIsListed)
     EXPECT_EQ(lists.tagTypeOf("DD"), 6);
 }
 
+TEST(SerialNumberListsTest, TheTagDialogsListKeeps101NewestFirstAndTheDataWindowListAddsOnce)
+{
+    SerialNumberLists lists;
+    for (int i = 0; i < 102; ++i)
+        EXPECT_TRUE(lists.addTransponder(QString::number(i), 1));
+    ASSERT_EQ(lists.lbSerialNumbers.size(), 101);
+    EXPECT_EQ(lists.lbSerialNumbers.first(), QStringLiteral("101"));
+    EXPECT_EQ(lists.lbSerialNumbers.last(), QStringLiteral("1"));
+    // Read again: not new, moved to the top.
+    EXPECT_FALSE(lists.addTransponder(QStringLiteral("50"), 1));
+    EXPECT_EQ(lists.lbSerialNumbers.first(), QStringLiteral("50"));
+
+    lists.addToDataWindow(QStringLiteral("AA"));
+    lists.addToDataWindow(QStringLiteral("BB"));
+    lists.addToDataWindow(QStringLiteral("AA"));
+    EXPECT_EQ(lists.lbSerienNummernInDataWindow, (QStringList{"AA", "BB"}));
+}
+
 } // namespace

@@ -18,7 +18,6 @@ namespace {
 class FakeAutoLogHost : public AutoLogHost
 {
 public:
-    bool visible = true;
     int captionRefreshes = 0;
     QStringList httpLines;
     QStringList boxes;
@@ -29,7 +28,6 @@ public:
     QStringList lines;
     QStringList notices;
 
-    bool mainWindowVisible() const override { return visible; }
     void refreshDataCaption() override { ++captionRefreshes; }
     void feedHttpData(const QString &text) override { httpLines << text; }
     int messageBox(const QString &text, const QString &, int style) override
@@ -169,17 +167,17 @@ TEST_F(AutoLogFixture, CodePageIsWindows1252)
     EXPECT_EQ(logFile(), QByteArray("\xc4\x80?\r\n"));
 }
 
-TEST_F(AutoLogFixture, HiddenMainWindowDropsLinesButCountsThem)
+TEST_F(AutoLogFixture, LinesAreWrittenWhileTheMainWindowIsHidden)
 {
+    // The main window hides while the configuration program runs; the log
+    // goes on.
     log.options.LogFlags = AutoLogOptions::NoStamp;
     log.toggleAutoLog();
     log.logData(QStringLiteral("one"), true);
-    host.visible = false;
     log.logData(QStringLiteral("two"), true);
-    EXPECT_EQ(log.autoLogFileSize, 0);
     EXPECT_EQ(log.autoLogNewLines, 2);
-    EXPECT_EQ(log.appendToLogFile(log.autoLogFile, QStringLiteral("x")), 0);
-    EXPECT_EQ(logFile(), QByteArray("one\r\n"));
+    EXPECT_EQ(log.autoLogFileSize, 10);
+    EXPECT_EQ(logFile(), QByteArray("one\r\ntwo\r\n"));
     EXPECT_TRUE(host.boxes.isEmpty());
 }
 

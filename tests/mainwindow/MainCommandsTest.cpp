@@ -3,16 +3,15 @@
 #include "MainCommands.h"
 #include "CommandTable.h"
 #include "MDIForm1.h"
-#include "MainConnectionStart.h"
 #include "MainKeyFilter.h"
 #include "MainMenuBar.h"
 #include "MainToolbar.h"
-#include "MainWindowHooks.h"
 #include "OneReaderSim.h"
 #include "ShortcutKeys.h"
 #include "Simulator.h"
 #include "StartSequence.h"
 #include "TavroApp.h"
+#include "TavroProgram.h"
 #include "TestSupport.h"
 #include "WaitUntil.h"
 #include "WindowKeys.h"
@@ -58,13 +57,13 @@ std::unique_ptr<Simulator> startSimulator()
 struct Program
 {
     explicit Program(const QString &line, const QByteArray &settings = {})
-        : app(CommandLine(line), QStringLiteral("1.2.0.7"),
-              [this](const QString &text, const QString &, int) {
-                  boxes << text;
-                  return MsgBox::Ok;
-              })
+        : program(options(line, settings))
     {
-        app.debugOutput = modDebugOutput(QStringLiteral("Tavro"), [](const QByteArray &) {});
+        sequence.readStartSwitches();
+    }
+
+    TavroProgram::Options options(const QString &line, const QByteArray &settings)
+    {
         const QString ini =
             QDir(testsupport::freshDir(QStringLiteral("commands"))).filePath("tavro.ini");
         if (!settings.isEmpty()) {
@@ -72,11 +71,16 @@ struct Program
             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(settings);
         }
-        app.iniFile.setFilename(ini);
-        window.setStartSequence(&sequence);
-        app.connectionServices.setCaptionHandler(
-            [this](const QString &caption) { sequence.setCaption(caption); });
-        sequence.readStartSwitches();
+        TavroProgram::Options o;
+        o.commandLine = CommandLine(line);
+        o.fileVersionText = QStringLiteral("1.2.0.7");
+        o.presenter = [this](const QString &text, const QString &, int) {
+            boxes << text;
+            return MsgBox::Ok;
+        };
+        o.iniFile = ini;
+        o.debugSink = [](const QByteArray &) {};
+        return o;
     }
 
     MainCommands &commands() { return window.commands(); }
@@ -96,11 +100,10 @@ struct Program
     }
 
     QStringList boxes;
-    TavroApp app;
-    MainConnectionStart connection{app};
-    MDIForm1 window{app};
-    MainWindowHooks hooks{app, window.commands()};
-    StartSequence sequence{app, window, connection, hooks};
+    TavroProgram program;
+    TavroApp &app = program.app();
+    MDIForm1 &window = program.window();
+    StartSequence &sequence = program.sequence();
 };
 
 int count(const QByteArray &haystack, const QByteArray &needle)
@@ -214,17 +217,16 @@ TEST(MainCommandsTest, ItemsWithoutTheirWindowAreDisabledAndSaySo)
 {
     Program p(QStringLiteral("-nologo"));
     p.sequence.load();
-    for (const char *name :
-         {"mnuKillTag", "mnuEpcRead", "mnuPowerSweapReadTest", "mnuLoadLogfile"}) {
+    for (const char *name : {"mnuKillTag", "mnuEpcRead", "mnuPowerSweapReadTest"}) {
         QAction *a = p.commands().menus().action(name);
         ASSERT_NE(a, nullptr) << name;
         EXPECT_FALSE(a->isEnabled()) << name;
         EXPECT_EQ(a->statusTip(), QLatin1String(CommandTable::NotAvailableTip)) << name;
     }
     // A later part registers its command: the item follows the rules again.
-    p.commands().commands.add("mnuLoadLogfile", [] {});
+    p.commands().commands.add("mnuEpcRead", [] {});
     p.commands().refreshAvailability();
-    EXPECT_TRUE(p.commands().menus().action("mnuLoadLogfile")->isEnabled());
+    EXPECT_TRUE(p.commands().menus().action("mnuEpcRead")->isEnabled());
     EXPECT_TRUE(p.commands().menus().action("mnuLoadLogfile")->statusTip().isEmpty());
 }
 

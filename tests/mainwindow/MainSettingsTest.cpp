@@ -83,8 +83,8 @@ TEST_F(MainSettingsTest, MissingFileGivesDefaultsAndWritesTheTwoKeys)
     EXPECT_EQ(settings.busLink.baudrateChangeMode, 1);
     EXPECT_EQ(settings.busLink.msgTimer, 100);
     EXPECT_EQ(settings.busLink.maxErrors, 250);
-    EXPECT_EQ(settings.readSettings.blockSize, 8);
-    EXPECT_EQ(settings.afiSettings.autoFillDataBlocks, 2);
+    EXPECT_EQ(settings.tagOps.readSettings.BlockSize, 8);
+    EXPECT_EQ(settings.tagOps.afiSettings.AutoFillDataBlocks, 2);
 
     EXPECT_EQ(ini.GetString("Options", "MaxNumBlocks", "missing"), QStringLiteral("18"));
     EXPECT_EQ(ini.GetString("Options", "ShowEpcNumbers", "missing"), QStringLiteral("-1"));

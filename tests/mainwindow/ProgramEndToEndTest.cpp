@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTcpServer>
+
+#include <csignal>
 
 namespace {
 
@@ -118,6 +121,48 @@ TEST_F(ProgramEndToEndTest, VersionRequestReachesTheSimulator)
     // Closing wrote the settings, the connection's among them.
     const CIniFile settings(settingsFile());
     EXPECT_EQ(settings.GetString("Options", "connectionType", "missing"), QStringLiteral("2"));
+}
+
+// A stop signal ends the program within this long, whatever is open.
+constexpr qint64 StopWithinMs = 2000;
+
+// A loopback port nobody listens on.
+quint16 closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
+TEST_F(ProgramEndToEndTest, StopSignalEndsTheProgramWhileTheConnectionErrorBoxIsOpen)
+{
+    // The stored connection fails at start and its "CONNECTION ERROR" box
+    // waits for the operator. The signal may come just before the box opens
+    // or while it is open: either way the program ends.
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        QFile::remove(settingsFile());
+        program.start(QStringLiteral(TAVRO_PROGRAM),
+                      {QStringLiteral("-nologo"), QStringLiteral("-myinifile"),
+                       QStringLiteral("-c3f@127.0.0.1:%1").arg(closedPort())});
+        ASSERT_TRUE(program.waitForStarted());
+        ASSERT_EQ(waitUntil([&] { return QFile::exists(settingsFile()); }, StartTimeoutMs),
+                  WaitResult::Satisfied);
+        ASSERT_EQ(program.state(), QProcess::Running);
+
+        ::kill(pid_t(program.processId()), signal);
+        EXPECT_EQ(waitUntil([&] { return program.state() == QProcess::NotRunning; }, StopWithinMs),
+                  WaitResult::Satisfied);
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished();
+            continue;
+        }
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+    }
 }
 
 } // namespace

@@ -1,19 +1,14 @@
 #pragma once
 
-// Tavro as main() builds it (application objects, main window, connection
-// handling, start sequence), in this process, against a simulator of one
-// reader over TCP or a pseudo-terminal.
+// Tavro as main() builds it, through the one program builder, in this
+// process, against a simulator of one reader over TCP or a pseudo-terminal.
 
 #include "MDIForm1.h"
-#include "MainConnectionStart.h"
 #include "ScopedEnv.h"
 #include "Simulator.h"
-#include "StartHooks.h"
-#include "StartHooksChain.h"
-#include "StartSequence.h"
 #include "TavroApp.h"
+#include "TavroProgram.h"
 #include "TestSupport.h"
-#include "UserCommandWiring.h"
 #include "WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -28,9 +23,11 @@
 class ProgramRig
 {
 public:
+    // `clock`: the time source of the program's waits (none: the steady
+    // clock).
     ProgramRig(const kelvosim::DeviceConfig &reader, kelvosim::LinkKind kind,
                const QString &iniText = QString(),
-               const QString &scratch = QStringLiteral("program"))
+               const QString &scratch = QStringLiteral("program"), const WaitClock *clock = nullptr)
     {
         kelvosim::SimConfig config;
         config.devices.push_back(reader);
@@ -53,46 +50,30 @@ public:
         } else {
             line += QStringLiteral("-c3f@127.0.0.1:%1").arg(sim->link(0)->port());
         }
-        app = std::make_unique<TavroApp>(CommandLine(line), QStringLiteral("1.0.0.0"),
-                                         [this](const QString &text, const QString &, int) {
-                                             boxes << text;
-                                             return boxAnswer;
-                                         });
-        app->debugOutput = modDebugOutput(QStringLiteral("Tavro"), [](const QByteArray &) {});
         const QString ini = QDir(testsupport::freshDir(scratch)).filePath("tavro.ini");
         if (!iniText.isEmpty()) {
             QFile file(ini);
             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(iniText.toLatin1());
         }
-        app->iniFile.setFilename(ini);
-        connection = std::make_unique<MainConnectionStart>(*app);
-        window = std::make_unique<MDIForm1>(*app);
-        // The user commands answer their hooks as in the program.
-        chain = std::make_unique<StartHooksChain>(
-            std::initializer_list<StartHooks *>{&hooks, &window->userCommands()});
-        sequence = std::make_unique<StartSequence>(*app, *window, *connection, *chain);
-        window->setStartSequence(sequence.get());
-        app->connectionServices.setCaptionHandler(
-            [this](const QString &caption) { sequence->setCaption(caption); });
+        TavroProgram::Options options;
+        options.commandLine = CommandLine(line);
+        options.fileVersionText = QStringLiteral("1.0.0.0");
+        options.presenter = [this](const QString &text, const QString &, int) {
+            boxes << text;
+            return boxAnswer;
+        };
+        options.clock = clock;
+        options.iniFile = ini;
+        options.debugSink = [](const QByteArray &) {};
+        program = std::make_unique<TavroProgram>(std::move(options));
+        app = &program->app();
+        window = &program->window();
     }
 
-    ~ProgramRig()
-    {
-        if (window)
-            window->close();
-        sequence.reset();
-        chain.reset();
-        window.reset();
-        connection.reset();
-        app.reset();
-    }
+    ~ProgramRig() { program.reset(); }
 
-    void start()
-    {
-        sequence->readStartSwitches();
-        sequence->load();
-    }
+    void start() { program->start(); }
 
     bool waitFor(const std::function<bool()> &condition)
     {
@@ -109,10 +90,7 @@ public:
     QStringList boxes;
     // What every box the program shows is answered with.
     int boxAnswer = MsgBox::Ok;
-    std::unique_ptr<TavroApp> app;
-    StartHooks hooks;
-    std::unique_ptr<StartHooksChain> chain;
-    std::unique_ptr<MainConnectionStart> connection;
-    std::unique_ptr<MDIForm1> window;
-    std::unique_ptr<StartSequence> sequence;
+    std::unique_ptr<TavroProgram> program;
+    TavroApp *app = nullptr;
+    MDIForm1 *window = nullptr;
 };

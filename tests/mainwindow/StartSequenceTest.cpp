@@ -1,4 +1,5 @@
 #include "StartSequence.h"
+#include "IniDocument.h"
 #include "StartFakes.h"
 #include "TavroApp.h"
 #include "TestSupport.h"
@@ -77,7 +78,7 @@ TEST_F(StartSequenceTest, LoadRunsInItsOrder)
     EXPECT_FALSE(app->startFlags.useComportNames);
     EXPECT_TRUE(app->startFlags.tagCaptureMenuAllowed);
     EXPECT_TRUE(app->loadComplete);
-    EXPECT_EQ(app->settings.readSettings.serialNumberIndex, -1);
+    EXPECT_EQ(app->settings.tagOps.readSettings.serialIndex, -1);
     EXPECT_TRUE(boxes.isEmpty());
 }
 
@@ -223,3 +224,19 @@ TEST_F(StartSequenceTest, EditIniFileReportsAMissingFile)
 }
 
 } // namespace
+
+TEST_F(StartSequenceTest, ASettingsFileThatCannotBeReadIsReportedAtStart)
+{
+    make(QStringLiteral("-nologo"), "[Options]\r\nport=2\r\n");
+    {
+        // Larger than any settings file: refused unread.
+        QFile f(app->iniFile.Filename());
+        ASSERT_TRUE(f.resize(IniDocument::kMaxFileBytes + 1));
+    }
+    sequence->load();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("The settings file cannot be read:")));
+    EXPECT_TRUE(boxes.first().contains(app->iniFile.Filename())) << boxes.first().toStdString();
+    // The program goes on with its defaults.
+    EXPECT_TRUE(log.contains("showMainWindow"));
+}

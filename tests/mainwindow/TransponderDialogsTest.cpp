@@ -197,9 +197,9 @@ TEST(TransponderDialogs, WriteSendsBlocksPaddedInFrontAndKeepsTheText)
     EXPECT_EQ(p.received(), QStringList{"132: 02 01 04 08 " + hexList(IcodeSerial) +
                                         " 00 00 00 00 00 00 00 00 00 00 00 00 00 11 22 33"});
     EXPECT_EQ(p.app->lbProgData, QStringList{"112233"});
-    EXPECT_EQ(p.app->settings.writeSettings.tagType, 1); // the list position of "ICODE"
-    EXPECT_EQ(p.app->settings.writeSettings.blockCount, 1);
-    EXPECT_EQ(p.app->settings.writeSettings.blockNumber, 4);
+    EXPECT_EQ(p.app->settings.tagOps.writeSettings.TagType, 1); // the list position of "ICODE"
+    EXPECT_EQ(p.app->settings.tagOps.writeSettings.BlockCount, 1);
+    EXPECT_EQ(p.app->settings.tagOps.writeSettings.BlockNumber, 4);
     EXPECT_EQ(p.app->iniFile.GetNumber("WriteSettings", "BlockNumber", -1), 4);
     EXPECT_TRUE(p.waitFor([&] { return !w || !w->isVisible(); }));
 
@@ -341,8 +341,8 @@ TEST(TransponderDialogs, LockAnsweredNoSendsNothingAndKeepsTheChoice)
     EXPECT_TRUE(p.boxes.back().endsWith("Do you want to lock block 6 ?"));
     QTest::qWait(200);
     EXPECT_TRUE(p.received().isEmpty()) << p.received().join('\n').toStdString();
-    EXPECT_EQ(p.app->settings.securitySettings.blockNumber, 6);
-    EXPECT_EQ(p.app->settings.securitySettings.tagType, 4);
+    EXPECT_EQ(p.app->settings.tagOps.securitySettings.BlockNumber, 6);
+    EXPECT_EQ(p.app->settings.tagOps.securitySettings.TagType, 4);
 
     // Asking for the status needs no confirmation.
     p.runModal<frmLock>("mnuLockBlock", [](frmLock *d) {
@@ -369,7 +369,7 @@ TEST(TransponderDialogs, AfiOfTypeFourSendsCodeSerialAndAfi)
     });
     ASSERT_TRUE(p.waitFor([&] { return !p.received().isEmpty(); }));
     EXPECT_EQ(p.received(), QStringList{"135: 04 00 e0 04 01 02 03 04 aa 07"});
-    EXPECT_EQ(p.app->settings.afiSettings.tagType, 4);
+    EXPECT_EQ(p.app->settings.tagOps.afiSettings.TagType, 4);
 }
 
 TEST(TransponderDialogs, AfiOfTypeOneWritesBlockFourWithTheAfiAndReadsItBack)
@@ -468,7 +468,10 @@ TEST(TransponderDialogs, KeyWOpensTheWriteDialogModally)
         if (auto *d = qobject_cast<QDialog *>(modal))
             d->reject();
     });
-    QTest::keyClick(p.window.get(), Qt::Key_W);
+    // The key goes where the operator's key goes: to the focus widget (the
+    // data window shown at start), else the main window.
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClick(focus && p.window->isAncestorOf(focus) ? focus : p.window, Qt::Key_W);
     EXPECT_EQ(opened, "frmWrite");
 }
 

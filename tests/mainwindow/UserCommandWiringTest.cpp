@@ -11,6 +11,7 @@
 #include "RoutingPanel.h"
 #include "RoutingPanelModel.h"
 #include "UserButtons.h"
+#include "VisibilityEvents.h"
 #include "frmMessage.h"
 #include "frmUserCommand.h"
 
@@ -308,6 +309,8 @@ TEST(UserCommandWiring, FailedStartReopensThePortAndSaysSo)
     rig.app->stelvanePath =
         testsupport::freshDir(QStringLiteral("no program")) + QStringLiteral("/stelvane");
     rig.app->stelvaneAvailable = true;
+    // As the start finds the program file: the item shows.
+    rig.window->commands().applyMenuVisibility();
     rig.window->commands().updateUiState();
     rig.action("mnuReaderStartStelvane")->trigger();
     EXPECT_EQ(noticeTitle, QStringLiteral("Tavro : start configuration program"));
@@ -345,27 +348,37 @@ struct StelvaneStart
     UserRig &rig;
     qint32 oldLocalPort = 0;
     bool oldServerMode = false;
-    bool hiddenSeen = false;
+    // The main window's Hide and Show events while the program ran, each
+    // with the number of frames the reader had received by then.
+    VisibilityEvents visibility;
 
     void run(const QString &program)
     {
         rig.app->stelvanePath = program;
         rig.app->stelvaneAvailable = true;
+        rig.window->commands().applyMenuVisibility();
         rig.window->commands().updateUiState();
         oldLocalPort = rig.app->connection.dcBus().tcpSettings().winsockLocalPort;
         oldServerMode = rig.app->connection.dc().ServerMode();
-        QTimer watch;
-        watch.setInterval(20);
-        QObject::connect(&watch, &QTimer::timeout,
-                         [&] { hiddenSeen = hiddenSeen || rig.window->isHidden(); });
-        watch.start();
         ASSERT_TRUE(rig.action("mnuReaderStartStelvane")->isVisible());
+        visibility.watch(rig.window, [this] { return rig.received(); });
         rig.action("mnuReaderStartStelvane")->trigger();
+        visibility.stop();
+    }
+
+    // The window hid before the program's first frame reached the reader
+    // through the bridge and showed again once the program had ended.
+    void expectHiddenWhileRunning(size_t receivedBefore)
+    {
+        ASSERT_EQ(visibility.events.size(), 2u);
+        EXPECT_EQ(visibility.events[0].type, QEvent::Hide);
+        EXPECT_EQ(visibility.events[0].received, receivedBefore);
+        EXPECT_EQ(visibility.events[1].type, QEvent::Show);
+        EXPECT_GT(visibility.events[1].received, receivedBefore);
     }
 
     void expectRestored()
     {
-        EXPECT_TRUE(hiddenSeen);
         EXPECT_TRUE(rig.window->isVisible());
         EXPECT_EQ(rig.app->connection.dcBus().tcpSettings().winsockLocalPort, oldLocalPort);
         EXPECT_EQ(rig.app->connection.dc().ServerMode(), oldServerMode);
@@ -401,7 +414,9 @@ TEST(UserCommandWiring, StandInInAFolderWithBlanksReachesTheReaderThroughTheBrid
     UserRig rig(stelvaneIni(bridge, QStringLiteral("-x")), QStringLiteral("stelvane standin"));
 
     StelvaneStart start{rig};
+    const size_t before = rig.received();
     start.run(program);
+    start.expectHiddenWhileRunning(before);
 
     const QString connect = QStringLiteral("/c3F@127.0.0.1:%1").arg(bridge);
     EXPECT_EQ(rig.user().lastStelvaneCommandLine(),
@@ -452,6 +467,7 @@ TEST(UserCommandWiring, RealStelvaneReachesTheReaderThroughTheBridge)
     StelvaneStart start{rig};
     start.run(QStringLiteral(STELVANE_PATH));
     EXPECT_TRUE(closed) << "no frame of Stelvane reached the reader";
+    start.expectHiddenWhileRunning(before);
     EXPECT_EQ(
         rig.user().lastStelvaneCommandLine(),
         QStringLiteral(STELVANE_PATH " -v /c3F@127.0.0.1:%1 -autostart -hidetree").arg(bridge));

@@ -43,6 +43,14 @@ TEST(ComPortMap, MapsTtySAndOverrides)
     for (const auto &p : map.presentPorts())
         listed = listed || (p.number == 12 && p.devicePath == fakeTty);
     EXPECT_TRUE(listed);
+
+    // A mapping given to the map itself wins over the environment, and
+    // taking it back leaves the environment's.
+    map.mapPort(9, QStringLiteral("/tmp/mine"));
+    EXPECT_EQ(map.devicePath(9), QStringLiteral("/tmp/mine"));
+    EXPECT_EQ(map.comNumber(QStringLiteral("/tmp/mine")), 9);
+    map.mapPort(9, QString());
+    EXPECT_EQ(map.devicePath(9), QStringLiteral("/tmp/other"));
     qunsetenv("TAVRO_COMPORTS");
 }
 

@@ -171,7 +171,11 @@ TEST(ConfigReplies, AsciiConfigurationReply)
 TEST(ConfigReplies, AsciiGReplyThroughTheAssembler)
 {
     ConfigRig g(0x2026);
-    g.r.ascii.setServices({&g.r.rig.desk, &g.r.host, &g.r.rig.desk, &g.replies, &g.r.version});
+    g.r.ascii.setServices({.host = &g.r.rig.desk,
+                           .replyHost = &g.r.host,
+                           .statusLine = &g.r.rig.desk,
+                           .parsers = &g.replies,
+                           .version = &g.r.version});
     g.r.ascii.assembleAsciiFrame("\x02GFF00\r\n");
     EXPECT_EQ(g.config.calls, QStringList{"unloadReaderSettings"});
 }

@@ -35,8 +35,17 @@ struct ProgRig
 {
     ProgRig()
     {
-        prog.setServices({&r.rig.dc, &r.rig.wait, &r.rig.cancel, &r.rig.desk, &errors, &messages});
-        r.dispatcher.setServices({&r.host, &r.rig.desk, &set, &r.parsers, &r.version});
+        prog.setServices({.dc = &r.rig.dc,
+                          .wait = &r.rig.wait,
+                          .cancel = &r.rig.cancel,
+                          .windows = &r.rig.desk,
+                          .errors = &errors,
+                          .message = &messages});
+        r.dispatcher.setServices({.host = &r.host,
+                                  .statusLine = &r.rig.desk,
+                                  .parsers = &set,
+                                  .tags = &r.parsers,
+                                  .version = &r.version});
         // The reader answers each request as `answers` says (no entry: no
         // answer), after the send, as an event.
         r.rig.onSend = [this] {

@@ -61,7 +61,7 @@ protected:
 TEST_F(ReaderEndToEnd, VersionRequestAndReaderCommandReachTheDeviceByteForByte)
 {
     // No injected clock here: the waits run on the steady clock.
-    rig.wait.setServices({&rig.desk, &rig.desk, nullptr});
+    rig.wait.setServices({.host = &rig.desk, .windows = &rig.desk});
 
     EXPECT_EQ(rig.wait.versionAndWait(2.0), 0);
     EXPECT_EQ(rig.dc.rxSRC(), kReader);

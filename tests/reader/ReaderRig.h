@@ -13,6 +13,7 @@
 #include "ReplyClock.h"
 #include "ReplyClockLabel.h"
 #include "SendWait.h"
+#include "SteppingClock.h"
 #include "WaitUntil.h"
 
 #include <QByteArray>
@@ -22,24 +23,6 @@
 #include <QStringList>
 
 #include <functional>
-
-// Time moves on by a step each time it is read, so a wait of seconds ends at
-// once and the test can tell when things happened on this clock. advance()
-// moves it by more (a pause, a reply that takes time).
-class SteppingClock : public WaitClock
-{
-public:
-    explicit SteppingClock(qint64 step = 1)
-        : m_step(step)
-    {}
-    qint64 nowMs() const override { return m_now += m_step; }
-    qint64 peek() const { return m_now; }
-    void advance(qint64 ms) { m_now += ms; }
-
-private:
-    qint64 m_step;
-    mutable qint64 m_now = 0;
-};
 
 // The main window and the tool windows as the reader commands see them: every
 // call is written into one log, in order.
@@ -164,7 +147,7 @@ struct ReaderRig
         c.cancel = &cancel;
         c.clock = &clock;
         commands.setServices(c);
-        wait.setServices({&desk, &desk, &clock});
+        wait.setServices({.host = &desk, .windows = &desk, .clock = &clock});
         dc.setTxDST(0x3F);
         QObject::connect(&dc, &KelvoComm::CommandReceived, [this](int) {
             const QByteArray raw = dc.currentFrame().raw;

@@ -35,7 +35,7 @@ protected:
 
         r.dispatcher.attach(r.rig.dc);
         // No injected clock: the simulator answers in real time.
-        r.rig.wait.setServices({&r.rig.desk, &r.rig.desk, nullptr});
+        r.rig.wait.setServices({.host = &r.rig.desk, .windows = &r.rig.desk});
 
         ASSERT_TRUE(connection.connect(*sim));
     }

@@ -160,10 +160,23 @@ struct ReplyRig
     explicit ReplyRig(qint64 clockStep = 1)
         : rig(clockStep)
     {
-        version.setServices({&host, &rig.desk, &mimic, &rig.wait, &rig.dc, &rig.cancel});
-        dispatcher.setServices({&host, &rig.desk, &parsers, &parsers, &version});
-        tags.setServices({&host, &rig.desk});
-        ascii.setServices({&rig.desk, &host, &rig.desk, &parsers, &version});
+        version.setServices({.host = &host,
+                             .statusLine = &rig.desk,
+                             .mimic = &mimic,
+                             .wait = &rig.wait,
+                             .dc = &rig.dc,
+                             .cancel = &rig.cancel});
+        dispatcher.setServices({.host = &host,
+                                .statusLine = &rig.desk,
+                                .parsers = &parsers,
+                                .tags = &parsers,
+                                .version = &version});
+        tags.setServices({.host = &host, .statusLine = &rig.desk});
+        ascii.setServices({.host = &rig.desk,
+                           .replyHost = &host,
+                           .statusLine = &rig.desk,
+                           .parsers = &parsers,
+                           .version = &version});
     }
 
     ReaderRig rig;
@@ -177,5 +190,12 @@ struct ReplyRig
     TagReplies tags{rig.state, settings};
 
     // The real tag-data parser behind the dispatcher instead of the fake.
-    void useTagReplies() { dispatcher.setServices({&host, &rig.desk, &parsers, &tags, &version}); }
+    void useTagReplies()
+    {
+        dispatcher.setServices({.host = &host,
+                                .statusLine = &rig.desk,
+                                .parsers = &parsers,
+                                .tags = &tags,
+                                .version = &version});
+    }
 };

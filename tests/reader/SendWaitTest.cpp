@@ -39,7 +39,7 @@ TagCommand readCommand()
 
 TEST(SendWait, SilentReaderGetsThreeSendsAndFalseAfterFiveSeconds)
 {
-    ReaderRig rig(10);
+    ReaderRig rig;
     rig.sender.sendBusCommand(131, {1, 16, 0}); // prepares the message
     rig.sent.clear();
     const qint64 t0 = rig.clock.peek();
@@ -56,7 +56,7 @@ TEST(SendWait, SilentReaderGetsThreeSendsAndFalseAfterFiveSeconds)
 
 TEST(SendWait, CardTypeErrorEndsTheReadAfterOneSend)
 {
-    ReaderRig rig(10);
+    ReaderRig rig;
     rig.onSend = [&rig] { replyLater(rig, 131, SendWait::ErrCardType); };
     rig.wait.sendReadBlocks(readCommand());
     EXPECT_EQ(rig.sentHex(),
@@ -70,7 +70,7 @@ TEST(SendWait, CardTypeErrorEndsTheReadAfterOneSend)
 
 TEST(SendWait, ForeignReplyGivesAResendAHundredMillisecondsLater)
 {
-    ReaderRig rig(10);
+    ReaderRig rig;
     int sends = 0;
     rig.onSend = [&] {
         if (++sends == 1)
@@ -89,7 +89,7 @@ TEST(SendWait, ForeignReplyGivesAResendAHundredMillisecondsLater)
 
 TEST(SendWait, OtherErrorsResendUntilTheOverallTimeAndMarkTheReplies)
 {
-    ReaderRig rig(10);
+    ReaderRig rig;
     rig.onSend = [&rig] { replyLater(rig, 131, 0x24); };
     rig.wait.sendReadBlocks(readCommand());
     EXPECT_FALSE(rig.state.flags.readDone);
@@ -104,7 +104,7 @@ TEST(SendWait, OtherErrorsResendUntilTheOverallTimeAndMarkTheReplies)
 TEST(SendWait, CancelAndClosingEndTheWaitAtOnce)
 {
     for (bool closing : {false, true}) {
-        ReaderRig rig(10);
+        ReaderRig rig;
         rig.onSend = [&rig, closing] {
             QTimer::singleShot(0, [&rig, closing] {
                 if (closing)
@@ -122,7 +122,7 @@ TEST(SendWait, CancelAndClosingEndTheWaitAtOnce)
 
 TEST(SendWait, SendOnceEndsOnAnyReply)
 {
-    ReaderRig rig(10);
+    ReaderRig rig;
     rig.sender.sendBusCommand(9, {0x8F, 0x41});
     rig.sent.clear();
     rig.onSend = [&rig] { replyLater(rig, 0x41, 0); };
@@ -204,7 +204,7 @@ TEST(SendWait, AReplyClearedByANestedSendStillEndsTheWait)
 
 TEST(SendWait, ANestedWaitKeepsTheOuterMessageAndAcceptedErrors)
 {
-    ReaderRig rig(10);
+    ReaderRig rig;
     rig.sender.sendBusCommand(136, {16, 12, 0xAA});
     rig.sent.clear();
     int sends = 0;
@@ -256,7 +256,7 @@ TEST(SendWait, AcceptedErrorsAndTheBusyInfo)
 
 TEST(SendWait, TransponderCommandBytes)
 {
-    ReaderRig rig(10);
+    ReaderRig rig;
     rig.state.identity.deviceType = 0x203C;
     rig.onSend = [&rig] {
         replyLater(rig, 136, 0, [&rig] { rig.state.flags.tagFunctionsDone = true; });

@@ -60,9 +60,18 @@ struct StatusRig
     explicit StatusRig(qint32 type)
     {
         r.rig.state.identity.deviceType = type;
-        replies.setServices({&diagnostics, &r.host, &r.rig.desk, &panel});
-        r.dispatcher.setServices({&r.host, &r.rig.desk, &replies, &r.parsers, &r.version});
-        r.ascii.setServices({&r.rig.desk, &r.host, &r.rig.desk, &replies, &r.version});
+        replies.setServices(
+            {.windows = &diagnostics, .host = &r.host, .statusLine = &r.rig.desk, .panel = &panel});
+        r.dispatcher.setServices({.host = &r.host,
+                                  .statusLine = &r.rig.desk,
+                                  .parsers = &replies,
+                                  .tags = &r.parsers,
+                                  .version = &r.version});
+        r.ascii.setServices({.host = &r.rig.desk,
+                             .replyHost = &r.host,
+                             .statusLine = &r.rig.desk,
+                             .parsers = &replies,
+                             .version = &r.version});
     }
     QStringList all() const
     {
@@ -191,7 +200,7 @@ TEST(StatusReplies, AsciiStatusThroughTheAssembler)
     s.r.ascii.assembleAsciiFrame("\x02"
                                  "D1022334455001000200030\r\n");
     EXPECT_EQ(s.all(), (QStringList{"showAck 'status received' 64", "orvik 48",
-                                    "diag 1022334455001000200030,", "noiseLevel 0", "sound 15"}));
+                                    "diag ,1022334455001000200030", "noiseLevel 0", "sound 15"}));
     EXPECT_EQ(s.r.rig.state.longRangeStatus.power, 0x33);
     EXPECT_EQ(s.panel.noise.text, "32");
     EXPECT_TRUE(s.panel.timerEnabled);
@@ -220,7 +229,7 @@ TEST(StatusReplies, BusStatusOfAnHfReader)
                                                                "2800"
                                                                "99")));
     EXPECT_EQ(s.all(), (QStringList{"showAck 'status received' 64", "mox 40",
-                                    "diag 0001190A1E0A0014002800,", "noiseLevel 0", "sound 15"}));
+                                    "diag ,0001190A1E0A0014002800", "noiseLevel 0", "sound 15"}));
     EXPECT_EQ(s.panel.power.text, "2.5W");
     EXPECT_TRUE(s.panel.power.alarm) << "flag 0x01";
     EXPECT_EQ(s.panel.noise.text, "30");
@@ -229,7 +238,7 @@ TEST(StatusReplies, BusStatusOfAnHfReader)
     // Too short a record: the last one stays.
     s.r.dispatcher.handleMessage(makeReply(13, 0, QByteArray::fromHex("000102")));
     EXPECT_EQ(s.r.rig.state.longRangeStatus.maxNoise, 40);
-    EXPECT_TRUE(s.diagnostics.calls.contains("diag 0102,"));
+    EXPECT_TRUE(s.diagnostics.calls.contains("diag ,0102"));
 }
 
 TEST(StatusReplies, OlderUhfReaderMeasurement)
@@ -240,7 +249,7 @@ TEST(StatusReplies, OlderUhfReaderMeasurement)
     s.r.dispatcher.handleMessage(makeReply(13, 0, data));
     EXPECT_EQ(s.all(),
               (QStringList{"showAck 'status received' 64", "zubStatus 15", "addZubMessung", "jom",
-                           "diag 0102030405060708090A0B0C0D,", "noiseLevel 0", "sound 15"}));
+                           "diag ,0102030405060708090A0B0C0D", "noiseLevel 0", "sound 15"}));
     EXPECT_TRUE(s.panel.power.text.isEmpty());
 }
 

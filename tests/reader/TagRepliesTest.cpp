@@ -134,6 +134,16 @@ TEST(TagReplies, BlockDataAlone)
     EXPECT_EQ(a.lines(), QStringList{"data AB.D [BLOCK 5]"});
 }
 
+TEST(TagReplies, AsciiDisplayUsesTheProgramsCodePage)
+{
+    // 0x80 is the euro sign in the one code page of the program, not a
+    // control character.
+    TagRig a;
+    a.settings.showAscii = true;
+    a.reply65(0, blockRecord(3, 5, 1, QByteArray::fromHex("80E441FF")));
+    EXPECT_EQ(a.lines(), QStringList{QStringLiteral("data \u20AC\u00E4A\u00FF [BLOCK 5]")});
+}
+
 TEST(TagReplies, Reply64Kinds)
 {
     struct Case

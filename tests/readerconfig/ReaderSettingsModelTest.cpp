@@ -279,6 +279,20 @@ TEST(ReaderConfiguration, GetHidesTheWindowUnlessPinned)
     EXPECT_TRUE(view.calls.isEmpty());
 }
 
+TEST(ReaderConfiguration, TheStoredMiscTagsSettingIsTheOneTheRulesAndTheTickRead)
+{
+    const QString path = testsupport::freshDir(QStringLiteral("readerconfig-misc-stored")) +
+                         QStringLiteral("/tavro.ini");
+    CIniFile ini(path);
+    ini.WriteNumber(QStringLiteral("Options"), QStringLiteral("ShowMiscTagsButton"), -1);
+    ReaderConfiguration config;
+    RecordingView view;
+    config.setServices({nullptr, nullptr, &ini, &view});
+    config.showKonfigurationsRegister();
+    EXPECT_TRUE(config.miscTagsButton());
+    EXPECT_TRUE(config.visibility().tagShown[7]);
+}
+
 TEST(ReaderConfiguration, AllowOtherTagsButtonTogglesTheSettingAndTheBox)
 {
     const QString path =
@@ -286,14 +300,14 @@ TEST(ReaderConfiguration, AllowOtherTagsButtonTogglesTheSettingAndTheBox)
     CIniFile ini(path);
     ReaderConfiguration config;
     RecordingView view;
-    config.setServices({nullptr, nullptr, &ini, &view});
+    config.setServices({.ini = &ini, .view = &view});
     config.showKonfigurationsRegister();
     EXPECT_FALSE(config.visibility().tagShown[7]);
 
     config.toggleMiscTagsButton();
     EXPECT_EQ(ini.GetNumber(QStringLiteral("Options"), QStringLiteral("ShowMiscTagsButton"), 0),
               -1);
-    EXPECT_TRUE(config.showMiscTagsButton());
+    EXPECT_TRUE(config.miscTagsButton());
     EXPECT_TRUE(config.visibility().tagShown[7]);
     EXPECT_FALSE(config.modified());
     EXPECT_EQ(view.calls.last(), QStringLiteral("refresh"));

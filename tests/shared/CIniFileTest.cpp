@@ -326,3 +326,46 @@ TEST_F(IniFileTest, ReadsSeeEveryChangeMadeElsewhereAtOnce)
     EXPECT_EQ(other.GetString("A", "x", "gone"), "gone");
     EXPECT_EQ(other.GetAllSectionNames(), QStringList({""}));
 }
+
+// A section read in one call gives what a key list and a lookup per key
+// give; a section written in one call leaves the bytes a deletion and a write
+// per entry leave, for files an operator may have edited.
+TEST_F(IniFileTest, ASectionReadOrWrittenInOneCallMatchesOneCallPerKey)
+{
+    const QByteArray files[] = {
+        "",
+        "[List]\r\n1=a\r\n",
+        "; note\r\n[Other]\r\nk=v\r\n\r\n[list]\r\n2 = \"b\" \r\nTWO=dup\r\n2=second\r\n; c\r\n"
+        "x\r\n[Tail]\r\nt=1",
+        "[List]\nA=1\n[Other]\nk=v\n",
+    };
+    const CIniFile::Entries writes[] = {
+        {},
+        {{"1", "x,y,z"}, {"2", " padded "}, {"3", "\"quoted\""}, {"1", "again"}, {"", "no"}},
+        {{"Key", "line\r\nbreak"}, {"key", "same key"}},
+    };
+    int n = 0;
+    for (const QByteArray &file : files) {
+        const QString path = m_dir + QStringLiteral("/case%1.ini").arg(n++);
+        writeBytes(path, file);
+        CIniFile ini(path);
+        CIniFile::Entries expected;
+        const QStringList keys = ini.GetAllKeyNames("LIST");
+        for (qsizetype i = 1; i < keys.size(); ++i)
+            expected.emplace_back(keys[i], ini.GetString("LIST", keys[i], "<none>"));
+        EXPECT_EQ(ini.GetSectionEntries("LIST"), expected) << file.constData();
+
+        for (const CIniFile::Entries &entries : writes) {
+            writeBytes(path, file);
+            ini.DeleteSection("List");
+            for (const auto &[key, value] : entries)
+                ini.WriteString("List", key, value);
+            const QByteArray oneByOne = readBytes(path);
+            writeBytes(path, file);
+            ini.WriteSectionEntries("List", entries);
+            EXPECT_EQ(readBytes(path), oneByOne) << file.constData();
+        }
+    }
+    CIniFile none{QString()};
+    EXPECT_TRUE(none.GetSectionEntries("List").empty());
+}

@@ -49,10 +49,19 @@ FakeDiscoveryAdapter::~FakeDiscoveryAdapter()
 void FakeDiscoveryAdapter::run()
 {
     char buffer[2048];
+    sockaddr_in asker{};
+    socklen_t askerLength = 0;
     while (!m_stop.load()) {
         pollfd p{m_fd, POLLIN, 0};
-        if (::poll(&p, 1, 20) <= 0)
+        const bool flooding = m_flood.load() && askerLength > 0;
+        if (::poll(&p, 1, flooding ? 1 : 20) <= 0) {
+            if (flooding) {
+                ::sendto(m_fd, m_answer.constData(), size_t(m_answer.size()), 0,
+                         reinterpret_cast<sockaddr *>(&asker), askerLength);
+                ++m_floodAnswers;
+            }
             continue;
+        }
         sockaddr_in from{};
         socklen_t length = sizeof from;
         const ssize_t n = ::recvfrom(m_fd, buffer, sizeof buffer, 0,
@@ -60,6 +69,8 @@ void FakeDiscoveryAdapter::run()
         if (n != m_query.size() || QByteArray(buffer, int(n)) != m_query)
             continue;
         ++m_queries;
+        asker = from;
+        askerLength = length;
         const int via = m_forge ? m_forger : m_fd;
         ::sendto(via, m_answer.constData(), size_t(m_answer.size()), 0,
                  reinterpret_cast<sockaddr *>(&from), length);

@@ -21,6 +21,10 @@ public:
 
     quint16 port() const { return m_port; }
     int queries() const { return m_queries.load(); }
+    // Once asked, answers again and again without waiting for the next
+    // query (a sender that would keep a search busy).
+    void setFlood(bool on) { m_flood.store(on); }
+    int floodAnswers() const { return m_floodAnswers.load(); }
 
 private:
     void run();
@@ -31,6 +35,8 @@ private:
     quint16 m_port = 0;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_queries{0};
+    std::atomic<bool> m_flood{false};
+    std::atomic<int> m_floodAnswers{0};
     std::thread m_thread;
 };
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -130,6 +131,11 @@ struct DeviceConfig
     QByteArray progS = QByteArray::fromHex("0001000000003930");
     // The data of the status reply (13); empty: the long-range HF record.
     QByteArray statusData;
+    // Noise values (minimum, average, maximum in mV) of the status replies,
+    // one triple per status request in turn, round and round; empty: the
+    // fixed values of the long-range record. With them a UHF reader (family
+    // Uhf, no statusData) answers its 14-byte measurement record.
+    std::vector<std::array<quint16, 3>> noiseSamples;
     // Free channels (17 []) and the HF diagnosis measurement (17 [b]).
     QByteArray freeChannels = QByteArray::fromHex("03070C");
     QByteArray hfDiagnosis = QByteArray::fromHex("C0E6CE0010270000040A141E28");

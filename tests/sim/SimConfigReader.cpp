@@ -342,6 +342,7 @@ bool SimConfigReader::readDevice(const QJsonValue &v, const QString &path, int d
                     "progH",
                     "progS",
                     "status",
+                    "noise",
                     "freeChannels",
                     "hfDiagnosis",
                     "plotData",
@@ -555,6 +556,27 @@ bool SimConfigReader::readReader(const QJsonObject &o, const QString &path, Devi
         return false;
     if (has("status") && !readHexBytesUpTo(val("status"), at(path, "status"), 255, &d->statusData))
         return false;
+    if (has("noise")) {
+        const QString p = at(path, "noise");
+        const QJsonValue m = val("noise");
+        if (!m.isArray() || m.toArray().size() > MaxNoiseSamples)
+            return fail(p, QStringLiteral("expected a list of at most %1 [minimum, average, "
+                                          "maximum] triples")
+                               .arg(MaxNoiseSamples));
+        const QJsonArray list = m.toArray();
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const QString pi = at(p, i);
+            if (!list[i].isArray() || list[i].toArray().size() != 3)
+                return fail(pi, QStringLiteral("expected [minimum, average, maximum]"));
+            std::array<quint16, 3> triple{};
+            for (int k = 0; k < 3; ++k) {
+                if (!readInt(list[i].toArray()[k], at(pi, k), 0, 0xFFFF, &n))
+                    return false;
+                triple[std::size_t(k)] = quint16(n);
+            }
+            d->noiseSamples.push_back(triple);
+        }
+    }
     if (has("freeChannels") &&
         !readHexBytesUpTo(val("freeChannels"), at(path, "freeChannels"), 64, &d->freeChannels))
         return false;
@@ -1125,6 +1147,10 @@ QString SimConfigReader::formatHelp()
     "status"    data of the status reply, 13 (default: the long-range HF
                 record 00, status, flags, power, modulation, temperature,
                 noise min/avg/max low byte first)
+    "noise"     [[min, avg, max], ...] noise values in mV (0..65535) of the
+                status replies, one triple per request in turn; a "uhf"
+                device without "status" then answers its 14-byte
+                measurement record (25 degrees, power 27, setting 10)
     "freeChannels"  channel numbers answered to 17 [] (default "03070C")
     "hfDiagnosis"  bytes after b in the reply to 17 [b]
     "plotData"  data of the reply to 145

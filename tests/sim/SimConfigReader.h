@@ -28,6 +28,7 @@ public:
     static constexpr int MaxBlocks = 256;
     static constexpr int MaxBlockSize = 32;
     static constexpr int MaxPollReplies = 10000;
+    static constexpr int MaxNoiseSamples = 10000;
     static constexpr qint64 MaxScheduleMs = 86400000; // a day
 
     static std::optional<SimConfig> parse(QByteArrayView json, QString *error);

@@ -274,4 +274,12 @@ std::optional<QByteArray> SimDevice::handleAscii(const QByteArray &text)
     return QByteArray("E01");
 }
 
+std::array<quint16, 3> SimDevice::nextNoiseSample()
+{
+    const auto &samples = m_config.noiseSamples;
+    const std::array<quint16, 3> sample = samples[m_noiseIndex % samples.size()];
+    m_noiseIndex = (m_noiseIndex + 1) % samples.size();
+    return sample;
+}
+
 } // namespace kelvosim

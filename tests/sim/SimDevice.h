@@ -30,6 +30,13 @@ struct TagState
     quint8 afi = 0;
     // Gen2 banks (reserved, EPC, TID, user).
     QByteArray banks[4];
+    // Gen2 lock bits, as the Lock command's action bits lay them out: a pair
+    // (password lock, permanent lock) per area, kill password in bits 9-8,
+    // then access password, EPC, TID, user in bits 1-0.
+    quint16 gen2LockBits = 0;
+    // NXP chip states: read protection and the EAS bit.
+    bool readProtected = false;
+    bool easEnabled = false;
     // Set by the control API: overrides the presence schedule.
     std::optional<bool> forcedPresent;
     bool killed = false;
@@ -132,6 +139,9 @@ public:
     QByteArray &hfBlock() { return m_hfBlock; }
     QByteArray &uhfImage() { return m_uhfImage; }
     QByteArray &powerTable() { return m_powerTable; }
+    // The next noise triple of the configured noise samples (the caller
+    // checks that there are some).
+    std::array<quint16, 3> nextNoiseSample();
     void factoryReset();
     // The UHF image size that the firmware version uses.
     int uhfImageSize() const;
@@ -143,6 +153,7 @@ public:
 private:
     DeviceConfig m_config;
     quint8 m_mode = 0;
+    std::size_t m_noiseIndex = 0;
     quint8 m_master = 0x11;
     QHash<quint8, CommandHandler> m_handlers;
     QHash<char, AsciiHandler> m_asciiHandlers;

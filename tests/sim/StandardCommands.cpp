@@ -314,9 +314,36 @@ std::optional<SimReply> acknowledge(SimDevice &device, const SimCommand &command
 
 namespace {
 
-HfStatus hfStatus(const SimDevice &)
+HfStatus hfStatus(SimDevice &device)
 {
-    return HfStatus();
+    HfStatus s;
+    if (!device.config().noiseSamples.empty()) {
+        const std::array<quint16, 3> noise = device.nextNoiseSample();
+        std::copy(noise.begin(), noise.end(), s.noise);
+    }
+    return s;
+}
+
+// The UHF measurement record with noise values: status, error flags,
+// temperature in quarter degrees, current power, power setting, a spare
+// byte, then minimum, average and maximum noise, words low byte first.
+QByteArray uhfMeasurement(SimDevice &device)
+{
+    constexpr quint16 QuarterDegrees = 25 * 4;
+    constexpr quint16 CurrentPower = 27;
+    constexpr quint8 PowerSetting = 10;
+    QByteArray data = bytes({0, 0});
+    for (quint16 word : {QuarterDegrees, CurrentPower}) {
+        data.append(char(word & 0xFF));
+        data.append(char(word >> 8));
+    }
+    data.append(char(PowerSetting));
+    data.append('\0');
+    for (quint16 n : device.nextNoiseSample()) {
+        data.append(char(n & 0xFF));
+        data.append(char(n >> 8));
+    }
+    return data;
 }
 
 } // namespace
@@ -325,6 +352,8 @@ std::optional<SimReply> status(SimDevice &device, const SimCommand &command)
 {
     if (!device.config().statusData.isEmpty())
         return reply(command, 0, device.config().statusData);
+    if (device.config().family == ReaderFamily::Uhf && !device.config().noiseSamples.empty())
+        return reply(command, 0, uhfMeasurement(device));
     // The record follows a leading byte; noise values low byte first.
     const HfStatus s = hfStatus(device);
     QByteArray data = bytes({0, s.status, s.flags, s.power, s.modulation, s.temperature});

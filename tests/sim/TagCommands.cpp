@@ -79,14 +79,111 @@ namespace op {
 constexpr quint8 Access = 0x01;
 constexpr quint8 Write = 0x02;
 constexpr quint8 BlockWrite = 0x03;
+constexpr quint8 BlockErase = 0x04;
 constexpr quint8 Lock = 0x05;
 constexpr quint8 Kill = 0x06;
 constexpr quint8 ByteRead = 0x10;
 constexpr quint8 ByteWrite = 0x11;
+constexpr quint8 ByteBlockWrite = 0x12;
+constexpr quint8 ByteBlockErase = 0x13;
+constexpr quint8 ExtendedLock = 0x14;
+constexpr quint8 NxpReadProtect = 0x20;
+constexpr quint8 NxpResetReadProtect = 0x21;
+constexpr quint8 NxpChangeEas = 0x22;
+constexpr quint8 NxpEasAlarm = 0x23;
+constexpr quint8 NxpCalibrate = 0x24;
 } // namespace op
 constexpr int WordsPerBank = 64;
+constexpr int BytesPerWord = 2;
 constexpr int PasswordLength = 4;
 constexpr int LockPayloadLength = 3;
+
+// The lock areas of a Gen2 tag, in the order of the lock bits.
+enum LockArea { KillPasswordArea = 0, AccessPasswordArea, EpcArea, TidArea, UserArea };
+constexpr int LockAreas = 5;
+constexpr quint16 PwdLockBit = 2;
+constexpr quint16 PermaLockBit = 1;
+constexpr int KillPasswordBytes = 4;
+
+quint16 lockPair(const TagState &t, int area)
+{
+    return (t.gen2LockBits >> (2 * (LockAreas - 1 - area))) & 0x3;
+}
+
+// The lock areas a byte range of a bank touches (a bank number above 3 none).
+std::vector<int> lockAreas(int bank, int address, int length)
+{
+    switch (bank) {
+    case gen2bank::Reserved: {
+        std::vector<int> areas;
+        if (address < KillPasswordBytes)
+            areas.push_back(KillPasswordArea);
+        if (address + qMax(length, 1) > KillPasswordBytes)
+            areas.push_back(AccessPasswordArea);
+        return areas;
+    }
+    case gen2bank::Epc:
+        return {EpcArea};
+    case gen2bank::Tid:
+        return {TidArea};
+    case gen2bank::User:
+        return {UserArea};
+    default:
+        return {};
+    }
+}
+
+// The passwords stand in the reserved bank, most significant byte first, so
+// a write of the bank changes them.
+quint32 gen2Password(const TagState &t, int area)
+{
+    return bigEndian32(t.banks[gen2bank::Reserved], area == KillPasswordArea ? 0 : 4);
+}
+
+// A tag whose access password is 0 is in the secured state without Access.
+bool secured(const TagState &t, bool accessed)
+{
+    return accessed || gen2Password(t, AccessPasswordArea) == 0;
+}
+
+// Gen2 lock rules: password-locked areas need the secured state, an area
+// locked both ways is never written (a password area never read either).
+bool canWrite(const TagState &t, int bank, int address, int length, bool accessed)
+{
+    for (int area : lockAreas(bank, address, length)) {
+        const quint16 pair = lockPair(t, area);
+        if ((pair & PwdLockBit) && ((pair & PermaLockBit) || !secured(t, accessed)))
+            return false;
+    }
+    return true;
+}
+
+bool canRead(const TagState &t, int bank, int address, int length, bool accessed)
+{
+    if (t.readProtected)
+        return false;
+    if (bank != gen2bank::Reserved)
+        return true;
+    return canWrite(t, bank, address, length, accessed);
+}
+
+// Applies a Lock payload (20 bits: mask 19-10, action 9-0). A permanent
+// lock bit that is set keeps its pair as it is: changing it fails.
+bool applyLock(TagState &t, quint32 payload)
+{
+    const quint16 mask = quint16((payload >> 10) & 0x3FF);
+    const quint16 action = quint16(payload & 0x3FF);
+    for (int area = 0; area < LockAreas; ++area) {
+        const int shift = 2 * (LockAreas - 1 - area);
+        const quint16 pairMask = quint16((mask >> shift) & 0x3);
+        if (pairMask == 0 || !(lockPair(t, area) & PermaLockBit))
+            continue;
+        if (((action >> shift) & pairMask) != (lockPair(t, area) & pairMask))
+            return false;
+    }
+    t.gen2LockBits = quint16((t.gen2LockBits & ~mask) | (action & mask));
+    return true;
+}
 
 // Writes `bytes` into a Gen2 bank at a byte address, growing the bank; the
 // EPC follows the EPC bank.
@@ -116,6 +213,59 @@ constexpr int MifareBlock = 16;
 constexpr quint16 ThreeByteSerialReader = 0x203C;
 constexpr quint8 CombinedRecordType = 0x48;
 constexpr int MifareSerial = 4;
+
+// Writes `bytes` word by word from a Gen2 block (bank * 64 + word) on:
+// nothing is written when a word lies beyond the user bank ("invalid
+// address") or in an area the lock bits protect ("write failed").
+quint8 writeGen2Words(TagState &t, int first, const QByteArray &bytes, bool accessed)
+{
+    const int words = int((bytes.size() + BytesPerWord - 1) / BytesPerWord);
+    for (int block = first; block < first + words; ++block) {
+        if (block / WordsPerBank > gen2bank::User)
+            return tagerror::InvalidAddress;
+        if (!canWrite(t, block / WordsPerBank, (block % WordsPerBank) * BytesPerWord, BytesPerWord,
+                      accessed))
+            return tagerror::WriteFailed;
+    }
+    for (int w = 0; w < words; ++w) {
+        const int block = first + w;
+        writeBank(t, block / WordsPerBank, (block % WordsPerBank) * BytesPerWord,
+                  bytes.mid(qsizetype(w) * BytesPerWord, BytesPerWord));
+    }
+    return 0;
+}
+
+// Commands 131 and 132 on a Gen2 tag address its banks by the Gen2 block
+// numbering, one word a block. Without an Access they see the tag as it is
+// in the open state (secured only when its access password is 0).
+SimReply readGen2Blocks(const SimCommand &command, const TagState &t, int first, int count)
+{
+    QByteArray words;
+    for (int block = first; block < first + count; ++block) {
+        const int bank = block / WordsPerBank;
+        const int address = (block % WordsPerBank) * BytesPerWord;
+        if (bank > gen2bank::User || address + BytesPerWord > t.banks[bank].size())
+            return reply(command, tagerror::InvalidAddress);
+        if (!canRead(t, bank, address, BytesPerWord, false))
+            return reply(command, tagerror::ReadFailure, tagName(t.config.type, t.uid));
+        words.append(t.banks[bank].mid(address, BytesPerWord));
+    }
+    if (count < 1)
+        return reply(command, tagerror::InvalidAddress);
+    return tagDataReply(
+        0, tagrecords::serialRecord(t.config.type, t.uid) +
+               tagrecords::blockRecord(t.config.type, quint8(first), count, BytesPerWord, words));
+}
+
+SimReply writeGen2Blocks(const SimCommand &command, TagState &t, int first, int count,
+                         const QByteArray &data, const QByteArray &name)
+{
+    if (count < 1 || data.isEmpty())
+        return reply(command, tagerror::InvalidData);
+    if (const quint8 err = writeGen2Words(t, first, data, false))
+        return reply(command, err, err == tagerror::WriteFailed ? name : QByteArray());
+    return reply(command, 0, name);
+}
 
 } // namespace
 
@@ -227,6 +377,8 @@ std::optional<SimReply> readTag(SimDevice &device, const SimCommand &command)
     }
     if (!t)
         return reply(command, tagerror::ReadFailure, tagName(type, serial));
+    if (t->config.type == tagtype::Gen2)
+        return readGen2Blocks(command, *t, first, count);
     if (count < 1 || first + count > t->config.blockCount)
         return reply(command, tagerror::InvalidAddress);
     const int size = t->config.blockSize;
@@ -259,6 +411,8 @@ std::optional<SimReply> writeTag(SimDevice &device, const SimCommand &command)
     TagState *t = device.findTag(serial, type);
     if (!t)
         return reply(command, tagerror::WriteFailed, tagName(type, serial));
+    if (t->config.type == tagtype::Gen2)
+        return writeGen2Blocks(command, *t, first, count, data, tagName(type, serial));
     const int tagBlock = t->config.blockSize;
     // The request's block size may differ from the tag's: bytes count.
     const qsizetype offset = qsizetype(first) * (size > 0 ? size : tagBlock);
@@ -323,11 +477,21 @@ std::optional<SimReply> tagFunctions(SimDevice &device, const SimCommand &comman
     TagState *t = device.findTag(d.mid(Header, serialLength), type);
     if (!t)
         return reply(command, tagerror::NoTransponder);
-    const bool protectedTag = t->config.accessPassword != 0;
+    // This reader asks for the access password before any change of a tag
+    // that has one; the lock bits then decide what the secured tag allows.
+    const bool protectedTag = gen2Password(*t, AccessPasswordArea) != 0;
     bool accessed = false;
     QByteArray readBytes;
     qsizetype p = Header + serialLength;
     const auto need = [&d, &p](qsizetype n) { return p + n <= d.size(); };
+    const auto mayChange = [&] { return !protectedTag || accessed; };
+    const auto writeBytes = [&](int bank, int address, const QByteArray &bytes) -> quint8 {
+        if (bank > gen2bank::User)
+            return tagerror::InvalidAddress;
+        if (!canWrite(*t, bank, address, int(bytes.size()), accessed))
+            return tagerror::WriteFailed;
+        return writeBank(*t, bank, address, bytes) ? 0 : tagerror::InvalidAddress;
+    };
     while (p < d.size()) {
         const quint8 code = at(d, p++);
         switch (code) {
@@ -336,44 +500,54 @@ std::optional<SimReply> tagFunctions(SimDevice &device, const SimCommand &comman
                 return reply(command, tagerror::InvalidData);
             const quint32 pwd = bigEndian32(d, p + 1);
             p += 1 + PasswordLength;
-            if (pwd != t->config.accessPassword)
+            if (pwd != gen2Password(*t, AccessPasswordArea))
                 return reply(command, tagerror::AuthorisationError);
             accessed = true;
             break;
         }
         case op::Write:
-        case op::BlockWrite: {
+        case op::BlockWrite:
+        case op::BlockErase: {
             if (!need(3))
                 return reply(command, tagerror::InvalidData);
             const int adr = at(d, p);
             const int blocks = at(d, p + 1);
             const int size = at(d, p + 2);
             p += 3;
-            if (!need(qsizetype(blocks) * size))
-                return reply(command, tagerror::InvalidData);
-            if (protectedTag && !accessed)
+            const qsizetype length = qsizetype(blocks) * size;
+            QByteArray bytes(length, '\0');
+            if (code != op::BlockErase) {
+                if (!need(length))
+                    return reply(command, tagerror::InvalidData);
+                bytes = d.mid(p, length);
+                p += length;
+            }
+            if (!mayChange())
                 return reply(command, tagerror::AuthorisationError);
-            // Blocks are Gen2 words numbered bank * 64 + word.
-            if (!writeBank(*t, adr / WordsPerBank, (adr % WordsPerBank) * 2,
-                           d.mid(p, qsizetype(blocks) * size)))
-                return reply(command, tagerror::InvalidAddress);
-            p += qsizetype(blocks) * size;
+            if (const quint8 err = writeGen2Words(*t, adr, bytes, accessed))
+                return reply(command, err);
             break;
         }
-        case op::Lock:
+        case op::Lock: {
             if (!need(1 + LockPayloadLength))
                 return reply(command, tagerror::InvalidData);
-            if (protectedTag && !accessed)
-                return reply(command, tagerror::AuthorisationError);
+            const quint32 payload =
+                ((quint32(at(d, p + 1)) << 16) | (quint32(at(d, p + 2)) << 8) | at(d, p + 3)) >> 4;
             p += 1 + LockPayloadLength;
+            if (!mayChange() || !secured(*t, accessed))
+                return reply(command, tagerror::AuthorisationError);
+            if (!applyLock(*t, payload))
+                return reply(command, tagerror::WriteFailed);
             break;
+        }
         case op::Kill: {
             if (!need(1 + PasswordLength))
                 return reply(command, tagerror::InvalidData);
             const quint32 pwd = bigEndian32(d, p + 1);
             p += 1 + PasswordLength;
             // A tag without a kill password cannot be killed.
-            if (t->config.killPassword == 0 || pwd != t->config.killPassword)
+            const quint32 killPassword = gen2Password(*t, KillPasswordArea);
+            if (killPassword == 0 || pwd != killPassword)
                 return reply(command, tagerror::AuthorisationError);
             t->killed = true;
             break;
@@ -385,29 +559,76 @@ std::optional<SimReply> tagFunctions(SimDevice &device, const SimCommand &comman
             const int bank = at(d, p + 2);
             const int len = at(d, p + 3);
             p += 4;
-            if (bank > 3 || adr + len > t->banks[bank].size())
+            if (bank > gen2bank::User || adr + len > t->banks[bank].size())
                 return reply(command, tagerror::InvalidAddress);
             if (bank == gen2bank::Reserved && protectedTag && !accessed)
                 return reply(command, tagerror::AuthorisationError);
+            if (!canRead(*t, bank, adr, len, accessed))
+                return reply(command, tagerror::ReadFailure);
             readBytes.append(t->banks[bank].mid(adr, len));
             break;
         }
-        case op::ByteWrite: {
-            if (!need(4))
+        case op::ByteWrite:
+        case op::ByteBlockWrite:
+        case op::ByteBlockErase: {
+            const int fields = code == op::ByteBlockWrite ? 5 : 4;
+            if (!need(fields))
                 return reply(command, tagerror::InvalidData);
             const int adr = at(d, p) | (at(d, p + 1) << 8);
             const int bank = at(d, p + 2);
             const int len = at(d, p + 3);
-            p += 4;
-            if (!need(len))
-                return reply(command, tagerror::InvalidData);
-            if (protectedTag && !accessed)
+            p += fields;
+            QByteArray bytes(len, '\0');
+            if (code != op::ByteBlockErase) {
+                if (!need(len))
+                    return reply(command, tagerror::InvalidData);
+                bytes = d.mid(p, len);
+                p += len;
+            }
+            if (!mayChange())
                 return reply(command, tagerror::AuthorisationError);
-            if (!writeBank(*t, bank, adr, d.mid(p, len)))
-                return reply(command, tagerror::InvalidAddress);
-            p += len;
+            if (const quint8 err = writeBytes(bank, adr, bytes))
+                return reply(command, err);
             break;
         }
+        case op::ExtendedLock:
+            // Chip-specific block locks: taken when the tag may be changed,
+            // without effect on this tag's memory.
+            if (!need(5))
+                return reply(command, tagerror::InvalidData);
+            p += 5;
+            if (!mayChange())
+                return reply(command, tagerror::AuthorisationError);
+            break;
+        case op::NxpReadProtect:
+            if (!mayChange() || !secured(*t, accessed))
+                return reply(command, tagerror::AuthorisationError);
+            t->readProtected = true;
+            break;
+        case op::NxpResetReadProtect: {
+            if (!need(1 + PasswordLength))
+                return reply(command, tagerror::InvalidData);
+            const quint32 pwd = bigEndian32(d, p + 1);
+            p += 1 + PasswordLength;
+            if (pwd != gen2Password(*t, AccessPasswordArea))
+                return reply(command, tagerror::AuthorisationError);
+            t->readProtected = false;
+            break;
+        }
+        case op::NxpChangeEas:
+            if (!need(1))
+                return reply(command, tagerror::InvalidData);
+            if (!mayChange() || !secured(*t, accessed))
+                return reply(command, tagerror::AuthorisationError);
+            t->easEnabled = at(d, p++) != 0;
+            break;
+        case op::NxpEasAlarm:
+            // The tag answers the alarm only while its EAS bit is set.
+            if (!t->easEnabled)
+                return reply(command, tagerror::ReadFailure);
+            break;
+        case op::NxpCalibrate:
+            break;
         default:
             return reply(command, tagerror::InvalidData);
         }

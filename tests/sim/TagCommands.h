@@ -54,19 +54,31 @@ std::optional<SimReply> inventory(SimDevice &device, const SimCommand &command);
 // 131 [count, tag type, first block, serial]: reply 65 with the serial-number
 // record and the block-data record. Unknown tag: 131 "read failure" with
 // [tag type, serial length, serial]; blocks out of range: "invalid address".
+// On a Gen2 tag the blocks are Gen2 words numbered bank * 64 + word (2-byte
+// block records); a read-locked password fails with "read failure".
 std::optional<SimReply> readTag(SimDevice &device, const SimCommand &command);
 // 132 [count, tag type, first block, block size, serial, data]: reply 132
 // [tag type, serial length, serial]; a locked block or an unknown tag:
 // "write failed" with the same data. Without data the blocks are locked.
+// On a Gen2 tag the data go word by word from the Gen2 block on; a word of a
+// locked area fails the whole write with "write failed".
 std::optional<SimReply> writeTag(SimDevice &device, const SimCommand &command);
 // 134 [mode, tag type, block, serial]: mode 1 locks the block (reply without
 // data), mode 2 answers one byte, 1 locked or 0 unlocked.
 std::optional<SimReply> securityStatus(SimDevice &device, const SimCommand &command);
 // 135 [tag type, serial, AFI]: writes the AFI; reply without data.
 std::optional<SimReply> writeAfi(SimDevice &device, const SimCommand &command);
-// 136 [16, 12, EPC, operation records]: runs Access, Write, Byte Read, Byte
-// Write, Lock and Kill on the Gen2 tag; reply [16, number of bytes read,
-// bytes read].
+// 136 [16, 12, EPC, operation records]: runs the records on the Gen2 tag in
+// order (Access, Write, Block Write, Block Erase, Lock, Kill, the byte
+// operations 0x10-0x13, Extended Lock, the NXP commands 0x20-0x24); reply
+// [16, number of bytes read, bytes read]. Errors end the run at that record:
+// a wrong password or a change of a tag with an access password without
+// Access "authorisation error"; a write into an area the lock bits protect,
+// or a change of a permanently locked area's lock, "write failed"; a byte
+// read of a read-locked password or of a read-protected tag "read failure";
+// an unknown opcode or a short record "invalid data". The passwords are
+// those in the reserved bank, so writing it changes them. Extended Lock is
+// taken without effect on the memory; EAS Alarm fails while EAS is off.
 std::optional<SimReply> tagFunctions(SimDevice &device, const SimCommand &command);
 // 16: Mifare select [02 00 serial(4)], end [03], read [04 block key] (16
 // bytes, or 15), write [05 block key data(16)]. "No card" (0x80) answers a

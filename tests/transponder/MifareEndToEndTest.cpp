@@ -66,7 +66,7 @@ protected:
             rig.state.noteBusReply(quint8(msg), quint8(rig.dc.rxERR()));
         });
         rig.state.identity.deviceType = DesktopProgrammer;
-        rig.wait.setServices({&rig.desk, &rig.desk, nullptr});
+        rig.wait.setServices({.host = &rig.desk, .windows = &rig.desk});
         ASSERT_TRUE(connection.connect(*sim));
     }
 

@@ -82,9 +82,13 @@ protected:
         ASSERT_TRUE(sim->start(&error)) << error.toStdString();
 
         r.dispatcher.attach(r.rig.dc);
-        r.dispatcher.setServices({&host, &r.rig.desk, &r.parsers, &r.tags, &r.version});
-        r.tags.setServices({&host, &r.rig.desk});
-        r.rig.wait.setServices({&r.rig.desk, &r.rig.desk, nullptr});
+        r.dispatcher.setServices({.host = &host,
+                                  .statusLine = &r.rig.desk,
+                                  .parsers = &r.parsers,
+                                  .tags = &r.tags,
+                                  .version = &r.version});
+        r.tags.setServices({.host = &host, .statusLine = &r.rig.desk});
+        r.rig.wait.setServices({.host = &r.rig.desk, .windows = &r.rig.desk});
 
         views.monitor.attachBus(r.rig.dc);
         SerialNumberOutput::Services s;

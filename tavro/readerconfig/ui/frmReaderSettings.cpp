@@ -455,7 +455,7 @@ void frmReaderSettings::contextMenuEvent(QContextMenuEvent *event)
     const bool overTags = frameTags->isVisible() &&
                           frameTags->rect().contains(frameTags->mapFrom(this, event->pos()));
     if (overTags && mods == (Qt::ShiftModifier | Qt::ControlModifier)) {
-        mnuAllowMiscTagsButton->setChecked(m_config.showMiscTagsButton());
+        mnuAllowMiscTagsButton->setChecked(m_config.miscTagsButton());
         mnuOptions->popup(event->globalPos());
     } else if (mods == Qt::NoModifier) {
         mnuFile->popup(event->globalPos());

@@ -6,6 +6,7 @@
 #include "TagSecurity.h"
 #include "TextBoxFilter.h"
 #include "TransponderUi.h"
+#include "UhfLists.h"
 #include "modDevProps.h"
 #include "mox.h"
 
@@ -67,7 +68,7 @@ frmLock::frmLock(const TransponderServices &services, QWidget *parent)
     if (m_record.BlockNumber >= 0 && m_record.BlockNumber < cbBlockNumber->count())
         cbBlockNumber->setCurrentIndex(m_record.BlockNumber);
     if (modDevProps::isUhfReader(type))
-        transponderui::fillCombo(cbTagType, mox::uhfLockTagTypes(), -1);
+        transponderui::fillCombo(cbTagType, modUHF::uhfLockTagTypes(), -1);
     else
         transponderui::fillCombo(
             cbTagType, mox::tagTypeList(transponderui::readerFamily(type, *m_services.ini), true),

@@ -11,7 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QUdpSocket>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -62,6 +66,50 @@ TEST(ClientSocketTest, BytesForAConnectionThatIsNotThereAreDropped)
     EXPECT_TRUE(rig.events.commands.isEmpty());
     EXPECT_EQ(rig.control.lastWinsockError(), 10057);
     EXPECT_TRUE(rig.boxes.boxes.empty());
+}
+
+// A burst is handed on in slices, one receive event each, so the event loop
+// runs between them; every byte arrives, in order.
+TEST(ClientSocketTest, ABurstArrivesInSlicesWithTheEventLoopRunningBetweenThem)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    BusRig rig;
+    ClientSocket &socket = rig.transports.socket();
+    socket.setRemoteHost(QStringLiteral("127.0.0.1"));
+    socket.setRemotePort(server.serverPort());
+    socket.WinsockConnect();
+    ASSERT_EQ(waitUntil([&] { return server.hasPendingConnections(); }, 3000),
+              WaitResult::Satisfied);
+    std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
+    peer->setParent(nullptr);
+    ASSERT_EQ(waitUntil([&] { return socket.WinsockState() == modWinsock::Connected; }, 3000),
+              WaitResult::Satisfied);
+
+    QByteArray burst(1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < burst.size(); ++i)
+        burst[i] = char(i * 31);
+    QByteArray got;
+    qsizetype largest = 0;
+    int eventsBetween = 0; // other events that ran between two slices
+    bool otherRan = false;
+    QObject::connect(&socket, &ClientSocket::tcpBytesReceived, [&](const QByteArray &bytes) {
+        got += bytes;
+        largest = std::max(largest, bytes.size());
+        if (otherRan)
+            ++eventsBetween;
+        otherRan = false;
+        // Another event, posted behind this slice: it runs before the next
+        // slice only when each slice is an event of its own.
+        QMetaObject::invokeMethod(
+            &socket, [&] { otherRan = true; }, Qt::QueuedConnection);
+    });
+    peer->write(burst);
+    ASSERT_EQ(waitUntil([&] { return got.size() >= burst.size(); }, 10000), WaitResult::Satisfied);
+    EXPECT_TRUE(got == burst);
+    EXPECT_LE(largest, KelvoLink::ReceiveSliceBytes);
+    EXPECT_GT(eventsBetween, 0);
+    socket.WinsockClose();
 }
 
 class UdpTest : public ::testing::Test

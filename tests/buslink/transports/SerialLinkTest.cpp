@@ -2,7 +2,6 @@
 // settings text, line events and a pulled adapter.
 
 #include "PtyPair.h"
-#include "ScopedEnv.h"
 #include "TransportFixture.h"
 
 #include "W32Comms.h"
@@ -26,17 +25,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(pty.isValid());
-        comPorts.emplace("TAVRO_COMPORTS",
-                         QStringLiteral("COM%1=%2").arg(kCom).arg(pty.slavePath()).toLocal8Bit());
+        rig.portMap.mapPort(kCom, pty.slavePath());
         rig.control.setCommPort(kCom);
         rig.recordEvents();
     }
 
-    void TearDown() override
-    {
-        rig.transports.setPortOpen(false);
-        comPorts.reset();
-    }
+    void TearDown() override { rig.transports.setPortOpen(false); }
 
     SerialLink &serial() { return rig.transports.serial(); }
     void openPort()
@@ -46,7 +40,6 @@ protected:
     }
 
     PtyPair pty;
-    std::optional<ScopedEnv> comPorts;
     BusRig rig;
 };
 

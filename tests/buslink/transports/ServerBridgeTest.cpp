@@ -16,6 +16,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <memory>
 
@@ -189,8 +190,14 @@ TEST_F(ServerBridgeTest, TheControlsServerModeSwitchesTheBridge)
 TEST_F(ServerBridgeTest, TheServerTimerShowsEachNewStateOnce)
 {
     rig.transports.setServerMode(true);
-    EXPECT_EQ(rig.transports.bridge().TimerServer().interval(), 500);
-    ASSERT_TRUE(rig.transports.bridge().TimerServer().isActive());
+    QTimer &timer = rig.transports.bridge().TimerServer();
+    EXPECT_EQ(timer.interval(), 500);
+    ASSERT_TRUE(timer.isActive());
+    // The same timer, ticking faster: the test counts its ticks instead of
+    // waiting out half seconds.
+    timer.start(1);
+    int ticks = 0;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     const QString listening = QStringLiteral("Tavro-TCP(%1/127.0.0.1):(2)Listening").arg(port);
     const QString connected =
         QStringLiteral("Tavro-TCP(%1/127.0.0.1):(7)Connected [127.0.0.1]").arg(port);
@@ -201,8 +208,10 @@ TEST_F(ServerBridgeTest, TheServerTimerShowsEachNewStateOnce)
     auto client = connectClient();
     ASSERT_EQ(waitUntil([&] { return rig.host.captions.size() > 1; }, kWaitMs),
               WaitResult::Satisfied);
-    // A state that does not change is not shown again.
-    waitFor(600);
+    // A state that does not change is not shown again, however often the
+    // timer looks.
+    const int seen = ticks;
+    ASSERT_EQ(waitUntil([&] { return ticks >= seen + 5; }, kWaitMs), WaitResult::Satisfied);
     EXPECT_EQ(rig.host.captions, (QStringList{listening, connected}));
 }
 

@@ -106,8 +106,7 @@ struct PtyTransport
     }
     static bool open(BusRig &rig, SimLink &link)
     {
-        qputenv("TAVRO_COMPORTS",
-                QStringLiteral("COM%1=%2").arg(ComNumber).arg(link.endpoint()).toLocal8Bit());
+        rig.portMap.mapPort(ComNumber, link.endpoint());
         rig.control.setCommPort(ComNumber);
         rig.transports.setSettings(QStringLiteral("9600,n,8,1"));
         rig.transports.setPortOpen(true);
@@ -137,7 +136,6 @@ protected:
     {
         rig.transports.setServerMode(false);
         Transport::close(rig);
-        qunsetenv("TAVRO_COMPORTS");
     }
 
     SimLink &link() { return *sim->link(0); }

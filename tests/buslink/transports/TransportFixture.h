@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ComPortMap.h"
 #include "KelvoComm.h"
 #include "KelvoConnectionState.h"
 #include "KelvoTransportHost.h"
 #include "KelvoTransports.h"
 #include "SerialLink.h"
+#include "TestSupport.h"
 #include "modTcpSettings.h"
 
 #include <QList>
@@ -104,6 +106,8 @@ struct BusRig
         control.setServices(services);
         transports.setHost(&host);
         transports.setTcpSettings(&tcpSettings);
+        transports.setPortMap(&portMap);
+        transports.slowSerial.setPortMap(&portMap);
         host.transports = &transports;
     }
 
@@ -143,6 +147,9 @@ struct BusRig
     BoxRecorder boxes;
     FakeHost host;
     modTcpSettings tcpSettings;
+    // The COM numbers the serial link opens; a test maps its own.
+    ComPortMap portMap{testsupport::freshDir(QStringLiteral("transports")) +
+                       QStringLiteral("/comports.ini")};
     KelvoComm control;
     TestTransports transports{control};
     Events events;

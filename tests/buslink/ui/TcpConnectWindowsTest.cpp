@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTcpServer>
@@ -77,42 +78,32 @@ quint16 freeLowPort(QAbstractSocket::SocketType type, const QHostAddress &addres
 }
 
 // Answers each modal dialog once, as the operator would, and remembers
-// which ones appeared.
+// which ones appeared: every modal window's show event is seen, however
+// briefly it stayed.
 class ModalAnswers : public QObject
 {
 public:
     std::function<void(frmTcpLogin &)> login;
     QStringList seen;
-    QStringList statusTexts;
 
-    ModalAnswers()
-    {
-        m_timer.setInterval(2);
-        connect(&m_timer, &QTimer::timeout, this, [this] { look(); });
-        m_timer.start();
-    }
+    ModalAnswers() { qApp->installEventFilter(this); }
 
-private:
-    void look()
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        if (auto *connectDialog = qobject_cast<frmTcpConnect *>(modal)) {
-            const QString text = connectDialog->lblStatus()->text();
-            if (statusTexts.isEmpty() || statusTexts.last() != text)
-                statusTexts << text;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() != QEvent::Show || !widget || !widget->isWindow() || !widget->isModal())
+            return false;
+        seen << widget->objectName();
+        if (auto *loginDialog = qobject_cast<frmTcpLogin *>(widget); loginDialog && login) {
+            QPointer<frmTcpLogin> dialog(loginDialog);
+            QTimer::singleShot(0, this, [this, dialog] {
+                if (dialog)
+                    login(*dialog);
+            });
         }
-        if (modal == m_last)
-            return;
-        m_last = modal;
-        seen << modal->objectName();
-        if (auto *loginDialog = qobject_cast<frmTcpLogin *>(modal); loginDialog && login)
-            login(*loginDialog);
+        return false;
     }
-
-    QTimer m_timer;
-    QWidget *m_last = nullptr;
 };
 
 void typeInto(frmTcpLogin &dialog, const char *box, const QString &text)

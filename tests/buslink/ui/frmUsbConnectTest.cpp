@@ -3,6 +3,7 @@
 
 #include "frmUsbConnect.h"
 #include "CIniFile.h"
+#include "ShowHideLog.h"
 #include "TestSupport.h"
 #include "UsbRadioDll.h"
 #include "modSarn.h"
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 
 #include <cstdlib>
@@ -53,21 +53,13 @@ struct DialogFixture : ::testing::Test
     // noted, one left open is closed, so no test hangs.
     bool runShown(frmUsbConnect &dlg, bool autoConnect, const std::function<void()> &look)
     {
-        bool shown = false;
-        QTimer probe;
-        probe.setInterval(10);
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            if (!dlg.isVisible())
-                return;
-            probe.stop();
-            shown = true;
+        WhenShown shown(&dlg, [&] {
             look();
             if (dlg.isVisible())
                 dlg.cmdCancel()->click();
         });
-        probe.start();
         dlg.Dialog(autoConnect);
-        return shown;
+        return shown.ran;
     }
 };
 

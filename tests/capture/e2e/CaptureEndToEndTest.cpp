@@ -81,9 +81,9 @@ TEST(CaptureEndToEnd, TwoReadersCountPerTagAndPerReader)
     host.sink = &capture;
     host.dc = &r.rig.dc;
     r.useTagReplies();
-    r.tags.setServices({&host, &r.rig.desk});
+    r.tags.setServices({.host = &host, .statusLine = &r.rig.desk});
     r.dispatcher.attach(r.rig.dc);
-    r.rig.wait.setServices({&r.rig.desk, &r.rig.desk, nullptr});
+    r.rig.wait.setServices({.host = &r.rig.desk, .windows = &r.rig.desk});
     ASSERT_TRUE(connection.connect(sim));
 
     capture.settings.readerNoFromAddress = true; // readers 1 and 2 at 0x21 and 0x22

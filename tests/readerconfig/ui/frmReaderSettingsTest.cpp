@@ -202,6 +202,26 @@ TEST(MimicTable, LookUps)
     EXPECT_EQ(table.mimicTypeOf(0x2036), 0);
 }
 
+TEST(MimicTable, TheFirstKeyForATypeWinsAndAnUnreadableEntryStopsTheLoading)
+{
+    const QString dir = testsupport::freshDir(QStringLiteral("mimic order"));
+    const QString path = QDir(dir).filePath(QStringLiteral("tavro.ini"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Mimicry]\r\n2036=2026\r\n&H2036=2029\r\n20AA=xyz\r\n"
+                "20BB=123456789\r\n20CC=2029\r\n");
+    }
+    MimicTable table;
+    const QString error = table.load(CIniFile(path));
+    EXPECT_EQ(table.mimicTypeOf(0x2036), 0x2026);
+    // Not a number: no substitution, and the loading goes on.
+    EXPECT_EQ(table.mimicTypeOf(0x20AA), 0);
+    // Beyond 32 bits: the loading stops there with its message.
+    EXPECT_EQ(error, QStringLiteral("Error 6 (Overflow) in loadMimicTable(mox) 20BB"));
+    EXPECT_EQ(table.mimicTypeOf(0x20CC), 0);
+}
+
 namespace {
 struct PlacementRig
 {
@@ -214,7 +234,7 @@ struct PlacementRig
     {
         main.setGeometry(100, 100, 900, 700);
         windows.setMainWindow(&main);
-        config.setServices({nullptr, nullptr, &ini, nullptr});
+        config.setServices({.ini = &ini});
     }
     int stored(const char *name) const
     {

@@ -1,5 +1,6 @@
 #include "modShellWait.h"
 
+#include "ShowHideLog.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -35,21 +36,20 @@ TEST(modShellWait, EventsRunWhileTheChildRunsAndTheMainWindowHides)
         ShellRun run;
         run.visibleSetting = visible;
         int ticks = 0;
-        bool hiddenSeen = false;
         QTimer timer;
         timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            ++ticks;
-            hiddenSeen = hiddenSeen || run.main.isHidden();
-        });
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
         timer.start();
+        ShowHideLog shown(&run.main);
 
         QElapsedTimer elapsed;
         elapsed.start();
         EXPECT_TRUE(run.shell.shellAndWait("sleep 0.3", 0));
         EXPECT_GE(elapsed.elapsed(), 300);
         EXPECT_GE(ticks, 5) << "the parent's timer stood still";
-        EXPECT_EQ(hiddenSeen, !visible);
+        EXPECT_EQ(shown.events,
+                  visible ? QStringList()
+                          : (QStringList{QStringLiteral("hide"), QStringLiteral("show")}));
         EXPECT_EQ(run.cleared, visible ? 0 : 1);
         EXPECT_TRUE(run.main.isVisible());
         EXPECT_TRUE(run.boxes.isEmpty());

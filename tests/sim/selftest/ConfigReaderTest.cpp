@@ -49,6 +49,19 @@ TEST(SimConfigReader, ReadsTheExampleOfTheHelp)
     EXPECT_EQ(c->links[2].faults.count, 1);
 }
 
+TEST(SimConfigReader, ReadsNoiseSamples)
+{
+    QString error;
+    const auto c = SimConfigReader::parse(
+        R"({"devices": [{"family": "uhf", "noise": [[1, 2, 3], [65535, 0, 7]]}],
+            "links": [{"type": "tcp-server"}]})",
+        &error);
+    ASSERT_TRUE(c) << error.toStdString();
+    ASSERT_EQ(c->devices[0].noiseSamples.size(), 2u);
+    EXPECT_EQ(c->devices[0].noiseSamples[1][0], 65535);
+    EXPECT_EQ(c->devices[0].noiseSamples[1][2], 7);
+}
+
 TEST(SimConfigReader, DefaultsAreOneReaderOnTcp2101)
 {
     const SimConfig c = SimConfig::defaults();
@@ -87,6 +100,8 @@ TEST(SimConfigReader, RefusesMalformedInputWithItsPlace)
         {R"({"devices": [{}], "links": [], "extra": 1})", "unknown key \"extra\""},
         {R"({"devices": [{"adress": 3}], )" + link + "}", "devices[0]: unknown key \"adress\""},
         {R"({"devices": [{"address": 256}], )" + link + "}", "devices[0].address: expected"},
+        {R"({"devices": [{"noise": [[1, 2]]}], )" + link + "}", "devices[0].noise[0]: expected"},
+        {R"({"devices": [{"noise": [[1, 2, 65536]]}], )" + link + "}", "devices[0].noise[0][2]"},
         {R"({"devices": [{"address": 0}], )" + link + "}", "devices[0].address"},
         {R"({"devices": [{"address": 1.5}], )" + link + "}", "devices[0].address"},
         {R"({"devices": [{"address": "0xZZ"}], )" + link + "}", "devices[0].address"},

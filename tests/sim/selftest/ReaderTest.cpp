@@ -555,4 +555,32 @@ TEST_F(ReaderTest, AsciiConfigurationAndInventoryWithAndWithoutBcc)
     EXPECT_EQ(m_s.client->received(), asciiLine("\x18", false));
 }
 
+TEST_F(ReaderTest, StatusRepliesCarryTheNoiseSamplesInTurn)
+{
+    DeviceConfig hf = hfReader();
+    hf.noiseSamples = {{0x0102, 0x0304, 0x0506}, {7, 8, 9}};
+    start(hf);
+    // Bus words low byte first, the ASCII text high byte first, one triple
+    // per request whatever the protocol, round and round.
+    EXPECT_EQ(askOne(13), "FB 11 3F 0D 00 00 00 00 14 64 1F 02 01 04 03 06 05");
+    m_s.client->clear();
+    m_s.client->send(asciiLine("D", false));
+    const QByteArray ascii = asciiLine("D000014641F000700080009", false);
+    ASSERT_TRUE(m_s.client->waitForBytes(ascii.size()));
+    EXPECT_EQ(m_s.client->received(), ascii);
+    EXPECT_EQ(askOne(13), "FB 11 3F 0D 00 00 00 00 14 64 1F 02 01 04 03 06 05");
+}
+
+TEST_F(ReaderTest, UhfReaderWithNoiseAnswersItsMeasurementRecord)
+{
+    DeviceConfig d = hfReader();
+    d.family = ReaderFamily::Uhf;
+    d.deviceType = 8255;
+    d.noiseSamples = {{100, 0x0200, 0xFFFF}};
+    start(d);
+    // Status, flags, 25 degrees (100 quarter degrees), power 27, setting 10,
+    // a spare byte, noise minimum, average and maximum.
+    EXPECT_EQ(askOne(13), "FB 11 3F 0D 00 00 00 64 00 1B 00 0A 00 64 00 00 02 FF FF");
+}
+
 } // namespace

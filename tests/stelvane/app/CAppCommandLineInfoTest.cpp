@@ -200,6 +200,18 @@ TEST(CommandLine, OptionFiles)
     Parsed t;
     t.info.setProgramPath(dir + QStringLiteral("/other"));
     EXPECT_FALSE(t.info.LoadIniOptions());
+    EXPECT_FALSE(t.info.m_bHelpShown) << "a missing option file is no error";
+
+    // One that is there but cannot be read (larger than any option file)
+    // shows the help instead of being passed over.
+    {
+        QFile big(write("huge.ini", "-c7\n"));
+        ASSERT_TRUE(big.resize(CCommandLineParser::MaxOptionFileBytes + 1));
+    }
+    Parsed u;
+    u.info.setProgramPath(dir + QStringLiteral("/huge"));
+    EXPECT_FALSE(u.info.LoadIniOptions());
+    EXPECT_TRUE(u.info.m_bHelpShown);
 }
 
 TEST(CommandLine, TheWorkingFoldersOptionFileMayNotWriteFilesOrRunPrograms)

@@ -468,12 +468,13 @@ TEST(MainFrame, MenusAndEnablingAtStart)
     EXPECT_EQ(titles, (QStringList{"&File", "&Device", "&Settings", "&Help"}));
 
     const int enabled[] = {
-        RewriteSame, IncreaseUpdateBaud, ZuxMode,   IgnoreSerial, HoldOpen, About,       Exit,
-        ServiceMode, Reserved1,          Reserved2, Reserved3,    NextPane, PreviousPane};
+        RewriteSame, IncreaseUpdateBaud, ZuxMode,   IgnoreSerial, HoldOpen, About,
+        Exit,        Reserved1,          Reserved2, Reserved3,    NextPane, PreviousPane};
     const int disabled[] = {ShowVersion,     SetAddress, ReprogramBaudrate, ResetDevice,
                             SearchAddresses, TcpSearch,  OpenWebInterface,  CopyConfiguration,
                             PortSetup,       AutoReload, StartScreen,       FileNew,
-                            FileOpen,        FileSave,   FileSaveAs,        FormatOverview};
+                            FileOpen,        FileSave,   FileSaveAs,        FormatOverview,
+                            ServiceMode};
     for (int id : enabled) {
         ASSERT_FALSE(frame.actions(id).isEmpty()) << id;
         for (QAction *a : frame.actions(id))
@@ -487,8 +488,12 @@ TEST(MainFrame, MenusAndEnablingAtStart)
     EXPECT_EQ(frame.actions(PortSetup).size(), 2);
     EXPECT_EQ(frame.actions(ServiceMode).size(), 2);
     EXPECT_EQ(frame.actions(FileOpen).first()->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    // Without a worker the job commands say they are not there; the others
+    // keep their prompts.
     EXPECT_EQ(frame.actions(ShowVersion).first()->statusTip(),
-              QStringLiteral("request version information from the selected device"));
+              QStringLiteral("Not available in this version yet"));
+    EXPECT_EQ(frame.actions(HoldOpen).first()->statusTip(),
+              QStringLiteral("Tick to keep the connection always open (Bluetooth)"));
     EXPECT_FALSE(frame.actions(ZuxMode).first()->isChecked());
 
     frame.actions(ZuxMode).first()->trigger();

@@ -2,8 +2,8 @@
 // device and -autostart: it connects, downloads the device's description
 // into the common data folder and builds the device's page from the areas
 // it reads; the HTML view in the page column shows that page with the
-// device's values (the program's STELVANE_SHOWN_PAGE hook writes each page
-// the browser finished loading, as the browser holds it).
+// device's values (the STELVANE_SHOWN_PAGE hook of the program's test build
+// writes each page the browser finished loading, as the browser holds it).
 
 #include "ConfigurableDevice.h"
 #include "TestSupport.h"
@@ -70,7 +70,7 @@ TEST(EndToEnd, ProgramConnectsDownloadsTheDescriptionAndReadsThePage)
     };
     QProcess program;
     program.setProcessEnvironment(env);
-    program.start(STELVANE_PROGRAM, {"-c9", "-b9600", "-a21", "-autostart"});
+    program.start(STELVANE_HOOKED_PROGRAM, {"-c9", "-b9600", "-a21", "-autostart"});
     ASSERT_TRUE(program.waitForStarted(10000));
     const bool read = eventually([&] { return areas->reads(0x10) > 0; }, 60000);
     // The view shows page A with the values read from the device.
@@ -95,4 +95,16 @@ TEST(EndToEnd, ProgramConnectsDownloadsTheDescriptionAndReadsThePage)
         stored << it.next();
     ASSERT_EQ(stored.size(), 1);
     EXPECT_TRUE(stored[0].startsWith(root + "/common")) << stored[0].toStdString();
+}
+
+// The shipped program carries no test hook: only its test build reads the
+// page-recording variable.
+TEST(EndToEnd, TheShippedProgramHasNoTestHooks)
+{
+    const auto mentions = [](const char *program) {
+        QFile file(QString::fromLocal8Bit(program));
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("STELVANE_SHOWN_PAGE");
+    };
+    EXPECT_FALSE(mentions(STELVANE_PROGRAM));
+    EXPECT_TRUE(mentions(STELVANE_HOOKED_PROGRAM));
 }

@@ -4,12 +4,20 @@
 #include "StelvaneProgram.h"
 #include "CConfigApp.h"
 #include "CDeviceConfig.h"
+#include "CMainFrame.h"
 #include "CProgramFolders.h"
 #include "ComPortMap.h"
+#include "MessageBoxType.h"
 #include "RegistryStore.h"
+#include "StelvaneCommands.h"
 #include "TestSupport.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -59,4 +67,120 @@ TEST(ProgramBuilder, DescriptionsGoToTheUsersFolderWhenTheCommonOneCannotBeMade)
     QDir().mkpath(dir + QStringLiteral("/common"));
     EXPECT_EQ(StelvaneProgram::downloadFolders(writable).common,
               dir + QStringLiteral("/common/tarnell/stelvane/"));
+}
+
+// The application's message boxes show the buttons, icon and default button
+// their type asks for and answer with the button pressed.
+TEST(ProgramBuilder, MessageBoxesHaveTheirTypesButtonsIconAndAnswer)
+{
+    using QMB = QMessageBox;
+    struct Case
+    {
+        int type;
+        QMB::Icon icon;
+        QMB::StandardButtons buttons;
+        QMB::StandardButton defaultButton;
+        QMB::StandardButton press; // NoButton: Esc
+        int answer;
+    };
+    const Case cases[] = {
+        {msgbox::Ok, QMB::NoIcon, QMB::Ok, QMB::Ok, QMB::Ok, msgbox::AnswerOk},
+        {msgbox::Ok | msgbox::IconError, QMB::Critical, QMB::Ok, QMB::Ok, QMB::NoButton,
+         msgbox::AnswerOk},
+        {msgbox::YesNo | msgbox::IconQuestion | msgbox::DefaultButton2, QMB::Question,
+         QMB::Yes | QMB::No, QMB::No, QMB::Yes, msgbox::AnswerYes},
+        {msgbox::YesNo | msgbox::IconWarning | msgbox::DefaultButton2, QMB::Warning,
+         QMB::Yes | QMB::No, QMB::No, QMB::No, msgbox::AnswerNo},
+        {msgbox::YesNoCancel | msgbox::IconQuestion | msgbox::DefaultButton2, QMB::Question,
+         QMB::Yes | QMB::No | QMB::Cancel, QMB::No, QMB::NoButton, msgbox::AnswerCancel},
+        {msgbox::OkCancel | msgbox::IconInformation, QMB::Information, QMB::Ok | QMB::Cancel,
+         QMB::Ok, QMB::Cancel, msgbox::AnswerCancel},
+    };
+
+    const QString dir = testsupport::freshDir(QStringLiteral("program_boxes"));
+    RegistryStore registry(QStringLiteral("stelvane"), dir + "/registry.ini", dir + "/machine.ini");
+    ComPortMap map(dir + "/comports.ini");
+    StelvaneProgram::Setup setup;
+    setup.registry = &registry;
+    setup.programPath = dir + QStringLiteral("/stelvane");
+    setup.comPorts = &map;
+    setup.htmlView = false;
+    StelvaneProgram program(std::move(setup));
+    ASSERT_TRUE(program.Init({QStringLiteral("-c9")}));
+    ASSERT_TRUE(program.Start());
+    program.Show();
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMB *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seen = true;
+            EXPECT_EQ(box->windowTitle(), QStringLiteral("Stelvane"));
+            EXPECT_EQ(box->text(), QStringLiteral("text"));
+            EXPECT_EQ(box->icon(), c.icon);
+            EXPECT_EQ(box->standardButtons(), c.buttons);
+            EXPECT_EQ(box->defaultButton(), box->button(c.defaultButton));
+            if (c.press == QMB::NoButton)
+                box->reject();
+            else
+                box->button(c.press)->click();
+        });
+        EXPECT_EQ(program.app().DoMessageBox(QStringLiteral("text"), c.type), c.answer);
+        EXPECT_TRUE(seen);
+    }
+    EXPECT_EQ(program.Exit(), 0);
+}
+
+// Commands whose window this version lacks stay disabled and say so in their
+// prompt; the commands of what is built follow their rules.
+TEST(ProgramBuilder, CommandsWithoutTheirWindowStayDisabledAndSaySo)
+{
+    using namespace stelvanecmd;
+    const QString dir = testsupport::freshDir(QStringLiteral("program_commands"));
+    RegistryStore registry(QStringLiteral("stelvane"), dir + "/registry.ini", dir + "/machine.ini");
+    ComPortMap map(dir + "/comports.ini");
+    StelvaneProgram::Setup setup;
+    setup.registry = &registry;
+    setup.programPath = dir + QStringLiteral("/stelvane");
+    setup.comPorts = &map;
+    setup.htmlView = false;
+    StelvaneProgram program(std::move(setup));
+    ASSERT_TRUE(program.Init({QStringLiteral("-c9")}));
+    ASSERT_TRUE(program.Start());
+    program.Show();
+    CMainFrame *frame = program.frame();
+    ASSERT_NE(frame, nullptr);
+    const QString notYet = QStringLiteral("Not available in this version yet");
+
+    const int missing[] = {SetAddress,       ReprogramBaudrate, PortSetup,
+                           OpenWebInterface, CopyConfiguration, FileOpen,
+                           FileSave,         FileSaveAs,        FormatOverview};
+    for (int id : missing) {
+        SCOPED_TRACE(id);
+        const QList<QAction *> actions = frame->actions(id);
+        ASSERT_FALSE(actions.isEmpty());
+        for (QAction *a : actions) {
+            EXPECT_FALSE(a->isEnabled());
+            EXPECT_EQ(a->statusTip(), notYet);
+        }
+        EXPECT_FALSE(program.app().OnCommand(id));
+    }
+    // The service-mode keys have no dialog to open.
+    EXPECT_FALSE(program.app().OnCommand(ServiceMode));
+
+    const int built[] = {ShowVersion, SearchAddresses, TcpSearch};
+    for (int id : built) {
+        SCOPED_TRACE(id);
+        for (QAction *a : frame->actions(id)) {
+            EXPECT_TRUE(a->isEnabled());
+            EXPECT_NE(a->statusTip(), notYet);
+        }
+    }
+    EXPECT_EQ(frame->actions(ShowVersion).front()->statusTip(),
+              QStringLiteral("request version information from the selected device"));
+    EXPECT_EQ(frame->actions(TcpSearch).front()->statusTip(),
+              QStringLiteral("search for new devices connected by TCP/IP (e.g. Ethernet)"));
+    EXPECT_EQ(program.Exit(), 0);
 }

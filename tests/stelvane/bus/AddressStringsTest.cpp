@@ -47,7 +47,16 @@ TEST(AddressStrings, KindsAndParts)
         {" OFFLINE", KindNone, "", ""},
         {"localhost", KindNetwork, "", ""},
         {"localhost:2101", KindPath, "", ""}, // a colon is looked at before a lookup
-        {"no-such-host.invalid", KindNone, "", ""},
+        // A host name is classified by its form, never looked up: a name
+        // the resolver does not know is still a network address (the
+        // connection reports it when it opens).
+        {"no-such-host.invalid", KindNetwork, "", ""},
+        {"reader-7.plant_a.example", KindNetwork, "", ""},
+        {"21@reader-7", KindNetwork, "", ""},
+        {"bad host", KindNone, "", ""},
+        {"-reader.example", KindNone, "", ""},
+        {"reader..example", KindNone, "", ""},
+        {"reader\u00e9", KindNone, "", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -61,6 +70,13 @@ TEST(AddressStrings, KindsAndParts)
     EXPECT_TRUE(IsPortSuffix(":65535"));
     EXPECT_FALSE(IsPortSuffix(":65536"));
     EXPECT_FALSE(IsPortSuffix(":"));
+    EXPECT_TRUE(IsHostPort("reader-7.example:10001"));
+    EXPECT_FALSE(IsHostPort("reader.example:70000"));
+    EXPECT_FALSE(IsHostPort(":10001"));
+    const QString longLabel(64, u'a');
+    EXPECT_FALSE(IsHostPort(longLabel));
+    EXPECT_TRUE(IsHostPort(longLabel.left(63) + QStringLiteral(".example")));
+    EXPECT_FALSE(IsHostPort(QString(254, u'a')));
 }
 
 TEST(AddressStrings, ParseHostPortLimits)

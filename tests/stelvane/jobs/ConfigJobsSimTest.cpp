@@ -207,6 +207,36 @@ TEST_F(ConfigJobsFixture, DescriptionDownloadPageWriteResetAndCopy)
     EXPECT_EQ(areasB->area(0x11), QByteArray::fromHex("07"));
 }
 
+// The cache is shared and named by what the device states: a stored file
+// that fails the download's checks is set aside and downloaded anew.
+TEST_F(ConfigJobsFixture, ADamagedCachedDescriptionIsSetAsideAndDownloadedAgain)
+{
+    start();
+    CDeviceInfo *a = connect(0x21);
+    ASSERT_NE(a, nullptr);
+    run(CConfigJobs::JobDescription, a, {0, nullptr, a});
+    const QString path = common + "/" + a->GetDescriptionId() + ".dfg";
+    ASSERT_TRUE(QFile::exists(path));
+    for (const QByteArray &damage : {QByteArray(description.size(), 'x'), QByteArray("short")}) {
+        SCOPED_TRACE(damage.left(8).constData());
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(damage);
+        }
+        const int blocks = areasA->descriptionBlocks();
+        run(CConfigJobs::JobDescription, a, {0, nullptr, a});
+        EXPECT_EQ(last(CConfigJobs::NotifyDescription).second, recordValue(a));
+        EXPECT_EQ(areasA->descriptionBlocks(), blocks + 3);
+        QFile stored(path);
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        EXPECT_EQ(stored.readAll(), description);
+        QFile aside(path + ".damaged");
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.readAll(), damage);
+    }
+}
+
 TEST_F(ConfigJobsFixture, BadChecksumLeavesNoFile)
 {
     start();

@@ -138,3 +138,35 @@ TEST(NetworkSearch, FindsBothKindsOnLoopbackAndIgnoresAForgedAnswer)
     for (const auto &r : found)
         EXPECT_EQ(r->GetPortName(), "127.0.0.1:2101");
 }
+
+// A sender that answers without end neither keeps a pass running (each has a
+// deadline on the search's clock) nor fills the list (answers are capped).
+TEST(NetworkSearch, AnEndlessSenderNeitherKeepsTheSearchRunningNorFillsTheList)
+{
+    std::size_t n = 0;
+    const quint8 *q = Query(Protocol::Lantronix, &n);
+    kelvosim::FakeDiscoveryAdapter flooder(
+        QByteArray(reinterpret_cast<const char *>(q), qsizetype(n)), lantronixAnswer());
+    flooder.setFlood(true);
+    CNetworkSearch::Settings settings;
+    settings.destination = "127.0.0.1";
+    settings.lantronixPort = flooder.port();
+    settings.digiPort = flooder.port();
+    settings.adapters = {"127.0.0.1"};
+    // The clock moves 10 ms whenever the search looks at it.
+    qint64 clock = 0;
+    int found = 0;
+    CNetworkSearch search(settings, {nullptr, nullptr,
+                                     [&](CDeviceInfo *r) {
+                                         ++found;
+                                         delete r;
+                                     },
+                                     nullptr, [&] { return clock += 10; }});
+    EXPECT_EQ(search.SearchNetwork(), 1);
+    EXPECT_LE(found, CNetworkSearch::MaxAnswers);
+    EXPECT_LE(search.accepted(), CNetworkSearch::MaxAnswers);
+    // Every pass ended by its deadline, not by quiet: at most three of them
+    // on the clock (and a few looks at it around them).
+    EXPECT_LE(clock, CNetworkSearch::Passes * (CNetworkSearch::PassDeadlineMs + 100));
+    EXPECT_GE(found, 1);
+}

@@ -27,6 +27,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -199,6 +201,18 @@ TEST(HmView, ServerRefusesRequestsWithoutTheSecret)
          "POST /" + secret + "/pagea.htm HTTP/1.1\r\nContent-Length: 9999999\r\n\r\n", 413},
         {"post without a length", "POST /" + secret + "/pagea.htm HTTP/1.1\r\n\r\n", 400},
         {"garbage", "hello\r\n\r\n", 400},
+        {"two lengths",
+         "POST /" + secret +
+             "/pagea.htm HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: 4\r\n\r\nb1=x\n",
+         400},
+        {"post to a page the store does not hold",
+         "POST /" + secret + "/zz.htm HTTP/1.1\r\nContent-Length: 5\r\n\r\nb1=x\n", 404},
+        {"head beyond 16 KiB without its end",
+         "GET /" + secret + "/pagea.htm HTTP/1.1\r\nX-Long: " + QByteArray(17 * 1024, 'a'), 400},
+        {"head beyond 16 KiB",
+         "GET /" + secret + "/pagea.htm HTTP/1.1\r\nX-Long: " + QByteArray(17 * 1024, 'a') +
+             "\r\n\r\n",
+         400},
     };
     QSignalSpy posted(&server, &CPageServer::postReceived);
     for (const Case &c : cases) {
@@ -227,6 +241,61 @@ TEST(HmView, ServerRefusesRequestsWithoutTheSecret)
         }
     }
     EXPECT_EQ(posted.count(), 0);
+}
+
+// Idle connections neither stay for ever nor pile up: each has a deadline,
+// and beyond the cap the oldest unanswered one is closed.
+TEST(HmView, ServerBoundsIdleConnections)
+{
+    CPageStore store;
+    store.Put("pagea.htm", "<b>x</b>");
+    CPageServer server(store);
+    ASSERT_TRUE(server.Listen());
+    server.SetRequestDeadline(300);
+
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    const auto open = [&] {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QHostAddress::LocalHost, server.port());
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return socket->state() == QAbstractSocket::ConnectedState; }, 5000));
+        socket->write("GET /"); // never finished
+        idle.push_back(std::move(socket));
+    };
+    for (int i = 0; i < CPageServer::MaxConnections + 4; ++i)
+        open();
+    // The four oldest were closed for the newer ones; the cap holds.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return idle[3]->state() == QAbstractSocket::UnconnectedState; }, 5000));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(idle[i]->state(), QAbstractSocket::UnconnectedState) << i;
+    EXPECT_EQ(idle[4]->state(), QAbstractSocket::ConnectedState);
+    EXPECT_LE(server.openConnections(), CPageServer::MaxConnections);
+
+    // At the deadline every unfinished one is closed.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(idle.begin(), idle.end(), [](const auto &s) {
+                return s->state() == QAbstractSocket::UnconnectedState;
+            });
+        },
+        5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; }, 5000));
+
+    // A request still gets its answer.
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, server.port());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000));
+    socket.write("GET /" + server.secret().toLatin1() + "/pagea.htm HTTP/1.1\r\n\r\n");
+    QByteArray reply;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            reply += socket.readAll();
+            return reply.contains("<b>x</b>");
+        },
+        5000));
+    EXPECT_TRUE(reply.startsWith("HTTP/1.1 200"));
 }
 
 TEST(HmView, IncludeFolderReplacesTheStyleSheetAndLogos)

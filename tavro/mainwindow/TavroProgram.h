@@ -1,0 +1,82 @@
+#pragma once
+
+#include "CommandLine.h"
+#include "MsgBox.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class LoggingStartHooks;
+class MDIForm1;
+class MainConnectionStart;
+class MainWindowHooks;
+class StartHooksChain;
+class StartSequence;
+class TavroApp;
+class ViewStartHooks;
+class WaitClock;
+
+// Tavro, assembled: the application's objects, the main window, the
+// connection handling, the start hooks of every subsystem and the start
+// sequence. main() and every end-to-end test build the program through this
+// one class; main() adds only what needs a real desktop (the stop signals,
+// the sound player, the USB reset window).
+class TavroProgram
+{
+public:
+    struct Options
+    {
+        CommandLine commandLine;
+        // The program's "a.b.c.d".
+        QString fileVersionText;
+        MsgBox::Presenter presenter = MsgBox::defaultPresenter();
+        // The time source of every wait; none: the steady clock.
+        const WaitClock *clock = nullptr;
+        // The settings file; empty: the program's own.
+        QString iniFile;
+        // Where the debug output goes; none: standard error.
+        std::function<void(const QByteArray &)> debugSink;
+        // Runs once the application's objects exist, before the main window
+        // is built (the start-options dialog).
+        std::function<void(TavroApp &)> beforeWindow;
+    };
+
+    explicit TavroProgram(Options options);
+    ~TavroProgram();
+
+    TavroProgram(const TavroProgram &) = delete;
+    TavroProgram &operator=(const TavroProgram &) = delete;
+
+    // The start switches and the load sequence; returns once the window is
+    // shown and the connection is made, or at once when the program was
+    // closed while it started.
+    void start();
+
+    // Takes the program down whatever is open: every wait ends, every
+    // modal box and top-level window closes, the shutdown runs once and the
+    // load sequence stops. The caller then leaves its event loop. Safe to
+    // call more than once.
+    void stop();
+
+    // The program is closing (the shutdown has begun).
+    bool closing() const;
+
+    TavroApp &app() { return *m_app; }
+    MDIForm1 &window() { return *m_window; }
+    StartSequence &sequence() { return *m_sequence; }
+    MainConnectionStart &connection() { return *m_connection; }
+    LoggingStartHooks &logging() { return *m_logging; }
+
+private:
+    std::unique_ptr<TavroApp> m_app;
+    std::unique_ptr<MainConnectionStart> m_connection;
+    std::unique_ptr<MDIForm1> m_window;
+    std::unique_ptr<ViewStartHooks> m_viewHooks;
+    std::unique_ptr<MainWindowHooks> m_commandHooks;
+    std::unique_ptr<LoggingStartHooks> m_logging;
+    std::unique_ptr<StartHooksChain> m_hooks;
+    std::unique_ptr<StartSequence> m_sequence;
+};

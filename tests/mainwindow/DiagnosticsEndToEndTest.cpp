@@ -1,0 +1,188 @@
+// The diagnostics windows in the running program against the simulated
+// long-range HF reader (0x2026) with changing noise values: the noise timer
+// asks for the status (13), the samples reach the noise monitor's chart; the
+// reader status window and the status panel show the status; the plot
+// message (145) opens the plot window.
+
+#include "DiagnosticsWindows.h"
+#include "MainCommands.h"
+#include "MainMenuBar.h"
+#include "ProgramRig.h"
+#include "ReaderStatusPanelWidget.h"
+#include "RecordEntry.h"
+#include "Recorder.h"
+#include "frmNoiseMonitor.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace kelvosim;
+
+DeviceConfig noisyReader()
+{
+    DeviceConfig d;
+    d.name = QStringLiteral("reader");
+    d.address = 0x3F;
+    d.deviceType = 0x2026;
+    d.noiseSamples = {{10, 20, 110}, {20, 40, 220}, {30, 60, 330}};
+    return d;
+}
+
+// Status requests the simulator received: FD, DST, SRC, then the command.
+int statusRequests(Simulator &sim)
+{
+    int n = 0;
+    for (const RecordEntry &e : sim.recorder().frames(RecordEntry::Direction::Received))
+        if (e.frame.size() > 3 && quint8(e.frame.at(3)) == 13)
+            ++n;
+    return n;
+}
+
+TEST(DiagnosticsEndToEnd, NoiseTimerSamplesReachTheNoiseMonitor)
+{
+    ProgramRig p(noisyReader(), LinkKind::TcpServer, QString(), QStringLiteral("diagnoise"));
+    ASSERT_TRUE(p.started);
+    p.start();
+    ASSERT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == 0x2026; }))
+        << p.boxes.join('\n').toStdString();
+    MainCommands &commands = p.window->commands();
+    QAction *item = commands.menus().action(QStringLiteral("mnuNoiseMonitor"));
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->isEnabled());
+
+    commands.commands.run(QStringLiteral("mnuNoiseMonitor"));
+    DiagnosticsWindows &d = p.window->diagnostics();
+    frmNoiseMonitor *w = d.noiseMonitor();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(d.noiseMonitorOpen());
+    EXPECT_TRUE(item->isChecked());
+    QTimer &timer = commands.timerNoise();
+    EXPECT_TRUE(timer.isActive());
+    EXPECT_EQ(timer.interval(), 500);
+
+    // Two ticks of the noise timer, stepped by the test (the timer itself is
+    // held): two status requests, two samples.
+    timer.stop();
+    const int before = statusRequests(*p.sim);
+    for (int tick = 1; tick <= 2; ++tick) {
+        QMetaObject::invokeMethod(&timer, "timeout");
+        ASSERT_TRUE(p.waitFor([&] { return w->model().nextIndex() == tick; }))
+            << p.boxes.join('\n').toStdString();
+    }
+    EXPECT_EQ(statusRequests(*p.sim), before + 2);
+    // Max - Min of the simulator's samples in turn: 100, then 200.
+    EXPECT_EQ(w->model().slotValue(38), 100);
+    EXPECT_EQ(w->model().slotValue(39), 200);
+    EXPECT_EQ(w->sampleLabel()->text(), "200");
+    EXPECT_EQ(w->valueLabel(0)->text(), "220");
+
+    // The menu item closes it again; the timer stops, the tick goes.
+    timer.start();
+    commands.commands.run(QStringLiteral("mnuNoiseMonitor"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(d.noiseMonitorOpen());
+    EXPECT_FALSE(timer.isActive());
+    EXPECT_FALSE(item->isChecked());
+}
+
+TEST(DiagnosticsEndToEnd, StatusWindowAndPanelShowTheStatus)
+{
+    ProgramRig p(noisyReader(), LinkKind::TcpServer, QString(), QStringLiteral("diagstatus"));
+    ASSERT_TRUE(p.started);
+    p.start();
+    ASSERT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == 0x2026; }));
+    MainCommands &commands = p.window->commands();
+    DiagnosticsWindows &d = p.window->diagnostics();
+
+    // The status panel is there for the connected 0x2026 reader.
+    ReaderStatusPanelWidget *panel = p.window->statusPanel();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->isVisibleTo(p.window.get()));
+
+    // "Show Reader Status Window" shows the window and asks for the status.
+    commands.commands.run(QStringLiteral("mnuReaderStatusWindow"));
+    frmDiagnostics *w = d.statusWindow();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(p.waitFor([&] { return !w->text()->toPlainText().isEmpty(); }));
+    EXPECT_TRUE(w->text()->toPlainText().startsWith("Errors/warnings :\nnone\nPower"))
+        << w->text()->toPlainText().toStdString();
+    EXPECT_TRUE(w->text()->toPlainText().contains("10mV\t20mV\t110mV\t100mV"));
+    EXPECT_TRUE(w->windowTitle().startsWith("reader status at "));
+
+    // The panel shows the status and empties its values 2 s after the
+    // display that started its timer.
+    ASSERT_TRUE(p.waitFor([&] { return !p.app->readerStatusPanel.timerEnabled; }));
+    EXPECT_TRUE(panel->valueLabel(4)->text().isEmpty());
+    p.app->readerCommands.requestReaderStatus();
+    ASSERT_TRUE(p.waitFor([&] { return !panel->valueLabel(4)->text().isEmpty(); }));
+    QElapsedTimer shown;
+    shown.start();
+    EXPECT_EQ(panel->valueLabel(2)->text(), "31\u00B0C");
+    EXPECT_EQ(panel->valueLabel(5)->text(), "max-min");
+    ASSERT_TRUE(p.waitFor([&] { return panel->valueLabel(4)->text().isEmpty(); }));
+    EXPECT_GE(shown.elapsed(), 1500);
+    EXPECT_TRUE(panel->valueLabel(2)->text().isEmpty());
+
+    // The menu item again unloads the window.
+    commands.commands.run(QStringLiteral("mnuReaderStatusWindow"));
+    EXPECT_FALSE(d.statusWindow());
+}
+
+TEST(DiagnosticsEndToEnd, UhfMeasurementAndFreeChannels)
+{
+    DeviceConfig uhf = noisyReader();
+    uhf.deviceType = 8255;
+    uhf.family = ReaderFamily::Uhf;
+    ProgramRig p(uhf, LinkKind::TcpServer, QString(), QStringLiteral("diaguhf"));
+    ASSERT_TRUE(p.started);
+    p.start();
+    ASSERT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == 8255; }));
+    MainCommands &commands = p.window->commands();
+    DiagnosticsWindows &d = p.window->diagnostics();
+    commands.commands.run(QStringLiteral("mnuReaderStatusWindow"));
+    frmDiagnostics *w = d.statusWindow();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(p.waitFor([&] { return !w->text()->toPlainText().isEmpty(); }));
+    EXPECT_EQ(w->text()->toPlainText(), "Temp.\n25\u00B0C");
+    EXPECT_EQ(d.measurement.noiseMax, 110);
+
+    // The simulator's free channels 3, 7 and 12 below the text.
+    p.app->readerCommands.requestFreeChannels();
+    ASSERT_TRUE(p.waitFor([&] { return w->FreeChannelsVisible(); }));
+    EXPECT_TRUE(w->freeChannelsRow()->text().startsWith(QString(9, u' ') + " 03" +
+                                                        QString(9, u' ') + " 07"))
+        << w->freeChannelsRow()->text().toStdString();
+
+    // The noise monitor takes the measurement record's noise.
+    commands.commands.run(QStringLiteral("mnuNoiseMonitor"));
+    frmNoiseMonitor *noise = d.noiseMonitor();
+    ASSERT_TRUE(noise);
+    commands.timerNoise().stop();
+    QMetaObject::invokeMethod(&commands.timerNoise(), "timeout");
+    ASSERT_TRUE(p.waitFor([&] { return noise->model().nextIndex() == 1; }));
+    EXPECT_EQ(noise->model().slotValue(39), 200); // the second sample: 220 - 20
+    EXPECT_EQ(noise->temperatureLabel()->text(), "25\u00B0C");
+    EXPECT_EQ(noise->powerLabel()->text(), "27");
+}
+
+TEST(DiagnosticsEndToEnd, PlotMessageOpensThePlotWindow)
+{
+    ProgramRig p(noisyReader(), LinkKind::TcpServer, QString(), QStringLiteral("diagplot"));
+    ASSERT_TRUE(p.started);
+    p.start();
+    ASSERT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == 0x2026; }));
+    p.app->commandSender.sendBusCommand(145, {});
+    DiagnosticsWindows &d = p.window->diagnostics();
+    ASSERT_TRUE(p.waitFor([&] { return d.plotWindow() != nullptr; }))
+        << p.boxes.join('\n').toStdString();
+    EXPECT_EQ(d.plotWindow()->model().count(), 8);
+    EXPECT_EQ(d.plotWindow()->model().sample(8), 8);
+}
+
+} // namespace
