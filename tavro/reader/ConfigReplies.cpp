@@ -95,7 +95,7 @@ void ConfigReplies::dispatchParameterReply(const QByteArray &data, int offset, i
     ConfigReplyHost *config = m_services.config;
     if (d.size() <= 1) {
         m_state.flags.configAcknowledged = true;
-        if (config && config->readerTestOpen())
+        if (m_state.readerTestActive || (config && config->readerTestOpen()))
             return;
         if (m_services.statusLine)
             m_services.statusLine->showSuccess(QStringLiteral("configuration updated"),

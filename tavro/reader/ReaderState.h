@@ -156,6 +156,9 @@ public:
     // Set by the main window's query-unload; received bus messages are
     // ignored afterwards and the time-out timer is left alone.
     bool appClosing = false;
+    // The reader test runs (set by the UHF test start and by the reader test
+    // window): acknowledgements of configuration writes are not reported.
+    bool readerTestActive = false;
 
     LastReply lastReply;
     ReplyFlags flags;

@@ -5,6 +5,7 @@
 
 #include "ProgramRig.h"
 #include "RecordEntry.h"
+#include "UhfSimReader.h"
 #include "frmMessage.h"
 #include "modZub.h"
 
@@ -29,15 +30,7 @@ QByteArray pattern(int length)
 
 DeviceConfig uhfReader(qint32 firmware)
 {
-    DeviceConfig d;
-    d.name = QStringLiteral("uhf");
-    d.address = 0x3F;
-    d.deviceType = kUhfReader;
-    d.family = ReaderFamily::Uhf;
-    d.firmwareMajor = quint8(firmware >> 8);
-    d.firmwareMinor = quint8(firmware & 0xFF);
-    d.uhfImage = pattern(117);
-    return d;
+    return uhfSimReader(kUhfReader, firmware, pattern(117));
 }
 
 bool received(ProgramRig &p, const QByteArray &data)

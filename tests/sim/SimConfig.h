@@ -123,6 +123,9 @@ struct DeviceConfig
     QByteArray powerTable;
     // The configuration write is carried out but not acknowledged.
     bool withholdConfigAck = false;
+    // The reader test persona of test firmware: 12 [] starts the reader test
+    // and is acknowledged (without it the command is unknown).
+    bool readerTest = false;
     // Prog-H (9 [07 40]) and Prog-S (23 [00]; empty: "no data").
     quint16 progH = 0x012A;
     QByteArray progS = QByteArray::fromHex("0001000000003930");

@@ -338,6 +338,7 @@ bool SimConfigReader::readDevice(const QJsonValue &v, const QString &path, int d
                     "uhfImage",
                     "powerTable",
                     "withholdConfigAck",
+                    "readerTest",
                     "progH",
                     "progS",
                     "status",
@@ -543,6 +544,8 @@ bool SimConfigReader::readReader(const QJsonObject &o, const QString &path, Devi
         return false;
     if (has("withholdConfigAck") &&
         !readBool(val("withholdConfigAck"), at(path, "withholdConfigAck"), &d->withholdConfigAck))
+        return false;
+    if (has("readerTest") && !readBool(val("readerTest"), at(path, "readerTest"), &d->readerTest))
         return false;
     if (has("progH")) {
         if (!readInt(val("progH"), at(path, "progH"), 0, 0xFFFF, &n))
@@ -1137,6 +1140,7 @@ QString SimConfigReader::formatHelp()
                 persist while the simulator runs; 9 [02 3E] and "R" restore
                 them
     "withholdConfigAck"  a configuration write is stored but not answered
+    "readerTest"  12 [] (start the reader test) is acknowledged
     "progH"     Prog-H, 9 [07 40] -> 07 lo hi (default 298)
     "progS"     Prog-S bytes, 23 [00] (default "0001000000003930"; "": no
                 data, 0x33)

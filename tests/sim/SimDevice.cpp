@@ -13,6 +13,7 @@ namespace {
 constexpr quint8 BootLoaderActive = 0x34;
 constexpr quint8 ApplicationInvalid = 0x2F;
 constexpr quint8 ResetCommand = 1;
+constexpr quint8 ReaderTestCommand = 12;
 constexpr quint8 VersionCommand = 2;
 
 constexpr int HfBlockSize = 103;
@@ -56,6 +57,8 @@ SimDevice::SimDevice(const DeviceConfig &config)
         m_handlers.insert(entry.cmd, entry.handler);
     for (const AsciiEntry &entry : standardAsciiCommands())
         m_asciiHandlers.insert(entry.letter, entry.handler);
+    if (m_config.readerTest)
+        m_handlers.insert(ReaderTestCommand, &commands::readerTestStart);
     // Devices behind a router live in its config only as the recipe for
     // building them.
     std::vector<DeviceConfig> routed;

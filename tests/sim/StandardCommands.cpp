@@ -168,6 +168,11 @@ std::span<const AsciiEntry> standardAsciiCommands()
 
 namespace commands {
 
+std::optional<SimReply> readerTestStart(SimDevice &, const SimCommand &command)
+{
+    return reply(command);
+}
+
 std::optional<SimReply> versionRequest(SimDevice &device, const SimCommand &command)
 {
     const DeviceConfig &c = device.config();

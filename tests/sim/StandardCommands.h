@@ -51,6 +51,8 @@ std::optional<SimReply> configRequest(SimDevice &device, const SimCommand &comma
 std::optional<SimReply> setMode(SimDevice &device, const SimCommand &command);
 // 11: the next queued poll reply, or an empty reply.
 std::optional<SimReply> poll(SimDevice &device, const SimCommand &command);
+// 12 []: the reader test of test firmware starts; acknowledged.
+std::optional<SimReply> readerTestStart(SimDevice &device, const SimCommand &command);
 // 0x37: a concentrator's acknowledgement; no reply.
 std::optional<SimReply> acknowledge(SimDevice &device, const SimCommand &command);
 
