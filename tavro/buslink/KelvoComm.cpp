@@ -672,6 +672,12 @@ void KelvoComm::processByte(quint8 b)
 
     // The monitor listens while it is attached; without a listener the
     // per-byte signal costs more than decoding the byte.
+    if (m_byteListenersStale) {
+        // Asked here, not in disconnectNotify: Qt holds its connection lock
+        // there, and asking under it would deadlock.
+        m_byteListeners = isSignalConnected(QMetaMethod::fromSignal(&KelvoComm::ByteReceived));
+        m_byteListenersStale = false;
+    }
     if (m_byteListeners)
         emit ByteReceived(b, wasInMessage);
 
@@ -711,15 +717,17 @@ void KelvoComm::processByte(quint8 b)
 
 void KelvoComm::connectNotify(const QMetaMethod &signal)
 {
-    if (signal == QMetaMethod::fromSignal(&KelvoComm::ByteReceived))
+    if (signal == QMetaMethod::fromSignal(&KelvoComm::ByteReceived)) {
         m_byteListeners = true;
+        m_byteListenersStale = false;
+    }
 }
 
 void KelvoComm::disconnectNotify(const QMetaMethod &signal)
 {
     // An invalid method: a disconnect of everything.
     if (!signal.isValid() || signal == QMetaMethod::fromSignal(&KelvoComm::ByteReceived))
-        m_byteListeners = isSignalConnected(QMetaMethod::fromSignal(&KelvoComm::ByteReceived));
+        m_byteListenersStale = true;
 }
 
 void KelvoComm::showFrame(const KelvoFrame &frame, quint64 serial)

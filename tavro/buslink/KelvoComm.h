@@ -380,4 +380,6 @@ private:
     quint64 m_shownSerial = 0;
     // Something is connected to ByteReceived (the monitor while attached).
     bool m_byteListeners = false;
+    // A listener went away; whether any is left is asked at the next byte.
+    bool m_byteListenersStale = false;
 };

@@ -90,11 +90,11 @@ TEST_F(LoggingStartHooksTest, FileMenuHasTheLogEntries)
     EXPECT_EQ(window.findChildren<QAction *>(QStringLiteral("mnuLogOptions")).size(), 1);
 }
 
-TEST_F(LoggingStartHooksTest, HiddenMainWindowWritesNothing)
+TEST_F(LoggingStartHooksTest, HiddenMainWindowStillWritesItsLines)
 {
     hooks.applyAutoLog();
     window.logData(QStringLiteral("dropped"), true);
-    EXPECT_EQ(logFile(), QByteArray("<missing>"));
+    EXPECT_EQ(logFile(), QByteArray("dropped\r\n"));
     EXPECT_EQ(app.autoLog.autoLogNewLines, 1);
 }
 
