@@ -12,11 +12,19 @@ public:
     virtual void showAndRaise() = 0;
 };
 
-// Stands in while the program has no UHF reader configuration window: the
-// image is filled, nothing is shown.
-class NoZubSettingsView final : public ZubSettingsView
+// The one stand-in for the UHF reader configuration window while the
+// program has none: the image is still filled and sent by SET, and there is
+// no window to load or raise. The README lists the window as not there yet;
+// the window replaces this object through modZub::setView.
+class ZubSettingsWindowNotBuilt final : public ZubSettingsView
 {
 public:
-    void showKonfigurationsRegister() override {}
-    void showAndRaise() override {}
+    void showKonfigurationsRegister() override { ++m_imagesOffered; }
+    void showAndRaise() override { ++m_imagesOffered; }
+    // How often an image would have been shown (for the program's trace and
+    // its tests: the reply reached the window's place).
+    int imagesOffered() const { return m_imagesOffered; }
+
+private:
+    int m_imagesOffered = 0;
 };
