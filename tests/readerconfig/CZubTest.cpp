@@ -3,6 +3,8 @@
 #include "IniDocument.h"
 #include "ReaderState.h"
 
+#include "DistinctBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -12,13 +14,9 @@
 
 namespace {
 
-// An image of distinct bytes, so a write that lands elsewhere shows.
 QByteArray pattern(int length, int seed = 0x31)
 {
-    QByteArray out;
-    for (int i = 0; i < length; ++i)
-        out.append(char(quint8(seed + i * 7)));
-    return out;
+    return distinctBytes(length, seed);
 }
 
 struct Rig

@@ -3,16 +3,15 @@
 #include "CZub.h"
 #include "ReaderState.h"
 
+#include "DistinctBytes.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 QByteArray pattern(int length, int seed = 0x31)
 {
-    QByteArray out;
-    for (int i = 0; i < length; ++i)
-        out.append(char(quint8(seed + i * 7)));
-    return out;
+    return distinctBytes(length, seed);
 }
 
 struct Rig
