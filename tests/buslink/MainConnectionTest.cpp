@@ -10,6 +10,7 @@
 #include "PortError.h"
 #include "Simulator.h"
 #include "TcpConnectWait.h"
+#include "TestSupport.h"
 #include "UsbConnectFlow.h"
 #include "WaitUntil.h"
 #include "modWinsock.h"
@@ -34,7 +35,7 @@ const QByteArray kVersionRequestTo3F = QByteArray::fromHex("fd3f1102969ffe");
 // A COM number that stands for a device that is not there.
 void mapMissingPort(ConnectionRig &rig)
 {
-    rig.portMap.mapPort(kMissingCom, QStringLiteral("/nonexistent/ttyTavro"));
+    rig.portMap.mapPort(kMissingCom, testsupport::missingDevicePath(QStringLiteral("ttyTavro")));
 }
 
 std::unique_ptr<Simulator> startSimulator(const LinkConfig &link)

@@ -28,6 +28,11 @@ QString freshDir(const QString &name)
     return path;
 }
 
+QString missingDevicePath(const QString &name)
+{
+    return QStringLiteral("/nonexistent/%1-%2").arg(name).arg(QCoreApplication::applicationPid());
+}
+
 QByteArray bytes(std::initializer_list<int> values)
 {
     QByteArray out;

@@ -19,6 +19,12 @@ QString scratchDir();
 // A fresh, empty subfolder of the scratch folder.
 QString freshDir(const QString &name);
 
+// The path of a serial device that is not there, private to this test
+// process. The serial port takes a lock named after the device's file name
+// before it opens it, so two test processes that try the same missing name
+// at once see each other's lock instead of the missing device.
+QString missingDevicePath(const QString &name);
+
 // A byte array from a list of byte values: bytes({0x01, 0xFF}).
 QByteArray bytes(std::initializer_list<int> values);
 

@@ -74,7 +74,9 @@ TEST(PortSearchTest, TheScannerFindsAPseudoTerminalAndTheMenuOpensIt)
     QStringList map;
     map << QStringLiteral("COM%1=%2").arg(kPtyCom).arg(ptyPath);
     for (int n = 1; n <= 16; ++n)
-        map << QStringLiteral("COM%1=/nonexistent/ttyTavro%1").arg(n);
+        map << QStringLiteral("COM%1=%2")
+                   .arg(n)
+                   .arg(testsupport::missingDevicePath(QStringLiteral("ttyTavro%1").arg(n)));
     const EnvGuard env("TAVRO_COMPORTS", map.join(QLatin1Char(';')).toLocal8Bit());
 
     QStringList boxes;
