@@ -13,6 +13,7 @@
 #include <mutex>
 
 class ActivityQueue;
+class CDeviceConfig;
 class CDeviceInfo;
 class CDeviceList;
 class CNotifyPoster;
@@ -52,7 +53,6 @@ public:
         bool baudDialog = false;
         bool portSetupDialog = false;
         bool htmlView = false;
-        bool webInterface = false; // the cookie test page of "Open &WebInterface"
         bool document = false;
         bool serviceModeDialog = false;
         bool copyPages = false;
@@ -101,6 +101,7 @@ public:
         NotifyFound = 0x9007,
         NotifySearchEnded = 0x9010,
         NotifySearchStarted = 0x9008,
+        NotifyRebuildPage = 0x900B,
         NotifyServiceMode = 0x9012,
         NotifyCopyConfiguration = 0x9013,
     };
@@ -173,6 +174,12 @@ public:
 
     // Ctrl+Shift+P / Ctrl+Shift+S: true when the service-mode dialog opened.
     bool OnServiceMode();
+    // The selector and password to the configuration model (under its
+    // lock), then 0x9012 and, with a configuration shown for a device,
+    // 0x900B (the page is rebuilt at the new level).
+    void ApplyServiceMode();
+    // The configuration model the service key goes to.
+    void setConfigModel(CDeviceConfig *model) { m_model = model; }
     // The service-mode dialog (set when it exists): true on OK.
     void setServiceModeDialog(std::function<bool(QString *selector, QString *password)> dialog)
     {
@@ -223,6 +230,9 @@ public:
     static CommandState commandRule(int id, const SelectionInfo &selection,
                                     const CAppCommandLineInfo &options, int reloadMode,
                                     const Services &services);
+    // "http://" and the host of the selected device's network address;
+    // empty when the selection has none.
+    QString webInterfaceUrl() const;
     // Carries out a command; false when it is disabled.
     bool OnCommand(int id);
 
@@ -259,6 +269,7 @@ private:
 
     RegistryStore &m_registry;
     ActivityQueue *m_worker = nullptr;
+    CDeviceConfig *m_model = nullptr;
     std::unique_ptr<CDeviceList> m_ownList;
     CDeviceList *m_deviceList = nullptr;
     CNotifyPoster *m_statusLine = nullptr;

@@ -130,6 +130,13 @@ bool CConfigJobs::Exchange(TransactRequest &r)
     CBusNode &node = m_worker.node();
     r.received = 0;
     r.status = CBusNodeBase::NoReply;
+    // The node and the link are the worker thread's: a request from another
+    // thread (a form post checked on the user-interface thread reading an
+    // area not loaded yet) would interleave its frames with a job's.
+    if (!m_worker.IsWorkerThread()) {
+        m_lastTransact = TransactFailed;
+        return false;
+    }
     if (m_worker.link().IsCancelled()) {
         m_lastTransact = TransactCancelled;
         return false;

@@ -126,6 +126,10 @@ struct DeviceConfig
     // The reader test persona of test firmware: 12 [] starts the reader test
     // and is acknowledged (without it the command is unknown).
     bool readerTest = false;
+    // Serves a Stelvane description program and configuration areas
+    // through command 9 (kelvo-sim installs them; the library leaves it to
+    // its users).
+    bool configurable = false;
     // Prog-H (9 [07 40]) and Prog-S (23 [00]; empty: "no data").
     quint16 progH = 0x012A;
     QByteArray progS = QByteArray::fromHex("0001000000003930");

@@ -339,6 +339,7 @@ bool SimConfigReader::readDevice(const QJsonValue &v, const QString &path, int d
                     "powerTable",
                     "withholdConfigAck",
                     "readerTest",
+                    "configurable",
                     "progH",
                     "progS",
                     "status",
@@ -546,6 +547,9 @@ bool SimConfigReader::readReader(const QJsonObject &o, const QString &path, Devi
         !readBool(val("withholdConfigAck"), at(path, "withholdConfigAck"), &d->withholdConfigAck))
         return false;
     if (has("readerTest") && !readBool(val("readerTest"), at(path, "readerTest"), &d->readerTest))
+        return false;
+    if (has("configurable") &&
+        !readBool(val("configurable"), at(path, "configurable"), &d->configurable))
         return false;
     if (has("progH")) {
         if (!readInt(val("progH"), at(path, "progH"), 0, 0xFFFF, &n))
@@ -1141,6 +1145,9 @@ QString SimConfigReader::formatHelp()
                 them
     "withholdConfigAck"  a configuration write is stored but not answered
     "readerTest"  12 [] (start the reader test) is acknowledged
+    "configurable"  kelvo-sim serves a Stelvane description program and its
+                configuration areas 10-12 through 9 [id, sub] (the default
+                reader does)
     "progH"     Prog-H, 9 [07 40] -> 07 lo hi (default 298)
     "progS"     Prog-S bytes, 23 [00] (default "0001000000003930"; "": no
                 data, 0x33)

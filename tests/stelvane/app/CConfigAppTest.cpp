@@ -398,7 +398,7 @@ TEST(ConfigApp, EnablingRules)
 {
     CConfigApp::Services all;
     all.worker = all.addressDialog = all.baudDialog = all.portSetupDialog = all.htmlView =
-        all.webInterface = all.document = all.serviceModeDialog = all.copyPages = true;
+        all.document = all.serviceModeDialog = all.copyPages = true;
     CAppCommandLineInfo options;
     SelectionInfo none;
     SelectionInfo com;

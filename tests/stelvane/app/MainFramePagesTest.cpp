@@ -9,10 +9,12 @@
 #include "CBusWorker.h"
 #include "CConfigApp.h"
 #include "CConfigJobs.h"
+#include "CDeviceConfig.h"
 #include "CDeviceList.h"
 #include "CHmView.h"
 #include "CLeftView.h"
 #include "CMainFrame.h"
+#include "CServiceModeDlg.h"
 #include "ConfigurableDevice.h"
 #include "ProgramOnSim.h"
 #include "RegistryStore.h"
@@ -24,8 +26,12 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -63,6 +69,7 @@ struct PagesFixture : ::testing::Test
     QStringList boxes;
     QTimer boxCloser;
     bool deviceSilentElsewhere = false;
+    bool descriptionBesideProgram = false;
 
     CDeviceList &devices() { return program->devices(); }
 
@@ -75,6 +82,13 @@ struct PagesFixture : ::testing::Test
         areas = configurable::makeAreas();
         installConfigAreaPersona(*rig.sim->device("dev"), areas);
         dir = testsupport::freshDir(QStringLiteral("frame_pages"));
+        if (descriptionBesideProgram) {
+            // A description the program brings along in its "cfg" folder.
+            QDir().mkpath(dir + "/cfg");
+            QFile file(dir + "/cfg/configurable.dfg");
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(configurable::descriptionFile());
+        }
         registry = std::make_unique<RegistryStore>(QStringLiteral("stelvane"),
                                                    dir + "/registry.ini", dir + "/machine.ini");
         StelvaneProgram::Setup setup = programOnSim(rig, dir, *registry, clock);
@@ -243,4 +257,72 @@ TEST_F(PagesFixture, ARootSelectionShowsTheStartPageWithItsBanner)
     // open port ' OFFLINE'").
     click("u2");
     ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300"); })) << shownText().toStdString();
+}
+
+TEST_F(PagesFixture, TheServiceLevelEnteredInItsDialogShowsTheFieldItGates)
+{
+    // -SS and -PW fill the dialog; the double key press opens it, OK applies
+    // the level and the page is built again with the field of level 1.
+    start({"-c9", "-b9600", "-a21", "-SS:service", "-PW:kelvo-1"});
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    click("u2");
+    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
+    EXPECT_FALSE(shownText().contains(configurable::ServiceFieldLabel));
+
+    QString selector, password, title;
+    QTimer dialogCloser;
+    QObject::connect(&dialogCloser, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<CServiceModeDlg *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        title = dialog->windowTitle();
+        selector = dialog->selectorEdit()->text();
+        password = dialog->passwordEdit()->text();
+        EXPECT_EQ(dialog->passwordEdit()->echoMode(), QLineEdit::Password);
+        dialog->findChild<QPushButton *>("ok")->click();
+    });
+    dialogCloser.start(20);
+    const QList<QAction *> keys = frame->actions(stelvanecmd::ServiceMode);
+    ASSERT_FALSE(keys.isEmpty());
+    keys.first()->trigger();
+    EXPECT_TRUE(title.isEmpty()) << "a single press only arms";
+    keys.first()->trigger();
+    EXPECT_EQ(title, "Service Mode Selection");
+    EXPECT_EQ(selector, "service");
+    EXPECT_EQ(password, "kelvo-1");
+    {
+        ModelLockGuard lock(program->model().lock());
+        EXPECT_EQ(program->model().serviceLevel, 1);
+    }
+    ASSERT_TRUE(spinUntil([&] {
+        return showsDevicePage("300") && shownText().contains(configurable::ServiceFieldLabel);
+    })) << shownText().toStdString();
+    EXPECT_EQ(field("v3"), "5");
+}
+
+TEST_F(PagesFixture, TheVerboseStartReportsTheLoadAndListsThePrograms)
+{
+    descriptionBesideProgram = true;
+    start({"-v", "-c9", "-b9600", "-a21"});
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    const QString first = shownText();
+    EXPECT_TRUE(first.contains("# NameOfExe " + dir + "/stelvane")) << first.toStdString();
+    EXPECT_TRUE(first.contains("# ExeDir    " + dir));
+    EXPECT_TRUE(first.contains("# search " + dir + "/cfg/*.dfg"));
+    EXPECT_TRUE(first.contains("ok  : " + dir + "/cfg/configurable.dfg"));
+    EXPECT_TRUE(first.contains("CFG 00C0FFEE : Configurable device"));
+    EXPECT_TRUE(first.contains("Search Kelvo devices on local COM port"));
+}
+
+TEST_F(PagesFixture, TabsAndButtonsUseThePagesFontFamily)
+{
+    start({"-c9", "-b9600", "-a21"});
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    const auto family = [&](const QString &element) {
+        return runJs("getComputedStyle(" + element + ").fontFamily").toString();
+    };
+    const QString cell = family("document.getElementsByTagName('td')[0]");
+    EXPECT_TRUE(cell.contains("sans-serif")) << cell.toStdString();
+    EXPECT_EQ(family("document.getElementsByName('u99')[0]"), cell);
+    EXPECT_EQ(family("document.getElementsByName('u2')[0]"), cell);
 }

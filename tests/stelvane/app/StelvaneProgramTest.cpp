@@ -2,6 +2,7 @@
 // wires, and where downloaded descriptions go.
 
 #include "StelvaneProgram.h"
+#include "CAboutDlg.h"
 #include "CConfigApp.h"
 #include "CDeviceConfig.h"
 #include "CMainFrame.h"
@@ -15,11 +16,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QImage>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 TEST(ProgramBuilder, WiresEveryCollaboratorOfTheConfigurationModel)
 {
@@ -154,9 +159,23 @@ TEST(ProgramBuilder, CommandsWithoutTheirWindowStayDisabledAndSaySo)
     ASSERT_NE(frame, nullptr);
     const QString notYet = QStringLiteral("Not available in this version yet");
 
-    const int missing[] = {SetAddress,       ReprogramBaudrate, PortSetup,
-                           OpenWebInterface, CopyConfiguration, FileOpen,
-                           FileSave,         FileSaveAs,        FormatOverview};
+    // Every command of the menus and keys is either built or waits for a
+    // window this version does not have: the documents (File, Format
+    // Overview), the port, address and baud dialogs and the copy pages; in
+    // this build without a page column also what the HTML view shows. The
+    // README's "not yet" list names the same commands.
+    const std::set<int> missing = {SetAddress, ReprogramBaudrate, PortSetup,   CopyConfiguration,
+                                   FileNew,    FileOpen,          FileSave,    FileSaveAs,
+                                   RecentFile, FormatOverview,    StartScreen, OpenWebInterface};
+    std::set<int> shownAsMissing;
+    for (const Popup &popup : kMenus)
+        for (int i = 0; i < popup.count; ++i)
+            if (popup.items[i].id != 0 && program.app().commandState(popup.items[i].id).missing)
+                shownAsMissing.insert(popup.items[i].id);
+    for (const Accelerator &key : kAccelerators)
+        if (program.app().commandState(key.id).missing)
+            shownAsMissing.insert(key.id);
+    EXPECT_EQ(shownAsMissing, missing);
     for (int id : missing) {
         SCOPED_TRACE(id);
         const QList<QAction *> actions = frame->actions(id);
@@ -167,8 +186,8 @@ TEST(ProgramBuilder, CommandsWithoutTheirWindowStayDisabledAndSaySo)
         }
         EXPECT_FALSE(program.app().OnCommand(id));
     }
-    // The service-mode keys have no dialog to open.
-    EXPECT_FALSE(program.app().OnCommand(ServiceMode));
+    // The service-mode keys have their dialog.
+    EXPECT_TRUE(program.app().commandState(ServiceMode).enabled);
 
     const int built[] = {ShowVersion, SearchAddresses, TcpSearch};
     for (int id : built) {
@@ -182,5 +201,76 @@ TEST(ProgramBuilder, CommandsWithoutTheirWindowStayDisabledAndSaySo)
               QStringLiteral("request version information from the selected device"));
     EXPECT_EQ(frame->actions(TcpSearch).front()->statusTip(),
               QStringLiteral("search for new devices connected by TCP/IP (e.g. Ethernet)"));
+    EXPECT_EQ(program.Exit(), 0);
+}
+
+TEST(ProgramBuilder, TheReloadOfferHasItsOwnCaption)
+{
+    const QString dir = testsupport::freshDir(QStringLiteral("program_reload"));
+    RegistryStore registry(QStringLiteral("stelvane"), dir + "/registry.ini", dir + "/machine.ini");
+    ComPortMap map(dir + "/comports.ini");
+    StelvaneProgram::Setup setup;
+    setup.registry = &registry;
+    setup.programPath = dir + QStringLiteral("/stelvane");
+    setup.comPorts = &map;
+    setup.htmlView = false;
+    StelvaneProgram program(std::move(setup));
+    ASSERT_TRUE(program.Init({QStringLiteral("-c9")}));
+    ASSERT_TRUE(program.Start());
+    program.Show();
+    QString title, text;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        text = box->text();
+        box->button(QMessageBox::No)->click();
+    });
+    bool automatic = true;
+    EXPECT_FALSE(program.frame()->askReload(QStringLiteral("dev.defg"), &automatic));
+    EXPECT_FALSE(automatic);
+    EXPECT_EQ(title, QStringLiteral("Modified file reload offer"));
+    EXPECT_EQ(text, CConfigApp::reloadQuestion(QStringLiteral("dev.defg")));
+    EXPECT_EQ(program.Exit(), 0);
+}
+
+TEST(ProgramBuilder, TheAboutBoxShowsTheProgramsIconAndKeepsItsLinesInside)
+{
+    const QString dir = testsupport::freshDir(QStringLiteral("program_about"));
+    RegistryStore registry(QStringLiteral("stelvane"), dir + "/registry.ini", dir + "/machine.ini");
+    ComPortMap map(dir + "/comports.ini");
+    StelvaneProgram::Setup setup;
+    setup.registry = &registry;
+    setup.programPath = dir + QStringLiteral("/stelvane");
+    setup.comPorts = &map;
+    setup.htmlView = false;
+    StelvaneProgram program(std::move(setup));
+    ASSERT_TRUE(program.Init({QStringLiteral("-c9")}));
+    ASSERT_TRUE(program.Start());
+    program.Show();
+    const QImage expected = CMainFrame::programIcon()
+                                .pixmap(CAboutDlg::IconSize)
+                                .toImage()
+                                .convertToFormat(QImage::Format_ARGB32);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto *about = qobject_cast<CAboutDlg *>(QApplication::activeModalWidget());
+        ASSERT_NE(about, nullptr);
+        seen = true;
+        const auto *icon = about->findChild<QLabel *>("icon");
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->pixmap().toImage().convertToFormat(QImage::Format_ARGB32), expected);
+        for (const char *name : {"line1", "line2"}) {
+            const auto *line = about->findChild<QLabel *>(name);
+            ASSERT_NE(line, nullptr);
+            EXPECT_FALSE(line->text().isEmpty()) << name;
+            EXPECT_LE(line->geometry().right(), about->contentsRect().right()) << name;
+            // Every word of the line is shown: the label is as tall as its text needs.
+            EXPECT_GE(line->height(), line->heightForWidth(line->width())) << name;
+        }
+        about->accept();
+    });
+    program.frame()->showAbout();
+    EXPECT_TRUE(seen);
     EXPECT_EQ(program.Exit(), 0);
 }
