@@ -35,6 +35,33 @@ bool eventually(const std::function<bool()> &ready, int ms)
     return true;
 }
 
+// The program's environment for a run in `root`: its settings and data
+// folders there, the browser of the HTML view offscreen (no sandbox, no GPU;
+// the sanitizer build must not stop inside QtWebEngine's own code), and the
+// test hook writing each shown page to root/shown.htm.
+QProcessEnvironment programEnvironment(const QString &root)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_DATA_DIRS", root + "/common");
+    env.insert("XDG_DATA_HOME", root + "/user");
+    env.insert("XDG_CONFIG_HOME", root + "/config");
+    env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
+    const QString asan = env.value("ASAN_OPTIONS");
+    env.insert("ASAN_OPTIONS", (asan.isEmpty() ? QString() : asan + ":") +
+                                   "new_delete_type_mismatch=0:detect_leaks=0");
+    env.insert("STELVANE_SHOWN_PAGE", root + "/shown.htm");
+    return env;
+}
+
+// The name and HTML of the page the program showed last ("" before any).
+QString shownPage(const QString &root)
+{
+    QFile file(root + "/shown.htm");
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 } // namespace
 
 TEST(EndToEnd, ProgramConnectsDownloadsTheDescriptionAndReadsThePage)
@@ -49,25 +76,9 @@ TEST(EndToEnd, ProgramConnectsDownloadsTheDescriptionAndReadsThePage)
     QDir(root).removeRecursively();
     QDir().mkpath(root + "/common");
     QDir().mkpath(root + "/user");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcessEnvironment env = programEnvironment(root);
     env.insert("TAVRO_COMPORTS", "COM9=" + slave);
-    env.insert("XDG_DATA_DIRS", root + "/common");
-    env.insert("XDG_DATA_HOME", root + "/user");
-    env.insert("XDG_CONFIG_HOME", root + "/config");
-    // The browser of the HTML view, offscreen: no sandbox, no GPU; and the
-    // sanitizer build must not stop inside QtWebEngine's own code.
-    env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
-    QString asan = env.value("ASAN_OPTIONS");
-    env.insert("ASAN_OPTIONS", (asan.isEmpty() ? QString() : asan + ":") +
-                                   "new_delete_type_mismatch=0:detect_leaks=0");
-    const QString shownPage = root + "/shown.htm";
-    env.insert("STELVANE_SHOWN_PAGE", shownPage);
-    const auto shown = [&] {
-        QFile file(shownPage);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    };
+    const auto shown = [&] { return shownPage(root); };
     QProcess program;
     program.setProcessEnvironment(env);
     program.start(STELVANE_HOOKED_PROGRAM, {"-c9", "-b9600", "-a21", "-autostart"});
@@ -123,22 +134,8 @@ TEST(EndToEnd, TheDemoReaderShowsItsConfigurationPage)
         << simOut.toStdString();
     ASSERT_FALSE(endpoint.isEmpty()) << simOut.toStdString();
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_DATA_DIRS", root + "/common");
-    env.insert("XDG_DATA_HOME", root + "/user");
-    env.insert("XDG_CONFIG_HOME", root + "/config");
-    env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
-    const QString asan = env.value("ASAN_OPTIONS");
-    env.insert("ASAN_OPTIONS", (asan.isEmpty() ? QString() : asan + ":") +
-                                   "new_delete_type_mismatch=0:detect_leaks=0");
-    const QString shownPage = root + "/shown.htm";
-    env.insert("STELVANE_SHOWN_PAGE", shownPage);
-    const auto shown = [&] {
-        QFile file(shownPage);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    };
+    const QProcessEnvironment env = programEnvironment(root);
+    const auto shown = [&] { return shownPage(root); };
     QProcess program;
     program.setProcessEnvironment(env);
     program.start(STELVANE_HOOKED_PROGRAM, {"/c3F@" + endpoint, "-autostart", "-hidetree"});

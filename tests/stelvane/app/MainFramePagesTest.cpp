@@ -10,10 +10,12 @@
 #include "CConfigApp.h"
 #include "CConfigJobs.h"
 #include "CDeviceConfig.h"
+#include "CDeviceInfo.h"
 #include "CDeviceList.h"
 #include "CHmView.h"
 #include "CLeftView.h"
 #include "CMainFrame.h"
+#include "CPageStore.h"
 #include "CServiceModeDlg.h"
 #include "ConfigurableDevice.h"
 #include "ProgramOnSim.h"
@@ -325,4 +327,30 @@ TEST_F(PagesFixture, TabsAndButtonsUseThePagesFontFamily)
     EXPECT_TRUE(cell.contains("sans-serif")) << cell.toStdString();
     EXPECT_EQ(family("document.getElementsByName('u99')[0]"), cell);
     EXPECT_EQ(family("document.getElementsByName('u2')[0]"), cell);
+}
+
+TEST_F(PagesFixture, OpenWebInterfaceTestsCookiesThenLeadsToTheDevicesHost)
+{
+    start({"-c9", "-b9600", "-a21"});
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    EXPECT_FALSE(app->commandState(stelvanecmd::OpenWebInterface).enabled);
+    // A device at a network address (its host on this machine: the page
+    // leads the browser there, where nothing answers).
+    auto *node = new CDeviceInfo(0x22, QStringLiteral("127.0.0.1:2199"), 0);
+    CDeviceInfo *device = devices().Merge(node);
+    if (device != node)
+        delete node;
+    devices().SetSelected(device);
+    ASSERT_TRUE(app->commandState(stelvanecmd::OpenWebInterface).enabled);
+    QList<QUrl> visited;
+    QObject::connect(browser(), &QWebEngineView::urlChanged,
+                     [&](const QUrl &url) { visited << url; });
+    ASSERT_TRUE(app->OnCommand(stelvanecmd::OpenWebInterface));
+    ASSERT_TRUE(spinUntil([&] { return visited.contains(QUrl("http://127.0.0.1/")); }))
+        << visited.size();
+    // The test page itself, as written.
+    ModelLockGuard lock(program->model().lock());
+    const std::string page = *program->pageStore().Get(CHmView::PageA);
+    EXPECT_NE(page.find("<!-- saved from url=(0016)http://127.0.0.1 -->"), std::string::npos);
+    EXPECT_NE(page.find("window.location.href = \"http://127.0.0.1\";"), std::string::npos);
 }

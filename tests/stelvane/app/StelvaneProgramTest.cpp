@@ -24,7 +24,39 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
+
+namespace {
+
+// The program without its page column, started and shown, its files in a
+// fresh folder of that name.
+struct ShownProgram
+{
+    explicit ShownProgram(const QString &name)
+        : dir(testsupport::freshDir(name))
+        , registry(QStringLiteral("stelvane"), dir + "/registry.ini", dir + "/machine.ini")
+        , map(dir + "/comports.ini")
+    {
+        StelvaneProgram::Setup setup;
+        setup.registry = &registry;
+        setup.programPath = dir + QStringLiteral("/stelvane");
+        setup.comPorts = &map;
+        setup.htmlView = false;
+        program = std::make_unique<StelvaneProgram>(std::move(setup));
+        started = program->Init({QStringLiteral("-c9")}) && program->Start();
+        if (started)
+            program->Show();
+    }
+
+    QString dir;
+    RegistryStore registry;
+    ComPortMap map;
+    std::unique_ptr<StelvaneProgram> program;
+    bool started = false;
+};
+
+} // namespace
 
 TEST(ProgramBuilder, WiresEveryCollaboratorOfTheConfigurationModel)
 {
@@ -102,18 +134,9 @@ TEST(ProgramBuilder, MessageBoxesHaveTheirTypesButtonsIconAndAnswer)
          QMB::Ok, QMB::Cancel, msgbox::AnswerCancel},
     };
 
-    const QString dir = testsupport::freshDir(QStringLiteral("program_boxes"));
-    RegistryStore registry(QStringLiteral("stelvane"), dir + "/registry.ini", dir + "/machine.ini");
-    ComPortMap map(dir + "/comports.ini");
-    StelvaneProgram::Setup setup;
-    setup.registry = &registry;
-    setup.programPath = dir + QStringLiteral("/stelvane");
-    setup.comPorts = &map;
-    setup.htmlView = false;
-    StelvaneProgram program(std::move(setup));
-    ASSERT_TRUE(program.Init({QStringLiteral("-c9")}));
-    ASSERT_TRUE(program.Start());
-    program.Show();
+    ShownProgram shown(QStringLiteral("program_boxes"));
+    ASSERT_TRUE(shown.started);
+    StelvaneProgram &program = *shown.program;
 
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
@@ -143,18 +166,9 @@ TEST(ProgramBuilder, MessageBoxesHaveTheirTypesButtonsIconAndAnswer)
 TEST(ProgramBuilder, CommandsWithoutTheirWindowStayDisabledAndSaySo)
 {
     using namespace stelvanecmd;
-    const QString dir = testsupport::freshDir(QStringLiteral("program_commands"));
-    RegistryStore registry(QStringLiteral("stelvane"), dir + "/registry.ini", dir + "/machine.ini");
-    ComPortMap map(dir + "/comports.ini");
-    StelvaneProgram::Setup setup;
-    setup.registry = &registry;
-    setup.programPath = dir + QStringLiteral("/stelvane");
-    setup.comPorts = &map;
-    setup.htmlView = false;
-    StelvaneProgram program(std::move(setup));
-    ASSERT_TRUE(program.Init({QStringLiteral("-c9")}));
-    ASSERT_TRUE(program.Start());
-    program.Show();
+    ShownProgram shown(QStringLiteral("program_commands"));
+    ASSERT_TRUE(shown.started);
+    StelvaneProgram &program = *shown.program;
     CMainFrame *frame = program.frame();
     ASSERT_NE(frame, nullptr);
     const QString notYet = QStringLiteral("Not available in this version yet");
@@ -206,18 +220,9 @@ TEST(ProgramBuilder, CommandsWithoutTheirWindowStayDisabledAndSaySo)
 
 TEST(ProgramBuilder, TheReloadOfferHasItsOwnCaption)
 {
-    const QString dir = testsupport::freshDir(QStringLiteral("program_reload"));
-    RegistryStore registry(QStringLiteral("stelvane"), dir + "/registry.ini", dir + "/machine.ini");
-    ComPortMap map(dir + "/comports.ini");
-    StelvaneProgram::Setup setup;
-    setup.registry = &registry;
-    setup.programPath = dir + QStringLiteral("/stelvane");
-    setup.comPorts = &map;
-    setup.htmlView = false;
-    StelvaneProgram program(std::move(setup));
-    ASSERT_TRUE(program.Init({QStringLiteral("-c9")}));
-    ASSERT_TRUE(program.Start());
-    program.Show();
+    ShownProgram shown(QStringLiteral("program_reload"));
+    ASSERT_TRUE(shown.started);
+    StelvaneProgram &program = *shown.program;
     QString title, text;
     QTimer::singleShot(0, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -236,18 +241,9 @@ TEST(ProgramBuilder, TheReloadOfferHasItsOwnCaption)
 
 TEST(ProgramBuilder, TheAboutBoxShowsTheProgramsIconAndKeepsItsLinesInside)
 {
-    const QString dir = testsupport::freshDir(QStringLiteral("program_about"));
-    RegistryStore registry(QStringLiteral("stelvane"), dir + "/registry.ini", dir + "/machine.ini");
-    ComPortMap map(dir + "/comports.ini");
-    StelvaneProgram::Setup setup;
-    setup.registry = &registry;
-    setup.programPath = dir + QStringLiteral("/stelvane");
-    setup.comPorts = &map;
-    setup.htmlView = false;
-    StelvaneProgram program(std::move(setup));
-    ASSERT_TRUE(program.Init({QStringLiteral("-c9")}));
-    ASSERT_TRUE(program.Start());
-    program.Show();
+    ShownProgram shown(QStringLiteral("program_about"));
+    ASSERT_TRUE(shown.started);
+    StelvaneProgram &program = *shown.program;
     const QImage expected = CMainFrame::programIcon()
                                 .pixmap(CAboutDlg::IconSize)
                                 .toImage()
