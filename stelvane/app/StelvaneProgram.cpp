@@ -19,6 +19,7 @@
 #include "CUsbRadio.h"
 #include "CVersionResource.h"
 #include "ComPortList.h"
+#include "MessageBoxType.h"
 #include "RegistryStore.h"
 #include "ServiceModeSettings.h"
 #include "WorkerActivityQueue.h"
@@ -81,6 +82,8 @@ LoadReport loadDescriptions(CDeviceConfig &model, CProgramFolders &folders, bool
 // The service key's values a site keeps in the machine-wide settings
 // (hexadecimal texts; a missing one keeps its default).
 const char kServiceModeKey[] = "Software\\tarnell electronic\\Stelvane\\ServiceMode";
+const char kFileNotOpened[] = "The file '%1' cannot be opened: this version of Stelvane "
+                              "opens no configuration files.";
 const char kBadServiceSettings[] =
     "The service mode settings are not valid; the built-in service levels are used.";
 
@@ -281,6 +284,13 @@ void StelvaneProgram::Show()
     if (!m_frame)
         return;
     m_frame->show();
+    // This version opens no documents: a file named on the command line is
+    // not dropped without a word.
+    const QString named = m_app->m_options.m_strFileName;
+    if (!named.isEmpty())
+        m_app->DoMessageBox(
+            QString::fromLatin1(kFileNotOpened).arg(QDir::toNativeSeparators(named)),
+            msgbox::Ok | msgbox::IconWarning);
     m_app->CompleteStart();
 }
 

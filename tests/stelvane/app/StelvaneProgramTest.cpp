@@ -33,7 +33,8 @@ namespace {
 // fresh folder of that name.
 struct ShownProgram
 {
-    explicit ShownProgram(const QString &name)
+    explicit ShownProgram(const QString &name, const QStringList &arguments = {"-c9"},
+                          bool show = true)
         : dir(testsupport::freshDir(name))
         , registry(QStringLiteral("stelvane"), dir + "/registry.ini", dir + "/machine.ini")
         , map(dir + "/comports.ini")
@@ -44,8 +45,8 @@ struct ShownProgram
         setup.comPorts = &map;
         setup.htmlView = false;
         program = std::make_unique<StelvaneProgram>(std::move(setup));
-        started = program->Init({QStringLiteral("-c9")}) && program->Start();
-        if (started)
+        started = program->Init(arguments) && program->Start();
+        if (started && show)
             program->Show();
     }
 
@@ -269,4 +270,21 @@ TEST(ProgramBuilder, TheAboutBoxShowsTheProgramsIconAndKeepsItsLinesInside)
     program.frame()->showAbout();
     EXPECT_TRUE(seen);
     EXPECT_EQ(program.Exit(), 0);
+}
+
+TEST(ProgramBuilder, AFileNamedOnTheCommandLineGetsAWordThatItIsNotOpened)
+{
+    ShownProgram shown(QStringLiteral("program_named_file"), {"-c9", "device.defg"}, false);
+    ASSERT_TRUE(shown.started);
+    QString text;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        EXPECT_EQ(box->icon(), QMessageBox::Warning);
+        box->accept();
+    });
+    shown.program->Show();
+    EXPECT_TRUE(text.contains("'device.defg' cannot be opened")) << text.toStdString();
+    EXPECT_EQ(shown.program->Exit(), 0);
 }
