@@ -401,6 +401,11 @@ bool CConfigApp::QueueActivity(int job, quint32 data)
     return m_worker && m_worker->queueAndStartIfIdle(job, data);
 }
 
+bool CConfigApp::CancelActivity()
+{
+    return m_worker && m_worker->queueAndStart(JobCancel, 0);
+}
+
 QString CConfigApp::documentFilter(bool documentExists) const
 {
     QString extensions = QLatin1String(kDocumentExtensions);

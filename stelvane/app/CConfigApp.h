@@ -87,6 +87,7 @@ public:
         JobBaudRate = 5,
         JobAddress = 6,
         JobReset = 7,
+        JobCancel = 1,
         JobShowVersion = 4,
         JobBusSearch = 16,
         JobTcpSearch = 17,
@@ -196,6 +197,8 @@ public:
     }
     bool StartActivity(int job, quint32 data);
     bool QueueActivity(int job, quint32 data);
+    // Job 1: the running job is asked to end (when the HTML view goes).
+    bool CancelActivity();
 
     // The device list (ports, devices, files, selection, connection) and the
     // worker's status line, once they exist. With a list the connection

@@ -267,8 +267,11 @@ void CMainFrame::postBox(int icon, const QString &title, const QString &text)
 CMainFrame::~CMainFrame()
 {
     m_app.setMainFrame(nullptr);
-    if (m_htmlView)
+    if (m_htmlView) {
         m_app.m_services.htmlView = false;
+        // The view goes: a job still writing its pages is asked to end.
+        m_app.CancelActivity();
+    }
 }
 
 void CMainFrame::showStartScreen()

@@ -299,13 +299,14 @@ int StelvaneProgram::Exit()
     if (m_exited)
         return m_exitCode;
     m_exited = true;
+    // The frame goes first: its HTML view asks the running job to end.
+    m_frame.reset();
     if (m_started) {
         m_app->setWorker(nullptr);
         m_app->setStatusLine(nullptr);
         m_app->setServiceModeDialog({});
         m_worker->StopThread(m_worker->StopTimeout());
     }
-    m_frame.reset();
     // The settings are the device list's connection: written while it is
     // still attached.
     m_exitCode = m_app->ExitInstance();

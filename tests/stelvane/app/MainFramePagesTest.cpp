@@ -6,6 +6,7 @@
 // device and page A is shown again, a COM port row's button finds the device
 // and shows it, and a tree click shows the page of the clicked device.
 
+#include "ActivityQueue.h"
 #include "CBusWorker.h"
 #include "CConfigApp.h"
 #include "CConfigJobs.h"
@@ -353,4 +354,27 @@ TEST_F(PagesFixture, OpenWebInterfaceTestsCookiesThenLeadsToTheDevicesHost)
     const std::string page = *program->pageStore().Get(CHmView::PageA);
     EXPECT_NE(page.find("<!-- saved from url=(0016)http://127.0.0.1 -->"), std::string::npos);
     EXPECT_NE(page.find("window.location.href = \"http://127.0.0.1\";"), std::string::npos);
+}
+
+TEST_F(PagesFixture, TheHtmlViewGoingAsksTheRunningJobToEnd)
+{
+    start({"-c9", "-b9600", "-a21"});
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    struct Recorder : ActivityQueue
+    {
+        std::vector<int> started;
+        bool queueAndStart(int job, quint32) override
+        {
+            started.push_back(job);
+            return true;
+        }
+        bool queueAndStartIfIdle(int job, quint32 data) override
+        {
+            return queueAndStart(job, data);
+        }
+        bool isBusy() const override { return true; }
+    } jobs;
+    app->setWorker(&jobs);
+    program->Exit();
+    EXPECT_EQ(jobs.started, std::vector<int>{CConfigApp::JobCancel});
 }
