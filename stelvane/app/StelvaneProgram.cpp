@@ -13,6 +13,7 @@
 #include "CHmView.h"
 #include "CHtmlWriter.h"
 #include "CMainFrame.h"
+#include "CPageController.h"
 #include "CPageStore.h"
 #include "CProgramFolders.h"
 #include "CServiceModeDlg.h"
@@ -224,6 +225,10 @@ bool StelvaneProgram::Start()
         pages.programList = verbose && loaded.lastLoaded;
     }
     m_frame = std::make_unique<CMainFrame>(*m_app, std::move(pages));
+    if (CPageController *controller = m_frame->pageController())
+        controller->SetModelDevice(
+            [jobs = m_configJobs.get()](CDeviceInfo *record) { return jobs->cfgDevice(record); },
+            CHmView::PageA);
     // The service-mode entry's dialog, owned by the frame.
     m_app->setServiceModeDialog([this](QString *selector, QString *password) {
         CServiceModeDlg dialog(m_frame.get());
