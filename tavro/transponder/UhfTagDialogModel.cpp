@@ -304,7 +304,8 @@ UhfTagRequest UhfTagDialogModel::writeRequest(const QString &serialText,
     m_settings.StartBlock = qint16(valueOf(m_shown.startText));
     m_settings.NumberOfBlocks = qint16(m_shown.count);
     const QByteArray editable = gridBytes.left(m_shown.dataLength);
-    m_settings.BlockSize = m_shown.blockSize > 0 ? qint16(m_shown.blockSize) : DefaultWriteBlockSize;
+    m_settings.BlockSize =
+        m_shown.blockSize > 0 ? qint16(m_shown.blockSize) : DefaultWriteBlockSize;
     const bool withPassword = m_settings.TagType == uhftag::Gen2 && password;
     const int size = withPassword ? gen2::BytesPerWord : m_settings.BlockSize;
     // Never more blocks than the data fill; the data end with the last block.

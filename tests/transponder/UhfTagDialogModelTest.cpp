@@ -201,11 +201,8 @@ TEST(UhfReadModel, ByteReadWithPasswordSplitsBankAndWord)
     // Access [1, 4, password], then Byte Read [16, address low, high, bank,
     // length].
     const QList<Case> cases = {
-        {"224", 4, "10 40 00 03 08"},
-        {"95", 4, "10 3e 00 01 08"},
-        {"66", 6, "10 04 00 01 0c"},
-        {"192", 1, "10 00 00 03 02"},
-        {"130", 2, "10 04 00 02 04"},
+        {"224", 4, "10 40 00 03 08"}, {"95", 4, "10 3e 00 01 08"},  {"66", 6, "10 04 00 01 0c"},
+        {"192", 1, "10 00 00 03 02"}, {"130", 2, "10 04 00 02 04"},
     };
     for (const Case &c : cases) {
         UhfTagDialogModel m(UhfDialogKind::Read, Gen2Reader, settings(16));
@@ -225,9 +222,9 @@ TEST(UhfWriteModel, WritableAreasOnlyAndTheGridFollowsTheCount)
 {
     UhfTagDialogModel m(UhfDialogKind::Write, OlderUhfReader, settings(16, 97));
     // No TID, and chip 97's read-only user memory is not offered.
-    EXPECT_EQ(areaNames(m), (QStringList{"Kill Password", "Access Password",
-                                         "EPC Electronic Product Code", "PC Protocol Control",
-                                         "---"}));
+    EXPECT_EQ(areaNames(m),
+              (QStringList{"Kill Password", "Access Password", "EPC Electronic Product Code",
+                           "PC Protocol Control", "---"}));
     EXPECT_EQ(m.shown().areaRows.size(), 5);
     EXPECT_EQ(m.shown().blockSize, 2);
     EXPECT_EQ(m.shown().countMax, 16);

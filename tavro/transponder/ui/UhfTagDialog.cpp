@@ -67,8 +67,7 @@ void fillNumbers(QComboBox *combo, int first, int last)
 
 } // namespace
 
-UhfTagDialog::UhfTagDialog(UhfDialogKind kind, const TransponderServices &services,
-                           QWidget *parent)
+UhfTagDialog::UhfTagDialog(UhfDialogKind kind, const TransponderServices &services, QWidget *parent)
     : QDialog(parent)
     , lblInfo(new QLabel)
     , cbTagType(new QComboBox)
@@ -116,7 +115,8 @@ UhfTagDialog::UhfTagDialog(UhfDialogKind kind, const TransponderServices &servic
     ucByteEingabeTransponderPassword->setVisible(false);
     cmdOk->setText(read ? QStringLiteral("Read!") : QStringLiteral("Write!"));
     cmdOk->setDefault(true);
-    const QString pinTip = read ? QStringLiteral("keep window open") : QStringLiteral("stay on top");
+    const QString pinTip =
+        read ? QStringLiteral("keep window open") : QStringLiteral("stay on top");
     chkOnTop->setText(pinTip);
     chkOnTop->setToolTip(pinTip);
 

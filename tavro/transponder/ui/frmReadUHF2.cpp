@@ -5,14 +5,14 @@
 #include "TransponderUi.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPointer>
 
 frmReadUHF2::frmReadUHF2(const TransponderServices &services, QWidget *parent)
     : UhfTagDialog(transponder::UhfDialogKind::Read, services, parent)
 {
-    transponderui::setUpDialog(this, QStringLiteral("frmReadUHF2"),
-                               QStringLiteral("READ Command"));
+    transponderui::setUpDialog(this, QStringLiteral("frmReadUHF2"), QStringLiteral("READ Command"));
     lblInfo->setText(
         QStringLiteral("This window allows you to send a \"read block\" command to the device"));
     load();
