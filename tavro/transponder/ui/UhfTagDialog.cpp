@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSizePolicy>
 
 using transponder::UhfDialogKind;
 using transponder::UhfTagRequest;
@@ -102,6 +103,10 @@ UhfTagDialog::UhfTagDialog(UhfDialogKind kind, const TransponderServices &servic
                                    : QStringLiteral("cmdRefresh"));
     cmdRefresh->setToolTip(QStringLiteral("refresh serial no list"));
     chkAutoRefresh->setToolTip(QStringLiteral("check to refresh serial no list automatically"));
+    // Its place stays while it is hidden, so the controls below never move.
+    QSizePolicy keep = lblInfoSerialNumber->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    lblInfoSerialNumber->setSizePolicy(keep);
     lblInfoSerialNumber->setVisible(false);
     lblInfoSerialNumber->setStyleSheet(QStringLiteral("color: blue"));
     cbStartBlock->setEditable(true);
@@ -150,7 +155,8 @@ UhfTagDialog::UhfTagDialog(UhfDialogKind kind, const TransponderServices &servic
     m_memory->addWidget(ucByteEingabeTransponderPassword, 4, 1, Qt::AlignLeft);
     m_memory->addWidget(buddyLabel(QStringLiteral("&predefined memory blocks"), lbQuickSelect), 0,
                         2);
-    m_memory->addWidget(lbQuickSelect, 1, 2, 4, 1);
+    // The list reaches down to the row that takes the spare height.
+    m_memory->addWidget(lbQuickSelect, 1, 2, 5, 1);
     m_memory->setRowStretch(5, 1);
     m_layout->addLayout(m_memory, 5, 0, 1, 4);
 

@@ -32,7 +32,7 @@ frmWriteUHF2::frmWriteUHF2(const TransponderServices &services, QWidget *parent)
                                     QStringLiteral("Startblock"), QStringLiteral("Size")});
     lvQuickSelect->setRootIsDecorated(false);
     lvQuickSelect->setVisible(false);
-    m_memory->addWidget(lvQuickSelect, 5, 2);
+    m_memory->addWidget(lvQuickSelect, 6, 2);
 
     auto *title = new QLabel(QStringLiteral(" &Data bytes to write to the transponder"));
     title->setStyleSheet(QStringLiteral("background: palette(mid); font-weight: bold"));
