@@ -142,11 +142,16 @@ private:
 TEST(UhfTagDialogsEndToEnd, ReadOfTheEpcAreaSendsAPlainRead)
 {
     UhfRig p(gen2Reader());
-    p.app->serialNumberLists.lbSerialNumbers = {EpcText};
     QPointer<frmReadUHF2> d = p.openDialog<frmReadUHF2>("mnuread");
     ASSERT_TRUE(d);
     EXPECT_EQ(d->windowTitle(), "READ Command");
+    EXPECT_EQ(d->cbSerialNumber->count(), 0);
+    // "auto refresh": a serial number the reply side adds comes in at once,
+    // with the tag type it was read with.
+    p.app->addSerialNumber(EpcText, 16);
+    ASSERT_EQ(d->cbSerialNumber->count(), 1);
     EXPECT_EQ(d->cbSerialNumber->currentText(), EpcText);
+    EXPECT_EQ(d->cbSerialNumber->itemData(0).toInt(), 16);
     EXPECT_EQ(transponderui::comboTexts(d->cbTagType), QStringList{"EPC class 1 GEN 2"});
     EXPECT_TRUE(d->cbChipType->isVisible());
     d->lbQuickSelect->setCurrentRow(row(d->lbQuickSelect, "EPC Electronic Product Code"));
