@@ -172,6 +172,8 @@ void MDIForm1::buildDiagnostics()
     s.identity = &m_app.readerState.identity;
     s.longRange = &m_app.readerState.longRangeStatus;
     s.requestFreeChannels = [this] { m_app.readerCommands.requestFreeChannels(); };
+    s.shortcutKey = [this](QKeyEvent *key) { return m_commands->keyFilter().shortcutKey(key); };
+    s.commandKey = [this](QKeyEvent *key) { return m_commands->keyFilter().commandKey(key); };
     m_diagnostics = std::make_unique<DiagnosticsWindows>(std::move(s));
     m_app.replyWiring.setDiagnostics(m_diagnostics.get());
     // The noise monitor's menu tick and toolbar button follow the window,
