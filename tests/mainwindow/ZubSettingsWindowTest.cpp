@@ -312,12 +312,18 @@ TEST(ZubSettingsWindow, TheWindowUnloadsAndLoadsAfresh)
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(r.window(), w);
     w->show();
-    // "Close this window" unloads; the next reply loads it again.
+    // "Close this window" unloads; the next reply loads it again, with the
+    // advanced area closed.
+    w->cmdAdvanced->click();
+    ASSERT_TRUE(w->advancedArea->isVisible());
     w->mnuClose->trigger();
     EXPECT_EQ(r.window(), nullptr);
     r.request();
     ASSERT_TRUE(r.shown());
     EXPECT_EQ(r.host().loads(), 2);
+    EXPECT_EQ(r.window()->access().level(), ZubAccess::Everybody);
+    EXPECT_FALSE(r.window()->advancedArea->isVisible());
+    EXPECT_EQ(r.window()->cmdAdvanced->text(), "&Advanced >>");
     // The pin: pressed in, owned by the main window; released, unloaded.
     w = r.window();
     w->chkOnTop->click();
