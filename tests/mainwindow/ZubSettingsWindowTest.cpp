@@ -15,6 +15,7 @@
 #include "UhfSimReader.h"
 #include "ZubAccess.h"
 #include "frmLogin.h"
+#include "frmMessage.h"
 #include "frmReaderSettings.h"
 #include "modZub.h"
 
@@ -31,6 +32,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -219,6 +221,26 @@ TEST(ZubSettingsWindow, TestStartSendsCommand12AfterTheAcknowledgement)
     EXPECT_TRUE(r.p.waitFor([&] { return r.heardCommand(kReaderTestCommand); }));
     EXPECT_TRUE(r.p.app->readerState.readerTestActive);
     EXPECT_FALSE(r.p.boxes.contains("error setting configuration"));
+}
+
+TEST(ZubSettingsWindow, TestFirmwareIsConfiguredHereWhenTheNoticeIsClosedWithShift)
+{
+    // Without Stelvane the configuration command shows its notice; closed
+    // with Shift held, it asks the reader after all.
+    Rig r(reader(0xFFFF, 0x82));
+    ASSERT_FALSE(r.p.app->stelvaneAvailable);
+    QWindow *handle = r.p.window->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    ModalAnswer<frmMessage> notice([&](frmMessage *box) {
+        QTest::keyPress(handle, Qt::Key_Shift, Qt::ShiftModifier);
+        box->OKButton()->click();
+        QTest::keyRelease(handle, Qt::Key_Shift, Qt::NoModifier);
+    });
+    r.p.window->commands().menus().action(QStringLiteral("mnuConfig"))->trigger();
+    EXPECT_EQ(notice.seen, 1);
+    ASSERT_TRUE(r.shown());
+    EXPECT_EQ(r.window()->cbMode->currentText(), "TEST mode");
+    EXPECT_TRUE(r.window()->cmdStartTest->isEnabled());
 }
 
 TEST(ZubSettingsWindow, TestStartWithoutAcknowledgementShowsTheErrorAndSendsNothing)
