@@ -10,6 +10,7 @@
 #include <memory>
 
 class DiagnosticsWindows;
+class HobSettingsWindows;
 class ReaderStatusPanelWidget;
 class QAction;
 
@@ -83,6 +84,9 @@ public:
     void showTagCapture();
     // The reader status window, the noise monitor and the plot window.
     DiagnosticsWindows &diagnostics() const { return *m_diagnostics; }
+    // The concentrator settings window, shown by the concentrator's
+    // scheme-id reply.
+    HobSettingsWindows &hobSettings() const { return *m_hobSettings; }
     // The reader status panel at the bottom (Picture3).
     ReaderStatusPanelWidget *statusPanel() const { return m_statusPanel; }
 
@@ -145,6 +149,7 @@ private:
     std::unique_ptr<MainQuickSearchHost> m_quickSearchHost;
     std::unique_ptr<BusDevicesWindows> m_busDevicesWindows;
     std::unique_ptr<DiagnosticsWindows> m_diagnostics;
+    std::unique_ptr<HobSettingsWindows> m_hobSettings;
     ReaderStatusPanelWidget *m_statusPanel = nullptr;
     std::unique_ptr<MainToolWindows> m_toolWindows;
     QPointer<frmPutTagsIntoAbox> m_tagCapture;
