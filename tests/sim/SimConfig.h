@@ -37,6 +37,15 @@ struct ConcentratorConfig
     int intervalMs = 0;
     // Messages queued at start.
     std::vector<NumberedMessage> messages;
+    // Its configuration values, each read (0x40) and set (0x38) by index
+    // through command 9, as far as its firmware has them: the scheme id
+    // (index 0, above 1.00, read only), the reading time (0x80; two bytes
+    // above 1.18, else one), the filter time (0x81, above 1.04) and the
+    // active-reader mask (0x82, above 1.08).
+    quint32 schemeId = 0x20460110;
+    quint16 readingTime = 4;
+    quint16 filterTime = 50;
+    quint8 activeReaders = 0x0F;
 };
 
 // What runs on a device: its application, or the boot loader (which answers

@@ -242,7 +242,9 @@ bool SimConfigReader::readConcentrator(const QJsonValue &v, const QString &path,
     if (!v.isObject())
         return fail(path, QStringLiteral("expected an object"));
     const QJsonObject o = v.toObject();
-    if (!checkKeys(o, path, {"burstLength", "resendMs", "intervalMs", "messages"}))
+    if (!checkKeys(o, path,
+                   {"burstLength", "resendMs", "intervalMs", "messages", "schemeId",
+                    "readingTime", "filterTime", "activeReaders"}))
         return false;
     ConcentratorConfig c;
     qint64 n = 0;
@@ -260,6 +262,26 @@ bool SimConfigReader::readConcentrator(const QJsonValue &v, const QString &path,
         if (!readInt(o[QLatin1String("intervalMs")], at(path, "intervalMs"), 0, MaxDelayMs, &n))
             return false;
         c.intervalMs = int(n);
+    }
+    if (o.contains(QLatin1String("schemeId"))) {
+        if (!readInt(o[QLatin1String("schemeId")], at(path, "schemeId"), 0, 0xFFFFFFFFLL, &n))
+            return false;
+        c.schemeId = quint32(n);
+    }
+    if (o.contains(QLatin1String("readingTime"))) {
+        if (!readInt(o[QLatin1String("readingTime")], at(path, "readingTime"), 0, 0xFFFF, &n))
+            return false;
+        c.readingTime = quint16(n);
+    }
+    if (o.contains(QLatin1String("filterTime"))) {
+        if (!readInt(o[QLatin1String("filterTime")], at(path, "filterTime"), 0, 0xFFFF, &n))
+            return false;
+        c.filterTime = quint16(n);
+    }
+    if (o.contains(QLatin1String("activeReaders"))) {
+        if (!readInt(o[QLatin1String("activeReaders")], at(path, "activeReaders"), 0, 0xFF, &n))
+            return false;
+        c.activeReaders = quint8(n);
     }
     if (o.contains(QLatin1String("messages"))) {
         const QString p = at(path, "messages");
