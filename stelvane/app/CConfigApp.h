@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 
+struct Activity;
 class ActivityQueue;
 class CDeviceInfo;
 class CDeviceList;
@@ -187,6 +188,8 @@ public:
         m_worker = worker;
         m_services.worker = worker != nullptr;
     }
+    bool StartActivity(const Activity &activity);
+    bool QueueActivity(const Activity &activity);
     bool StartActivity(int job, quint32 data);
     bool QueueActivity(int job, quint32 data);
 

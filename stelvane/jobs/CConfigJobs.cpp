@@ -375,7 +375,6 @@ int CConfigJobs::DownloadDescription(const JobData &data)
         }
     }
     if (code == 0) {
-        CBusWorker::ModelUse use(m_worker);
         ModelLockGuard lock(m_model.lock());
         const std::string descriptionId =
             record ? record->GetDescriptionId().toStdString() : std::string();
@@ -394,7 +393,6 @@ int CConfigJobs::ReadCfg(const JobData &data, bool apply)
     auto *page = dynamic_cast<CfgPageJob *>(data.object.get());
     bool ok = false;
     if (page) {
-        CBusWorker::ModelUse use(m_worker);
         ModelLockGuard lock(m_model.lock());
         if (apply) {
             CDeviceInfo *record = m_worker.jobRecord();
@@ -411,7 +409,6 @@ int CConfigJobs::ReadCfg(const JobData &data, bool apply)
 
 int CConfigJobs::SelectModelDevice()
 {
-    CBusWorker::ModelUse use(m_worker);
     ModelLockGuard lock(m_model.lock());
     if (CDeviceInfo *record = m_worker.jobRecord())
         selectRecord(record);
@@ -427,7 +424,6 @@ int CConfigJobs::WriteCfgToTargets(const JobData &data)
     m_worker.SetStatus(text);
     bool ok = false;
     if (target && data.record) {
-        CBusWorker::ModelUse use(m_worker);
         ModelLockGuard lock(m_model.lock());
         CfgDevice *source = cfgDevice(data.record);
         ok = selectRecord(target) && m_model.CopyConfigurationFrom(*source);

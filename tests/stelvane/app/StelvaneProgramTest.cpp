@@ -2,8 +2,13 @@
 // wires, and where downloaded descriptions go.
 
 #include "StelvaneProgram.h"
+#include "ActivityQueue.h"
+#include "CBusWorker.h"
 #include "CConfigApp.h"
+#include "CConfigJobs.h"
 #include "CDeviceConfig.h"
+#include "CDeviceInfo.h"
+#include "CDeviceList.h"
 #include "CMainFrame.h"
 #include "CProgramFolders.h"
 #include "ComPortMap.h"
@@ -20,6 +25,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 TEST(ProgramBuilder, WiresEveryCollaboratorOfTheConfigurationModel)
 {
@@ -46,6 +53,83 @@ TEST(ProgramBuilder, WiresEveryCollaboratorOfTheConfigurationModel)
               QDir::toNativeSeparators(dir + "/cfg/"));
     EXPECT_EQ(QString::fromStdString(model.descriptionFolders()[1]),
               QDir::toNativeSeparators(dir + "/"));
+    EXPECT_EQ(program.Exit(), 0);
+}
+
+TEST(ProgramBuilder, AFileEntrysIdentityLivesInItsRecord)
+{
+    const QString dir = testsupport::freshDir(QStringLiteral("program_identity"));
+    RegistryStore registry(QStringLiteral("stelvane"), dir + "/registry.ini", dir + "/machine.ini");
+    ComPortMap map(dir + "/comports.ini");
+    StelvaneProgram::Setup setup;
+    setup.registry = &registry;
+    setup.programPath = dir + QStringLiteral("/stelvane");
+    setup.comPorts = &map;
+    setup.htmlView = false;
+    StelvaneProgram program(std::move(setup));
+    ASSERT_TRUE(program.Init({QStringLiteral("-c9")}));
+    ASSERT_TRUE(program.Start());
+    // A loaded file names its description program and identity.
+    const std::string path = (dir + "/saved.defg").toStdString();
+    CfgDevice *view =
+        program.model().fileDeviceProvider()(path, 0x12345678, 0x1111, 0x2222, 0x0102, "TESTDEV");
+    ASSERT_NE(view, nullptr);
+    CDeviceInfo *entry = program.configJobs().recordOf(view);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->GetDescriptionId(), QStringLiteral("TESTDEV"));
+    EXPECT_EQ(entry->m_cfgId, 0x12345678u);
+    // The view is refreshed from the record whenever the model is handed the
+    // device again, and keeps what the file said.
+    view->image.assign(8, 0x5A);
+    CfgDevice *again = program.configJobs().cfgDevice(entry);
+    EXPECT_EQ(again, view);
+    EXPECT_EQ(again->descriptionId, "TESTDEV");
+    EXPECT_EQ(again->configId, 0x12345678u);
+    EXPECT_EQ(again->serialNumber, 0x1111u);
+    EXPECT_EQ(again->image, std::vector<uint8_t>(8, 0x5A)) << "the image lives in the view";
+    EXPECT_EQ(program.Exit(), 0);
+}
+
+TEST(ProgramBuilder, AJobReachesTheWorkerWithItsObjectSourceAndExplicitTarget)
+{
+    const QString dir = testsupport::freshDir(QStringLiteral("program_activity"));
+    RegistryStore registry(QStringLiteral("stelvane"), dir + "/registry.ini", dir + "/machine.ini");
+    ComPortMap map(dir + "/comports.ini");
+    StelvaneProgram::Setup setup;
+    setup.registry = &registry;
+    setup.programPath = dir + QStringLiteral("/stelvane");
+    setup.comPorts = &map;
+    setup.htmlView = false;
+    StelvaneProgram program(std::move(setup));
+    ASSERT_TRUE(program.Init({QStringLiteral("-c9")}));
+    ASSERT_TRUE(program.Start());
+    CDeviceInfo *target = program.devices().AddFile(dir + "/target.defg");
+    CDeviceInfo *source = program.devices().AddFile(dir + "/source.defg");
+    ASSERT_TRUE(target && source);
+    ASSERT_NE(program.devices().GetSelectedDevice(), target) << "the target is not the selection";
+    struct Seen
+    {
+        quint32 value;
+        JobObject *object;
+        CDeviceInfo *record;
+        CDeviceInfo *target;
+    };
+    std::promise<Seen> seen;
+    program.worker().SetJobHandler(
+        CBusWorker::JobBindModel, [&](CBusWorker &w, const JobData &data) {
+            seen.set_value({data.value, data.object.get(), data.record, w.jobRecord()});
+            return 0;
+        });
+    auto object = std::make_shared<JobObject>();
+    ASSERT_TRUE(program.app().QueueActivity(
+        Activity(CBusWorker::JobBindModel, JobData{7, object, source}, target)));
+    auto result = seen.get_future();
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    const Seen s = result.get();
+    EXPECT_EQ(s.value, 7u);
+    EXPECT_EQ(s.object, object.get());
+    EXPECT_EQ(s.record, source);
+    EXPECT_EQ(s.target, target);
     EXPECT_EQ(program.Exit(), 0);
 }
 
