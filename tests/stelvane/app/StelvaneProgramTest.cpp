@@ -11,8 +11,10 @@
 #include "CDeviceList.h"
 #include "CMainFrame.h"
 #include "CProgramFolders.h"
+#include "CProgressWnd.h"
 #include "ComPortMap.h"
 #include "MessageBoxType.h"
+#include "PortTestSupport.h"
 #include "RegistryStore.h"
 #include "StelvaneCommands.h"
 #include "TestSupport.h"
@@ -20,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -130,6 +133,62 @@ TEST(ProgramBuilder, AJobReachesTheWorkerWithItsObjectSourceAndExplicitTarget)
     EXPECT_EQ(s.object, object.get());
     EXPECT_EQ(s.record, source);
     EXPECT_EQ(s.target, target);
+    EXPECT_EQ(program.Exit(), 0);
+}
+
+// A host that takes no connection: -autostart connects to it. The connect
+// shows its status in the progress window after a while, and Esc there ends
+// it at once, leaving the worker free.
+TEST(ProgramBuilder, AnAutostartConnectToASilentHostShowsItsStatusAndEscEndsIt)
+{
+    porttest::FullListener silent;
+    const QString dir = testsupport::freshDir(QStringLiteral("program_silent_host"));
+    RegistryStore registry(QStringLiteral("stelvane"), dir + "/registry.ini", dir + "/machine.ini");
+    ComPortMap map(dir + "/comports.ini");
+    StelvaneProgram::Setup setup;
+    setup.registry = &registry;
+    setup.programPath = dir + QStringLiteral("/stelvane");
+    setup.comPorts = &map;
+    setup.htmlView = false;
+    StelvaneProgram program(std::move(setup));
+    ASSERT_TRUE(program.Init({QStringLiteral("-c") + silent.name(), QStringLiteral("-autostart")}));
+    ASSERT_TRUE(program.Start());
+    // The box that follows a failed open is modal: it is read and closed
+    // from inside its own event loop.
+    QStringList boxes;
+    QElapsedTimer sinceEsc;
+    qint64 boxAfterEscMs = -1;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                if (boxAfterEscMs < 0 && sinceEsc.isValid())
+                    boxAfterEscMs = sinceEsc.elapsed();
+                boxes << box->text();
+                box->reject();
+            }
+    });
+    closer.start();
+    program.Show();
+    ASSERT_TRUE(
+        testsupport::spinUntil([&] { return program.frame()->progressWindow() != nullptr; }, 10000))
+        << "the connect's status window";
+    EXPECT_EQ(program.frame()->progressWindow()->text(),
+              QStringLiteral("connecting to  127.0.0.1 : %1").arg(silent.listener.port));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(program.worker().IsBusy()) << "the connect is still under way";
+    sinceEsc.start();
+    QMetaObject::invokeMethod(program.frame()->progressWindow(), "reject");
+    EXPECT_TRUE(testsupport::spinUntil(
+        [&] { return !program.worker().IsBusy() && program.frame()->progressWindow() == nullptr; },
+        5000));
+    EXPECT_LT(sinceEsc.elapsed(), 1000);
+    EXPECT_TRUE(testsupport::spinUntil([&] { return !boxes.isEmpty(); }, 5000));
+    EXPECT_EQ(boxes,
+              QStringList{QStringLiteral("can't open port '%1' at 115200 Bd").arg(silent.name())});
+    EXPECT_GE(boxAfterEscMs, 0);
+    EXPECT_LT(boxAfterEscMs, 1000);
     EXPECT_EQ(program.Exit(), 0);
 }
 
