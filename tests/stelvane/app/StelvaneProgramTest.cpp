@@ -31,17 +31,42 @@
 
 #include <future>
 
+namespace {
+
+// The program without the simulator: its files in a fresh folder, a plain
+// text browser in the page column.
+struct PlainProgram
+{
+    QString dir;
+    RegistryStore registry;
+    ComPortMap map;
+    StelvaneProgram program;
+
+    explicit PlainProgram(const QString &name)
+        : dir(testsupport::freshDir(name))
+        , registry(QStringLiteral("stelvane"), dir + "/registry.ini", dir + "/machine.ini")
+        , map(dir + "/comports.ini")
+        , program(setup())
+    {}
+
+    StelvaneProgram::Setup setup()
+    {
+        StelvaneProgram::Setup s;
+        s.registry = &registry;
+        s.programPath = dir + QStringLiteral("/stelvane");
+        s.comPorts = &map;
+        s.htmlView = false;
+        return s;
+    }
+};
+
+} // namespace
+
 TEST(ProgramBuilder, WiresEveryCollaboratorOfTheConfigurationModel)
 {
-    const QString dir = testsupport::freshDir(QStringLiteral("program_builder"));
-    RegistryStore registry(QStringLiteral("stelvane"), dir + "/registry.ini", dir + "/machine.ini");
-    ComPortMap map(dir + "/comports.ini");
-    StelvaneProgram::Setup setup;
-    setup.registry = &registry;
-    setup.programPath = dir + QStringLiteral("/stelvane");
-    setup.comPorts = &map;
-    setup.htmlView = false;
-    StelvaneProgram program(std::move(setup));
+    PlainProgram plain(QStringLiteral("program_builder"));
+    const QString &dir = plain.dir;
+    StelvaneProgram &program = plain.program;
     ASSERT_TRUE(program.Init({QStringLiteral("-c9")}));
     ASSERT_TRUE(program.Start());
     const CDeviceConfig &model = program.model();
@@ -61,15 +86,9 @@ TEST(ProgramBuilder, WiresEveryCollaboratorOfTheConfigurationModel)
 
 TEST(ProgramBuilder, AFileEntrysIdentityLivesInItsRecord)
 {
-    const QString dir = testsupport::freshDir(QStringLiteral("program_identity"));
-    RegistryStore registry(QStringLiteral("stelvane"), dir + "/registry.ini", dir + "/machine.ini");
-    ComPortMap map(dir + "/comports.ini");
-    StelvaneProgram::Setup setup;
-    setup.registry = &registry;
-    setup.programPath = dir + QStringLiteral("/stelvane");
-    setup.comPorts = &map;
-    setup.htmlView = false;
-    StelvaneProgram program(std::move(setup));
+    PlainProgram plain(QStringLiteral("program_identity"));
+    const QString &dir = plain.dir;
+    StelvaneProgram &program = plain.program;
     ASSERT_TRUE(program.Init({QStringLiteral("-c9")}));
     ASSERT_TRUE(program.Start());
     // A loaded file names its description program and identity.
@@ -95,15 +114,9 @@ TEST(ProgramBuilder, AFileEntrysIdentityLivesInItsRecord)
 
 TEST(ProgramBuilder, AJobReachesTheWorkerWithItsObjectSourceAndExplicitTarget)
 {
-    const QString dir = testsupport::freshDir(QStringLiteral("program_activity"));
-    RegistryStore registry(QStringLiteral("stelvane"), dir + "/registry.ini", dir + "/machine.ini");
-    ComPortMap map(dir + "/comports.ini");
-    StelvaneProgram::Setup setup;
-    setup.registry = &registry;
-    setup.programPath = dir + QStringLiteral("/stelvane");
-    setup.comPorts = &map;
-    setup.htmlView = false;
-    StelvaneProgram program(std::move(setup));
+    PlainProgram plain(QStringLiteral("program_activity"));
+    const QString &dir = plain.dir;
+    StelvaneProgram &program = plain.program;
     ASSERT_TRUE(program.Init({QStringLiteral("-c9")}));
     ASSERT_TRUE(program.Start());
     CDeviceInfo *target = program.devices().AddFile(dir + "/target.defg");
@@ -142,15 +155,8 @@ TEST(ProgramBuilder, AJobReachesTheWorkerWithItsObjectSourceAndExplicitTarget)
 TEST(ProgramBuilder, AnAutostartConnectToASilentHostShowsItsStatusAndEscEndsIt)
 {
     porttest::FullListener silent;
-    const QString dir = testsupport::freshDir(QStringLiteral("program_silent_host"));
-    RegistryStore registry(QStringLiteral("stelvane"), dir + "/registry.ini", dir + "/machine.ini");
-    ComPortMap map(dir + "/comports.ini");
-    StelvaneProgram::Setup setup;
-    setup.registry = &registry;
-    setup.programPath = dir + QStringLiteral("/stelvane");
-    setup.comPorts = &map;
-    setup.htmlView = false;
-    StelvaneProgram program(std::move(setup));
+    PlainProgram plain(QStringLiteral("program_silent_host"));
+    StelvaneProgram &program = plain.program;
     ASSERT_TRUE(program.Init({QStringLiteral("-c") + silent.name(), QStringLiteral("-autostart")}));
     ASSERT_TRUE(program.Start());
     // The box that follows a failed open is modal: it is read and closed
@@ -240,15 +246,8 @@ TEST(ProgramBuilder, MessageBoxesHaveTheirTypesButtonsIconAndAnswer)
          QMB::Ok, QMB::Cancel, msgbox::AnswerCancel},
     };
 
-    const QString dir = testsupport::freshDir(QStringLiteral("program_boxes"));
-    RegistryStore registry(QStringLiteral("stelvane"), dir + "/registry.ini", dir + "/machine.ini");
-    ComPortMap map(dir + "/comports.ini");
-    StelvaneProgram::Setup setup;
-    setup.registry = &registry;
-    setup.programPath = dir + QStringLiteral("/stelvane");
-    setup.comPorts = &map;
-    setup.htmlView = false;
-    StelvaneProgram program(std::move(setup));
+    PlainProgram plain(QStringLiteral("program_boxes"));
+    StelvaneProgram &program = plain.program;
     ASSERT_TRUE(program.Init({QStringLiteral("-c9")}));
     ASSERT_TRUE(program.Start());
     program.Show();
@@ -281,15 +280,8 @@ TEST(ProgramBuilder, MessageBoxesHaveTheirTypesButtonsIconAndAnswer)
 TEST(ProgramBuilder, CommandsWithoutTheirWindowStayDisabledAndSaySo)
 {
     using namespace stelvanecmd;
-    const QString dir = testsupport::freshDir(QStringLiteral("program_commands"));
-    RegistryStore registry(QStringLiteral("stelvane"), dir + "/registry.ini", dir + "/machine.ini");
-    ComPortMap map(dir + "/comports.ini");
-    StelvaneProgram::Setup setup;
-    setup.registry = &registry;
-    setup.programPath = dir + QStringLiteral("/stelvane");
-    setup.comPorts = &map;
-    setup.htmlView = false;
-    StelvaneProgram program(std::move(setup));
+    PlainProgram plain(QStringLiteral("program_commands"));
+    StelvaneProgram &program = plain.program;
     ASSERT_TRUE(program.Init({QStringLiteral("-c9")}));
     ASSERT_TRUE(program.Start());
     program.Show();
