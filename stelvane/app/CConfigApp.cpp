@@ -390,15 +390,25 @@ void CConfigApp::ApplyServiceMode()
 
 bool CConfigApp::StartActivity(int job, quint32 data)
 {
-    if (m_worker && m_worker->queueAndStart(job, data))
+    return StartActivity(Activity(job, data));
+}
+
+bool CConfigApp::QueueActivity(int job, quint32 data)
+{
+    return QueueActivity(Activity(job, data));
+}
+
+bool CConfigApp::StartActivity(const Activity &activity)
+{
+    if (m_worker && m_worker->queueAndStart(activity))
         return true;
     DoMessageBox(QLatin1String(kJobRefused));
     return false;
 }
 
-bool CConfigApp::QueueActivity(int job, quint32 data)
+bool CConfigApp::QueueActivity(const Activity &activity)
 {
-    return m_worker && m_worker->queueAndStartIfIdle(job, data);
+    return m_worker && m_worker->queueAndStartIfIdle(activity);
 }
 
 bool CConfigApp::CancelActivity()

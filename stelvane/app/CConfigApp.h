@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 
+struct Activity;
 class ActivityQueue;
 class CDeviceConfig;
 class CDeviceInfo;
@@ -195,6 +196,8 @@ public:
         m_worker = worker;
         m_services.worker = worker != nullptr;
     }
+    bool StartActivity(const Activity &activity);
+    bool QueueActivity(const Activity &activity);
     bool StartActivity(int job, quint32 data);
     bool QueueActivity(int job, quint32 data);
     // Job 1: the running job is asked to end (when the HTML view goes).

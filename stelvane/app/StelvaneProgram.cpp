@@ -264,10 +264,11 @@ void StelvaneProgram::wireModel()
         app->PostNotify(code, recordValue(jobs->recordOf(device)));
     });
     // A loaded file gets its entry in the device list, with the file's
-    // identity.
+    // identity: the entry is where the identity lives, the model's view of
+    // it is refreshed from there.
     model.SetFileDeviceProvider([devices, jobs](const std::string &path, uint32_t configId,
-                                                uint32_t serial, uint16_t type,
-                                                uint16_t version) -> CfgDevice * {
+                                                uint32_t serial, uint16_t type, uint16_t version,
+                                                const std::string &descriptionId) -> CfgDevice * {
         CDeviceInfo *entry = devices->AddFile(QString::fromStdString(path));
         if (!entry)
             return nullptr;
@@ -276,6 +277,8 @@ void StelvaneProgram::wireModel()
         entry->m_serial = serial;
         entry->m_type = type;
         entry->m_prgVersion = version;
+        if (!descriptionId.empty())
+            entry->m_descriptionId = QString::fromStdString(descriptionId);
         devices->Unlock();
         return jobs->cfgDevice(entry);
     });

@@ -382,7 +382,6 @@ int CConfigJobs::DownloadDescription(const JobData &data)
         }
     }
     if (code == 0) {
-        CBusWorker::ModelUse use(m_worker);
         ModelLockGuard lock(m_model.lock());
         const std::string descriptionId =
             record ? record->GetDescriptionId().toStdString() : std::string();
@@ -401,7 +400,6 @@ int CConfigJobs::ReadCfg(const JobData &data, bool apply)
     auto *page = dynamic_cast<CfgPageJob *>(data.object.get());
     bool ok = false;
     if (page) {
-        CBusWorker::ModelUse use(m_worker);
         ModelLockGuard lock(m_model.lock());
         if (apply) {
             CDeviceInfo *record = m_worker.jobRecord();
@@ -418,7 +416,6 @@ int CConfigJobs::ReadCfg(const JobData &data, bool apply)
 
 int CConfigJobs::SelectModelDevice()
 {
-    CBusWorker::ModelUse use(m_worker);
     ModelLockGuard lock(m_model.lock());
     if (CDeviceInfo *record = m_worker.jobRecord())
         selectRecord(record);
@@ -434,7 +431,6 @@ int CConfigJobs::WriteCfgToTargets(const JobData &data)
     m_worker.SetStatus(text);
     bool ok = false;
     if (target && data.record) {
-        CBusWorker::ModelUse use(m_worker);
         ModelLockGuard lock(m_model.lock());
         CfgDevice *source = cfgDevice(data.record);
         ok = selectRecord(target) && m_model.CopyConfigurationFrom(*source);

@@ -26,12 +26,12 @@ struct Jobs : ActivityQueue
 {
     QList<int> started;
     bool busy = false;
-    bool queueAndStart(int job, quint32) override
+    bool queueAndStart(const Activity &activity) override
     {
-        started.append(job);
+        started.append(activity.job);
         return true;
     }
-    bool queueAndStartIfIdle(int job, quint32 data) override { return queueAndStart(job, data); }
+    bool queueAndStartIfIdle(const Activity &activity) override { return queueAndStart(activity); }
     bool isBusy() const override { return busy; }
 };
 

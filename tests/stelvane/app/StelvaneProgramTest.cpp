@@ -2,13 +2,20 @@
 // wires, and where downloaded descriptions go.
 
 #include "StelvaneProgram.h"
+#include "ActivityQueue.h"
 #include "CAboutDlg.h"
+#include "CBusWorker.h"
 #include "CConfigApp.h"
+#include "CConfigJobs.h"
 #include "CDeviceConfig.h"
+#include "CDeviceInfo.h"
+#include "CDeviceList.h"
 #include "CMainFrame.h"
 #include "CProgramFolders.h"
+#include "CProgressWnd.h"
 #include "ComPortMap.h"
 #include "MessageBoxType.h"
+#include "PortTestSupport.h"
 #include "RegistryStore.h"
 #include "StelvaneCommands.h"
 #include "TestSupport.h"
@@ -16,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
@@ -24,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 #include <set>
 
@@ -57,19 +66,40 @@ struct ShownProgram
     bool started = false;
 };
 
+// The program without the simulator: its files in a fresh folder, a plain
+// text browser in the page column.
+struct PlainProgram
+{
+    QString dir;
+    RegistryStore registry;
+    ComPortMap map;
+    StelvaneProgram program;
+
+    explicit PlainProgram(const QString &name)
+        : dir(testsupport::freshDir(name))
+        , registry(QStringLiteral("stelvane"), dir + "/registry.ini", dir + "/machine.ini")
+        , map(dir + "/comports.ini")
+        , program(setup())
+    {}
+
+    StelvaneProgram::Setup setup()
+    {
+        StelvaneProgram::Setup s;
+        s.registry = &registry;
+        s.programPath = dir + QStringLiteral("/stelvane");
+        s.comPorts = &map;
+        s.htmlView = false;
+        return s;
+    }
+};
+
 } // namespace
 
 TEST(ProgramBuilder, WiresEveryCollaboratorOfTheConfigurationModel)
 {
-    const QString dir = testsupport::freshDir(QStringLiteral("program_builder"));
-    RegistryStore registry(QStringLiteral("stelvane"), dir + "/registry.ini", dir + "/machine.ini");
-    ComPortMap map(dir + "/comports.ini");
-    StelvaneProgram::Setup setup;
-    setup.registry = &registry;
-    setup.programPath = dir + QStringLiteral("/stelvane");
-    setup.comPorts = &map;
-    setup.htmlView = false;
-    StelvaneProgram program(std::move(setup));
+    PlainProgram plain(QStringLiteral("program_builder"));
+    const QString &dir = plain.dir;
+    StelvaneProgram &program = plain.program;
     ASSERT_TRUE(program.Init({QStringLiteral("-c9")}));
     ASSERT_TRUE(program.Start());
     const CDeviceConfig &model = program.model();
@@ -84,6 +114,120 @@ TEST(ProgramBuilder, WiresEveryCollaboratorOfTheConfigurationModel)
               QDir::toNativeSeparators(dir + "/cfg/"));
     EXPECT_EQ(QString::fromStdString(model.descriptionFolders()[1]),
               QDir::toNativeSeparators(dir + "/"));
+    EXPECT_EQ(program.Exit(), 0);
+}
+
+TEST(ProgramBuilder, AFileEntrysIdentityLivesInItsRecord)
+{
+    PlainProgram plain(QStringLiteral("program_identity"));
+    const QString &dir = plain.dir;
+    StelvaneProgram &program = plain.program;
+    ASSERT_TRUE(program.Init({QStringLiteral("-c9")}));
+    ASSERT_TRUE(program.Start());
+    // A loaded file names its description program and identity.
+    const std::string path = (dir + "/saved.defg").toStdString();
+    CfgDevice *view =
+        program.model().fileDeviceProvider()(path, 0x12345678, 0x1111, 0x2222, 0x0102, "TESTDEV");
+    ASSERT_NE(view, nullptr);
+    CDeviceInfo *entry = program.configJobs().recordOf(view);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->GetDescriptionId(), QStringLiteral("TESTDEV"));
+    EXPECT_EQ(entry->m_cfgId, 0x12345678u);
+    // The view is refreshed from the record whenever the model is handed the
+    // device again, and keeps what the file said.
+    view->image.assign(8, 0x5A);
+    CfgDevice *again = program.configJobs().cfgDevice(entry);
+    EXPECT_EQ(again, view);
+    EXPECT_EQ(again->descriptionId, "TESTDEV");
+    EXPECT_EQ(again->configId, 0x12345678u);
+    EXPECT_EQ(again->serialNumber, 0x1111u);
+    EXPECT_EQ(again->image, std::vector<uint8_t>(8, 0x5A)) << "the image lives in the view";
+    EXPECT_EQ(program.Exit(), 0);
+}
+
+TEST(ProgramBuilder, AJobReachesTheWorkerWithItsObjectSourceAndExplicitTarget)
+{
+    PlainProgram plain(QStringLiteral("program_activity"));
+    const QString &dir = plain.dir;
+    StelvaneProgram &program = plain.program;
+    ASSERT_TRUE(program.Init({QStringLiteral("-c9")}));
+    ASSERT_TRUE(program.Start());
+    CDeviceInfo *target = program.devices().AddFile(dir + "/target.defg");
+    CDeviceInfo *source = program.devices().AddFile(dir + "/source.defg");
+    ASSERT_TRUE(target && source);
+    ASSERT_NE(program.devices().GetSelectedDevice(), target) << "the target is not the selection";
+    struct Seen
+    {
+        quint32 value;
+        JobObject *object;
+        CDeviceInfo *record;
+        CDeviceInfo *target;
+    };
+    std::promise<Seen> seen;
+    program.worker().SetJobHandler(
+        CBusWorker::JobBindModel, [&](CBusWorker &w, const JobData &data) {
+            seen.set_value({data.value, data.object.get(), data.record, w.jobRecord()});
+            return 0;
+        });
+    auto object = std::make_shared<JobObject>();
+    ASSERT_TRUE(program.app().QueueActivity(
+        Activity(CBusWorker::JobBindModel, JobData{7, object, source}, target)));
+    auto result = seen.get_future();
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    const Seen s = result.get();
+    EXPECT_EQ(s.value, 7u);
+    EXPECT_EQ(s.object, object.get());
+    EXPECT_EQ(s.record, source);
+    EXPECT_EQ(s.target, target);
+    EXPECT_EQ(program.Exit(), 0);
+}
+
+// A host that takes no connection: -autostart connects to it. The connect
+// shows its status in the progress window after a while, and Esc there ends
+// it at once, leaving the worker free.
+TEST(ProgramBuilder, AnAutostartConnectToASilentHostShowsItsStatusAndEscEndsIt)
+{
+    porttest::FullListener silent;
+    PlainProgram plain(QStringLiteral("program_silent_host"));
+    StelvaneProgram &program = plain.program;
+    ASSERT_TRUE(program.Init({QStringLiteral("-c") + silent.name(), QStringLiteral("-autostart")}));
+    ASSERT_TRUE(program.Start());
+    // The box that follows a failed open is modal: it is read and closed
+    // from inside its own event loop.
+    QStringList boxes;
+    QElapsedTimer sinceEsc;
+    qint64 boxAfterEscMs = -1;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                if (boxAfterEscMs < 0 && sinceEsc.isValid())
+                    boxAfterEscMs = sinceEsc.elapsed();
+                boxes << box->text();
+                box->reject();
+            }
+    });
+    closer.start();
+    program.Show();
+    ASSERT_TRUE(
+        testsupport::spinUntil([&] { return program.frame()->progressWindow() != nullptr; }, 10000))
+        << "the connect's status window";
+    EXPECT_EQ(program.frame()->progressWindow()->text(),
+              QStringLiteral("connecting to  127.0.0.1 : %1").arg(silent.listener.port));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(program.worker().IsBusy()) << "the connect is still under way";
+    sinceEsc.start();
+    QMetaObject::invokeMethod(program.frame()->progressWindow(), "reject");
+    EXPECT_TRUE(testsupport::spinUntil(
+        [&] { return !program.worker().IsBusy() && program.frame()->progressWindow() == nullptr; },
+        5000));
+    EXPECT_LT(sinceEsc.elapsed(), 1000);
+    EXPECT_TRUE(testsupport::spinUntil([&] { return !boxes.isEmpty(); }, 5000));
+    EXPECT_EQ(boxes,
+              QStringList{QStringLiteral("can't open port '%1' at 115200 Bd").arg(silent.name())});
+    EXPECT_GE(boxAfterEscMs, 0);
+    EXPECT_LT(boxAfterEscMs, 1000);
     EXPECT_EQ(program.Exit(), 0);
 }
 

@@ -332,8 +332,8 @@ TEST(DeviceConfig, BlankConfigurationFromADescriptionFileAndItsPage)
     CDeviceConfig model;
     model.SetHtmlWriter(&html);
     CfgDevice entry;
-    model.SetFileDeviceProvider(
-        [&entry](const std::string &, uint32_t, uint32_t, uint16_t, uint16_t) { return &entry; });
+    model.SetFileDeviceProvider([&entry](const std::string &, uint32_t, uint32_t, uint16_t,
+                                         uint16_t, const std::string &) { return &entry; });
     std::vector<int> notes;
     model.SetNotifier([&notes](int code, CfgDevice *) { notes.push_back(code); });
     ModelLockGuard lock(model.lock());
@@ -381,10 +381,11 @@ TEST(DeviceConfig, SavedConfigurationRoundTrip)
     CDeviceConfig loaded;
     CfgDevice entry;
     std::string entryPath;
-    loaded.SetFileDeviceProvider([&](const std::string &p, uint32_t, uint32_t, uint16_t, uint16_t) {
-        entryPath = p;
-        return &entry;
-    });
+    loaded.SetFileDeviceProvider(
+        [&](const std::string &p, uint32_t, uint32_t, uint16_t, uint16_t, const std::string &) {
+            entryPath = p;
+            return &entry;
+        });
     // The file brings its program along.
     ModelLockGuard lock(loaded.lock());
     EXPECT_EQ(loaded.LoadFile(path, 1, {}),
@@ -445,8 +446,8 @@ TEST(DeviceConfig, SavedImageSkipsAreasTheProgramLacks)
 {
     Fixture f;
     CfgDevice entry;
-    f.model.SetFileDeviceProvider(
-        [&entry](const std::string &, uint32_t, uint32_t, uint16_t, uint16_t) { return &entry; });
+    f.model.SetFileDeviceProvider([&entry](const std::string &, uint32_t, uint32_t, uint16_t,
+                                           uint16_t, const std::string &) { return &entry; });
     QByteArray bytes;
     {
         CChunkFile file;
