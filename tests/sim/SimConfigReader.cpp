@@ -243,8 +243,8 @@ bool SimConfigReader::readConcentrator(const QJsonValue &v, const QString &path,
         return fail(path, QStringLiteral("expected an object"));
     const QJsonObject o = v.toObject();
     if (!checkKeys(o, path,
-                   {"burstLength", "resendMs", "intervalMs", "messages", "schemeId",
-                    "readingTime", "filterTime", "activeReaders"}))
+                   {"burstLength", "resendMs", "intervalMs", "messages", "schemeId", "readingTime",
+                    "filterTime", "activeReaders"}))
         return false;
     ConcentratorConfig c;
     qint64 n = 0;
@@ -1141,7 +1141,10 @@ QString SimConfigReader::formatHelp()
     "router"    true: forwards routed commands (0x32, address) to "devices"
     "devices"   the devices behind a router
     "concentrator"  numbered messages: "burstLength" (10), "resendMs" (1000),
-                "intervalMs" (0), "messages": [{"cmd", "err", "data", "number"}]
+                "intervalMs" (0), "messages": [{"cmd", "err", "data", "number"}];
+                its configuration values, read and set through command 9 by
+                index: "schemeId" (0x20460110), "readingTime" (4),
+                "filterTime" (50), "activeReaders" (15)
     "faults"    see below
     "state"     "application" (default), "bootloader" (answers with error
                 0x34) or "invalid" (no valid application: 0x2F)
