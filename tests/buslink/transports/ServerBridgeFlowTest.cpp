@@ -40,6 +40,18 @@ QByteArray volume()
     return bytes;
 }
 
+// Switches the bridge on at a free port; the port.
+quint16 startBridge(BusRig &rig)
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    rig.control.setLocalPort(port);
+    rig.transports.setServerMode(true);
+    return port;
+}
+
 class ServerBridgeFlowTest : public ::testing::Test
 {
 protected:
@@ -62,12 +74,7 @@ protected:
         device->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kPeerBuffer);
         rig.host.open = true;
 
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        const quint16 port = probe.serverPort();
-        probe.close();
-        rig.control.setLocalPort(port);
-        rig.transports.setServerMode(true);
+        const quint16 port = startBridge(rig);
         client = std::make_unique<QTcpSocket>();
         client->setReadBufferSize(kPeerBuffer);
         client->connectToHost(QHostAddress::LocalHost, port);
@@ -173,12 +180,7 @@ TEST(ServerBridgeUdpFlowTest, AClientThatDoesNotReadIsDroppedWhenTheDeviceCannot
     rig.host.open = true;
     ASSERT_FALSE(rig.transports.canPauseReceiving());
 
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    rig.control.setLocalPort(port);
-    rig.transports.setServerMode(true);
+    const quint16 port = startBridge(rig);
     ServerBridge &bridge = rig.transports.bridge();
     QTcpSocket client;
     client.setReadBufferSize(kPeerBuffer);
