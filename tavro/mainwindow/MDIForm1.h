@@ -107,6 +107,7 @@ protected:
 
 private:
     void registerTransponderCommands();
+    void registerPopUpCommands();
     void buildDiagnostics();
     // The panel's visibility by the enabling rules.
     void applyStatusPanel();
