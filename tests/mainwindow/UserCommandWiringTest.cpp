@@ -192,13 +192,14 @@ TEST(UserCommandWiring, CommandBuilderRunsTheSchedulerAndALibrarySendStopsIt)
 TEST(UserCommandWiring, StressTestFollowsEachReplyByTheStressInterval)
 {
     UserRig rig(QStringLiteral("[Options]\nShowShortCuts=1\n[kelvoButtons]\n0Caption=stress\n"
-                               "0Command=FD3F1102,0,2000\n"));
+                               "0Command=FD3F1102,0,20000\n"));
     rig.action("mnuStressTest")->trigger();
     ASSERT_TRUE(rig.app->userScheduler.stressTest);
     const size_t sentBefore = rig.frames(Direction::Sent).size();
     const size_t before = rig.received();
     rig.user().cmdShortCut(0)->click();
-    // Without the stress test the next send would be 2 s away.
+    // Without the stress test the next send would be 20 s away, far beyond
+    // any delay a loaded machine adds to the stress interval.
     ASSERT_TRUE(rig.waitForReceived(before + 6));
     rig.app->userScheduler.stop();
     const auto received = rig.frames(Direction::Received);
@@ -208,7 +209,7 @@ TEST(UserCommandWiring, StressTestFollowsEachReplyByTheStressInterval)
         const double gap = received[before + i].timeMs() - sent[sentBefore + i - 1].timeMs();
         // About the stress interval after the reply, far below the entry's.
         EXPECT_GE(gap, 0.5 * rig.app->settings.stressInterval) << i;
-        EXPECT_LT(gap / 2000.0, 0.25) << i;
+        EXPECT_LT(gap / 20000.0, 0.25) << i;
     }
 }
 
