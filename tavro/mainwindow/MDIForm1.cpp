@@ -17,6 +17,7 @@
 #include "StartSequence.h"
 #include "TavroApp.h"
 #include "WindowKeys.h"
+#include "ZubSettingsWindow.h"
 #include "frmKelvoSettings.h"
 #include "frmPolling.h"
 #include "frmPutTagsIntoAbox.h"
@@ -63,6 +64,7 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
     wireViews();
     // The reader settings window, hidden until a configuration reply shows it.
     frmReaderSettings::attach(app.readerConfiguration, this, &app.windows);
+    buildZubSettings();
     app.parameterFile.services().fileDialog = parameterFileDialog();
     m_app.windows.setMainWindow(this);
 
@@ -126,6 +128,8 @@ MDIForm1::~MDIForm1()
     m_commands->setTagDialogKeys(nullptr);
     m_app.replyWiring.setDiagnostics(nullptr);
     m_diagnostics.reset();
+    m_app.uhfConfiguration.setView(nullptr);
+    m_zubSettings.reset();
     delete m_viewWindows;
     m_app.connectionServices.setUiStateHandlers({}, {});
     m_app.connectionServices.setStatusBar(nullptr);
@@ -135,6 +139,24 @@ MDIForm1::~MDIForm1()
     disconnect(&m_app.connection, nullptr, this, nullptr);
     m_app.windows.setMainWindow(nullptr);
     delete m_splash;
+}
+
+void MDIForm1::buildZubSettings()
+{
+    ZubSettingsWindowServices s;
+    s.uhf = &m_app.uhfConfiguration;
+    s.commands = &m_app.readerCommands;
+    s.sender = &m_app.commandSender;
+    s.file = &m_app.parameterFile;
+    s.ini = &m_app.iniFile;
+    s.windows = &m_app.windows;
+    s.mainWindow = this;
+    s.presenter = m_app.presenter;
+    s.clock = m_app.clock;
+    s.cancel = &m_app.cancel.cancelRequested;
+    s.developerSwitch = &m_app.startFlags.accessLevelSwitch;
+    m_zubSettings = std::make_unique<ZubSettingsWindow>(std::move(s));
+    m_app.uhfConfiguration.setView(m_zubSettings.get());
 }
 
 void MDIForm1::buildDiagnostics()
@@ -150,6 +172,8 @@ void MDIForm1::buildDiagnostics()
     s.identity = &m_app.readerState.identity;
     s.longRange = &m_app.readerState.longRangeStatus;
     s.requestFreeChannels = [this] { m_app.readerCommands.requestFreeChannels(); };
+    s.shortcutKey = [this](QKeyEvent *key) { return m_commands->keyFilter().shortcutKey(key); };
+    s.commandKey = [this](QKeyEvent *key) { return m_commands->keyFilter().commandKey(key); };
     m_diagnostics = std::make_unique<DiagnosticsWindows>(std::move(s));
     m_app.replyWiring.setDiagnostics(m_diagnostics.get());
     // The noise monitor's menu tick and toolbar button follow the window,

@@ -384,6 +384,27 @@ void ReplyWiring::unloadReaderSettings()
     m_app.readerConfiguration.unloadWindow();
 }
 
+void ReplyWiring::unloadWindow(Window window)
+{
+    switch (window) {
+    case Window::ReaderSettings:
+        m_app.readerConfiguration.unloadWindow();
+        break;
+    case Window::UhfSettings:
+        m_app.uhfConfiguration.unloadView();
+        break;
+    case Window::NoiseMonitor:
+        if (m_diagnostics)
+            m_diagnostics->showNoiseMonitor(false);
+        break;
+    case Window::Spectrum:
+    case Window::ReadUhf2:
+    case Window::WriteUhf2:
+        // The program has none of these windows yet.
+        break;
+    }
+}
+
 // ---- Diagnostics windows -------------------------------------------------------
 
 bool ReplyWiring::readerStatusWindowOption() const

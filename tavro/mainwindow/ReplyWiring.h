@@ -104,7 +104,7 @@ public:
     void popUpVersionTip(const QString &modelName) override;
     void updateUiState() override;
     void broadcast(int code) override;
-    void unloadWindow(Window) override {}
+    void unloadWindow(Window window) override;
     void setUhfConfigDevice(qint32 deviceType, qint32 firmwareVersion) override;
     void readerStatusWindowOptionOff() override;
     void applyReaderStatusWindow() override {}
