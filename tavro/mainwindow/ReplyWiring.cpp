@@ -502,6 +502,23 @@ void ReplyWiring::setUhfConfigDevice(qint32 deviceType, qint32 firmwareVersion)
     m_app.uhfConfiguration.setUhfConfigDevice(deviceType, firmwareVersion);
 }
 
+// The concentrator's configuration lives in the application's hob.
+
+void ReplyWiring::setConcentratorFirmware(qint32 firmwareVersion)
+{
+    m_app.hob.setFirmwareVersion(firmwareVersion);
+}
+
+void ReplyWiring::hobConfigReceived(const QByteArray &valueBytes, int position)
+{
+    m_app.hobConfig.hobConfigReceived(valueBytes, position);
+}
+
+void ReplyWiring::requestHobConfiguration()
+{
+    m_app.hobConfig.requestHobConfiguration();
+}
+
 bool ReplyWiring::zubConfigReceived(const QByteArray &data)
 {
     return m_app.uhfConfiguration.zubConfigReceived(data);

@@ -106,6 +106,7 @@ public:
     void broadcast(int code) override;
     void unloadWindow(Window window) override;
     void setUhfConfigDevice(qint32 deviceType, qint32 firmwareVersion) override;
+    void setConcentratorFirmware(qint32 firmwareVersion) override;
     void readerStatusWindowOptionOff() override;
     void applyReaderStatusWindow() override {}
     void readerSettingsShowFilter(bool markModified) override;
@@ -134,7 +135,7 @@ public:
     bool zubConfigReceived(const QByteArray &data) override;
     void showZubSettings() override;
     void showZubPowerTable(const QByteArray &) override {}
-    void hobConfigReceived(const QByteArray &, int) override {}
+    void hobConfigReceived(const QByteArray &valueBytes, int position) override;
     void showReaderConfigFromBytes(const QByteArray &data) override;
     void showReaderConfigFromHexText(const QString &text) override;
     void unloadReaderSettings() override;
@@ -172,7 +173,7 @@ public:
     void startStelvane() override;
     bool showConfigToolMissing() override;
     bool configurationEnable() const override;
-    void requestHobConfiguration() override {}
+    void requestHobConfiguration() override;
     void showBusyInfo(const QString &caption, const QString &status) override;
     void hideBusyInfo() override;
 

@@ -3,6 +3,7 @@
 #include "MDIForm1.h"
 #include "TavroApp.h"
 #include "ViewWindows.h"
+#include "frmHobSettings.h"
 
 void ViewStartHooks::showDataWindow()
 {
@@ -16,4 +17,9 @@ void ViewStartHooks::showBigCounter(bool show)
 {
     m_window.viewWindows()->showBigCounter(show);
     m_app.views.data.setCaption();
+}
+
+void ViewStartHooks::unloadHobSettings()
+{
+    m_window.hobSettings().unload();
 }

@@ -17,6 +17,8 @@ public:
 
     void showDataWindow() override;
     void showBigCounter(bool show) override;
+    // The concentrator settings window goes with the program.
+    void unloadHobSettings() override;
 
 private:
     TavroApp &m_app;

@@ -126,8 +126,9 @@ void ConfigReplies::dispatchParameterReply(const QByteArray &data, int offset, i
         }
         sound(SoundConfiguration);
     } else if (type == modDevProps::TypeConcentrator) {
+        // The index is the message's first data byte; its values follow.
         if (config)
-            config->hobConfigReceived(d, 0);
+            config->hobConfigReceived(d.mid(1), 0);
     } else if (type == modDevProps::TypeSpectrum || type == modDevProps::TypeClosesUhfWindows) {
         // These readers' configuration is not shown here.
     } else if (d.size() > MinConfigBytes) {

@@ -88,6 +88,8 @@ public:
     virtual void unloadWindow(Window window) = 0;
     // The UHF configuration object learns type and firmware.
     virtual void setUhfConfigDevice(qint32 deviceType, qint32 firmwareVersion) = 0;
+    // The concentrator's configuration learns its firmware.
+    virtual void setConcentratorFirmware(qint32 firmwareVersion) = 0;
     // The reader status window option off; show or close the window by it.
     virtual void readerStatusWindowOptionOff() = 0;
     virtual void applyReaderStatusWindow() = 0;

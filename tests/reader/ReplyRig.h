@@ -75,6 +75,10 @@ public:
     {
         calls << QStringLiteral("uhfConfig %1 %2").arg(type, 0, 16).arg(fw, 0, 16);
     }
+    void setConcentratorFirmware(qint32 fw) override
+    {
+        calls << QStringLiteral("hobFirmware %1").arg(fw, 0, 16);
+    }
     void readerStatusWindowOptionOff() override { calls << "statusOptionOff"; }
     void applyReaderStatusWindow() override { calls << "applyStatusWindow"; }
     void readerSettingsShowFilter(bool on) override
