@@ -114,6 +114,7 @@ protected:
 
 private:
     void registerTransponderCommands();
+    void registerPopUpCommands();
     void buildDiagnostics();
     void buildZubSettings();
     // The panel's visibility by the enabling rules.
