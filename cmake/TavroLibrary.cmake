@@ -17,6 +17,10 @@ function(tavro_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 
+set(_tavro_cmake_dir ${CMAKE_CURRENT_LIST_DIR})
+option(TAVRO_TEST_PER_CASE "Register every test case with ctest as a process of its own" OFF)
+set(TAVRO_TEST_GROUP_SIZE 8 CACHE STRING "Most test cases of one suite run in one process")
+
 # A test binary for one source folder: every *.cpp in tests/<folder>, the
 # shared test main, labelled with the folder's name so `ctest -L <folder>`
 # runs just that part. The main creates a QCoreApplication, or a QApplication
@@ -34,10 +38,41 @@ function(tavro_test label)
     set(_main test_main_core)
   endif()
   target_link_libraries(${_name} PRIVATE ${_main} test_common ${ARG_DEPS} GTest::gtest GTest::gmock)
-  gtest_discover_tests(${_name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${label} TIMEOUT 300)
+  # The start of a test binary is paid once per process. A position-independent
+  # executable has each pointer in its data relocated at start (millions with
+  # the sanitizers' tables), a third of its start; a fixed-address one has none.
+  target_link_options(${_name} PRIVATE -no-pie)
+  if(TAVRO_TEST_PER_CASE)
+    gtest_discover_tests(${_name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS ${label} TIMEOUT 300)
+  else()
+    # The cases are listed when ctest starts (a sanitizer build is not run at
+    # build time) and registered in groups by TavroTestGroups.cmake.
+    set(_groups_file "${CMAKE_CURRENT_BINARY_DIR}/${_name}_groups.cmake")
+    set(_script "${_tavro_cmake_dir}/TavroTestGroups.cmake")
+    set(_exe "$<TARGET_FILE:${_name}>")
+    file(GENERATE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${_name}_include.cmake" CONTENT
+"if(EXISTS \"${_exe}\")
+  if(NOT EXISTS \"${_groups_file}\" OR \"${_exe}\" IS_NEWER_THAN \"${_groups_file}\"
+     OR \"${_script}\" IS_NEWER_THAN \"${_groups_file}\")
+    set(TEST_EXECUTABLE \"${_exe}\")
+    set(TEST_WORKING_DIR \"${CMAKE_CURRENT_BINARY_DIR}\")
+    set(TEST_LABEL \"${label}\")
+    set(TEST_TIMEOUT 300)
+    set(TEST_GROUP_SIZE ${TAVRO_TEST_GROUP_SIZE})
+    set(CTEST_FILE \"${_groups_file}\")
+    include(\"${_script}\")
+    tavro_write_test_groups()
+  endif()
+  include(\"${_groups_file}\")
+else()
+  add_test(${_name}_NOT_BUILT ${_name}_NOT_BUILT)
+endif()
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${CMAKE_CURRENT_BINARY_DIR}/${_name}_include.cmake")
+  endif()
 endfunction()
 
 # Adds every direct subfolder that has a CMakeLists.txt. Each folder's

@@ -10,11 +10,16 @@
 class ScopedEnv
 {
 public:
-    ScopedEnv(const char *name, const QByteArray &value)
+    // Leaves the variable as it is until set() or clear().
+    explicit ScopedEnv(const char *name)
         : m_name(name)
     {
         if (qEnvironmentVariableIsSet(name))
             m_before = qgetenv(name);
+    }
+    ScopedEnv(const char *name, const QByteArray &value)
+        : ScopedEnv(name)
+    {
         qputenv(name, value);
     }
     ~ScopedEnv()
@@ -29,6 +34,8 @@ public:
 
     // A new value while the guard lives.
     void set(const QByteArray &value) { qputenv(m_name, value); }
+    // The variable removed while the guard lives.
+    void clear() { qunsetenv(m_name); }
 
 private:
     const char *m_name;

@@ -59,8 +59,11 @@ TEST(FrameLinesTest, SentAndReceivedFramesOfAnExchange)
 
     ReplyRig rig;
     LoggingReplyHost replyHost(log);
-    rig.dispatcher.setServices(
-        {&replyHost, &rig.rig.desk, &rig.parsers, &rig.parsers, &rig.version});
+    rig.dispatcher.setServices({.host = &replyHost,
+                                .statusLine = &rig.rig.desk,
+                                .parsers = &rig.parsers,
+                                .tags = &rig.parsers,
+                                .version = &rig.version});
     rig.dispatcher.attach(rig.rig.dc);
     KelvoComm &dc = rig.rig.dc;
     KelvoComm::Services services = dc.services();

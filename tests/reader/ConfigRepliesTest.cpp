@@ -55,8 +55,11 @@ struct ConfigRig
     explicit ConfigRig(qint32 type)
     {
         r.rig.state.identity.deviceType = type;
-        replies.setServices(
-            {&config, &r.host, &r.rig.desk, [this](int code) { errors << code; }, true});
+        replies.setServices({.config = &config,
+                             .host = &r.host,
+                             .statusLine = &r.rig.desk,
+                             .showErrorCode = [this](int code) { errors << code; },
+                             .traceOn = true});
     }
     QStringList all() const
     {

@@ -287,7 +287,7 @@ TEST(ReaderConfiguration, TheStoredMiscTagsSettingIsTheOneTheRulesAndTheTickRead
     ini.WriteNumber(QStringLiteral("Options"), QStringLiteral("ShowMiscTagsButton"), -1);
     ReaderConfiguration config;
     RecordingView view;
-    config.setServices({nullptr, nullptr, &ini, &view});
+    config.setServices({.ini = &ini, .view = &view});
     config.showKonfigurationsRegister();
     EXPECT_TRUE(config.miscTagsButton());
     EXPECT_TRUE(config.visibility().tagShown[7]);

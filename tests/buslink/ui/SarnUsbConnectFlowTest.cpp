@@ -6,6 +6,7 @@
 #include "CIniFile.h"
 #include "MainConnection.h"
 #include "MainWindowServices.h"
+#include "ScopedRadioList.h"
 #include "Simulator.h"
 #include "TestSupport.h"
 #include "UsbRadioDll.h"
@@ -16,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -40,9 +40,8 @@ TEST(SarnUsbConnectFlowTest, TheOnlyRadioIsConnectedAndCarriesTheVersionRequest)
     kelvosim::Simulator sim(config);
     QString error;
     ASSERT_TRUE(sim.start(&error)) << error.toStdString();
-    const std::string radios = "serial=SIM-7;name=Simulated reader;endpoint=127.0.0.1:" +
-                               std::to_string(sim.link(0)->port());
-    setenv("V7WLIB_RADIOS", radios.c_str(), 1);
+    const ScopedRadioList radios(
+        ScopedRadioList::radio("SIM-7", "Simulated reader", sim.link(0)->port()));
 
     CIniFile ini(testsupport::freshDir(QStringLiteral("usbflow")) + QStringLiteral("/tavro.ini"));
     UsbRadioDll dll;
@@ -88,7 +87,6 @@ TEST(SarnUsbConnectFlowTest, TheOnlyRadioIsConnectedAndCarriesTheVersionRequest)
     connection->closeAllPorts();
     connection.reset();
     sarn.usbDisConnect();
-    unsetenv("V7WLIB_RADIOS");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "frmUsbConnect.h"
 #include "CIniFile.h"
+#include "ScopedRadioList.h"
 #include "ShowHideLog.h"
 #include "TestSupport.h"
 #include "UsbRadioDll.h"
@@ -19,14 +20,13 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include <cstdlib>
-
 namespace {
 
 struct DialogFixture : ::testing::Test
 {
     UsbRadioDll dll;
     modSarn sarn{dll};
+    ScopedRadioList radios;
     CIniFile ini{testsupport::freshDir(QStringLiteral("usbdialog")) + QStringLiteral("/tavro.ini")};
     modUSB usb{ini};
 
@@ -34,18 +34,14 @@ struct DialogFixture : ::testing::Test
     {
         sarn.msgBox = [](const QString &, const QString &, int) { return 1; };
     }
-    ~DialogFixture() override
-    {
-        sarn.usbDisConnect();
-        unsetenv("V7WLIB_RADIOS");
-    }
+    ~DialogFixture() override { sarn.usbDisConnect(); }
 
     void useRadios(const char *list)
     {
         if (list)
-            setenv("V7WLIB_RADIOS", list, 1);
+            radios.set(list);
         else
-            unsetenv("V7WLIB_RADIOS");
+            radios.clear();
         sarn.usbDisConnect(); // the library reads the list again at the next init
     }
 

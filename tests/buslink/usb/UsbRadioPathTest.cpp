@@ -3,6 +3,7 @@
 
 #include "CIniFile.h"
 #include "LoopbackPeer.h"
+#include "ScopedRadioList.h"
 #include "TestFrames.h"
 #include "TestSupport.h"
 #include "UsbConnectChoice.h"
@@ -14,8 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
-
-#include <cstdlib>
 
 namespace {
 
@@ -33,6 +32,7 @@ struct PathFixture : ::testing::Test
 {
     UsbRadioDll dll;
     modSarn sarn{dll};
+    ScopedRadioList radios;
     QStringList boxes;
     QList<QStringList> errorWindows;
     int connectionType = 4;
@@ -50,16 +50,12 @@ struct PathFixture : ::testing::Test
         sarn.connectionType = [this] { return connectionType; };
         sarn.busBaudRate = [this] { return busBaud; };
     }
-    ~PathFixture() override
-    {
-        sarn.usbDisConnect();
-        unsetenv("V7WLIB_RADIOS");
-    }
+    ~PathFixture() override { sarn.usbDisConnect(); }
 
     // A new radio list; the library reads it at the next init.
     void useRadios(const std::string &list)
     {
-        setenv("V7WLIB_RADIOS", list.c_str(), 1);
+        radios.set(list);
         sarn.usbDisConnect();
         ASSERT_TRUE(sarn.usbInit());
     }
@@ -67,9 +63,7 @@ struct PathFixture : ::testing::Test
     static std::string radio(const std::string &serial, uint16_t port,
                              const std::string &extra = {})
     {
-        return "serial=" + serial + ";name=Radio " + serial +
-               ";endpoint=127.0.0.1:" + std::to_string(port) + (extra.empty() ? "" : ";" + extra) +
-               "|";
+        return ScopedRadioList::radio(serial, "Radio " + serial, port, extra) + "|";
     }
 
     // Sends a frame and polls every 50 ms, as the bus control's USB timer
@@ -123,7 +117,7 @@ TEST_F(PathFixture, AVersionRequestGetsThePeersReply)
 
 TEST_F(PathFixture, NoConfigurationMeansNoRadio)
 {
-    unsetenv("V7WLIB_RADIOS");
+    radios.clear();
     sarn.usbDisConnect();
     ASSERT_TRUE(sarn.usbInit());
     EXPECT_EQ(sarn.usbDeviceCount(), 0);

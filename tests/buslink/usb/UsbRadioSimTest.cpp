@@ -3,6 +3,7 @@
 // comes back through the transport's poll every 50 ms.
 
 #include "ReplyFrames.h"
+#include "ScopedRadioList.h"
 #include "Simulator.h"
 #include "TestFrames.h"
 #include "UsbLink.h"
@@ -15,7 +16,6 @@
 
 #include <QTimer>
 
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -34,9 +34,8 @@ TEST(UsbRadioSim, AVersionRequestGetsTheSimulatedReadersReply)
     kelvosim::Simulator sim(config);
     QString error;
     ASSERT_TRUE(sim.start(&error)) << error.toStdString();
-    const std::string radios = "serial=SIM-1;name=Simulated reader;endpoint=127.0.0.1:" +
-                               std::to_string(sim.link(0)->port());
-    setenv("V7WLIB_RADIOS", radios.c_str(), 1);
+    const ScopedRadioList radios(
+        ScopedRadioList::radio("SIM-1", "Simulated reader", sim.link(0)->port()));
 
     UsbRadioDll dll;
     modSarn sarn(dll);
@@ -69,5 +68,4 @@ TEST(UsbRadioSim, AVersionRequestGetsTheSimulatedReadersReply)
     EXPECT_TRUE(boxes.isEmpty());
 
     sarn.usbDisConnect();
-    unsetenv("V7WLIB_RADIOS");
 }

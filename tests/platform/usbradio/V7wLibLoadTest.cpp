@@ -1,4 +1,5 @@
 #include "LoopbackPeer.h"
+#include "ScopedRadioList.h"
 #include "TestSupport.h"
 #include "V7wLib.h"
 #include "V7wLibLocate.h"
@@ -65,7 +66,8 @@ TEST(V7wLibLoad, NoConfigurationMeansNoRadioThenAConfiguredRadioCarriesBytes)
     auto available = entry<V7wLib_IntPtrFn>("V7wLib_NewDataAvailable");
     auto receiveData = entry<V7wLib_ReceiveFn>("V7wLib_ReceiveData");
 
-    unsetenv("V7WLIB_RADIOS");
+    ScopedRadioList radios;
+    radios.clear();
     unsetenv("V7WLIB_CONFIG");
     closeLib();
     init();
@@ -74,9 +76,7 @@ TEST(V7wLibLoad, NoConfigurationMeansNoRadioThenAConfiguredRadioCarriesBytes)
     EXPECT_EQ(count, 0);
 
     LoopbackPeer peer;
-    const std::string list =
-        "serial=E1;name=Echo;endpoint=127.0.0.1:" + std::to_string(peer.port());
-    setenv("V7WLIB_RADIOS", list.c_str(), 1);
+    radios.set(ScopedRadioList::radio("E1", "Echo", peer.port()));
     init();
     ASSERT_EQ(attachedRadios(&count), V7W_OK);
     ASSERT_EQ(count, 1);
@@ -93,5 +93,4 @@ TEST(V7wLibLoad, NoConfigurationMeansNoRadioThenAConfiguredRadioCarriesBytes)
     ASSERT_EQ(receiveData(got, 4), 4);
     EXPECT_EQ(0, std::memcmp(got, bytes, 4));
     closeLib();
-    unsetenv("V7WLIB_RADIOS");
 }

@@ -2,6 +2,7 @@
 #include "CBusLink.h"
 #include "CCommPort.h"
 #include "PortTestSupport.h"
+#include "ScopedRadioList.h"
 
 #include <QThread>
 
@@ -46,10 +47,8 @@ TEST(CUsbRadio, MissingLibraryOrEntryLeavesItUnloaded)
 TEST(CUsbRadio, ResetDetachAndReattachCycle)
 {
     Listener endpoint;
-    qputenv("V7WLIB_RADIOS",
-            QStringLiteral("serial=S1;name=radio;endpoint=127.0.0.1:%1;resetDelay=300")
-                .arg(endpoint.port)
-                .toUtf8());
+    const ScopedRadioList radios(
+        ScopedRadioList::radio("S1", "radio", endpoint.port, "resetDelay=300"));
     {
         CCommPort port;
         ASSERT_TRUE(port.IsUsbRadioLoaded());
@@ -88,7 +87,6 @@ TEST(CUsbRadio, ResetDetachAndReattachCycle)
         EXPECT_EQ(port.ReadByte(), 0x43);
         ::close(peer);
     }
-    qunsetenv("V7WLIB_RADIOS");
 }
 
 } // namespace
