@@ -154,6 +154,9 @@ public:
     bool routerAddressListEnabled() const override;
     void focusRouterAddressList() override;
 
+    // The reader status window and its menu tick follow the option.
+    void applyReaderStatusWindow();
+
 private:
     void readInputs();
     void registerCommands();
@@ -161,7 +164,6 @@ private:
     void registerDisplayOptions();
     void registerToolWindowCommands();
     void applyMonitorWindow();
-    void applyReaderStatusWindow();
     void toggleReaderStatusWindow();
     void bigCounterWindowShowOrHide();
     void applyPollingWindow();
