@@ -17,6 +17,7 @@
 #include "StartSequence.h"
 #include "TavroApp.h"
 #include "WindowKeys.h"
+#include "ZubSettingsWindow.h"
 #include "frmKelvoSettings.h"
 #include "frmPolling.h"
 #include "frmPutTagsIntoAbox.h"
@@ -63,6 +64,7 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
     wireViews();
     // The reader settings window, hidden until a configuration reply shows it.
     frmReaderSettings::attach(app.readerConfiguration, this, &app.windows);
+    buildZubSettings();
     app.parameterFile.services().fileDialog = parameterFileDialog();
     m_app.windows.setMainWindow(this);
 
@@ -131,6 +133,8 @@ MDIForm1::~MDIForm1()
     m_commands->setTagDialogKeys(nullptr);
     m_app.replyWiring.setDiagnostics(nullptr);
     m_diagnostics.reset();
+    m_app.uhfConfiguration.setView(nullptr);
+    m_zubSettings.reset();
     delete m_viewWindows;
     m_app.connectionServices.setUiStateHandlers({}, {});
     m_app.connectionServices.setStatusBar(nullptr);
@@ -187,6 +191,10 @@ void MDIForm1::registerSingleWindows()
              return w && w->isVisible();
          },
          [this] { m_app.readerConfiguration.unloadWindow(); }});
+    // The UHF reader configuration window, loaded by a configuration reply.
+    add(QStringLiteral("frmZubSettings"), {[this] { m_zubSettings->showAndRaise(); },
+                                           [this] { return m_zubSettings->window() != nullptr; },
+                                           [this] { m_zubSettings->unload(); }});
     // The tag capture control window, made on first use; unloading it saves
     // its settings and takes its boxes with it.
     add(QStringLiteral("frmPutTagsIntoAbox"),
@@ -195,6 +203,24 @@ void MDIForm1::registerSingleWindows()
              m_tagCapture->close();
              delete m_tagCapture.data();
          }});
+}
+
+void MDIForm1::buildZubSettings()
+{
+    ZubSettingsWindowServices s;
+    s.uhf = &m_app.uhfConfiguration;
+    s.commands = &m_app.readerCommands;
+    s.sender = &m_app.commandSender;
+    s.file = &m_app.parameterFile;
+    s.ini = &m_app.iniFile;
+    s.windows = &m_app.windows;
+    s.mainWindow = this;
+    s.presenter = m_app.presenter;
+    s.clock = m_app.clock;
+    s.cancel = &m_app.cancel.cancelRequested;
+    s.developerSwitch = &m_app.startFlags.accessLevelSwitch;
+    m_zubSettings = std::make_unique<ZubSettingsWindow>(std::move(s));
+    m_app.uhfConfiguration.setView(m_zubSettings.get());
 }
 
 void MDIForm1::buildDiagnostics()
@@ -210,6 +236,8 @@ void MDIForm1::buildDiagnostics()
     s.identity = &m_app.readerState.identity;
     s.longRange = &m_app.readerState.longRangeStatus;
     s.requestFreeChannels = [this] { m_app.readerCommands.requestFreeChannels(); };
+    s.shortcutKey = [this](QKeyEvent *key) { return m_commands->keyFilter().shortcutKey(key); };
+    s.commandKey = [this](QKeyEvent *key) { return m_commands->keyFilter().commandKey(key); };
     m_diagnostics = std::make_unique<DiagnosticsWindows>(std::move(s));
     m_app.replyWiring.setDiagnostics(m_diagnostics.get());
     // The noise monitor's menu tick and toolbar button follow the window,

@@ -11,6 +11,7 @@
 #include <memory>
 
 class DiagnosticsWindows;
+class ZubSettingsWindow;
 class ReaderStatusPanelWidget;
 class QAction;
 
@@ -84,6 +85,8 @@ public:
     void showTagCapture();
     // The reader status window, the noise monitor and the plot window.
     DiagnosticsWindows &diagnostics() const { return *m_diagnostics; }
+    // The UHF reader configuration window (loaded by a configuration reply).
+    ZubSettingsWindow &zubSettings() const { return *m_zubSettings; }
     // The reader status panel at the bottom (Picture3).
     ReaderStatusPanelWidget *statusPanel() const { return m_statusPanel; }
 
@@ -111,6 +114,7 @@ private:
     void buildDiagnostics();
     // Adds the single windows the main window owns to the window registry.
     void registerSingleWindows();
+    void buildZubSettings();
     // The panel's visibility by the enabling rules.
     void applyStatusPanel();
     void buildMenus();
@@ -148,6 +152,7 @@ private:
     std::unique_ptr<MainQuickSearchHost> m_quickSearchHost;
     std::unique_ptr<BusDevicesWindows> m_busDevicesWindows;
     std::unique_ptr<DiagnosticsWindows> m_diagnostics;
+    std::unique_ptr<ZubSettingsWindow> m_zubSettings;
     ReaderStatusPanelWidget *m_statusPanel = nullptr;
     std::unique_ptr<MainToolWindows> m_toolWindows;
     QPointer<frmPutTagsIntoAbox> m_tagCapture;

@@ -52,6 +52,7 @@ public:
     MainMenuBar &menus() { return *m_menus; }
     MainToolbar &toolbar() { return *m_toolbar; }
     ShortcutKeys &keys() { return m_keys; }
+    MainKeyFilter &keyFilter() { return *m_keyFilter; }
     MainWindowLayout &layout() { return m_layout; }
 
     // Start-up's hooks and the connection side's calls.

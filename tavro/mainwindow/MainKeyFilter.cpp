@@ -1,5 +1,6 @@
 #include "MainKeyFilter.h"
 
+#include "KeyForwarding.h"
 #include "ShortcutKeys.h"
 
 #include <QAbstractSpinBox>
@@ -14,9 +15,7 @@
 
 namespace {
 
-constexpr const char *kForwardProperty = "tavroForwardKeys";
-constexpr int kForwardAll = 2;     // key-down and typed characters
-constexpr int kForwardKeyDown = 1; // key-down only
+constexpr const char *kForwardProperty = keyforwarding::Property;
 
 // Typing into an entry field is text, not a command.
 bool isTextEntry(const QWidget *w)
@@ -51,7 +50,8 @@ MainKeyFilter::~MainKeyFilter()
 void MainKeyFilter::forwardKeys(QWidget *window, bool commandKeys)
 {
     if (window)
-        window->setProperty(kForwardProperty, commandKeys ? kForwardAll : kForwardKeyDown);
+        window->setProperty(kForwardProperty,
+                            commandKeys ? keyforwarding::All : keyforwarding::KeyDown);
 }
 
 qint16 MainKeyFilter::keyCode(int qtKey)
@@ -90,17 +90,18 @@ bool MainKeyFilter::takesKeys(const QWidget *target, bool *commandKeys) const
     // Keys that navigate the menu bar are the menu bar's.
     if (!target || qobject_cast<const QMenuBar *>(target))
         return false;
-    const QWidget *window = target->window();
-    if (window == m_mainWindow) {
-        *commandKeys = !isTextEntry(target);
-        return true;
-    }
     for (const QWidget *w = target; w; w = w->parentWidget()) {
         const int mode = w->property(kForwardProperty).toInt();
+        if (mode == keyforwarding::Own)
+            return false;
         if (mode) {
-            *commandKeys = mode == kForwardAll && !isTextEntry(target);
+            *commandKeys = mode == keyforwarding::All && !isTextEntry(target);
             return true;
         }
+    }
+    if (target->window() == m_mainWindow) {
+        *commandKeys = !isTextEntry(target);
+        return true;
     }
     return false;
 }
@@ -110,14 +111,22 @@ bool MainKeyFilter::handleKey(QWidget *target, QKeyEvent *event)
     bool commandKeys = false;
     if (!takesKeys(target, &commandKeys))
         return false;
+    if (shortcutKey(event))
+        return true;
+    return commandKeys && commandKey(event);
+}
+
+bool MainKeyFilter::shortcutKey(QKeyEvent *event)
+{
     qint16 code = keyCode(event->key());
-    if (code != 0) {
-        m_keys.handleShortcutKey(code, shiftState(event->modifiers()));
-        if (code == 0)
-            return true;
-    }
-    if (!commandKeys)
+    if (code == 0)
         return false;
+    m_keys.handleShortcutKey(code, shiftState(event->modifiers()));
+    return code == 0;
+}
+
+bool MainKeyFilter::commandKey(QKeyEvent *event)
+{
     const QString text = event->text();
     // Only plain characters (Ctrl and Alt combinations are not typed).
     if (text.size() != 1 || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))

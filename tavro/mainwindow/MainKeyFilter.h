@@ -33,6 +33,10 @@ public:
     // Runs both handlers on one key event as the filter does; true when it
     // was consumed.
     bool handleKey(QWidget *target, QKeyEvent *event);
+    // The two handlers apart, for windows that hand over their own keys:
+    // the key-down handler, and the typed-character handler.
+    bool shortcutKey(QKeyEvent *event);
+    bool commandKey(QKeyEvent *event);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

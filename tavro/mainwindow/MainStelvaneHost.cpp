@@ -72,8 +72,9 @@ void MainStelvaneHost::saveStelvaneSettings(const StelvaneSettings &settings)
 
 void MainStelvaneHost::unloadToolWindows()
 {
-    // The FFT, noise monitor, HF diagnosis and UHF windows come with their
-    // own parts; none of them is open in this build.
+    // The configuration program takes over the reader's configuration. (The
+    // FFT and HF diagnosis windows are not in this build.)
+    m_app.uhfConfiguration.unloadView();
 }
 
 bool MainStelvaneHost::pollingWindowOpen() const

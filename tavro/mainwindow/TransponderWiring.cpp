@@ -1,12 +1,15 @@
 #include "TransponderWiring.h"
 
 #include "MainKeyFilter.h"
+#include "ReadWriteDialogChoice.h"
 #include "TagOpSettings.h"
 #include "TavroApp.h"
 #include "frmAFI.h"
 #include "frmLock.h"
 #include "frmRead.h"
+#include "frmReadUHF2.h"
 #include "frmWrite.h"
+#include "frmWriteUHF2.h"
 
 namespace TransponderWiring {
 namespace {
@@ -51,6 +54,46 @@ void runModal(QDialog *dialog, QWidget *mainWindow)
     }
 }
 
+// The UHF dialogs are single: a command while one is open brings it to the
+// front.
+template <class Dialog>
+bool raiseOpen(QWidget *mainWindow)
+{
+    if (!mainWindow)
+        return false;
+    for (Dialog *open : mainWindow->findChildren<Dialog *>(Qt::FindDirectChildrenOnly))
+        if (open->isVisible()) {
+            open->raise();
+            open->activateWindow();
+            return true;
+        }
+    return false;
+}
+
+template <class Dialog>
+void showUhf(TavroApp &app, QWidget *mainWindow, bool modal,
+             const std::function<void()> &asciiOptionSaved)
+{
+    if (raiseOpen<Dialog>(mainWindow))
+        return;
+    auto *dialog = withShortcuts(new Dialog(services(app, asciiOptionSaved), mainWindow));
+    if (modal) {
+        runModal(dialog, mainWindow);
+        return;
+    }
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+}
+
+// The UHF dialogs serve a UHF reader; the bus dialogs every other reader
+// until the ASCII-protocol dialogs exist.
+bool uhfReader(const TavroApp &app)
+{
+    return transponder::readWriteDialogs(app.readerState.identity.deviceType,
+                                         app.readerState.busMode) ==
+           transponder::ReadWriteDialogs::Uhf;
+}
+
 } // namespace
 
 TransponderServices services(TavroApp &app, std::function<void()> asciiOptionSaved)
@@ -71,6 +114,7 @@ TransponderServices services(TavroApp &app, std::function<void()> asciiOptionSav
     s.storeTagOpSettings = [&app](TagDialog dialog, const transponder::TagOpSettings &t) {
         mainRecord(app, dialog) = t;
     };
+    s.tagOps = &app.settings.tagOps;
     s.serialNumbers = [&app] {
         QList<SerialNumberEntry> list;
         const SerialNumberLists &lists = app.serialNumberLists;
@@ -112,6 +156,8 @@ TransponderServices services(TavroApp &app, std::function<void()> asciiOptionSav
 void showReadWindow(TavroApp &app, QWidget *mainWindow,
                     const std::function<void()> &asciiOptionSaved)
 {
+    if (uhfReader(app))
+        return showUhf<frmReadUHF2>(app, mainWindow, false, asciiOptionSaved);
     auto *dialog = withShortcuts(new frmRead(services(app, asciiOptionSaved), mainWindow));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
@@ -120,6 +166,8 @@ void showReadWindow(TavroApp &app, QWidget *mainWindow,
 void showWriteWindow(TavroApp &app, QWidget *mainWindow,
                      const std::function<void()> &asciiOptionSaved)
 {
+    if (uhfReader(app))
+        return showUhf<frmWriteUHF2>(app, mainWindow, false, asciiOptionSaved);
     auto *dialog = withShortcuts(new frmWrite(services(app, asciiOptionSaved), mainWindow));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
@@ -128,12 +176,16 @@ void showWriteWindow(TavroApp &app, QWidget *mainWindow,
 void showReadWindowModal(TavroApp &app, QWidget *mainWindow,
                          const std::function<void()> &asciiOptionSaved)
 {
+    if (uhfReader(app))
+        return showUhf<frmReadUHF2>(app, mainWindow, true, asciiOptionSaved);
     runModal(withShortcuts(new frmRead(services(app, asciiOptionSaved), mainWindow)), mainWindow);
 }
 
 void showWriteWindowModal(TavroApp &app, QWidget *mainWindow,
                           const std::function<void()> &asciiOptionSaved)
 {
+    if (uhfReader(app))
+        return showUhf<frmWriteUHF2>(app, mainWindow, true, asciiOptionSaved);
     runModal(withShortcuts(new frmWrite(services(app, asciiOptionSaved), mainWindow)), mainWindow);
 }
 

@@ -14,8 +14,10 @@ namespace TransponderWiring {
 // option (the main window ticks its menu items).
 TransponderServices services(TavroApp &app, std::function<void()> asciiOptionSaved = {});
 
-// "&Read..." and "&Write...": the HF dialogs beside the main window, which
-// stays usable.
+// "&Read..." and "&Write...": the dialogs of the connected reader's kind
+// (the UHF dialogs for a UHF reader, else the HF bus dialogs) beside the
+// main window, which stays usable. A UHF dialog is single: while it is open
+// the command brings it to the front.
 void showReadWindow(TavroApp &app, QWidget *mainWindow,
                     const std::function<void()> &asciiOptionSaved = {});
 void showWriteWindow(TavroApp &app, QWidget *mainWindow,

@@ -30,7 +30,9 @@ public:
     // The window; null for none (the image is then filled and not shown).
     void setView(ZubSettingsView *view) { m_view = view ? view : &m_noView; }
     ZubSettingsView &view() const { return *m_view; }
-    const ZubSettingsWindowNotBuilt &windowStandIn() const { return m_noView; }
+    const ZubSettingsNoWindow &noWindow() const { return m_noView; }
+    // The main window unloads the configuration window.
+    void unloadView() { m_view->unload(); }
 
     // The configuration reply (area 2), the data after the area byte: true
     // when it held the whole image of the current layout.
@@ -53,6 +55,6 @@ public:
 private:
     CZub m_zub;
     CommandSender &m_sender;
-    ZubSettingsWindowNotBuilt m_noView;
+    ZubSettingsNoWindow m_noView;
     ZubSettingsView *m_view = &m_noView;
 };

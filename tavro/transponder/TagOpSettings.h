@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -58,6 +59,12 @@ struct TagOpSettingsSet
     TagOpSettings afiSettings;
     UhfTagSettings uhfReadSettings;
     UhfTagSettings uhfWriteSettings;
+    // Not stored: whether the UHF dialogs last used the access password
+    // (never the password itself), and the bytes of the last UHF write,
+    // shown again when the write dialog opens.
+    bool uhfReadWithPassword = false;
+    bool uhfWriteWithPassword = false;
+    QByteArray uhfWriteData;
     // [Options] "ShowTagFunctionsAscii": tag-function replies also as text.
     bool showTagFunctionsAscii = true;
     // [Gen2Personalisation] "EpcInputAscii": the personalisation job takes

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QTest>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -128,6 +129,26 @@ TEST(DiagnosticsEndToEnd, StatusWindowAndPanelShowTheStatus)
     ASSERT_TRUE(p.waitFor([&] { return panel->valueLabel(4)->text().isEmpty(); }));
     EXPECT_GE(shown.elapsed(), 1500);
     EXPECT_TRUE(panel->valueLabel(2)->text().isEmpty());
+
+    // Keys typed into the status text are the program's one-key commands,
+    // each run once: "D" asks for the status again.
+    const int before = statusRequests(*p.sim);
+    w->text()->setFocus();
+    QTest::keyClick(w->text(), Qt::Key_D);
+    ASSERT_TRUE(p.waitFor([&] { return statusRequests(*p.sim) > before; }));
+    // A version request behind it: once it is heard, every frame of the
+    // "D" has been too.
+    const auto versionRequests = [&] {
+        int n = 0;
+        for (const RecordEntry &e : p.sim->recorder().frames(RecordEntry::Direction::Received))
+            if (e.frame.size() > 3 && quint8(e.frame.at(3)) == 2)
+                ++n;
+        return n;
+    };
+    const int versions = versionRequests();
+    QTest::keyClick(w->text(), Qt::Key_V);
+    ASSERT_TRUE(p.waitFor([&] { return versionRequests() > versions; }));
+    EXPECT_EQ(statusRequests(*p.sim), before + 1);
 
     // The menu item again unloads the window.
     commands.commands.run(QStringLiteral("mnuReaderStatusWindow"));

@@ -24,10 +24,11 @@ class ProgramRig
 {
 public:
     // `clock`: the time source of the program's waits (none: the steady
-    // clock).
+    // clock); `extraArguments`: more of the command line.
     ProgramRig(const kelvosim::DeviceConfig &reader, kelvosim::LinkKind kind,
                const QString &iniText = QString(),
-               const QString &scratch = QStringLiteral("program"), const WaitClock *clock = nullptr)
+               const QString &scratch = QStringLiteral("program"), const WaitClock *clock = nullptr,
+               const QString &extraArguments = QString())
     {
         kelvosim::SimConfig config;
         config.devices.push_back(reader);
@@ -56,6 +57,8 @@ public:
             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(iniText.toLatin1());
         }
+        if (!extraArguments.isEmpty())
+            line += QLatin1Char(' ') + extraArguments;
         TavroProgram::Options options;
         options.commandLine = CommandLine(line);
         options.fileVersionText = QStringLiteral("1.0.0.0");

@@ -2,7 +2,7 @@
 // AFI) and the reader settings window's F3/F4, in the whole program against
 // the simulated reader: what the simulator receives is checked byte for byte.
 
-#include "ProgramRig.h"
+#include "TransponderDialogRig.h"
 
 #include "MainCommands.h"
 #include "MainMenuBar.h"
@@ -90,92 +90,6 @@ DeviceConfig desktopProgrammer()
     card.memory = QByteArray(64 * 16, '\0');
     d.tags.push_back(card);
     return d;
-}
-
-class DialogRig : public ProgramRig
-{
-public:
-    DialogRig(const DeviceConfig &device, const QString &iniText = QString())
-        : ProgramRig(device, LinkKind::TcpServer, iniText, QStringLiteral("transponder"))
-    {
-        start();
-        EXPECT_TRUE(waitFor([&] {
-            return app->readerState.identity.deviceType == device.deviceType;
-        })) << boxes.join('\n').toStdString();
-        mark();
-    }
-
-    // Frames received from here on count.
-    void mark() { m_seen = sim->recorder().frames(RecordEntry::Direction::Received).size(); }
-
-    // "command: data" of the frames received since the mark.
-    QStringList received() const
-    {
-        QStringList out;
-        const auto frames = sim->recorder().frames(RecordEntry::Direction::Received);
-        for (size_t i = m_seen; i < frames.size(); ++i) {
-            const QByteArray f = frames[i].frame;
-            if (f.size() < 7)
-                continue;
-            out << QStringLiteral("%1: %2")
-                       .arg(quint8(f[3]))
-                       .arg(QString::fromLatin1(f.mid(4, f.size() - 7).toHex(' ')));
-        }
-        return out;
-    }
-
-    QAction *action(const char *name) const
-    {
-        return window->commands().menus().action(QLatin1String(name));
-    }
-
-    template <class Dialog>
-    Dialog *openDialog(const char *item)
-    {
-        QAction *a = action(item);
-        EXPECT_TRUE(a && a->isEnabled()) << item;
-        if (!a)
-            return nullptr;
-        a->trigger();
-        Dialog *found = nullptr;
-        waitFor([&] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *d = qobject_cast<Dialog *>(w); d && d->isVisible())
-                    found = d;
-            return found != nullptr;
-        });
-        return found;
-    }
-
-    // Runs the menu item of a modal dialog; `drive` works the dialog while
-    // it waits in its own loop.
-    template <class Dialog>
-    void runModal(const char *item, const std::function<void(Dialog *)> &drive)
-    {
-        bool driven = false;
-        QTimer::singleShot(0, [&] {
-            auto *d = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-            EXPECT_NE(d, nullptr);
-            if (d) {
-                driven = true;
-                drive(d);
-                if (d->isVisible())
-                    d->reject();
-            }
-        });
-        QAction *a = action(item);
-        ASSERT_TRUE(a && a->isEnabled()) << item;
-        a->trigger();
-        EXPECT_TRUE(driven);
-    }
-
-private:
-    size_t m_seen = 0;
-};
-
-QString hexList(const QString &compact)
-{
-    return QString::fromLatin1(QByteArray::fromHex(compact.toLatin1()).toHex(' '));
 }
 
 TEST(TransponderDialogs, WriteSendsBlocksPaddedInFrontAndKeepsTheText)
@@ -404,16 +318,8 @@ TEST(TransponderDialogs, SilentReaderEndsEachWaitAndTheDialogStaysUsable)
     });
     p.app->serialNumberLists.lbSerialNumbers = {MifareSerial};
     // The reader-error window is modal: note its text and close it.
-    QStringList shown;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *m = qobject_cast<frmMessage *>(w); m && m->isVisible()) {
-                shown << m->windowTitle() + " | " + m->message();
-                m->accept();
-            }
-    });
-    closer.start(20);
+    ReaderMessages messages;
+    QStringList &shown = messages.shown;
 
     auto *r = p.openDialog<frmRead>("mnuread");
     ASSERT_NE(r, nullptr);

@@ -6,6 +6,7 @@
 #include "ProgramRig.h"
 #include "RecordEntry.h"
 #include "UhfSimReader.h"
+#include "ZubSettingsWindow.h"
 #include "frmMessage.h"
 #include "modZub.h"
 
@@ -78,9 +79,8 @@ TEST(UhfConfigEndToEnd, GetFillsTheImageAndSetSendsItAtEachLayout)
         ASSERT_TRUE(p.waitFor([&] { return zub.image() == pattern(c.length); }))
             << zub.image().toHex().toStdString() << " after " << traffic(p);
         EXPECT_TRUE(received(p, QByteArray("\x02\x41", 2)));
-        // The whole image reached the window's place (the stand-in while the
-        // window is missing).
-        EXPECT_GT(uhf.windowStandIn().imagesOffered(), 0);
+        // The whole image loaded the configuration window.
+        ASSERT_TRUE(p.waitFor([&] { return p.window->zubSettings().window() != nullptr; }));
 
         // An edit through the properties, then SET: 9 [02 38] and the image.
         zub.setTagType(CZub::TagEpcGen2Written);

@@ -267,6 +267,18 @@ SimReply writeGen2Blocks(const SimCommand &command, TagState &t, int first, int 
     return reply(command, 0, name);
 }
 
+// The tag a read or write addresses: by its serial number, or the first tag
+// in the field when the request carries none or zeros only (an empty
+// serial-number box of the UHF dialogs).
+TagState *addressedTag(SimDevice &device, const QByteArray &serial, quint8 type)
+{
+    if (serial.count('\0') == serial.size()) {
+        const auto here = device.presentTags();
+        return here.empty() ? nullptr : here.front();
+    }
+    return device.findTag(serial, type);
+}
+
 } // namespace
 
 namespace tagrecords {
@@ -367,14 +379,7 @@ std::optional<SimReply> readTag(SimDevice &device, const SimCommand &command)
     const quint8 type = at(d, 1);
     const int first = at(d, 2);
     const QByteArray serial = d.mid(3);
-    // A request without a serial number reads the first tag in the field.
-    TagState *t = nullptr;
-    if (serial.isEmpty()) {
-        const auto here = device.presentTags();
-        t = here.empty() ? nullptr : here.front();
-    } else {
-        t = device.findTag(serial, type);
-    }
+    TagState *t = addressedTag(device, serial, type);
     if (!t)
         return reply(command, tagerror::ReadFailure, tagName(type, serial));
     if (t->config.type == tagtype::Gen2)
@@ -408,7 +413,7 @@ std::optional<SimReply> writeTag(SimDevice &device, const SimCommand &command)
     const qsizetype serialBytes = d.size() - 4 >= dataBytes ? d.size() - 4 - dataBytes : 0;
     const QByteArray serial = d.mid(4, serialBytes);
     const QByteArray data = d.mid(4 + serialBytes);
-    TagState *t = device.findTag(serial, type);
+    TagState *t = addressedTag(device, serial, type);
     if (!t)
         return reply(command, tagerror::WriteFailed, tagName(type, serial));
     if (t->config.type == tagtype::Gen2)

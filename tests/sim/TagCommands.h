@@ -55,7 +55,9 @@ std::optional<SimReply> inventory(SimDevice &device, const SimCommand &command);
 // record and the block-data record. Unknown tag: 131 "read failure" with
 // [tag type, serial length, serial]; blocks out of range: "invalid address".
 // On a Gen2 tag the blocks are Gen2 words numbered bank * 64 + word (2-byte
-// block records); a read-locked password fails with "read failure".
+// block records); a read-locked password fails with "read failure". A
+// serial number of zero bytes only (or none) addresses the first tag in the
+// field, in 131 and 132 alike.
 std::optional<SimReply> readTag(SimDevice &device, const SimCommand &command);
 // 132 [count, tag type, first block, block size, serial, data]: reply 132
 // [tag type, serial length, serial]; a locked block or an unknown tag:

@@ -7,6 +7,7 @@
 #include "DiagnosticsReports.h"
 #include "DiagnosticsText.h"
 #include "GCommonDialog.h"
+#include "KeyForwarding.h"
 #include "LongRangeStatusRecord.h"
 #include "ZubMeasurementRecord.h"
 #include "mox.h"
@@ -33,6 +34,9 @@ frmDiagnostics::frmDiagnostics(Services services, QWidget *parent)
     m_text->setContextMenuPolicy(Qt::NoContextMenu);
     m_text->installEventFilter(this);
     m_text->viewport()->installEventFilter(this);
+    // The text hands its keys to the program's handlers itself.
+    if (m_services.shortcutKey || m_services.commandKey)
+        m_text->setProperty(keyforwarding::Property, keyforwarding::Own);
     m_writer.init(m_text);
     QFont fixed(QStringLiteral("Courier New"));
     fixed.setStyleHint(QFont::Monospace);

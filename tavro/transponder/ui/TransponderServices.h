@@ -56,6 +56,9 @@ struct TransponderServices
     // A dialog's record: read when the dialog loads, stored on Send.
     std::function<transponder::TagOpSettings(TagDialog)> tagOpSettings;
     std::function<void(TagDialog, const transponder::TagOpSettings &)> storeTagOpSettings;
+    // The program's tag-operation settings: the UHF dialogs keep their
+    // records and run-time state there.
+    transponder::TagOpSettingsSet *tagOps = nullptr;
     std::function<QList<SerialNumberEntry>()> serialNumbers;
     // The main window's history of written data texts, newest first.
     std::function<QStringList()> progData;

@@ -1,0 +1,133 @@
+#pragma once
+
+// The whole program against one simulated reader, with what the transponder
+// dialogs' tests need: the frames the reader received, the menu items, and
+// the dialogs they open (modeless or modal).
+
+#include "MainCommands.h"
+#include "MainMenuBar.h"
+#include "ProgramRig.h"
+#include "frmMessage.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+class DialogRig : public ProgramRig
+{
+public:
+    DialogRig(const kelvosim::DeviceConfig &device, const QString &iniText = QString(),
+              const QString &scratch = QStringLiteral("transponder"),
+              const WaitClock *clock = nullptr)
+        : ProgramRig(device, kelvosim::LinkKind::TcpServer, iniText, scratch, clock)
+    {
+        start();
+        EXPECT_TRUE(waitFor([&] {
+            return app->readerState.identity.deviceType == device.deviceType;
+        })) << boxes.join('\n').toStdString();
+        mark();
+    }
+
+    // Frames received from here on count.
+    void mark()
+    {
+        m_seen = sim->recorder().frames(kelvosim::RecordEntry::Direction::Received).size();
+    }
+
+    // "command: data" of the frames received since the mark.
+    QStringList received() const
+    {
+        QStringList out;
+        const auto frames = sim->recorder().frames(kelvosim::RecordEntry::Direction::Received);
+        for (size_t i = m_seen; i < frames.size(); ++i) {
+            const QByteArray f = frames[i].frame;
+            if (f.size() < 7)
+                continue;
+            out << QStringLiteral("%1: %2")
+                       .arg(quint8(f[3]))
+                       .arg(QString::fromLatin1(f.mid(4, f.size() - 7).toHex(' ')));
+        }
+        return out;
+    }
+
+    QAction *action(const char *name) const
+    {
+        return window->commands().menus().action(QLatin1String(name));
+    }
+
+    template <class Dialog>
+    Dialog *openDialog(const char *item)
+    {
+        QAction *a = action(item);
+        EXPECT_TRUE(a && a->isEnabled()) << item;
+        if (!a)
+            return nullptr;
+        a->trigger();
+        Dialog *found = nullptr;
+        waitFor([&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<Dialog *>(w); d && d->isVisible())
+                    found = d;
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    // Runs the menu item of a modal dialog; `drive` works the dialog while
+    // it waits in its own loop.
+    template <class Dialog>
+    void runModal(const char *item, const std::function<void(Dialog *)> &drive)
+    {
+        bool driven = false;
+        QTimer::singleShot(0, [&] {
+            auto *d = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+            EXPECT_NE(d, nullptr);
+            if (d) {
+                driven = true;
+                drive(d);
+                if (d->isVisible())
+                    d->reject();
+            }
+        });
+        QAction *a = action(item);
+        ASSERT_TRUE(a && a->isEnabled()) << item;
+        a->trigger();
+        EXPECT_TRUE(driven);
+    }
+
+private:
+    size_t m_seen = 0;
+};
+
+inline QString hexList(const QString &compact)
+{
+    return QString::fromLatin1(QByteArray::fromHex(compact.toLatin1()).toHex(' '));
+}
+
+// Notes the text of every reader message window that opens (they are modal)
+// and closes it.
+class ReaderMessages
+{
+public:
+    ReaderMessages()
+    {
+        QObject::connect(&m_closer, &QTimer::timeout, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *m = qobject_cast<frmMessage *>(w); m && m->isVisible()) {
+                    shown << m->windowTitle() + " | " + m->message();
+                    m->accept();
+                }
+        });
+        m_closer.start(20);
+    }
+
+    QStringList shown;
+
+private:
+    QTimer m_closer;
+};
