@@ -105,7 +105,9 @@ void BM_PortStream(benchmark::State &state)
             }
             peerReceived = received;
             peerWrong = wrong;
-            peerSent = sent - quint64(pending);
+            // `sent` counts only what reached the line; the rest of a chunk
+            // still pending was never written.
+            peerSent = sent;
         });
 
         // The worker's side: sends the pattern, reads and checks everything.

@@ -6,7 +6,6 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QStyle>
 
 CAboutDlg::CAboutDlg(const QString &programPath, QWidget *parent)
     : QDialog(parent)
@@ -23,10 +22,12 @@ CAboutDlg::CAboutDlg(const QString &programPath, QWidget *parent)
     setWindowTitle(QStringLiteral("About Stelvane"));
     m_line1->setObjectName(QStringLiteral("line1"));
     m_line2->setObjectName(QStringLiteral("line2"));
+    // The program's icon (its main frame's, which the box inherits).
     auto *icon = new QLabel(this);
-    icon->setPixmap(windowIcon().isNull()
-                        ? style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32)
-                        : windowIcon().pixmap(32));
+    icon->setObjectName(QStringLiteral("icon"));
+    icon->setPixmap(windowIcon().pixmap(IconSize));
+    // The legal notice and the company may be long: the line wraps.
+    m_line2->setWordWrap(true);
     auto *summary = new QLabel(commandLineSummary(), this);
     summary->setObjectName(QStringLiteral("summary"));
     summary->setTextFormat(Qt::PlainText);
@@ -40,6 +41,8 @@ CAboutDlg::CAboutDlg(const QString &programPath, QWidget *parent)
     layout->addWidget(m_line2, 1, 1);
     layout->addWidget(summary, 2, 0, 1, 2);
     layout->addWidget(buttons, 3, 0, 1, 2, Qt::AlignLeft);
+    layout->setColumnStretch(1, 1);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
 }
 
 QString CAboutDlg::commandLineSummary()

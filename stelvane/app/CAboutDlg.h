@@ -11,6 +11,8 @@ class CAboutDlg : public QDialog
     Q_OBJECT
 
 public:
+    static constexpr int IconSize = 32;
+
     explicit CAboutDlg(const QString &programPath = QString(), QWidget *parent = nullptr);
 
     // Fills the two lines and runs the box modally.

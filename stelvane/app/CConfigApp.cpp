@@ -1,6 +1,7 @@
 #include "CConfigApp.h"
 
 #include "AddressStrings.h"
+#include "CDeviceConfig.h"
 #include "CDeviceList.h"
 #include "CNotifyPoster.h"
 #include "WorkerHost.h"
@@ -15,6 +16,7 @@
 
 #include <cstdio>
 #include <iterator>
+#include <optional>
 
 using namespace stelvanecmd;
 
@@ -365,23 +367,53 @@ bool CConfigApp::OnServiceMode()
     if (m_serviceModeDialog(&selector, &password)) {
         m_options.m_strServiceSelector = selector;
         m_options.m_strServicePassword = password;
-        // Handing the key to the configuration model comes with the model.
-        PostNotify(NotifyServiceMode, 0);
+        ApplyServiceMode();
     }
     return true;
 }
 
+void CConfigApp::ApplyServiceMode()
+{
+    std::optional<ModelLockGuard> lock;
+    int state = CDeviceConfig::NoDevice;
+    if (m_model) {
+        lock.emplace(m_model->lock());
+        m_model->SetServiceKey(m_options.m_strServiceSelector.toStdString(),
+                               m_options.m_strServicePassword.toStdString());
+        state = m_model->DeviceState();
+    }
+    PostNotify(NotifyServiceMode, 0);
+    if ((state == CDeviceConfig::Offline || state == CDeviceConfig::Online) &&
+        !currentSelection().isFileEntry)
+        PostNotify(NotifyRebuildPage, 0);
+}
+
 bool CConfigApp::StartActivity(int job, quint32 data)
 {
-    if (m_worker && m_worker->queueAndStart(job, data))
+    return StartActivity(Activity(job, data));
+}
+
+bool CConfigApp::QueueActivity(int job, quint32 data)
+{
+    return QueueActivity(Activity(job, data));
+}
+
+bool CConfigApp::StartActivity(const Activity &activity)
+{
+    if (m_worker && m_worker->queueAndStart(activity))
         return true;
     DoMessageBox(QLatin1String(kJobRefused));
     return false;
 }
 
-bool CConfigApp::QueueActivity(int job, quint32 data)
+bool CConfigApp::QueueActivity(const Activity &activity)
 {
-    return m_worker && m_worker->queueAndStartIfIdle(job, data);
+    return m_worker && m_worker->queueAndStartIfIdle(activity);
+}
+
+bool CConfigApp::CancelActivity()
+{
+    return m_worker && m_worker->queueAndStart(JobCancel, 0);
 }
 
 QString CConfigApp::documentFilter(bool documentExists) const
@@ -509,7 +541,7 @@ bool CConfigApp::commandBuilt(int id, const Services &services)
     case ReprogramBaudrate:
         return services.worker && services.baudDialog;
     case OpenWebInterface:
-        return services.webInterface;
+        return services.htmlView;
     case CopyConfiguration:
         return services.copyPages;
     case PortSetup:
@@ -528,6 +560,21 @@ bool CConfigApp::commandBuilt(int id, const Services &services)
     default:
         return true;
     }
+}
+
+QString CConfigApp::webInterfaceUrl() const
+{
+    CDeviceList *list = attachedList();
+    if (!list)
+        return QString();
+    list->Lock();
+    const CDeviceInfo *node = list->GetSelectedDevice();
+    const QString address =
+        node ? addressstrings::SkipAddressPrefixes(node->GetPortName()) : QString();
+    list->Unlock();
+    if (!addressstrings::IsHostPort(address))
+        return QString();
+    return QStringLiteral("http://") + address.section(QLatin1Char(':'), 0, 0);
 }
 
 CConfigApp::CommandState CConfigApp::commandState(int id) const
@@ -565,6 +612,13 @@ bool CConfigApp::OnCommand(int id)
     case CopyConfiguration:
         PostNotify(NotifyCopyConfiguration, 0);
         break;
+    case OpenWebInterface: {
+        // The device's web interface at the host of its network address.
+        const QString url = webInterfaceUrl();
+        if (frame && !url.isEmpty())
+            frame->showCookieTestPage(url);
+        break;
+    }
     case RewriteSame:
         m_options.m_bRewriteSame = !m_options.m_bRewriteSame;
         break;

@@ -12,7 +12,9 @@
 #include <memory>
 #include <mutex>
 
+struct Activity;
 class ActivityQueue;
+class CDeviceConfig;
 class CDeviceInfo;
 class CDeviceList;
 class CNotifyPoster;
@@ -52,7 +54,6 @@ public:
         bool baudDialog = false;
         bool portSetupDialog = false;
         bool htmlView = false;
-        bool webInterface = false; // the cookie test page of "Open &WebInterface"
         bool document = false;
         bool serviceModeDialog = false;
         bool copyPages = false;
@@ -87,6 +88,7 @@ public:
         JobBaudRate = 5,
         JobAddress = 6,
         JobReset = 7,
+        JobCancel = 1,
         JobShowVersion = 4,
         JobBusSearch = 16,
         JobTcpSearch = 17,
@@ -101,6 +103,7 @@ public:
         NotifyFound = 0x9007,
         NotifySearchEnded = 0x9010,
         NotifySearchStarted = 0x9008,
+        NotifyRebuildPage = 0x900B,
         NotifyServiceMode = 0x9012,
         NotifyCopyConfiguration = 0x9013,
     };
@@ -173,6 +176,12 @@ public:
 
     // Ctrl+Shift+P / Ctrl+Shift+S: true when the service-mode dialog opened.
     bool OnServiceMode();
+    // The selector and password to the configuration model (under its
+    // lock), then 0x9012 and, with a configuration shown for a device,
+    // 0x900B (the page is rebuilt at the new level).
+    void ApplyServiceMode();
+    // The configuration model the service key goes to.
+    void setConfigModel(CDeviceConfig *model) { m_model = model; }
     // The service-mode dialog (set when it exists): true on OK.
     void setServiceModeDialog(std::function<bool(QString *selector, QString *password)> dialog)
     {
@@ -187,8 +196,12 @@ public:
         m_worker = worker;
         m_services.worker = worker != nullptr;
     }
+    bool StartActivity(const Activity &activity);
+    bool QueueActivity(const Activity &activity);
     bool StartActivity(int job, quint32 data);
     bool QueueActivity(int job, quint32 data);
+    // Job 1: the running job is asked to end (when the HTML view goes).
+    bool CancelActivity();
 
     // The device list (ports, devices, files, selection, connection) and the
     // worker's status line, once they exist. With a list the connection
@@ -223,6 +236,9 @@ public:
     static CommandState commandRule(int id, const SelectionInfo &selection,
                                     const CAppCommandLineInfo &options, int reloadMode,
                                     const Services &services);
+    // "http://" and the host of the selected device's network address;
+    // empty when the selection has none.
+    QString webInterfaceUrl() const;
     // Carries out a command; false when it is disabled.
     bool OnCommand(int id);
 
@@ -259,6 +275,7 @@ private:
 
     RegistryStore &m_registry;
     ActivityQueue *m_worker = nullptr;
+    CDeviceConfig *m_model = nullptr;
     std::unique_ptr<CDeviceList> m_ownList;
     CDeviceList *m_deviceList = nullptr;
     CNotifyPoster *m_statusLine = nullptr;

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
@@ -28,6 +29,7 @@ namespace {
 
 const char kAppCaption[] = "Stelvane";
 const char kWindowTitle[] = "Kelvo Stelvane";
+const char kReloadCaption[] = "Modified file reload offer";
 // The prompt of a command this version does not have yet.
 const char kNotAvailableTip[] = "Not available in this version yet";
 const char kPromptProperty[] = "stelvanePrompt";
@@ -85,6 +87,7 @@ CMainFrame::CMainFrame(CConfigApp &app, PageParts pages, QWidget *parent)
     , m_app(app)
 {
     setWindowTitle(QLatin1String(kWindowTitle));
+    setWindowIcon(programIcon());
     resize(1000, 700);
     buildMenus();
     buildClient(pages);
@@ -112,8 +115,34 @@ CMainFrame::CMainFrame(CConfigApp &app, PageParts pages, QWidget *parent)
         if (automatic)
             autoStart = {m_app.m_options.m_nBusAddress, m_app.m_options.m_strPort.toStdString(),
                          m_app.m_options.m_nBaudRate};
-        m_htmlView->ShowStartupPage(pages.startupReport, automatic ? &autoStart : nullptr);
+        m_htmlView->ShowStartupPage(pages.startupReport, automatic ? &autoStart : nullptr,
+                                    pages.programList);
     }
+}
+
+QIcon CMainFrame::programIcon()
+{
+    // The pages' green with the program's initial, drawn for each size the
+    // window system asks for.
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x00, 0x8E, 0x52));
+        painter.drawRoundedRect(QRectF(0, 0, size, size), size / 6.0, size / 6.0);
+        QFont font = painter.font();
+        font.setBold(true);
+        font.setPixelSize(size * 3 / 4);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("S"));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 QWidget *CMainFrame::buildPageColumn(PageParts &parts)
@@ -127,6 +156,8 @@ QWidget *CMainFrame::buildPageColumn(PageParts &parts)
     m_htmlView->setObjectName(QStringLiteral("pageView"));
     m_htmlView->SetPageSources(parts.sources);
     m_htmlView->SetCompilerAvailable(m_app.m_options.m_bCompilerSet);
+    if (m_app.m_options.m_bCompilerSet)
+        m_htmlView->SetCompilerCommand(m_app.m_options.m_strCompiler.toStdString());
     m_pageView = std::make_unique<HmPageView>(*m_htmlView);
     m_pageController =
         std::make_unique<CPageController>(m_app, *parts.model, *parts.sources, *m_pageView);
@@ -236,14 +267,23 @@ void CMainFrame::postBox(int icon, const QString &title, const QString &text)
 CMainFrame::~CMainFrame()
 {
     m_app.setMainFrame(nullptr);
-    if (m_htmlView)
+    if (m_htmlView) {
         m_app.m_services.htmlView = false;
+        // The view goes: a job still writing its pages is asked to end.
+        m_app.CancelActivity();
+    }
 }
 
 void CMainFrame::showStartScreen()
 {
     if (m_htmlView)
         m_htmlView->ShowStartScreen();
+}
+
+void CMainFrame::showCookieTestPage(const QString &url)
+{
+    if (m_htmlView)
+        m_htmlView->ShowCookieTestPage(url.toStdString(), unsigned(m_app.programMilliseconds()));
 }
 
 QAction *CMainFrame::makeAction(int id, const QString &text, const char *shortcut)
@@ -381,7 +421,7 @@ int CMainFrame::messageBox(const QString &text, int type)
 
 bool CMainFrame::askReload(const QString &fileName, bool *automatic)
 {
-    QMessageBox box(QMessageBox::Question, QLatin1String(kAppCaption),
+    QMessageBox box(QMessageBox::Question, QLatin1String(kReloadCaption),
                     CConfigApp::reloadQuestion(fileName), QMessageBox::Yes | QMessageBox::No, this);
     auto *remember =
         new QCheckBox(QStringLiteral("Choose the given answer automatically from now on"), &box);

@@ -2,6 +2,7 @@
 
 #include "MainFrameServices.h"
 
+#include <QIcon>
 #include <QMainWindow>
 #include <QMultiHash>
 #include <QPointer>
@@ -36,6 +37,9 @@ class CMainFrame : public QMainWindow, public MainFrameServices
 public:
     static constexpr int IdlePassMs = 500;
 
+    // The program's icon: the frame's, and so its dialogs'.
+    static QIcon programIcon();
+
     // What the HTML view of the page column works with. Without a model the
     // column holds a plain text browser (tests of the frame's other parts).
     struct PageParts
@@ -46,6 +50,8 @@ public:
         ProgramPageSources *sources = nullptr;
         // The loading report of the first page.
         std::vector<std::string> startupReport;
+        // The verbose start: the loaded description programs follow it.
+        bool programList = false;
     };
 
     explicit CMainFrame(CConfigApp &app, QWidget *parent = nullptr);
@@ -81,6 +87,7 @@ public:
     void postMessageBox(const QString &text) override;
     void postErrorBox(const QString &text, const QString &title) override;
     void showStartScreen() override;
+    void showCookieTestPage(const QString &url) override;
 
 signals:
     // A worker notification after the application has had its share; the

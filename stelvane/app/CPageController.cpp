@@ -121,7 +121,19 @@ void CPageController::ShowNode(CDeviceInfo *node)
         ModelLockGuard lock(m_model.lock());
         known = m_model.programs().FindForDevice(descriptionId, configId) != nullptr;
     }
-    if (known) {
+    if (known && fileEntry) {
+        // A file's configuration: built here into page A for that entry.
+        bool built = false;
+        {
+            ModelLockGuard lock(m_model.lock());
+            CfgDevice *device = m_modelDevice ? m_modelDevice(node) : nullptr;
+            built = device && m_model.SelectDevice(device) && m_model.ApplyAndBuildPage(m_pageName);
+        }
+        if (built)
+            m_view.ShowPageA();
+        else
+            m_view.ShowErrorStartPage(kNoDevice);
+    } else if (known) {
         if (m_app.QueueActivity(JobApplyPage, 0))
             m_view.ShowWaitingPage();
     } else if (fileEntry) {

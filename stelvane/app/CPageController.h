@@ -8,10 +8,12 @@
 
 #include <QtGlobal>
 
+#include <functional>
 #include <string>
 
 class CConfigApp;
 class CDeviceConfig;
+struct CfgDevice;
 class CDeviceInfo;
 class CDeviceList;
 class ProgramPageSources;
@@ -90,6 +92,16 @@ public:
     void SelectForView(CDeviceInfo *node);
     // A device found while a search runs, shown when the search has ended.
     CDeviceInfo *pendingNode() const { return m_pendingNode; }
+    // The model's record of a tree node (the configuration jobs keep them),
+    // and the page the model writes a file entry's configuration into: a
+    // file entry is shown here, under the model lock, not by a page job
+    // (which works on the list's selected device).
+    using ModelDevice = std::function<CfgDevice *(CDeviceInfo *)>;
+    void SetModelDevice(ModelDevice device, std::string pageName)
+    {
+        m_modelDevice = std::move(device);
+        m_pageName = std::move(pageName);
+    }
 
 private:
     CDeviceList *devices() const;
@@ -100,4 +112,6 @@ private:
     ProgramPageSources &m_sources;
     PageView &m_view;
     CDeviceInfo *m_pendingNode = nullptr;
+    ModelDevice m_modelDevice;
+    std::string m_pageName;
 };

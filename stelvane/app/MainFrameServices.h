@@ -53,4 +53,7 @@ public:
     }
     // The HTML view's start page ("&Start Screen"), when the view exists.
     virtual void showStartScreen() {}
+    // "Open &WebInterface": the HTML view's cookie test page leading on to
+    // that address, when the view exists.
+    virtual void showCookieTestPage(const QString &url) { Q_UNUSED(url); }
 };

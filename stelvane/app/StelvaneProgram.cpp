@@ -13,11 +13,16 @@
 #include "CHmView.h"
 #include "CHtmlWriter.h"
 #include "CMainFrame.h"
+#include "CPageController.h"
 #include "CPageStore.h"
 #include "CProgramFolders.h"
+#include "CServiceModeDlg.h"
 #include "CUsbRadio.h"
 #include "CVersionResource.h"
 #include "ComPortList.h"
+#include "MessageBoxType.h"
+#include "RegistryStore.h"
+#include "ServiceModeSettings.h"
 #include "WorkerActivityQueue.h"
 #include "WorkerClock.h"
 
@@ -26,18 +31,72 @@
 
 namespace {
 
+// What loading the descriptions reports on the first page with -v: the
+// folders, then one line per file tried; and whether the last load worked.
+struct LoadReport
+{
+    std::vector<std::string> lines;
+    bool lastLoaded = false;
+};
+
+// "%-3s : %s" of a load's outcome and the file.
+std::string loadLine(bool loaded, const QString &path)
+{
+    return std::string(loaded ? "ok " : "---") + " : " +
+           QDir::toNativeSeparators(path).toStdString();
+}
+
 // The description programs the program brings along: appended to the
 // program file, else the "cfg" folder's ".dfg" files.
-void loadDescriptions(CDeviceConfig &model, const QString &programPath)
+LoadReport loadDescriptions(CDeviceConfig &model, CProgramFolders &folders, bool verbose)
 {
+    LoadReport report;
+    const QString programPath = folders.GetProgramPath();
+    const auto note = [&report, verbose](const std::string &line) {
+        if (verbose)
+            report.lines.push_back(line);
+    };
+    const auto nativeText = [](const QString &path) {
+        return QDir::toNativeSeparators(path).toStdString();
+    };
+    note("# NameOfExe " + nativeText(programPath));
+    note("# ExeDir    " + nativeText(folders.GetProgramFolder()));
+    note("# TempDir   " + nativeText(folders.GetTempFolder()));
+    note("# search " + nativeText(programPath));
     ModelLockGuard lock(model.lock());
     if (QFileInfo(programPath).isFile() &&
-        model.LoadFile(QDir::toNativeSeparators(programPath).toStdString(), 0, std::string()) != 0)
-        return;
+        model.LoadFile(nativeText(programPath), 0, std::string()) != 0) {
+        note(loadLine(true, programPath));
+        report.lastLoaded = true;
+        return report;
+    }
     const QDir folder(QFileInfo(programPath).absolutePath() + QStringLiteral("/cfg"));
-    for (const QString &name : folder.entryList({QStringLiteral("*.dfg")}, QDir::Files))
-        model.LoadFile(QDir::toNativeSeparators(folder.filePath(name)).toStdString(), 0,
-                       std::string());
+    note("# search " + nativeText(folder.filePath(QStringLiteral("*.dfg"))));
+    for (const QString &name : folder.entryList({QStringLiteral("*.dfg")}, QDir::Files)) {
+        report.lastLoaded =
+            model.LoadFile(nativeText(folder.filePath(name)), 0, std::string()) != 0;
+        note(loadLine(report.lastLoaded, folder.filePath(name)));
+    }
+    return report;
+}
+
+// The service key's values a site keeps in the machine-wide settings
+// (hexadecimal texts; a missing one keeps its default).
+const char kServiceModeKey[] = "Software\\tarnell electronic\\Stelvane\\ServiceMode";
+const char kFileNotOpened[] = "The file '%1' cannot be opened: this version of Stelvane "
+                              "opens no configuration files.";
+const char kBadServiceSettings[] =
+    "The service mode settings are not valid; the built-in service levels are used.";
+
+std::optional<ServiceModeSettings> serviceSettings(const RegistryStore &registry)
+{
+    const auto text = [&registry](const char *name) {
+        return registry.machineValue(QLatin1String(kServiceModeKey), QLatin1String(name))
+            .text.trimmed()
+            .toStdString();
+    };
+    return ServiceModeSettings::fromHexTexts(text("KeyBase"), text("Separator"), text("Entries"),
+                                             text("CheckConstant"));
 }
 
 std::string native(const QString &path)
@@ -131,9 +190,15 @@ bool StelvaneProgram::Start()
                             native(folders.GetUserDataFolder()),
                             native(folders.GetCommonDataFolder())};
     wireModel();
+    if (const std::optional<ServiceModeSettings> service = serviceSettings(*m_setup.registry))
+        m_model->serviceKey().SetSettings(*service);
+    else
+        m_app->DoMessageBox(QLatin1String(kBadServiceSettings));
+    m_app->setConfigModel(m_model.get());
     m_model->SetProgramTexts(GetProgramVersionText(programPath).toStdString(),
                              GetProgramProductName(programPath).toStdString());
-    loadDescriptions(*m_model, programPath);
+    const bool verbose = options.m_nVerbose != 0;
+    const LoadReport loaded = loadDescriptions(*m_model, folders, verbose);
     m_searches = std::make_unique<CBusSearch>(*m_worker, m_setup.network, m_setup.searchTimings);
     m_searches->Install();
     m_started = true;
@@ -156,8 +221,25 @@ bool StelvaneProgram::Start()
         pages.store = m_pageStore.get();
         pages.writer = m_pageWriter.get();
         pages.sources = m_pageSources.get();
+        pages.startupReport = loaded.lines;
+        pages.programList = verbose && loaded.lastLoaded;
     }
     m_frame = std::make_unique<CMainFrame>(*m_app, std::move(pages));
+    if (CPageController *controller = m_frame->pageController())
+        controller->SetModelDevice(
+            [jobs = m_configJobs.get()](CDeviceInfo *record) { return jobs->cfgDevice(record); },
+            CHmView::PageA);
+    // The service-mode entry's dialog, owned by the frame.
+    m_app->setServiceModeDialog([this](QString *selector, QString *password) {
+        CServiceModeDlg dialog(m_frame.get());
+        dialog.m_strSelector = *selector;
+        dialog.m_strPassword = *password;
+        if (dialog.DoModal() != QDialog::Accepted)
+            return false;
+        *selector = dialog.m_strSelector;
+        *password = dialog.m_strPassword;
+        return true;
+    });
     return true;
 }
 
@@ -182,10 +264,11 @@ void StelvaneProgram::wireModel()
         app->PostNotify(code, recordValue(jobs->recordOf(device)));
     });
     // A loaded file gets its entry in the device list, with the file's
-    // identity.
+    // identity: the entry is where the identity lives, the model's view of
+    // it is refreshed from there.
     model.SetFileDeviceProvider([devices, jobs](const std::string &path, uint32_t configId,
-                                                uint32_t serial, uint16_t type,
-                                                uint16_t version) -> CfgDevice * {
+                                                uint32_t serial, uint16_t type, uint16_t version,
+                                                const std::string &descriptionId) -> CfgDevice * {
         CDeviceInfo *entry = devices->AddFile(QString::fromStdString(path));
         if (!entry)
             return nullptr;
@@ -194,6 +277,8 @@ void StelvaneProgram::wireModel()
         entry->m_serial = serial;
         entry->m_type = type;
         entry->m_prgVersion = version;
+        if (!descriptionId.empty())
+            entry->m_descriptionId = QString::fromStdString(descriptionId);
         devices->Unlock();
         return jobs->cfgDevice(entry);
     });
@@ -207,6 +292,13 @@ void StelvaneProgram::Show()
     if (!m_frame)
         return;
     m_frame->show();
+    // This version opens no documents: a file named on the command line is
+    // not dropped without a word.
+    const QString named = m_app->m_options.m_strFileName;
+    if (!named.isEmpty())
+        m_app->DoMessageBox(
+            QString::fromLatin1(kFileNotOpened).arg(QDir::toNativeSeparators(named)),
+            msgbox::Ok | msgbox::IconWarning);
     m_app->CompleteStart();
 }
 
@@ -215,12 +307,14 @@ int StelvaneProgram::Exit()
     if (m_exited)
         return m_exitCode;
     m_exited = true;
+    // The frame goes first: its HTML view asks the running job to end.
+    m_frame.reset();
     if (m_started) {
         m_app->setWorker(nullptr);
         m_app->setStatusLine(nullptr);
+        m_app->setServiceModeDialog({});
         m_worker->StopThread(m_worker->StopTimeout());
     }
-    m_frame.reset();
     // The settings are the device list's connection: written while it is
     // still attached.
     m_exitCode = m_app->ExitInstance();
@@ -230,6 +324,7 @@ int StelvaneProgram::Exit()
         m_configJobs.reset();
         m_activities.reset();
         m_worker.reset();
+        m_app->setConfigModel(nullptr);
         m_model.reset();
     }
     return m_exitCode;

@@ -43,8 +43,9 @@ class WorkerClock;
 //
 // The life of a run: Init (settings and options), Start (everything else,
 // the worker thread running, the frame built), Show (frame shown,
-// -autostart), the event loop, Exit (worker stopped, frame gone, settings
-// written while the device list is still attached).
+// -autostart), the event loop, Exit (frame gone, which asks a running job
+// to end; worker stopped; settings written while the device list is still
+// attached).
 class StelvaneProgram
 {
 public:

@@ -4,13 +4,19 @@
 #include "CDeviceInfo.h"
 #include "CDeviceList.h"
 
-std::shared_ptr<JobObject> WorkerActivityQueue::objectFor(int job) const
+JobData WorkerActivityQueue::dataFor(const Activity &activity) const
 {
-    return job == CBusWorker::JobApplyPage || job == CBusWorker::JobBuildPage ? m_page : nullptr;
+    JobData data = activity.data;
+    if (!data.object &&
+        (activity.job == CBusWorker::JobApplyPage || activity.job == CBusWorker::JobBuildPage))
+        data.object = m_page;
+    return data;
 }
 
-CDeviceInfo *WorkerActivityQueue::target() const
+CDeviceInfo *WorkerActivityQueue::targetFor(const Activity &activity) const
 {
+    if (activity.target)
+        return *activity.target;
     // The " OFFLINE" root names no port: a job for it goes to the connection
     // (the worker would try to open a port of that name).
     CDeviceInfo *device = m_devices.GetSelectedDevice();
@@ -22,14 +28,14 @@ CDeviceInfo *WorkerActivityQueue::target() const
     return offline ? nullptr : device;
 }
 
-bool WorkerActivityQueue::queueAndStart(int job, quint32 data)
+bool WorkerActivityQueue::queueAndStart(const Activity &activity)
 {
-    return m_worker.QueueAndStart(job, {data, objectFor(job)}, target());
+    return m_worker.QueueAndStart(activity.job, dataFor(activity), targetFor(activity));
 }
 
-bool WorkerActivityQueue::queueAndStartIfIdle(int job, quint32 data)
+bool WorkerActivityQueue::queueAndStartIfIdle(const Activity &activity)
 {
-    return m_worker.QueueAndStartIfIdle(job, {data, objectFor(job)}, target());
+    return m_worker.QueueAndStartIfIdle(activity.job, dataFor(activity), targetFor(activity));
 }
 
 bool WorkerActivityQueue::isBusy() const

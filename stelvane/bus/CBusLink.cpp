@@ -2,7 +2,7 @@
 
 #include "CommPortApi.h"
 
-#include "KelvoCrc.h"
+#include "KelvoEncoder.h"
 #include "KelvoWire.h"
 
 #include <algorithm>
@@ -12,6 +12,15 @@ namespace {
 
 constexpr quint8 ProbeSource = 0xFF;
 constexpr quint8 IdentifyCommand = 2;
+
+// Stelvane sends the addresses raw.
+KelvoEncoder::Options transmitOptions()
+{
+    KelvoEncoder::Options o;
+    o.leadingDummies = true;
+    o.stuffAddresses = false;
+    return o;
+}
 
 KelvoDecoder::Options receiveOptions()
 {
@@ -29,6 +38,8 @@ CBusLink::CBusLink(CommPortApi *port, BusAddressing *addressing, BusClock *clock
     , m_decoder(receiveOptions())
 {
     m_rx.reserve(BufferBytes);
+    m_body.reserve(TransmitBytes);
+    m_wire.reserve(2 * TransmitBytes + 8);
 }
 
 quint8 CBusLink::SetOwnAddress(quint8 address)
@@ -52,29 +63,25 @@ quint8 CBusLink::GetOwnAddress(quint8 address) const
 
 void CBusLink::Append(quint8 b)
 {
-    // A frame that does not fit is refused whole at EndFrame, never cut.
-    if (m_txLength < TransmitBytes)
-        m_tx[m_txLength++] = b;
+    // A body longer than the longest wire frame can never be sent: it is
+    // refused whole at EndFrame, never cut.
+    if (m_body.size() < TransmitBytes)
+        m_body.append(char(b));
     else
         m_txOverflow = true;
 }
 
 void CBusLink::BeginFrame(quint8 start)
 {
-    m_txLength = 0;
+    m_body.truncate(0);
     m_txOverflow = false;
-    Append(kelvowire::Dummy);
-    Append(kelvowire::Dummy);
-    m_txCrc = KelvoCrc::update(0, start);
     Append(start);
 }
 
 void CBusLink::BeginFrameAddr(quint8 start, quint8 destination, quint8 source)
 {
     BeginFrame(start);
-    m_txCrc = KelvoCrc::update(m_txCrc, destination);
     Append(destination);
-    m_txCrc = KelvoCrc::update(m_txCrc, source);
     Append(source);
 }
 
@@ -92,26 +99,19 @@ void CBusLink::BeginMessageFrame(quint8 destination, quint8 source)
 
 void CBusLink::PutByte(quint8 b)
 {
-    m_txCrc = KelvoCrc::update(m_txCrc, b);
-    if (kelvowire::needsStuffing(b)) {
-        Append(kelvowire::Shift);
-        Append(kelvowire::escapeIndex(b));
-    } else {
-        Append(b);
-    }
+    Append(b);
 }
 
 bool CBusLink::EndFrame()
 {
-    const quint16 crc = m_txCrc;
-    PutByte(quint8(crc & 0xFF));
-    PutByte(quint8(crc >> 8));
-    Append(kelvowire::Stop);
-    if (m_txOverflow) {
+    m_wire.truncate(0);
+    if (m_txOverflow || !KelvoEncoder::appendEncoded(m_wire, m_body, transmitOptions()) ||
+        m_wire.size() > TransmitBytes) {
         ++m_refusedFrames;
         return false;
     }
-    return m_port && m_port->Write(m_tx, m_txLength);
+    return m_port &&
+           m_port->Write(reinterpret_cast<const quint8 *>(m_wire.constData()), int(m_wire.size()));
 }
 
 int CBusLink::ReceiveByte(quint8 b)

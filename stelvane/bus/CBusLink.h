@@ -12,10 +12,11 @@
 
 class CommPortApi;
 
-// The bottom of every bus chain: builds Kelvo frames the configuration
-// program's way (two 0xFF, start byte and addresses raw, body and CRC
-// stuffed, 0xFE) into a fixed transmit buffer and hands each finished frame
-// to the port in one write; runs received bytes through the codec's decoder
+// The bottom of every bus chain: collects a frame's unstuffed body (start
+// byte, addresses, command, data) in a bounded buffer, has the shared
+// encoder put it on the wire the configuration program's way (two 0xFF,
+// start byte and addresses raw, the rest and the CRC stuffed, 0xFE) and hands
+// each finished frame to the port in one write; runs received bytes through the codec's decoder
 // with the program's receive rules and keeps the last frame for its reader.
 class CBusLink : public CBusInterface
 {
@@ -24,9 +25,9 @@ public:
     // through CRC) is dropped whole and counted: keeping the first 512 bytes
     // would hand on a frame that the device never sent.
     static constexpr int BufferBytes = 512;
-    // The transmit buffer holds the longest frame the program sends with
-    // every byte stuffed (a full area write of 253 bytes takes up to 519);
-    // a frame that does not fit is refused whole.
+    // The longest frame on the wire: it holds the longest frame the program
+    // sends with every byte stuffed (a full area write of 253 bytes takes up
+    // to 519); a frame that does not fit is refused whole, never cut.
     static constexpr int TransmitBytes = 1024;
     static constexpr quint32 WaitSliceMs = 200;
     enum WaitCode { Received = 0, TimedOut = 1, Cancelled = 7 };
@@ -65,10 +66,9 @@ public:
     const KelvoDecoder::Counters &ReceiveCounters() const { return m_decoder.counters(); }
     // Frames EndFrame refused because they did not fit the buffer.
     int RefusedFrames() const { return m_refusedFrames; }
-    QByteArray TransmitBuffer() const
-    {
-        return QByteArray(reinterpret_cast<const char *>(m_tx), m_txLength);
-    }
+    // The unstuffed body of the frame being built: start byte, destination,
+    // source, then what was put.
+    const QByteArray &FrameBody() const { return m_body; }
 
     // CBusInterface
     void BeginCommand() override {}
@@ -113,11 +113,10 @@ private:
     int m_rxLength = 0;
     int m_readPos = 0;
     bool m_frameComplete = false;
-    quint8 m_tx[TransmitBytes] = {};
-    int m_txLength = 0;
+    QByteArray m_body;
+    QByteArray m_wire;
     bool m_txOverflow = false;
     int m_refusedFrames = 0;
-    quint16 m_txCrc = 0;
     quint8 m_ownAddress = 0;
     quint8 m_lastStart = 0;
     quint8 m_lastDestination = 0;

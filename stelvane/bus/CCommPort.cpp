@@ -6,28 +6,13 @@
 
 #include <QScopeGuard>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace {
-
-constexpr quint32 RxMask = CCommPort::ReceiveRingBytes - 1;
-constexpr quint32 TxMask = CCommPort::SendRingBytes - 1;
-
-void sleepMs(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
 
 void signalFd(int fd)
 {
@@ -41,36 +26,6 @@ void drainFd(int fd)
 {
     quint64 value;
     [[maybe_unused]] ssize_t n = ::read(fd, &value, sizeof value);
-}
-
-speed_t speedFor(quint32 baud)
-{
-    switch (baud) {
-    case 1200:
-        return B1200;
-    case 2400:
-        return B2400;
-    case 4800:
-        return B4800;
-    case 9600:
-        return B9600;
-    case 19200:
-        return B19200;
-    case 38400:
-        return B38400;
-    case 57600:
-        return B57600;
-    case 115200:
-        return B115200;
-    case 230400:
-        return B230400;
-    case 460800:
-        return B460800;
-    case 921600:
-        return B921600;
-    default:
-        return B0;
-    }
 }
 
 } // namespace
@@ -97,6 +52,18 @@ CCommPort::CCommPort(Options options)
     m_rxWake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     m_txWake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     m_connectCancel = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    portbackend::Environment environment;
+    environment.comPorts = m_comPorts;
+    environment.host = m_host;
+    environment.clock = m_clock;
+    environment.log = &m_log;
+    environment.radio = m_radio.get();
+    environment.settleDelayMs = m_options.settleDelayMs;
+    environment.connectCancel = m_connectCancel;
+    environment.stopSignalled = &m_stopSignalled;
+    m_serial = std::make_unique<portbackend::SerialBackend>(environment);
+    m_tcp = std::make_unique<portbackend::TcpBackend>(environment);
+    m_usbRadio = std::make_unique<portbackend::UsbRadioBackend>(environment);
     m_alive = m_rxWake >= 0 && m_txWake >= 0 && m_connectCancel >= 0;
     if (!m_alive)
         return;
@@ -175,10 +142,8 @@ void CCommPort::wakeThreads()
 
 void CCommPort::ClearBuffers()
 {
-    m_rxRing.fill(ClearedRingByte);
-    m_txRing.fill(ClearedRingByte);
-    m_rxWrite = m_rxRead = 0;
-    m_txWrite = m_txRead = 0;
+    m_rxRing.clear(ClearedRingByte);
+    m_txRing.clear(ClearedRingByte);
 }
 
 void CCommPort::Reset()
@@ -248,14 +213,25 @@ bool CCommPort::Open(const QString &name, quint32 baud, char parity, int dataBit
 {
     Stop();
     std::lock_guard settings(m_settingsLock);
-    m_name = name;
-    m_baud = baud;
-    m_parity = parity;
-    m_dataBits = dataBits;
-    m_stopBits = stopBits;
+    m_line.name = name;
+    m_line.baud = baud;
+    m_line.parity = parity;
+    m_line.dataBits = dataBits;
+    m_line.stopBits = stopBits;
     const bool ok = OpenByName();
     m_running = ok;
     return ok;
+}
+
+portbackend::Backend *CCommPort::backendFor(const QString &name)
+{
+    if (!addressstrings::IsComPortName(name).isEmpty())
+        return m_serial.get();
+    addressstrings::HostPort hp;
+    if (addressstrings::ParseHostPort(name, &hp) &&
+        hp.host.toUpper() == QLatin1String(addressstrings::UsbRadioHost))
+        return m_usbRadio.get();
+    return m_tcp.get();
 }
 
 bool CCommPort::OpenByName()
@@ -263,16 +239,11 @@ bool CCommPort::OpenByName()
     std::lock_guard settings(m_settingsLock);
     m_kind = Closed;
     CloseConnection();
-    bool ok;
-    if (!addressstrings::IsComPortName(m_name).isEmpty()) {
-        ok = OpenSerial();
-    } else {
-        addressstrings::HostPort hp;
-        const bool parsed = addressstrings::ParseHostPort(m_name, &hp);
-        if (parsed && hp.host.toUpper() == QLatin1String(addressstrings::UsbRadioHost))
-            ok = OpenUsbRadio();
-        else
-            ok = OpenSocket();
+    portbackend::Backend *backend = backendFor(m_line.name);
+    const bool ok = backend->open(m_line);
+    if (ok) {
+        m_backend = backend;
+        m_kind = backend->kind();
     }
     Reset();
     return ok;
@@ -281,173 +252,13 @@ bool CCommPort::OpenByName()
 void CCommPort::CloseConnection()
 {
     std::lock_guard settings(m_settingsLock);
-    if (m_fd >= 0) {
-        if (m_socketState == 2)
-            ::shutdown(m_fd, SHUT_RDWR);
-        ::close(m_fd);
-        m_fd = -1;
-    }
-    m_socketState = 0;
-}
-
-void CCommPort::settle() const
-{
-    sleepMs(m_options.settleDelayMs);
-}
-
-bool CCommPort::applySerialSettings()
-{
-    termios tio{};
-    if (::tcgetattr(m_fd, &tio) != 0)
-        return false;
-    const speed_t speed = speedFor(m_baud);
-    if (speed == B0)
-        return false;
-    ::cfmakeraw(&tio);
-    tio.c_cflag |= CLOCAL | CREAD;
-    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
-    tio.c_cflag |= m_dataBits == 7 ? CS7 : CS8;
-    if (m_parity == 'E' || m_parity == 'e')
-        tio.c_cflag |= PARENB;
-    else if (m_parity == 'O' || m_parity == 'o')
-        tio.c_cflag |= PARENB | PARODD;
-    if (m_stopBits == 2)
-        tio.c_cflag |= CSTOPB;
-    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
-    tio.c_cc[VMIN] = 0;
-    tio.c_cc[VTIME] = 0;
-    if (::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0)
-        return false;
-    if (::tcsetattr(m_fd, TCSANOW, &tio) != 0)
-        return false;
-    // Both lines on; a pseudo-terminal refuses this, which is no error.
-    int lines = TIOCM_DTR | TIOCM_RTS;
-    ::ioctl(m_fd, TIOCMBIS, &lines);
-    return true;
-}
-
-bool CCommPort::OpenSerial()
-{
-    const int number = ComPortMap::parseComName(m_name);
-    const QString path = m_comPorts->devicePath(number);
-    const quint64 until = m_clock->nowMs() + SerialOpenRetryMs;
-    const QString settings = QStringLiteral("%1 %2%3%4 %5 Bd")
-                                 .arg(m_name)
-                                 .arg(m_dataBits)
-                                 .arg(QChar::fromLatin1(m_parity))
-                                 .arg(m_stopBits)
-                                 .arg(m_baud);
-    int fd = -1;
-    for (;;) {
-        if (!path.isEmpty()) {
-            fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-            // No sharing: a second opener of the line is refused.
-            if (fd >= 0 && ::ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY && errno != EINVAL) {
-                ::close(fd);
-                fd = -1;
-            }
-        }
-        if (fd >= 0 || m_clock->nowMs() >= until)
-            break;
-        sleepMs(SerialOpenPauseMs);
-    }
-    if (fd < 0) {
-        m_log.dashLine(QStringLiteral("OPEN FAILED ") + settings);
-        return false;
-    }
-    m_fd = fd;
-    settle();
-    ::tcflush(m_fd, TCIOFLUSH);
-    m_log.dashLine(settings);
-    if (!applySerialSettings()) {
-        ::close(m_fd);
-        m_fd = -1;
-        return false;
-    }
-    m_kind = Serial;
-    return true;
-}
-
-bool CCommPort::OpenSocket()
-{
-    addressstrings::HostPort hp;
-    const bool parsed = addressstrings::ParseHostPort(m_name, &hp);
-    const quint16 port = hp.port ? hp.port : addressstrings::DefaultTcpPort;
-    auto logLine = [&](bool ok) {
-        m_log.dashLine(QStringLiteral("SOCKET %1%2:%3")
-                           .arg(ok ? QString() : QStringLiteral("OPEN FAILED "), m_name)
-                           .arg(port));
-    };
-    if (!parsed) {
-        logLine(false);
-        return false;
-    }
-    hp.address.sin_port = htons(port);
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        logLine(false);
-        return false;
-    }
-    drainFd(m_connectCancel);
-    // A stop that came before the drain still ends this connect.
-    const bool stopped = m_stopSignalled.load();
-    char dotted[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &hp.address.sin_addr, dotted, sizeof dotted);
-    m_host->showStatusAfter(
-        QStringLiteral("connecting to  %1 : %2").arg(QString::fromLatin1(dotted)).arg(port),
-        ConnectStatusDelayMs);
-    int error = stopped ? ECANCELED : 0;
-    if (!stopped &&
-        ::connect(fd, reinterpret_cast<sockaddr *>(&hp.address), sizeof hp.address) != 0) {
-        error = errno;
-        if (error == EINPROGRESS) {
-            // The connect runs in the kernel; Cancel (CancelConnect) or the
-            // kernel's own time-out ends it.
-            pollfd fds[2] = {{fd, POLLOUT, 0}, {m_connectCancel, POLLIN, 0}};
-            for (;;) {
-                const int r = ::poll(fds, 2, -1);
-                if (r < 0 && errno == EINTR)
-                    continue;
-                if (fds[1].revents) {
-                    error = ECANCELED;
-                    break;
-                }
-                socklen_t len = sizeof error;
-                ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len);
-                break;
-            }
-        }
-    }
-    m_host->clearStatus();
-    if (error != 0) {
-        ::close(fd);
-        if (error != ECANCELED)
-            m_host->messageBox(QStringLiteral("ATTENTION:  Windows Error #%1\n\n%2")
-                                   .arg(error)
-                                   .arg(QString::fromLocal8Bit(std::strerror(error))),
-                               QStringLiteral("Error"));
-        logLine(false);
-        return false;
-    }
-    m_fd = fd;
-    m_socketState = 2;
-    m_kind = Tcp;
-    logLine(true);
-    return true;
+    if (portbackend::Backend *backend = m_backend.exchange(nullptr))
+        backend->close();
 }
 
 void CCommPort::CancelConnect()
 {
     signalFd(m_connectCancel);
-}
-
-bool CCommPort::OpenUsbRadio()
-{
-    const bool ok = m_radio && m_radio->IsLoaded() && m_radio->Open();
-    m_log.dashLine(ok ? QStringLiteral("USBDLL OPEN") : QStringLiteral("USBDLL OPEN FAILED"));
-    if (ok)
-        m_kind = UsbRadio;
-    return ok;
 }
 
 // --- start and stop -------------------------------------------------------
@@ -485,15 +296,17 @@ bool CCommPort::Stop()
     // port had merely closed instead of ending its job.
     signalStop(true);
     setRunning(false);
-    if (m_kind == Tcp)
-        shutdownSocket();
+    {
+        std::lock_guard settings(m_settingsLock);
+        if (portbackend::Backend *backend = current())
+            backend->interrupt();
+    }
     bool idle;
     quint32 txBegan;
     {
         std::unique_lock lock(m_mutex);
         idle = m_cv.wait_for(lock, std::chrono::milliseconds(ThreadAnswerMs),
                              [this] { return !m_rxActive; });
-        txBegan = quint32(0);
         lock.unlock();
         txBegan = m_log.logTime();
         lock.lock();
@@ -509,31 +322,13 @@ bool CCommPort::Stop()
     signalStop(m_rxActive || m_txActive);
     {
         std::lock_guard settings(m_settingsLock);
-        switch (m_kind.load()) {
-        case Serial:
-            ::tcflush(m_fd, TCIOFLUSH);
-            settle();
-            break;
-        case UsbRadio:
-            m_radio->Close();
-            break;
-        default:
-            break;
-        }
+        if (portbackend::Backend *backend = current())
+            backend->stopped();
         CloseConnection();
         Reset();
         m_kind = Closed;
     }
     return idle;
-}
-
-void CCommPort::shutdownSocket()
-{
-    std::lock_guard settings(m_settingsLock);
-    if (m_fd >= 0 && m_socketState == 2) {
-        ::shutdown(m_fd, SHUT_RDWR);
-        m_socketState = 1;
-    }
 }
 
 // --- threads --------------------------------------------------------------
@@ -549,7 +344,7 @@ void CCommPort::threadLoop(bool sender)
     while (m_alive) {
         idleFlag = true;
         if (sender) {
-            m_txWrite = m_txRead = 0;
+            m_txRing.reset();
             m_sendComplete = true;
         }
         m_cv.notify_all();
@@ -566,7 +361,7 @@ void CCommPort::threadLoop(bool sender)
             // purged and given its settle time, and the writer is answered.
             const quint64 kicked = m_kickSeq;
             lock.unlock();
-            purgeIdleSerial();
+            purgeIdle();
             lock.lock();
             m_kickAck = kicked;
             m_cv.notify_all();
@@ -576,9 +371,8 @@ void CCommPort::threadLoop(bool sender)
         if (!m_alive)
             break;
         idleFlag = false;
-        active = m_running && m_fd >= 0
-                     ? true
-                     : m_running && m_kind == UsbRadio && m_radio->HasAllEntries();
+        const portbackend::Backend *backend = current();
+        active = m_running && backend && backend->canRun();
         if (!active)
             m_running = false;
         m_cv.notify_all();
@@ -602,14 +396,11 @@ void CCommPort::threadLoop(bool sender)
     m_cv.notify_all();
 }
 
-void CCommPort::purgeIdleSerial()
+void CCommPort::purgeIdle()
 {
     std::lock_guard settings(m_settingsLock);
-    if (m_kind == Serial && m_fd >= 0) {
-        ::tcflush(m_fd, TCIOFLUSH);
-        settle();
+    if (portbackend::Backend *backend = current(); backend && backend->purgeIdle())
         ++m_idlePurges;
-    }
 }
 
 bool CCommPort::kick()
@@ -624,6 +415,13 @@ bool CCommPort::kick()
                          [&] { return m_kickAck >= seq || m_txEnded || !m_alive; });
 }
 
+void CCommPort::acknowledgeKicks()
+{
+    std::lock_guard lock(m_mutex);
+    m_kickAck = m_kickSeq;
+    m_cv.notify_all();
+}
+
 bool CCommPort::Write(const quint8 *bytes, int count)
 {
     if (!m_running || count < 1)
@@ -631,13 +429,9 @@ bool CCommPort::Write(const quint8 *bytes, int count)
     ExpectSend(count);
     int copied = 0, sinceKick = 0;
     while (copied < count && m_alive && m_running) {
-        const quint32 w = m_txWrite.load(), r = m_txRead.load(std::memory_order_acquire);
-        quint32 room = (r - w - 1) & TxMask;
-        room = std::min<quint32>(room, SendRingBytes - w); // up to the ring's end
-        const int n = std::min<int>(int(room), count - copied);
+        const quint32 r = m_txRing.readIndex();
+        const int n = m_txRing.push(bytes + copied, count - copied);
         if (n > 0) {
-            std::memcpy(m_txRing.data() + w, bytes + copied, size_t(n));
-            m_txWrite.store((w + quint32(n)) & TxMask, std::memory_order_release);
             copied += n;
             sinceKick += n;
             continue;
@@ -649,23 +443,14 @@ bool CCommPort::Write(const quint8 *bytes, int count)
         // The ring is full: sleep until the send thread frees room.
         std::unique_lock lock(m_mutex);
         m_cv.wait_for(lock, std::chrono::milliseconds(WaitSliceMs),
-                      [&] { return m_txRead.load() != r || !m_running || !m_alive; });
+                      [&] { return m_txRing.readIndex() != r || !m_running || !m_alive; });
     }
     return kick();
 }
 
-bool CCommPort::sendChunk(const quint8 *bytes, int count, int *sent)
+bool CCommPort::waitWritable(int fd)
 {
-    *sent = 0;
-    if (m_kind == UsbRadio) {
-        // A chunk the radio refuses even after its one re-open is lost:
-        // sending it once the radio is back would put frames on the bus
-        // that the worker gave up on long ago.
-        m_radio->Send(bytes, count);
-        *sent = count;
-        return true;
-    }
-    pollfd fds[2] = {{m_fd, POLLOUT, 0}, {m_txWake, POLLIN, 0}};
+    pollfd fds[2] = {{fd, POLLOUT, 0}, {m_txWake, POLLIN, 0}};
     for (;;) {
         const int r = ::poll(fds, 2, -1);
         if (r < 0 && errno == EINTR)
@@ -674,22 +459,11 @@ bool CCommPort::sendChunk(const quint8 *bytes, int count, int *sent)
             drainFd(m_txWake);
             if (stopRequested() || !m_running)
                 return false;
-            std::lock_guard lock(m_mutex);
-            m_kickAck = m_kickSeq;
-            m_cv.notify_all();
+            acknowledgeKicks();
         }
         if (fds[0].revents & (POLLOUT | POLLERR | POLLHUP))
-            break;
+            return true;
     }
-    const ssize_t n = m_kind == Tcp ? ::send(m_fd, bytes, size_t(count), MSG_NOSIGNAL)
-                                    : ::write(m_fd, bytes, size_t(count));
-    if (n >= 0) {
-        *sent = int(n);
-        return true;
-    }
-    if (errno == EAGAIN || errno == EINTR)
-        return true;
-    return false;
 }
 
 void CCommPort::sendPass()
@@ -703,67 +477,46 @@ void CCommPort::sendPass()
                 m_kickAck = m_kickSeq;
                 m_cv.notify_all();
             }
-            return m_txRead.load() != m_txWrite.load() || m_stopSignalled || !m_running || !m_alive;
+            return !m_txRing.empty() || m_stopSignalled || !m_running || !m_alive;
         });
         if (m_stopSignalled || !m_running)
             return;
     }
     drainFd(m_txWake);
-    while (m_running && !m_stopSignalled) {
-        const quint32 r = m_txRead.load();
-        const quint32 w = m_txWrite.load(std::memory_order_acquire);
-        if (r == w)
+    portbackend::Backend *backend = current();
+    while (backend && m_running && !m_stopSignalled) {
+        const int n = std::min(m_txRing.readSpan(), MaxChunk);
+        if (n == 0)
             break;
-        int n;
-        {
-            std::lock_guard settings(m_settingsLock);
-            n = int(w > r ? w - r : SendRingBytes - r);
-            n = std::min(n, MaxChunk);
-        }
+        const quint8 *bytes = m_txRing.readPtr();
         int sent = 0;
-        if (!sendChunk(m_txRing.data() + r, n, &sent)) {
+        const int fd = backend->descriptor();
+        bool ok = fd < 0 || waitWritable(fd);
+        if (ok)
+            ok = backend->send(bytes, n, &sent);
+        if (!ok) {
             if (stopRequested())
                 return;
             const int error = errno;
-            if (m_kind == Serial && m_running) {
-                // The box is queued to the UI thread by the host; the text is
-                // cut as the design's box buffer cut it.
-                QString text =
-                    QStringLiteral("ATTENTION:  Error %1 (%2)\n\n%3")
-                        .arg(SerialWriteErrorCode)
-                        .arg(GetPortName(), QString::fromLocal8Bit(std::strerror(error)));
-                m_host->messageBox(text.left(MaxBoxText), QStringLiteral("Communication Error"));
-            }
-            if (m_kind == Tcp)
-                shutdownSocket();
-            else if (m_kind == Serial) {
-                ::tcflush(m_fd, TCIOFLUSH);
-                settle();
+            {
+                std::lock_guard settings(m_settingsLock);
+                backend->sendFault(error, m_line.name, m_running);
             }
             {
                 std::lock_guard lock(m_mutex);
-                m_txRead = m_txWrite.load();
+                m_txRing.dropAll();
             }
             setRunning(false);
             return;
         }
         sent = std::min(sent, n);
         if (sent > 0) {
-            m_log.data(CTrafficLog::Send, m_txRing.data() + r, sent);
-            m_txRead.store((r + quint32(sent)) & TxMask, std::memory_order_release);
+            m_log.data(CTrafficLog::Send, bytes, sent);
+            m_txRing.commitRead(sent);
             OnBytesSent(sent);
         }
-        std::lock_guard lock(m_mutex);
-        m_kickAck = m_kickSeq;
-        m_cv.notify_all();
+        acknowledgeKicks();
     }
-}
-
-int CCommPort::receiveSpace() const
-{
-    const quint32 w = m_rxWrite.load(), r = m_rxRead.load(std::memory_order_acquire);
-    const quint32 room = (r - w - 1) & RxMask;
-    return int(std::min<quint32>(room, ReceiveRingBytes - w));
 }
 
 bool CCommPort::waitForReceiveSpace()
@@ -773,17 +526,15 @@ bool CCommPort::waitForReceiveSpace()
     m_rxWantsSpace = true;
     std::unique_lock lock(m_rxMutex);
     m_rxCv.wait_for(lock, std::chrono::milliseconds(WaitSliceMs),
-                    [&] { return receiveSpace() > 0 || m_stopSignalled || !m_running; });
+                    [&] { return m_rxRing.writeRoom() > 0 || m_stopSignalled || !m_running; });
     m_rxWantsSpace = false;
-    return receiveSpace() > 0;
+    return m_rxRing.writeRoom() > 0;
 }
 
-void CCommPort::storeReceived(const quint8 *bytes, int count)
+void CCommPort::storeReceived(int count)
 {
-    Q_UNUSED(bytes);
-    const quint32 w = m_rxWrite.load();
-    m_log.data(CTrafficLog::Receive, m_rxRing.data() + w, count);
-    m_rxWrite.store((w + quint32(count)) & RxMask, std::memory_order_release);
+    m_log.data(CTrafficLog::Receive, m_rxRing.writePtr(), count);
+    m_rxRing.commitWrite(count);
     {
         std::lock_guard lock(m_rxMutex);
         m_dataSet = true;
@@ -793,27 +544,39 @@ void CCommPort::storeReceived(const quint8 *bytes, int count)
 
 void CCommPort::receivePass()
 {
-    if (m_kind == UsbRadio) {
-        while (m_running && !m_stopSignalled) {
-            const int space = receiveSpace();
-            if (space == 0) {
-                waitForReceiveSpace();
-                continue;
-            }
-            const int n = m_radio->Receive(m_rxRing.data() + m_rxWrite.load(), space);
-            if (n > 0) {
-                storeReceived(nullptr, n);
-                continue;
-            }
-            // The library has no notification: poll it every millisecond,
-            // sleeping on the wake descriptor so Stop is seen at once.
-            pollfd wake{m_rxWake, POLLIN, 0};
-            if (::poll(&wake, 1, 1) > 0)
-                drainFd(m_rxWake);
-        }
+    portbackend::Backend *backend = current();
+    if (!backend)
         return;
+    if (backend->descriptor() >= 0)
+        receiveFromDescriptor(backend);
+    else
+        receiveByPolling(backend);
+}
+
+void CCommPort::receiveByPolling(portbackend::Backend *backend)
+{
+    while (m_running && !m_stopSignalled) {
+        const int space = m_rxRing.writeRoom();
+        if (space == 0) {
+            waitForReceiveSpace();
+            continue;
+        }
+        const int n = backend->receive(m_rxRing.writePtr(), space, 0);
+        if (n > 0) {
+            storeReceived(n);
+            continue;
+        }
+        // The transport has no notification: ask it every millisecond,
+        // sleeping on the wake descriptor so Stop is seen at once.
+        pollfd wake{m_rxWake, POLLIN, 0};
+        if (::poll(&wake, 1, 1) > 0)
+            drainFd(m_rxWake);
     }
-    pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_rxWake, POLLIN, 0}};
+}
+
+void CCommPort::receiveFromDescriptor(portbackend::Backend *backend)
+{
+    pollfd fds[2] = {{backend->descriptor(), POLLIN, 0}, {m_rxWake, POLLIN, 0}};
     while (m_running && !m_stopSignalled) {
         const int r = ::poll(fds, 2, -1);
         if (r < 0 && errno == EINTR)
@@ -825,27 +588,21 @@ void CCommPort::receivePass()
         if (!fds[0].revents)
             continue;
         for (;;) {
-            int space = receiveSpace();
-            if (space == 0 && !waitForReceiveSpace())
+            if (m_rxRing.writeRoom() == 0 && !waitForReceiveSpace())
                 break;
-            space = receiveSpace();
-            const ssize_t n = ::read(m_fd, m_rxRing.data() + m_rxWrite.load(), size_t(space));
+            const int n =
+                backend->receive(m_rxRing.writePtr(), m_rxRing.writeRoom(), fds[0].revents);
             if (n > 0) {
-                storeReceived(nullptr, int(n));
+                storeReceived(n);
                 continue;
             }
-            if (n < 0 && (errno == EAGAIN || errno == EINTR))
-                break;
-            // A serial line in raw mode reads 0 when it holds nothing; only a
-            // hang-up ends it. For a socket 0 is the peer's close.
-            if (n == 0 && m_kind == Serial && !(fds[0].revents & (POLLHUP | POLLERR)))
+            if (n == 0)
                 break;
             // A closed connection, a hung-up line or a read error: the port
             // stops running and the worker notices on its next wait.
-            if (m_kind == Tcp)
-                shutdownSocket();
-            else {
-                ::tcflush(m_fd, TCIOFLUSH);
+            {
+                std::lock_guard settings(m_settingsLock);
+                backend->receiveFault();
             }
             setRunning(false);
             return;
@@ -857,16 +614,12 @@ void CCommPort::receivePass()
 
 int CCommPort::ReadByte()
 {
-    const quint32 r = m_rxRead.load();
-    if (r == m_rxWrite.load(std::memory_order_acquire)) {
+    const int b = m_rxRing.pop();
+    if (b < 0) {
         std::lock_guard lock(m_rxMutex);
-        m_dataSet = false;
-        if (m_rxRead.load() != m_rxWrite.load(std::memory_order_acquire))
-            m_dataSet = true;
+        m_dataSet = !m_rxRing.empty();
         return -1;
     }
-    const quint8 b = m_rxRing[r];
-    m_rxRead.store((r + 1) & RxMask, std::memory_order_release);
     if (m_rxWantsSpace.load(std::memory_order_relaxed)) {
         {
             std::lock_guard lock(m_rxMutex);
@@ -880,11 +633,11 @@ void CCommPort::FlushInput()
 {
     {
         std::lock_guard settings(m_settingsLock);
-        if (m_kind == Serial && m_fd >= 0)
-            ::tcflush(m_fd, TCIFLUSH);
+        if (portbackend::Backend *backend = current())
+            backend->flushInput();
     }
     std::lock_guard lock(m_rxMutex);
-    m_rxRead.store(m_rxWrite.load());
+    m_rxRing.dropAll();
     m_dataSet = false;
     m_rxCv.notify_all();
 }
@@ -894,16 +647,8 @@ bool CCommPort::WaitForData(quint32 ms)
     const quint64 generation = m_stopGeneration.load();
     // Counted once the generation is taken: from then on a Stop ends this
     // wait with CThreadExeption.
-    struct Waiting
-    {
-        std::atomic<int> &count;
-        explicit Waiting(std::atomic<int> &c)
-            : count(c)
-        {
-            ++count;
-        }
-        ~Waiting() { --count; }
-    } waiting(m_dataWaiters);
+    ++m_dataWaiters;
+    const auto leave = qScopeGuard([this] { --m_dataWaiters; });
     const quint64 deadline = m_clock->nowMs() + ms;
     for (;;) {
         const quint64 now = m_clock->nowMs();
@@ -912,12 +657,12 @@ bool CCommPort::WaitForData(quint32 ms)
         {
             std::unique_lock lock(m_rxMutex);
             m_rxCv.wait_for(lock, m_clock->realSpan(std::min<quint64>(left, WaitSliceMs)), [&] {
-                return m_rxRead.load() != m_rxWrite.load() || !m_running || m_stopSignalled ||
+                return !m_rxRing.empty() || !m_running || m_stopSignalled ||
                        m_stopGeneration.load() != generation;
             });
             // The ring itself tells: a set flag whose bytes were read already
             // would end every slice at once.
-            data = m_rxRead.load() != m_rxWrite.load();
+            data = !m_rxRing.empty();
         }
         if (m_stopSignalled || m_stopGeneration.load() != generation)
             throw CThreadExeption(CThreadExeption::PortStopped);
@@ -959,23 +704,18 @@ bool CCommPort::WaitSendComplete(quint32 ms)
         bool complete;
         {
             std::unique_lock lock(m_mutex);
-            complete =
-                m_cv.wait_for(lock, m_clock->realSpan(std::min<quint64>(left, WaitSliceMs)), [&] {
-                    return m_sendComplete || !m_running || m_stopSignalled ||
-                           m_stopGeneration.load() != generation;
-                });
+            m_cv.wait_for(lock, m_clock->realSpan(std::min<quint64>(left, WaitSliceMs)), [&] {
+                return m_sendComplete || !m_running || m_stopSignalled ||
+                       m_stopGeneration.load() != generation;
+            });
             complete = m_sendComplete;
         }
         if (m_stopSignalled || m_stopGeneration.load() != generation)
             throw CThreadExeption(CThreadExeption::PortStopped);
         if (complete)
             return true;
-        if (m_kind == UsbRadio) {
-            // A radio that has not taken the bytes within a slice is closed;
-            // the next open links it anew.
-            m_radio->Close();
+        if (portbackend::Backend *backend = current(); backend && backend->giveUpStalledSend())
             return true;
-        }
         if (ms != NoLimit && m_clock->nowMs() >= deadline)
             return false;
     }
@@ -984,25 +724,23 @@ bool CCommPort::WaitSendComplete(quint32 ms)
 
 bool CCommPort::SetBaudRate(quint32 baud, char parity, int dataBits, int stopBits)
 {
-    if (m_kind != Serial)
-        return false;
     {
         std::lock_guard settings(m_settingsLock);
-        if (m_fd >= 0)
-            ::tcdrain(m_fd);
+        portbackend::Backend *backend = current();
+        if (!backend || !backend->hasRate())
+            return false;
+        backend->drain();
     }
     Stop();
-    quint32 oldBaud;
-    char oldParity;
-    int oldData, oldStop;
     bool ok;
     {
         std::lock_guard settings(m_settingsLock);
-        oldBaud = m_baud, oldParity = m_parity, oldData = m_dataBits, oldStop = m_stopBits;
-        m_baud = baud, m_parity = parity, m_dataBits = dataBits, m_stopBits = stopBits;
+        const portbackend::LineSettings old = m_line;
+        m_line.baud = baud, m_line.parity = parity;
+        m_line.dataBits = dataBits, m_line.stopBits = stopBits;
         ok = OpenByName();
         if (!ok) {
-            m_baud = oldBaud, m_parity = oldParity, m_dataBits = oldData, m_stopBits = oldStop;
+            m_line = old;
             if (OpenByName()) {
                 m_running = true;
                 Start();
@@ -1026,63 +764,56 @@ bool CCommPort::SetBaudRate(quint32 baud, char parity, int dataBits, int stopBit
 quint32 CCommPort::GetBaudRate() const
 {
     std::lock_guard settings(m_settingsLock);
-    return m_baud;
+    return m_line.baud;
 }
 
 QString CCommPort::GetPortName() const
 {
     std::lock_guard settings(m_settingsLock);
-    return m_name;
+    return m_line.name;
 }
 
 bool CCommPort::IsConnected() const
 {
-    switch (m_kind.load()) {
-    case Serial:
-    case Tcp:
-        return true;
-    case UsbRadio:
-        return m_radio->VersionOk();
-    default:
-        return false;
-    }
+    const portbackend::Backend *backend = current();
+    return backend && backend->isConnected();
 }
 
 void CCommPort::SuspendUsbReceive()
 {
-    if (m_kind == UsbRadio)
-        m_radio->DisableReceive();
+    if (portbackend::Backend *backend = current())
+        backend->suspendReceive();
 }
 
 void CCommPort::ResumeUsbAfterReset()
 {
-    if (m_kind != UsbRadio)
-        return;
-    m_radio->WaitReattach();
-    m_radio->EnableReceive();
+    if (portbackend::Backend *backend = current())
+        backend->resumeAfterReset();
+}
+
+void CCommPort::lineTiming(quint32 *bits, quint32 *rate) const
+{
+    std::lock_guard settings(m_settingsLock);
+    const portbackend::Backend *backend = current();
+    if (backend) {
+        backend->timing(m_line, bits, rate);
+    } else {
+        *bits = 10;
+        *rate = 38400;
+    }
 }
 
 quint32 CCommPort::ByteTimeMs(quint32 count) const
 {
-    std::lock_guard settings(m_settingsLock);
-    quint32 bits = 10, rate = 38400;
-    if (m_kind == Serial) {
-        bits = 1 + quint32(m_dataBits) + (m_parity != 'N' && m_parity != 'n' ? 1 : 0) + 1 +
-               (m_stopBits == 2 ? 1 : 0);
-        rate = m_baud;
-    }
+    quint32 bits, rate;
+    lineTiming(&bits, &rate);
     return (count * bits * 1000 + rate / 2) / rate;
 }
 
 quint32 CCommPort::BytesInMs(quint32 ms) const
 {
-    std::lock_guard settings(m_settingsLock);
-    quint32 bits = 10, rate = 38400;
-    if (m_kind == Serial) {
-        bits = 1 + quint32(m_dataBits) + (m_parity != 'N' && m_parity != 'n' ? 1 : 0) + 1 +
-               (m_stopBits == 2 ? 1 : 0);
-        rate = m_baud;
-    }
+    quint32 bits, rate;
+    lineTiming(&bits, &rate);
     return ms * rate / (bits * 1000) + 1;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "BusClock.h"
+#include "ByteRing.h"
 #include "CTrafficLog.h"
 #include "CUsbRadio.h"
 #include "CommPortApi.h"
 #include "CommPortHost.h"
+#include "PortBackends.h"
 
 #include <QString>
 
@@ -18,10 +20,11 @@
 class ComPortMap;
 
 // One connection to the bus: a serial port (termios), a TCP connection or the
-// USB radio, chosen by the port name. The port owns a send thread and a
-// receive thread for its whole life; they sleep while the port is closed and
-// move bytes between the device and two rings while it runs, so the worker
-// never blocks in a device call.
+// USB radio, chosen by the port name; each transport is a backend
+// (PortBackends.h) and the port itself never asks which one it holds. The
+// port owns a send thread and a receive thread for its whole life; they sleep
+// while the port is closed and move bytes between the backend and two rings
+// while it runs, so the worker never blocks in a device call.
 //
 // No wait here spins: the threads sleep in poll() on the device and an
 // eventfd that Stop, Write and the destructor write to, or on condition
@@ -31,19 +34,19 @@ class ComPortMap;
 class CCommPort : public CommPortApi
 {
 public:
-    enum Kind { Closed = 0, Serial = 1, Tcp = 2, UsbRadio = 3 };
+    enum Kind {
+        Closed = portbackend::Closed,
+        Serial = portbackend::Serial,
+        Tcp = portbackend::Tcp,
+        UsbRadio = portbackend::UsbRadio
+    };
     static constexpr int ReceiveRingBytes = 131072;
     static constexpr int SendRingBytes = 32768;
     static constexpr int MaxChunk = 32768;
     static constexpr quint8 ClearedRingByte = 0xEE;
     static constexpr quint32 WaitSliceMs = 500;
     static constexpr int ThreadAnswerMs = 3000;
-    static constexpr int SerialOpenRetryMs = 500;
-    static constexpr int SerialOpenPauseMs = 2;
-    static constexpr int ConnectStatusDelayMs = 750;
     static constexpr int DefaultSettleDelayMs = 25;
-    static constexpr int SerialWriteErrorCode = 8;
-    static constexpr int MaxBoxText = 199;
 
     struct Options
     {
@@ -109,23 +112,25 @@ public:
     int dataWaiters() const { return m_dataWaiters.load(); }
 
 private:
-    void sendThread();
-    void receiveThread();
+    using ReceiveRing = ByteRing<ReceiveRingBytes>;
+    using SendRing = ByteRing<SendRingBytes>;
+
     void threadLoop(bool sender);
     void sendPass();
     void receivePass();
-    bool sendChunk(const quint8 *bytes, int count, int *sent);
-    void storeReceived(const quint8 *bytes, int count);
-    int receiveSpace() const;
+    void receiveFromDescriptor(portbackend::Backend *backend);
+    void receiveByPolling(portbackend::Backend *backend);
+    bool waitWritable(int fd);
+    void storeReceived(int count);
     bool waitForReceiveSpace();
 
     bool OpenByName();
-    bool OpenSerial();
-    bool OpenSocket();
-    bool OpenUsbRadio();
     void CloseConnection();
-    bool applySerialSettings();
-    void settle() const;
+    portbackend::Backend *backendFor(const QString &name);
+    // The open backend, nullptr while closed. Replaced only while the
+    // threads are idle, so a running thread may hold it without the lock.
+    portbackend::Backend *current() const { return m_backend.load(); }
+    void lineTiming(quint32 *bits, quint32 *rate) const;
 
     void OnBytesSent(int n);
     void ExpectSend(int n);
@@ -134,9 +139,9 @@ private:
     void signalStop(bool on);
     void wakeThreads();
     bool kick();
-    void purgeIdleSerial();
+    void acknowledgeKicks();
+    void purgeIdle();
     bool stopRequested() const { return m_stopSignalled.load(); }
-    void shutdownSocket();
 
     Options m_options;
     ComPortMap *m_comPorts;
@@ -176,19 +181,15 @@ private:
     std::thread m_rxThread, m_txThread;
     int m_rxWake = -1, m_txWake = -1, m_connectCancel = -1;
 
-    // Settings, guarded by m_settingsLock.
+    // Settings and the backend, guarded by m_settingsLock.
     mutable std::recursive_mutex m_settingsLock;
     std::atomic<int> m_kind{Closed};
-    int m_fd = -1;
-    int m_socketState = 0; // 0 none, 1 shut down, 2 connected
-    QString m_name = QStringLiteral("COM1");
-    quint32 m_baud = 9600;
-    char m_parity = 'N';
-    int m_dataBits = 8;
-    int m_stopBits = 1;
+    portbackend::LineSettings m_line;
+    std::unique_ptr<portbackend::SerialBackend> m_serial;
+    std::unique_ptr<portbackend::TcpBackend> m_tcp;
+    std::unique_ptr<portbackend::UsbRadioBackend> m_usbRadio;
+    std::atomic<portbackend::Backend *> m_backend{nullptr};
 
-    std::array<quint8, ReceiveRingBytes> m_rxRing;
-    std::atomic<quint32> m_rxWrite{0}, m_rxRead{0};
-    std::array<quint8, SendRingBytes> m_txRing;
-    std::atomic<quint32> m_txWrite{0}, m_txRead{0};
+    ReceiveRing m_rxRing;
+    SendRing m_txRing;
 };

@@ -235,22 +235,6 @@ QString CDeviceInfo::GetDescriptionId() const
     return FormatDescriptionId(m_cfgId, m_ident1, m_ident2, m_ident3);
 }
 
-bool CDeviceInfo::PrepareImage(quint16 size)
-{
-    bool clear = !IsFileEntry();
-    if (m_image.size() < size) {
-        m_image.resize(size);
-        clear = true;
-    }
-    if (m_image.size() < size)
-        return false;
-    if (clear) {
-        std::fill(m_image.begin(), m_image.begin() + size, '\0');
-        MarkImageDirty();
-    }
-    return true;
-}
-
 bool CDeviceInfo::IsOffline() const
 {
     return m_portName == QLatin1String(addressstrings::Offline);

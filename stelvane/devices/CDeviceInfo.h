@@ -70,13 +70,6 @@ public:
     QString GetDisplayName() const { return m_displayName; }
     void SetPortName(const QString &name) { m_portName = name; }
 
-    bool PrepareImage(quint16 size);
-    void MarkImageDirty()
-    {
-        m_imageDirty = true;
-        m_imageValid = false;
-    }
-
     bool IsTopLevel() const { return m_parent == nullptr; }
     bool HasIdentity() const { return m_serial != 0 || m_cfgId != 0 || m_type != 0; }
     bool IsOffline() const;
@@ -110,11 +103,7 @@ public:
     CDeviceInfo *m_parent = nullptr;
     CDeviceInfo *m_firstChild = nullptr;
     quint32 m_flags = 0;
-    QByteArray m_image;
     QString m_descriptionId;
-    QByteArray m_imageCopy;
-    bool m_imageDirty = true;
-    bool m_imageValid = false;
 
 private:
     mutable std::mutex m_kindLock;

@@ -130,6 +130,13 @@ bool CConfigJobs::Exchange(TransactRequest &r)
     CBusNode &node = m_worker.node();
     r.received = 0;
     r.status = CBusNodeBase::NoReply;
+    // The node and the link are the worker thread's: a request from another
+    // thread (a form post checked on the user-interface thread reading an
+    // area not loaded yet) would interleave its frames with a job's.
+    if (!m_worker.IsWorkerThread()) {
+        m_lastTransact = TransactFailed;
+        return false;
+    }
     if (m_worker.link().IsCancelled()) {
         m_lastTransact = TransactCancelled;
         return false;
@@ -375,7 +382,6 @@ int CConfigJobs::DownloadDescription(const JobData &data)
         }
     }
     if (code == 0) {
-        CBusWorker::ModelUse use(m_worker);
         ModelLockGuard lock(m_model.lock());
         const std::string descriptionId =
             record ? record->GetDescriptionId().toStdString() : std::string();
@@ -394,7 +400,6 @@ int CConfigJobs::ReadCfg(const JobData &data, bool apply)
     auto *page = dynamic_cast<CfgPageJob *>(data.object.get());
     bool ok = false;
     if (page) {
-        CBusWorker::ModelUse use(m_worker);
         ModelLockGuard lock(m_model.lock());
         if (apply) {
             CDeviceInfo *record = m_worker.jobRecord();
@@ -411,7 +416,6 @@ int CConfigJobs::ReadCfg(const JobData &data, bool apply)
 
 int CConfigJobs::SelectModelDevice()
 {
-    CBusWorker::ModelUse use(m_worker);
     ModelLockGuard lock(m_model.lock());
     if (CDeviceInfo *record = m_worker.jobRecord())
         selectRecord(record);
@@ -427,7 +431,6 @@ int CConfigJobs::WriteCfgToTargets(const JobData &data)
     m_worker.SetStatus(text);
     bool ok = false;
     if (target && data.record) {
-        CBusWorker::ModelUse use(m_worker);
         ModelLockGuard lock(m_model.lock());
         CfgDevice *source = cfgDevice(data.record);
         ok = selectRecord(target) && m_model.CopyConfigurationFrom(*source);

@@ -84,7 +84,10 @@ public:
     // Registers the jobs and becomes the model's transaction.
     void Install();
 
-    // The model's view of a device record (identity kept in step).
+    // The model's view of a device record. The record is the one home of the
+    // identity (the model's file loads write it there through the file-device
+    // provider); the view copies it on every call and never writes it back.
+    // The configuration image lives only in the view.
     CfgDevice *cfgDevice(CDeviceInfo *record);
     // The record whose model device that is; nullptr for none.
     CDeviceInfo *recordOf(const CfgDevice *device) const;
@@ -120,6 +123,8 @@ private:
     WorkerHost *m_host;
     Folders m_folders;
     int m_lastTransact = TransactOk;
+    // The views live as long as the jobs: a record the list deletes while
+    // the model has it selected leaves the model a valid view.
     std::map<CDeviceInfo *, std::unique_ptr<CfgDevice>> m_cfgDevices;
     mutable std::mutex m_cfgDevicesLock; // the map (a leaf: nothing is locked under it)
 };

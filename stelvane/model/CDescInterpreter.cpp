@@ -63,6 +63,40 @@ void CDescInterpreter::UseHeader(const CfgHeaderInfo &header)
     m_globalCount = header.globalCount;
 }
 
+CDescInterpreter::MachineState CDescInterpreter::SaveMachine() const
+{
+    MachineState state;
+    state.header = m_header;
+    state.haveHeader = m_haveHeader;
+    state.formatVersion = m_formatVersion;
+    state.globalCount = m_globalCount;
+    state.values = m_values;
+    state.frameBase = m_frameBase;
+    state.callDepth = m_callDepth;
+    state.returnPositions = m_returnPositions;
+    state.savedFrameBases = m_savedFrameBases;
+    state.getFlag = getFlag;
+    state.serviceLevel = serviceLevel;
+    state.resetOffer = resetOffer;
+    return state;
+}
+
+void CDescInterpreter::RestoreMachine(const MachineState &state)
+{
+    m_header = state.header;
+    m_haveHeader = state.haveHeader;
+    m_formatVersion = state.formatVersion;
+    m_globalCount = state.globalCount;
+    m_values = state.values;
+    m_frameBase = state.frameBase;
+    m_callDepth = state.callDepth;
+    m_returnPositions = state.returnPositions;
+    m_savedFrameBases = state.savedFrameBases;
+    getFlag = state.getFlag;
+    serviceLevel = state.serviceLevel;
+    resetOffer = state.resetOffer;
+}
+
 std::size_t CDescInterpreter::HeaderBase() const
 {
     return HeaderRecord().value_or(0);
@@ -733,10 +767,19 @@ CCfgBlock *CDescInterpreter::LoadStlvChunk(CCfgBlockList &list, uint32_t tag, ui
         else
             programName =
                 descriptionName(header.configId, facts.length, facts.checksum, facts.time);
+        // A program keeps its bytes from its kind byte on; a version-2 program
+        // also keeps the preamble its header stands behind.
+        std::size_t from = kindPosition;
+        if (header.formatVersion == 2) {
+            const std::size_t preamble = Version2LengthFieldOffset - 1;
+            if (kindPosition < preamble)
+                break;
+            from = kindPosition - preamble;
+        }
         CCfgBlock *block = list.Find(programName);
         if (!block) {
             block = list.Add(header.configId, programName, tag, version);
-            block->SetData(programs.data().data() + kindPosition, header.end() - kindPosition);
+            block->SetData(programs.data().data() + from, header.end() - from);
             block->AppendByte(KindEndMarker);
         }
         if (!first)

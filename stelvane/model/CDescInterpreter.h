@@ -121,6 +121,26 @@ public:
     bool ReadMemoryArea(unsigned index, descprogram::MemoryArea &area) const;
     bool ReadBinding(unsigned index, descprogram::ValueBinding &binding) const;
 
+    // The machine as a walk over other programs must leave it: the current
+    // header, the globals and stacks, and the flags.
+    struct MachineState
+    {
+        CfgHeaderInfo header;
+        bool haveHeader = false;
+        uint16_t formatVersion = 3;
+        uint16_t globalCount = 0;
+        CValueStack values;
+        int frameBase = 0;
+        unsigned callDepth = 0;
+        std::array<std::size_t, CallStackDepth> returnPositions{};
+        std::array<int, CallStackDepth> savedFrameBases{};
+        uint8_t getFlag = 0;
+        uint8_t serviceLevel = 0;
+        uint16_t resetOffer = 1;
+    };
+    MachineState SaveMachine() const;
+    void RestoreMachine(const MachineState &state);
+
     // Applies a service selector and password: the built-in entries decide the
     // level, 0 when none passes.
     void SetServiceKey(const std::string &selector, const std::string &password);

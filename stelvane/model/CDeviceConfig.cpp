@@ -571,6 +571,10 @@ bool CDeviceConfig::BuildPage(const std::string &pageName, bool communicationErr
         const std::string none;
         html.WriteApplyButtons(resetOffer == 1 && DeviceState() == Online ? nullptr : &none);
     }
+    // A description program that stopped leaves the page short: the page
+    // says why.
+    if (!lastError().empty())
+        html.WriteErrorBanner(lastError());
     html.ClosePage();
     return !failed;
 }
@@ -765,8 +769,12 @@ std::string CDeviceConfig::ElementText(unsigned n) const
 
 unsigned CDeviceConfig::WriteProgramList()
 {
+    // The walk selects every program in turn; the current one comes back as
+    // it was (header, globals, page), without a machine reset.
     SavePosition saved(*this);
     CCfgBlock *current = m_currentBlock;
+    const MachineState machine = SaveMachine();
+    const std::size_t page = currentPage();
     unsigned count = 0;
     if (m_html)
         m_html->WriteRaw("<pre>\n");
@@ -780,8 +788,8 @@ unsigned CDeviceConfig::WriteProgramList()
     if (m_html)
         m_html->WriteRaw("</pre>\n");
     m_currentBlock = current;
-    if (current)
-        CDescPages::SelectProgram(current);
+    RestoreMachine(machine);
+    SetCurrentPage(page);
     return count;
 }
 

@@ -91,9 +91,9 @@ public:
         m_notify = std::move(notifier);
     }
     // The device list's file entry for a file: its identity set from the file.
-    using FileDeviceProvider =
-        std::function<CfgDevice *(const std::string &path, uint32_t configId, uint32_t serial,
-                                  uint16_t type, uint16_t version)>;
+    using FileDeviceProvider = std::function<CfgDevice *(
+        const std::string &path, uint32_t configId, uint32_t serial, uint16_t type,
+        uint16_t version, const std::string &descriptionId)>;
     void SetFileDeviceProvider(FileDeviceProvider provider) { m_fileDevices = std::move(provider); }
     // The program's name and version, and its product name, for saved files
     // and load errors.
@@ -194,6 +194,7 @@ public:
     // loads files without the program's texts, entries and boxes).
     bool hasNotifier() const { return bool(m_notify); }
     bool hasFileDeviceProvider() const { return bool(m_fileDevices); }
+    const FileDeviceProvider &fileDeviceProvider() const { return m_fileDevices; }
     bool hasErrorReporter() const { return bool(m_reportError); }
     const std::string &programVersionText() const { return m_programVersionText; }
     const std::vector<std::string> &descriptionFolders() const { return m_descriptionFolders; }
@@ -208,8 +209,12 @@ private:
     int ReadChunk(CChunkFile &file, ChunkEntry *entry, unsigned flags, const std::string &name,
                   const std::string &path);
     int LoadConfigFile(CChunkFile &file, const std::string &path, bool oldFormat);
+    // The file's entry from the provider, which records the identity (and a
+    // description id the file names) in the device list; the entry's view
+    // carries it too.
     bool SelectFileDevice(const std::string &path, uint32_t configId, uint32_t serial,
-                          uint16_t type, uint16_t version);
+                          uint16_t type, uint16_t version,
+                          const std::string &descriptionId = std::string());
     bool WriteConfigChunks(CChunkFile &file);
     bool WriteProgramChunk(CChunkFile &file);
     bool WriteMemoryChunk(CChunkFile &file);

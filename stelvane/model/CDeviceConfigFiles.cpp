@@ -128,10 +128,12 @@ void CDeviceConfig::ReportLoadError(const std::string &text)
 }
 
 bool CDeviceConfig::SelectFileDevice(const std::string &path, uint32_t configId, uint32_t serial,
-                                     uint16_t type, uint16_t version)
+                                     uint16_t type, uint16_t version,
+                                     const std::string &descriptionId)
 {
-    CfgDevice *device =
-        m_fileDevices ? m_fileDevices(path, configId, serial, type, version) : nullptr;
+    CfgDevice *device = m_fileDevices
+                            ? m_fileDevices(path, configId, serial, type, version, descriptionId)
+                            : nullptr;
     if (!device)
         return false;
     device->fileEntry = true;
@@ -140,6 +142,8 @@ bool CDeviceConfig::SelectFileDevice(const std::string &path, uint32_t configId,
     device->serialNumber = serial;
     device->deviceType = type;
     device->programVersion = version;
+    if (!descriptionId.empty())
+        device->descriptionId = descriptionId;
     m_device = device;
     return true;
 }
@@ -177,10 +181,8 @@ int CDeviceConfig::LoadConfigFile(CChunkFile &file, const std::string &path, boo
     if (file.error() != CChunkFile::NoError)
         return 0;
     bool selected = false;
-    if (SelectFileDevice(path, configId, serial, type, version)) {
+    if (SelectFileDevice(path, configId, serial, type, version, programName)) {
         CfgDevice *device = m_device;
-        if (!oldFormat)
-            device->descriptionId = programName;
         selected = true;
         if (!SelectDevice(device))
             LoadDescriptionFor(configId, 0, device->descriptionId, m_descriptionFolders);

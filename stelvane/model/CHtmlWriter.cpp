@@ -185,10 +185,11 @@ void CHtmlWriter::WriteHtmlHead(const std::string &title, const std::string &sav
     write("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\"\r\n"
           "\"http://www.w3.org/TR/REC-html40/loose.dtd\">\r\n");
     if (!savedFromUrl.empty()) {
+        // The count is of the characters written, after escaping.
+        const std::string url = Escape(savedFromUrl);
         char length[16];
-        std::snprintf(length, sizeof length, "%04u", unsigned(savedFromUrl.size()));
-        write(std::string("<!-- saved from url=(") + length + ")" + Escape(savedFromUrl) +
-              " -->\r\n");
+        std::snprintf(length, sizeof length, "%04u", unsigned(url.size()));
+        write(std::string("<!-- saved from url=(") + length + ")" + url + " -->\r\n");
     }
     write("<html>\r\n<head>\r\n");
     if (!title.empty())
@@ -293,7 +294,8 @@ void CHtmlWriter::WriteWarningBanner(const std::string &text)
     if (!m_open)
         return;
     m_modified = true;
-    write("<div class=\"warn\" class=\"excol\">" + Escape(text) + "</div>\r\n");
+    // The warning is one of the program's own texts, written as it stands.
+    write("<div class=\"warn\" class=\"excol\">" + text + "</div>\r\n");
 }
 
 void CHtmlWriter::WriteSpacer()
@@ -542,7 +544,7 @@ void CHtmlWriter::WriteSelect(const std::string &name, const std::string &label,
             }
             continue;
         }
-        write(std::string("<option ") + (isSelected ? "selected " : "") + "value=\"" +
+        write(std::string("<option ") + (isSelected ? "selected " : "") + " value=\"" +
               std::to_string(i) + "\">" + text + "\r\n");
     }
     if (!m_readOnly)

@@ -89,12 +89,26 @@ std::string CPageResources::SolidGif(unsigned width, unsigned height, uint8_t r,
     return out;
 }
 
+std::string CPageResources::TextLogo(unsigned width, unsigned height, const std::string &first,
+                                     const std::string &second)
+{
+    const std::string w = std::to_string(width);
+    const std::string h = std::to_string(height);
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
+           "\" viewBox=\"0 0 " + w + " " + h + "\"><rect width=\"" + w + "\" height=\"" + h +
+           "\" fill=\"#008E52\"/><g fill=\"#FFFFFF\" font-family=\"Verdana, Arial, Helvetica, "
+           "sans-serif\" text-anchor=\"middle\"><text x=\"" +
+           std::to_string(width / 2) + "\" y=\"38\" font-size=\"20\" font-weight=\"bold\">" +
+           first + "</text><text x=\"" + std::to_string(width / 2) +
+           "\" y=\"60\" font-size=\"12\">" + second + "</text></g></svg>";
+}
+
 const std::string &CPageResources::Bytes(CHtmlWriter::Resource resource)
 {
     static const std::array<std::string, CHtmlWriter::ResourceCount> items = {
         SolidGif(1, 82, 0xFF, 0xFF, 0xFF),
-        SolidGif(140, 82, 0x00, 0x8E, 0x52),
-        SolidGif(180, 82, 0x00, 0x8E, 0x52),
+        TextLogo(140, 82, "tarnell", "electronic"),
+        TextLogo(180, 82, "Stelvane", "Kelvo configuration"),
         SolidGif(2, 1, 0x80, 0x80, 0x80),
         SolidGif(2, 24, 0x80, 0x80, 0x80),
         SolidGif(13, 9, 0x40, 0x40, 0x40),
@@ -106,7 +120,15 @@ const std::string &CPageResources::Bytes(CHtmlWriter::Resource resource)
 
 const char *CPageResources::ContentType(CHtmlWriter::Resource resource)
 {
-    return resource == CHtmlWriter::PageScript ? "text/javascript" : "image/gif";
+    switch (resource) {
+    case CHtmlWriter::PageScript:
+        return "text/javascript";
+    case CHtmlWriter::MakerLogo:
+    case CHtmlWriter::SideLogo:
+        return "image/svg+xml";
+    default:
+        return "image/gif";
+    }
 }
 
 CHtmlWriter::Resource CPageResources::Find(const std::string &name)

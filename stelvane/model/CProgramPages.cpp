@@ -2,7 +2,9 @@
 
 #include "CHtmlWriter.h"
 
+#include <cctype>
 #include <cstdio>
+#include <initializer_list>
 
 namespace {
 constexpr unsigned ConnectButton = 2;
@@ -188,7 +190,8 @@ bool CProgramPages::WriteCommunicationErrorPage(const std::string &page)
 
 bool CProgramPages::WriteStartupPage(const std::string &page,
                                      const std::vector<std::string> &report,
-                                     const ProgramPageSources::Connection *autoStart)
+                                     const ProgramPageSources::Connection *autoStart,
+                                     const std::function<void()> &programList)
 {
     if (!m_html.OpenPage(page))
         return false;
@@ -196,6 +199,10 @@ bool CProgramPages::WriteStartupPage(const std::string &page,
     for (const std::string &line : report)
         m_html.WriteRaw(CHtmlWriter::Escape(line) + "\r\n");
     m_html.WriteRaw("</pre>\r\n");
+    if (programList) {
+        m_html.WriteRaw("<hr></hr>\r\n");
+        programList();
+    }
     if (autoStart) {
         m_html.WriteRaw("<pre>\r\n");
         m_html.WriteRaw("connect: " + CHtmlWriter::Escape(autoStart->port) + " @ " +
@@ -204,5 +211,96 @@ bool CProgramPages::WriteStartupPage(const std::string &page,
     } else {
         WriteStartOptions();
     }
+    return m_html.ClosePage();
+}
+
+void CProgramPages::WriteCompilerLine(const std::string &command)
+{
+    if (command.empty())
+        return;
+    m_html.WriteRaw("<hr></hr>\r\n<pre>compile command: " + CHtmlWriter::Escape(command) +
+                    " loaded_file.cfg\r\n</pre>\r\n");
+}
+
+namespace {
+
+// A URL the cookie test page may name in its script and its links:
+// "http://" and a host of letters, digits, dots, hyphens and a port.
+bool plainWebUrl(const std::string &url)
+{
+    const std::string scheme = "http://";
+    if (url.size() <= scheme.size() || url.compare(0, scheme.size(), scheme) != 0)
+        return false;
+    for (std::size_t i = scheme.size(); i < url.size(); ++i) {
+        const char c = url[i];
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != ':')
+            return false;
+    }
+    return true;
+}
+
+const char kCookieScript[] =
+    "<script language=\"JavaScript\">\r\n<!--\r\nvar s = \"cookietest=%08X\";\r\n"
+    "document.cookie = s + \";\";\r\nif ( document.cookie != s )\r\n{ \r\n"
+    "  document.write(\"<b>%s</b><br><i>%s</i><br>\");\r\n} \r\nelse \r\n{ \r\n"
+    "  window.location.href = \"%s\";\r\n"
+    "  document.write(\"<A href=%s>Use this link if automatic redirection does not "
+    "work<br></A>\"); } \r\n//-->\r\n</script>\r\n";
+const char kNoCookies[] =
+    "Your browser does not allow usage of Cookies.<br>That means the requested function will "
+    "not work in your current configuration. <br>Please allow at least session Cookies for: ";
+const char kNoScriptFirst[] =
+    "<b>Your browser does not allow JavaScript execution.<br>\r\nThat means the requested "
+    "function will not work in your current \r\nconfiguration. Although Stelvane itself allows "
+    "you to work without\r\nscripting, configuration of the 3rd party Ethernet module requires "
+    "it.<br></b>\r\n<br>\r\nTo enable the required functionality you may try to include<br>\r\n"
+    "<i>%s</i><br>\r\ninto the list with trusted sites of the Internet Explorer and to allow "
+    "JavaScript for that Zone.<br>\r\n<br>\r\nUnless you know what this means DON'T DO IT. It "
+    "opens a possible security hole\r\non your PC which may place you in conflict with your "
+    "companies network policy.\r\n";
+const char kNoScriptAdvice[] =
+    "If you are not sure, please seek the advice of the person who runs your company "
+    "network.\r\n";
+const char kNoScriptLast[] =
+    "<br>\r\n<br>\r\n<i>It could be possible, that the task you want to achieve, works without "
+    "scripting.\r\nIf you decide to continue anyway, make sure that at least cookies can be "
+    "used for the device, please\r\n(otherwise the Login will fail without any sensful "
+    "notification).\r\n</i><br>\r\n<br>\r\n<A href=%s>I don't mind, let me continue "
+    "anyway.<br></A>";
+
+std::string format(const char *pattern, std::initializer_list<std::string> values)
+{
+    std::string out;
+    auto value = values.begin();
+    for (const char *p = pattern; *p; ++p) {
+        if (p[0] == '%' && p[1] == 's' && value != values.end()) {
+            out += *value++;
+            ++p;
+        } else {
+            out += *p;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool CProgramPages::WriteCookieTestPage(const std::string &page, const std::string &url,
+                                        unsigned stamp)
+{
+    // The URL goes into a script and into links as it stands: only a plain
+    // host address is taken.
+    if (!plainWebUrl(url) || !m_html.OpenPage(page, url))
+        return false;
+    char cookie[16];
+    std::snprintf(cookie, sizeof cookie, "%08X", stamp);
+    std::string script = kCookieScript;
+    script.replace(script.find("%08X"), 4, cookie);
+    m_html.WriteRaw(format(script.c_str(), {kNoCookies, url, url, url}));
+    m_html.WriteRaw("<noscript>");
+    m_html.WriteRaw(format(kNoScriptFirst, {url}));
+    m_html.WriteRaw(kNoScriptAdvice);
+    m_html.WriteRaw(format(kNoScriptLast, {url}));
+    m_html.WriteRaw("</noscript>\r\n");
     return m_html.ClosePage();
 }

@@ -6,6 +6,7 @@
 // through ProgramPageSources; the pages are written with the HTML writer
 // under the configuration model's lock, like the configuration pages.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,8 +65,18 @@ public:
     // The first page: the loading report (plain lines), then with an
     // autostart connection "connect: <port> @ <baud> baud", else the start
     // options.
+    // With programList (the verbose start), a rule and what it writes (the
+    // loaded description programs) follow the report.
     bool WriteStartupPage(const std::string &page, const std::vector<std::string> &report,
-                          const ProgramPageSources::Connection *autoStart);
+                          const ProgramPageSources::Connection *autoStart,
+                          const std::function<void()> &programList = {});
+    // "compile command: <command> loaded_file.cfg" below a rule; nothing
+    // without a command.
+    void WriteCompilerLine(const std::string &command);
+    // The page that tests the browser's cookies and scripting before it
+    // leads on to a device's web interface at `url` ("http://" and a host);
+    // `stamp` makes the cookie this page's own.
+    bool WriteCookieTestPage(const std::string &page, const std::string &url, unsigned stamp);
 
     void WritePageHeader();
     // Start options into the open page (the continuing form).

@@ -366,6 +366,8 @@ std::vector<std::string> CCfgRadioList::Options() const
         options.emplace_back(reinterpret_cast<const char *>(list + at), length);
         at += length;
     }
+    // Options without a stored text are there all the same, empty.
+    options.resize(list[0]);
     return options;
 }
 

@@ -9,7 +9,17 @@
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
+
+namespace {
+// The browser's default font, and the families of the page's own texts
+// (its style sheet's).
+const char kDefaultFontFamily[] = "DejaVu Sans";
+const char kPageFontFamilies[] = "Verdana, Arial, Helvetica, sans-serif";
+} // namespace
 
 class CHmView::Page : public QWebEnginePage
 {
@@ -49,6 +59,22 @@ CHmView::CHmView(CDeviceConfig &model, CPageStore &store, CHtmlWriter &writer, Q
     m_server->Listen();
     m_profile->setHttpCacheType(QWebEngineProfile::NoCache);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    // The pages' style sheet names fonts for texts only; buttons, tabs and
+    // lists get the same sans-serif family instead of the browser's serif
+    // default (a style placed before the page's own, which still wins).
+    for (const auto family : {QWebEngineSettings::StandardFont, QWebEngineSettings::SansSerifFont})
+        m_profile->settings()->setFontFamily(family, QLatin1String(kDefaultFontFamily));
+    QWebEngineScript fonts;
+    fonts.setName(QStringLiteral("stelvane-fonts"));
+    fonts.setInjectionPoint(QWebEngineScript::DocumentReady);
+    fonts.setWorldId(QWebEngineScript::ApplicationWorld);
+    fonts.setSourceCode(
+        QStringLiteral(
+            "(function(){var s=document.createElement('style');"
+            "s.textContent='input,select,textarea,button,th{font-family:%1}';"
+            "var h=document.head||document.documentElement;h.insertBefore(s,h.firstChild);})();")
+            .arg(QLatin1String(kPageFontFamilies)));
+    m_profile->scripts()->insert(fonts);
     m_browser->setPage(m_page);
     // The browser's own menu never opens; the parent gets the right click.
     m_browser->setContextMenuPolicy(Qt::NoContextMenu);
@@ -185,11 +211,27 @@ bool CHmView::ShowCommunicationError()
 }
 
 bool CHmView::ShowStartupPage(const std::vector<std::string> &report,
-                              const ProgramPageSources::Connection *autoStart)
+                              const ProgramPageSources::Connection *autoStart, bool programList)
 {
     if (!m_sources)
         return false;
     return writeAndShow(*this, m_model, [&] {
-        return CProgramPages(m_writer, *m_sources).WriteStartupPage(PageA, report, autoStart);
+        CProgramPages pages(m_writer, *m_sources);
+        std::function<void()> list;
+        if (programList)
+            list = [this, &pages] {
+                m_model.WriteProgramList();
+                pages.WriteCompilerLine(m_compilerCommand);
+            };
+        return pages.WriteStartupPage(PageA, report, autoStart, list);
+    });
+}
+
+bool CHmView::ShowCookieTestPage(const std::string &url, unsigned stamp)
+{
+    if (!m_sources)
+        return false;
+    return writeAndShow(*this, m_model, [&] {
+        return CProgramPages(m_writer, *m_sources).WriteCookieTestPage(PageA, url, stamp);
     });
 }

@@ -72,8 +72,14 @@ public:
     bool ShowCommunicationError();
     // The first page: the loading report, then the autostart's connection
     // (when given) or the start options.
+    // With programList (the verbose start) the loaded description programs
+    // and the compiler command follow the report.
     bool ShowStartupPage(const std::vector<std::string> &report,
-                         const ProgramPageSources::Connection *autoStart);
+                         const ProgramPageSources::Connection *autoStart, bool programList = false);
+    // The page that checks cookies and scripting, then leads on to `url`
+    // (a device's web interface); the stamp makes its cookie its own.
+    bool ShowCookieTestPage(const std::string &url, unsigned stamp);
+    void SetCompilerCommand(const std::string &command) { m_compilerCommand = command; }
 
     // The before-navigate hook for a form post: URL and post data as sent.
     void OnBeforeNavigate(const QUrl &url, const QByteArray &postData);
@@ -97,4 +103,5 @@ private:
     ActionHandler m_onAction;
     ProgramPageSources *m_sources = nullptr;
     bool m_compilerAvailable = false;
+    std::string m_compilerCommand;
 };

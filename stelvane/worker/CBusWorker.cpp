@@ -327,26 +327,3 @@ int CBusWorker::ConnectJob()
     AddOrUpdateDevice(new CDeviceInfo(m_node, 0, 0, 0, 0));
     return ResultDone;
 }
-
-CBusWorker::ModelUse::ModelUse(CBusWorker &worker)
-    : m_worker(worker)
-{
-    {
-        std::lock_guard users(m_worker.m_modelUsersLock);
-        ++m_worker.m_modelUsers;
-    }
-    m_worker.m_modelLock.lock();
-}
-
-CBusWorker::ModelUse::~ModelUse()
-{
-    m_worker.m_modelLock.unlock();
-    std::lock_guard users(m_worker.m_modelUsersLock);
-    --m_worker.m_modelUsers;
-}
-
-bool CBusWorker::modelBusy() const
-{
-    std::lock_guard users(const_cast<OrderedMutex &>(m_modelUsersLock));
-    return m_modelUsers >= 0;
-}

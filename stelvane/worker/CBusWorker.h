@@ -92,22 +92,6 @@ public:
         m_zuxMode.store(settings.zuxMode);
     }
 
-    // The configuration model's lock and its user counter (-1 nobody). A
-    // user takes the counter lock briefly, then the model lock.
-    class ModelUse
-    {
-    public:
-        explicit ModelUse(CBusWorker &worker);
-        ~ModelUse();
-        ModelUse(const ModelUse &) = delete;
-        ModelUse &operator=(const ModelUse &) = delete;
-
-    private:
-        CBusWorker &m_worker;
-    };
-    bool modelBusy() const;
-    OrderedMutex &modelLock() { return m_modelLock; }
-
     // The job handlers of this part, for handlers of later parts to build on.
     int ConnectJob();
 
@@ -140,8 +124,4 @@ private:
     std::array<Entry, QueueSlots> m_queue;
     int m_head = 0, m_tail = 0;
     CDeviceInfo *m_nextRecord = nullptr;
-
-    OrderedMutex m_modelUsersLock{OrderedMutex::ModelUsers, "model users"};
-    OrderedMutex m_modelLock{OrderedMutex::Model, "model"};
-    int m_modelUsers = -1;
 };

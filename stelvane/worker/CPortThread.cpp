@@ -166,6 +166,7 @@ bool CPortThread::StartThread()
 
 void CPortThread::threadMain()
 {
+    m_threadId.store(std::this_thread::get_id());
     int code;
     try {
         code = Run();
@@ -200,6 +201,7 @@ int CPortThread::StopThread(quint32 ms)
     std::lock_guard lock(m_threadLock);
     m_thread.join();
     m_thread = std::thread();
+    m_threadId.store(std::thread::id());
     return m_clock.nowMs() - began <= ms ? 2 : 3;
 }
 

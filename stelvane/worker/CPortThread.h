@@ -64,6 +64,8 @@ public:
     bool StartJob(int job, const JobData &data, bool force);
     bool WaitIdle(int job, quint32 ms);
     bool IsBusy() const;
+    // True on the worker's own thread: only that thread talks on the link.
+    bool IsWorkerThread() const { return m_threadId.load() == std::this_thread::get_id(); }
     bool PollCancel();
     // A cancel request is pending (without counting as the job's poll).
     bool cancelRequested() const
@@ -162,6 +164,7 @@ private:
     std::atomic<int> m_exitCode{0};
     std::thread m_thread;
     std::mutex m_threadLock; // the thread object
+    std::atomic<std::thread::id> m_threadId{};
 
     // The events.
     mutable std::mutex m_eventLock;

@@ -3,10 +3,11 @@
 #include "CommandSender.h"
 #include "KelvoComm.h"
 
-BusDevices::BusDevices(CommandSender &sender, ReaderCommands &commands)
+BusDevices::BusDevices(CommandSender &sender, ReaderCommands &commands,
+                       ConfigByteRequest &configByte)
     : m_sender(sender)
     , m_commands(commands)
-    , configByte(sender)
+    , m_configByte(configByte)
     , polling(sender)
     , detection(DeviceDetection::Services{})
 {
@@ -34,11 +35,10 @@ void BusDevices::setServices(const Services &services)
     m_services = services;
     KelvoComm &control = m_sender.dc();
     ReaderState &state = m_sender.state();
-    configByte.setServices({.trace = services.trace, .clock = services.clock});
     messages.setServices({.dc = &control,
                           .sender = &m_sender,
                           .state = &state,
-                          .config = &configByte,
+                          .config = &m_configByte,
                           .trace = services.trace});
     detection.setServices({.dc = &control,
                            .commands = &m_commands,

@@ -7,12 +7,12 @@
 #include "MsgBox.h"
 #include "QuickSearch.h"
 #include "RecentScanSettings.h"
-#include "modHobConfigByte.h"
 #include "modMessages.h"
 
 class BusyView;
 class CIniFile;
 class CommandSender;
+class ConfigByteRequest;
 class KelvoComm;
 class QuickSearchHost;
 class ReaderCommands;
@@ -43,7 +43,9 @@ public:
         QuickSearchHost *quickSearchHost = nullptr;
     };
 
-    BusDevices(CommandSender &sender, ReaderCommands &commands);
+    // `configByte` is the concentrator's one-byte configuration request,
+    // which the message numbering asks for the burst length.
+    BusDevices(CommandSender &sender, ReaderCommands &commands, ConfigByteRequest &configByte);
     // Unplugs the message numbering from the bus control, which may live on.
     ~BusDevices() override;
     BusDevices(const BusDevices &) = delete;
@@ -90,11 +92,11 @@ public:
 private:
     CommandSender &m_sender;
     ReaderCommands &m_commands;
+    ConfigByteRequest &m_configByte;
     Services m_services;
 
 public:
     modMessages messages;
-    modHobConfigByte configByte;
     BusPolling polling;
     DeviceDetection detection;
     RecentScanSettings recent;

@@ -18,6 +18,7 @@
 #include "TavroApp.h"
 #include "WindowKeys.h"
 #include "ZubSettingsWindow.h"
+#include "frmHobSettings.h"
 #include "frmKelvoSettings.h"
 #include "frmPolling.h"
 #include "frmPutTagsIntoAbox.h"
@@ -65,6 +66,14 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
     // The reader settings window, hidden until a configuration reply shows it.
     frmReaderSettings::attach(app.readerConfiguration, this, &app.windows);
     buildZubSettings();
+    frmHobSettings::Services hob;
+    hob.readConfiguration = [this] { m_app.readerCommands.readConfiguration(); };
+    hob.resetToFactorySettings = [this] { m_app.readerCommands.resetToFactorySettings(); };
+    hob.stelvaneAvailable = [this] { return m_app.replyWiring.stelvaneAvailable(); };
+    hob.startStelvane = [this] { m_app.replyWiring.startStelvane(); };
+    hob.presenter = m_app.presenter;
+    hob.windows = &m_app.windows;
+    m_hobSettings = std::make_unique<HobSettingsWindows>(m_app.hob, m_app.hobConfig, hob, this);
     app.parameterFile.services().fileDialog = parameterFileDialog();
     m_app.windows.setMainWindow(this);
 

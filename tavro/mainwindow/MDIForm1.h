@@ -12,6 +12,7 @@
 
 class DiagnosticsWindows;
 class ZubSettingsWindow;
+class HobSettingsWindows;
 class ReaderStatusPanelWidget;
 class QAction;
 
@@ -87,6 +88,9 @@ public:
     DiagnosticsWindows &diagnostics() const { return *m_diagnostics; }
     // The UHF reader configuration window (loaded by a configuration reply).
     ZubSettingsWindow &zubSettings() const { return *m_zubSettings; }
+    // The concentrator settings window, shown by the concentrator's
+    // scheme-id reply.
+    HobSettingsWindows &hobSettings() const { return *m_hobSettings; }
     // The reader status panel at the bottom (Picture3).
     ReaderStatusPanelWidget *statusPanel() const { return m_statusPanel; }
 
@@ -153,6 +157,7 @@ private:
     std::unique_ptr<BusDevicesWindows> m_busDevicesWindows;
     std::unique_ptr<DiagnosticsWindows> m_diagnostics;
     std::unique_ptr<ZubSettingsWindow> m_zubSettings;
+    std::unique_ptr<HobSettingsWindows> m_hobSettings;
     ReaderStatusPanelWidget *m_statusPanel = nullptr;
     std::unique_ptr<MainToolWindows> m_toolWindows;
     QPointer<frmPutTagsIntoAbox> m_tagCapture;

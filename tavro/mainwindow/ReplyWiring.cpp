@@ -394,3 +394,20 @@ void ReplyWiring::clearFreeChannelsLabel()
     if (m_diagnostics)
         m_diagnostics->clearFreeChannelsLabel();
 }
+
+// The concentrator's configuration lives in the application's hob.
+
+void ReplyWiring::setConcentratorFirmware(qint32 firmwareVersion)
+{
+    m_app.hob.setFirmwareVersion(firmwareVersion);
+}
+
+void ReplyWiring::hobConfigReceived(const QByteArray &valueBytes, int position)
+{
+    m_app.hobConfig.hobConfigReceived(valueBytes, position);
+}
+
+void ReplyWiring::requestHobConfiguration()
+{
+    m_app.hobConfig.requestHobConfiguration();
+}

@@ -92,6 +92,7 @@ public:
     void broadcast(int code) override;
     // Through the window registry, by the window's name.
     void unloadWindow(Window window) override;
+    void setConcentratorFirmware(qint32 firmwareVersion) override;
     void readerStatusWindowOptionOff() override;
     // The option off: the reader status window goes.
     void applyReaderStatusWindow() override;
@@ -107,6 +108,7 @@ public:
     // (the menu entry shows and unloads it).
     bool readerStatusWindowOption() const override;
     void showFreeChannels(const QString &text) override;
+    void hobConfigReceived(const QByteArray &valueBytes, int position) override;
 
     // StatusReplyHost
     bool noiseMonitorOpen() const override;
@@ -134,6 +136,7 @@ public:
     bool stelvaneAvailable() const override;
     void startStelvane() override;
     bool showConfigToolMissing() override;
+    void requestHobConfiguration() override;
     void showBusyInfo(const QString &caption, const QString &status) override;
     void hideBusyInfo() override;
 

@@ -97,6 +97,14 @@ TavroApp::TavroApp(const CommandLine &commandLine_, const QString &fileVersionTe
     devices.presenter = presenter;
     devices.usb = &usbBaudConverter;
     busDevices.setServices(devices);
+    modHob::Services hobServices;
+    hobServices.trace = &debugOutput;
+    hobServices.clock = clock;
+    hobServices.statusLine = &replyWiring;
+    hobServices.suppressMessageBoxes = [this](bool on) {
+        views.statusLine.suppressMessageBoxes(on);
+    };
+    hobConfig.setServices(hobServices);
 
     // The "use BCC" tick lives with the mode menus; the ASCII lines read it.
     QObject::connect(&connection, &MainConnection::menusChanged, &connection,
@@ -163,6 +171,7 @@ void TavroApp::applySettings()
     monitor.showTooltip = settings.monitorShowTooltip;
     views.statusSettings.showErrorBox = settings.showErrorBox;
     views.statusSettings.showSuccessBox = settings.showSuccessBox;
+    hob.setConfigureAlways(settings.configureAlways);
 }
 
 void TavroApp::applyViewSettings()

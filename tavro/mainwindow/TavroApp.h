@@ -5,6 +5,7 @@
 #include "AutoLogSendLog.h"
 #include "BusDevices.h"
 #include "BusReplyDispatcher.h"
+#include "CHob.h"
 #include "CIniFile.h"
 #include "CParameterFile.h"
 #include "CSender.h"
@@ -61,6 +62,7 @@
 #include "WindowsNotYetBuilt.h"
 #include "modDebugOutput.h"
 #include "modGetReadersProgramming.h"
+#include "modHob.h"
 #include "modSarn.h"
 #include "modTagBoxes.h"
 #include "modTarnellWeb.h"
@@ -164,7 +166,12 @@ public:
     // The devices on the bus: numbered messages (plugged into dc), polling
     // slots, detection list, recent scans, quick detection, configure reader.
     UsbBaudConverterOf<modSarn> usbBaudConverter{sarn};
-    BusDevices busDevices{commandSender, readerCommands};
+    // The concentrator's configuration (MDIForm1.hob) and the module that
+    // reads and writes it; its one-byte request also tells the message
+    // numbering a device's burst length.
+    CHob hob;
+    modHob hobConfig{hob, commandSender};
+    BusDevices busDevices{commandSender, readerCommands, hobConfig};
 
     // The tag capture table; the data window's serial numbers are counted
     // into it.

@@ -4,6 +4,7 @@
 #include "StartSteps.h"
 #include "TavroApp.h"
 #include "ViewWindows.h"
+#include "frmHobSettings.h"
 
 void ViewStartHooks::showDataWindow()
 {
@@ -23,4 +24,10 @@ void ViewStartHooks::addStartSteps(StartSteps &steps)
 {
     steps.add(StartStep::ShowDataWindow, [this] { showDataWindow(); });
     steps.add(StartStep::ShowBigCounter, [this] { showBigCounter(m_app.settings.bigCounter); });
+    steps.add(StartStep::UnloadHobSettings, [this] { unloadHobSettings(); });
+}
+
+void ViewStartHooks::unloadHobSettings()
+{
+    m_window.hobSettings().unload();
 }

@@ -19,6 +19,8 @@ public:
 
     void showDataWindow();
     void showBigCounter(bool show);
+    // The concentrator settings window goes with the program.
+    void unloadHobSettings();
 
 private:
     TavroApp &m_app;

@@ -131,8 +131,9 @@ void ConfigReplies::dispatchParameterReply(const QByteArray &data, int offset, i
         }
         sound(SoundConfiguration);
     } else if (type == modDevProps::TypeConcentrator) {
-        if (m_services.later)
-            m_services.later->hobConfigReceived(d, 0);
+        // The index is the message's first data byte; its values follow.
+        if (m_services.config)
+            m_services.config->hobConfigReceived(d.mid(1), 0);
     } else if (type == modDevProps::TypeSpectrum || type == modDevProps::TypeClosesUhfWindows) {
         // These readers' configuration is not shown here.
     } else if (d.size() > MinConfigBytes) {

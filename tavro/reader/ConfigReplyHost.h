@@ -4,7 +4,7 @@
 #include <QString>
 
 // What the configuration and channel replies need of the diagnostics
-// windows. Their owner implements it; tests use fakes.
+// windows and the concentrator's configuration; tests use fakes.
 class ConfigReplyHost
 {
 public:
@@ -15,4 +15,6 @@ public:
     virtual bool readerStatusWindowOption() const = 0;
     // The diagnostics window's free-channel text (made visible).
     virtual void showFreeChannels(const QString &text) = 0;
+    // The concentrator's configuration values from the index `position` on.
+    virtual void hobConfigReceived(const QByteArray &valueBytes, int position) = 0;
 };

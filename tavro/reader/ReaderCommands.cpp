@@ -277,8 +277,8 @@ void ReaderCommands::readParametersChecked(int area)
             return;
     }
     if (type == modDevProps::TypeConcentrator) {
-        if (m_services.later)
-            m_services.later->requestHobConfiguration();
+        if (w)
+            w->requestHobConfiguration();
         return;
     }
     m_sender.sendBusCommand(CmdConfig, {area, ConfigRead});

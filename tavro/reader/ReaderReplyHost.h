@@ -54,6 +54,8 @@ public:
     // The broadcaster's code (3: a version was received).
     virtual void broadcast(int code) = 0;
     virtual void unloadWindow(Window window) = 0;
+    // The concentrator's configuration learns its firmware.
+    virtual void setConcentratorFirmware(qint32 firmwareVersion) = 0;
     // The reader status window option off; show or close the window by it.
     virtual void readerStatusWindowOptionOff() = 0;
     virtual void applyReaderStatusWindow() = 0;

@@ -22,6 +22,8 @@ public:
     // The "configuration program not found" message; true when the operator
     // closed it with Shift held (go on regardless).
     virtual bool showConfigToolMissing() = 0;
+    // The concentrator's own configuration requests.
+    virtual void requestHobConfiguration() = 0;
 
     // The busy dialog, modeless, with its caption and status text; its Cancel
     // sets cancelRequested.

@@ -184,6 +184,8 @@ void VersionReply::versionsAnzeige(const QString &line)
         id.deviceTypeChanged = false;
     }
     const bool uhf = modDevProps::isUhfFamily(id.deviceType);
+    if (id.deviceType == modDevProps::TypeConcentrator)
+        host->setConcentratorFirmware(id.firmwareVersion);
     if (!id.isReaderType2026()) {
         if (uhf) {
             if (m_services.uhf)

@@ -12,7 +12,9 @@
 #include "TestSupport.h"
 #include "modPolling.h"
 
+#include "CHob.h"
 #include "CIniFile.h"
+#include "modHob.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,7 @@ struct LogicRig
         s.cancel = &rig.cancel;
         s.clock = &rig.clock;
         s.ini = &ini;
+        hobConfig.setServices({.clock = &rig.clock});
         s.presenter = [this](const QString &text, const QString &title, int) {
             boxes << title + ": " + text;
             return answer;
@@ -40,7 +43,9 @@ struct LogicRig
 
     ReaderRig rig{25};
     CIniFile ini;
-    BusDevices devices{rig.sender, rig.commands};
+    CHob hob;
+    modHob hobConfig{hob, rig.sender};
+    BusDevices devices{rig.sender, rig.commands, hobConfig};
     QStringList boxes;
     int answer = MsgBox::Yes;
 };
@@ -369,10 +374,10 @@ TEST(ConfigReaderChange, AnAddressChangeAnsweredNoStillSendsTheBaudChangeToTheNe
     EXPECT_EQ(r.rig.dc.txDST(), 0x3F);
 }
 
-TEST(modHobConfigByte, TriesAsOftenAsAskedAndRefusesANestedCall)
+TEST(modHob, TheOneByteRequestTriesAsOftenAsAskedAndRefusesANestedCall)
 {
     LogicRig r;
-    modHobConfigByte &req = r.devices.configByte;
+    modHob &req = r.hobConfig;
     EXPECT_FALSE(req.requestConfigByte(6, 0x40, 300, 0));
     EXPECT_TRUE(r.sent().isEmpty());
     bool nested = true;

@@ -6,7 +6,9 @@
 
 #include "BusDevices.h"
 #include "BusyView.h"
+#include "CHob.h"
 #include "ReplyRig.h"
+#include "modHob.h"
 
 #include "CIniFile.h"
 #include "KelvoComm.h"
@@ -94,7 +96,9 @@ struct BusRig
     VersionReply version{state, settings};
     BusReplyDispatcher dispatcher{state, replyClock, settings};
     RecordingBusy busy;
-    BusDevices devices{sender, commands};
+    CHob hob;
+    modHob hobConfig{hob, sender};
+    BusDevices devices{sender, commands, hobConfig};
     QStringList boxes;
     int answer = MsgBox::Yes;
 };

@@ -155,7 +155,7 @@ TEST(ConfigReplies, ParameterReplyBranches)
          QByteArray::fromHex("0605"),
          0,
          false,
-         {"pending 5", "hob 2 0", "showAck 'configuration received' 64",
+         {"pending 5", "hob 1 0", "showAck 'configuration received' 64",
           "trace !Received MaxPendigMessages=5"}},
         {"spectrum", 0x204C, big, 0, false, {"showAck 'configuration received' 64"}},
         {"error", 0x2026, big, 0x33, false, {}},

@@ -91,15 +91,13 @@ public:
         calls << QStringLiteral("busy ") + caption + QStringLiteral(" | ") + status;
     }
     void hideBusyInfo() override {}
+    void requestHobConfiguration() override { calls << QStringLiteral("requestHobConfiguration"); }
 
     // UhfConfigReplies
     void setUhfConfigDevice(qint32, qint32) override {}
     bool zubConfigReceived(const QByteArray &) override { return false; }
     void showZubSettings() override {}
     bool configurationEnable() const override { return configEnable; }
-
-    // LaterWindows: the concentrator's configuration.
-    void requestHobConfiguration() override { calls << QStringLiteral("requestHobConfiguration"); }
 
     // ReaderKeys
     bool isKeyDown(int key) const override { return keysDown.contains(key); }

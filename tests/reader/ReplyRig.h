@@ -75,8 +75,6 @@ public:
     bool hfDiagnosisOpen() const override { return false; }
     void hfDiagnosisMeasurement(const QByteArray &) override { calls << "hfDiagnosis"; }
     void showZubPowerTable(const QByteArray &) override { calls << "powerTable"; }
-    void hobConfigReceived(const QByteArray &, int) override { calls << "hobConfig"; }
-    void requestHobConfiguration() override { calls << "requestHobConfiguration"; }
     bool sweepTestRunning() const override { return false; }
     void sweepNewSweap(int) override { calls << "sweepStep"; }
     void sweepStopTest(bool) override { calls << "sweepStop"; }
@@ -106,6 +104,10 @@ public:
     void setUhfConfigDevice(qint32 type, qint32 fw) override
     {
         calls << QStringLiteral("uhfConfig %1 %2").arg(type, 0, 16).arg(fw, 0, 16);
+    }
+    void setConcentratorFirmware(qint32 fw) override
+    {
+        calls << QStringLiteral("hobFirmware %1").arg(fw, 0, 16);
     }
     void readerStatusWindowOptionOff() override { calls << "statusOptionOff"; }
     void applyReaderStatusWindow() override { calls << "applyStatusWindow"; }

@@ -1,23 +1,49 @@
 #include "Concentrator.h"
 
 #include "KelvoBytes.h"
+#include "SimClock.h"
 
 namespace kelvosim {
 
-Concentrator::Concentrator(const ConcentratorConfig &config)
-    : m_config(config)
+SimTimer::SimTimer(QObject *context, std::function<void()> action)
+    : m_context(context)
+    , m_action(std::move(action))
+{}
+
+void SimTimer::start(qint64 ms)
 {
+    const quint64 generation = ++m_generation;
+    m_active = true;
+    m_clock->schedule(ms, m_context, [this, generation] {
+        if (generation != m_generation || !m_active)
+            return;
+        m_active = false;
+        m_action();
+    });
+}
+
+void SimTimer::stop()
+{
+    ++m_generation;
+    m_active = false;
+}
+
+Concentrator::Concentrator(const ConcentratorConfig &config, SimClock &clock)
+    : m_config(config)
+    , m_resendTimer(this, [this] { resendAll(); })
+    , m_pace(this, [this] { pump(); })
+{
+    setClock(clock);
     m_config.burstLength = qBound(1, m_config.burstLength, 255);
     for (const NumberedMessage &m : m_config.messages)
         m_queue.push_back(m);
     m_config.messages.clear();
-    // Tests measure resend times; a coarse timer may fire 5 % early.
-    m_resendTimer.setSingleShot(true);
-    m_resendTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_resendTimer, &QTimer::timeout, this, &Concentrator::resendAll);
-    m_pace.setSingleShot(true);
-    m_pace.setTimerType(Qt::PreciseTimer);
-    connect(&m_pace, &QTimer::timeout, this, &Concentrator::pump);
+}
+
+void Concentrator::setClock(SimClock &clock)
+{
+    m_resendTimer.setClock(&clock);
+    m_pace.setClock(&clock);
 }
 
 void Concentrator::setSender(Sender sender)

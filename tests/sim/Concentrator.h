@@ -5,12 +5,32 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
-#include <QTimer>
 
 #include <deque>
 #include <functional>
 
 namespace kelvosim {
+
+class SimClock;
+
+// A one-shot timer on the simulator's clock: a new start replaces the one
+// pending, stop() drops it.
+class SimTimer
+{
+public:
+    SimTimer(QObject *context, std::function<void()> action);
+    void setClock(SimClock *clock) { m_clock = clock; }
+    void start(qint64 ms);
+    void stop();
+    bool isActive() const { return m_active; }
+
+private:
+    QObject *m_context;
+    std::function<void()> m_action;
+    SimClock *m_clock = nullptr;
+    quint64 m_generation = 0;
+    bool m_active = false;
+};
 
 // The numbered-message mode of a concentrator: it numbers the messages it
 // sends on its own (1 to 255, then 1 again), sends at most a burst of them
@@ -32,7 +52,9 @@ public:
     // message then stays queued).
     using Sender = std::function<bool(quint8 number, const NumberedMessage &message)>;
 
-    explicit Concentrator(const ConcentratorConfig &config);
+    // Its resend and pacing timers run on `clock`.
+    Concentrator(const ConcentratorConfig &config, SimClock &clock);
+    void setClock(SimClock &clock);
 
     void setSender(Sender sender);
     // Begins sending (the bus calls it once links are open and whenever a
@@ -76,8 +98,8 @@ private:
     int m_next = 1;
     int m_resent = 0;
     QList<QByteArray> m_acks;
-    QTimer m_resendTimer;
-    QTimer m_pace;
+    SimTimer m_resendTimer;
+    SimTimer m_pace;
 };
 
 } // namespace kelvosim

@@ -146,16 +146,22 @@ bool SimConfigAreas::handle(const QByteArray &request, quint8 &status, QByteArra
 
 void installConfigAreaPersona(SimDevice &device, std::shared_ptr<SimConfigAreas> areas)
 {
-    device.setHandler(SimConfigAreas::ConfigCommand,
-                      [areas](SimDevice &, const SimCommand &command) -> std::optional<SimReply> {
-                          SimReply r;
-                          r.cmd = command.cmd;
-                          if (!areas->handle(command.data, r.err, r.data)) {
-                              r.err = SimConfigAreas::Refused;
-                              r.data.clear();
-                          }
-                          return r;
-                      });
+    // A request for none of these areas goes to the device's own command 9
+    // (a reader's configuration block, for one).
+    CommandHandler previous = device.handler(SimConfigAreas::ConfigCommand);
+    device.setHandler(
+        SimConfigAreas::ConfigCommand,
+        [areas, previous](SimDevice &d, const SimCommand &command) -> std::optional<SimReply> {
+            SimReply r;
+            r.cmd = command.cmd;
+            if (areas->handle(command.data, r.err, r.data))
+                return r;
+            if (previous)
+                return previous(d, command);
+            r.err = SimConfigAreas::Refused;
+            r.data.clear();
+            return r;
+        });
 }
 
 } // namespace kelvosim

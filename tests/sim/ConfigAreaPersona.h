@@ -63,8 +63,8 @@ private:
     bool m_onlyAlternate = false;
 };
 
-// Lets the device answer command 9 from these areas (other command 9
-// requests keep being refused).
+// Lets the device answer command 9 from these areas; other command 9
+// requests go to the handler the device had (refused when it had none).
 void installConfigAreaPersona(SimDevice &device, std::shared_ptr<SimConfigAreas> areas);
 
 } // namespace kelvosim

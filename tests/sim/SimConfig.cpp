@@ -21,6 +21,8 @@ SimConfig SimConfig::defaults()
             tag.rssi = QByteArray::fromHex("3203");
         reader.tags.push_back(tag);
     }
+    // Stelvane shows its configuration page.
+    reader.configurable = true;
     config.devices.push_back(reader);
     LinkConfig tcp;
     tcp.name = QStringLiteral("tcp");

@@ -37,6 +37,15 @@ struct ConcentratorConfig
     int intervalMs = 0;
     // Messages queued at start.
     std::vector<NumberedMessage> messages;
+    // Its configuration values, each read (0x40) and set (0x38) by index
+    // through command 9, as far as its firmware has them: the scheme id
+    // (index 0, above 1.00, read only), the reading time (0x80; two bytes
+    // above 1.18, else one), the filter time (0x81, above 1.04) and the
+    // active-reader mask (0x82, above 1.08).
+    quint32 schemeId = 0x20460110;
+    quint16 readingTime = 4;
+    quint16 filterTime = 50;
+    quint8 activeReaders = 0x0F;
 };
 
 // What runs on a device: its application, or the boot loader (which answers
@@ -126,6 +135,10 @@ struct DeviceConfig
     // The reader test persona of test firmware: 12 [] starts the reader test
     // and is acknowledged (without it the command is unknown).
     bool readerTest = false;
+    // Serves a Stelvane description program and configuration areas
+    // through command 9 (kelvo-sim installs them; the library leaves it to
+    // its users).
+    bool configurable = false;
     // Prog-H (9 [07 40]) and Prog-S (23 [00]; empty: "no data").
     quint16 progH = 0x012A;
     QByteArray progS = QByteArray::fromHex("0001000000003930");

@@ -242,7 +242,9 @@ bool SimConfigReader::readConcentrator(const QJsonValue &v, const QString &path,
     if (!v.isObject())
         return fail(path, QStringLiteral("expected an object"));
     const QJsonObject o = v.toObject();
-    if (!checkKeys(o, path, {"burstLength", "resendMs", "intervalMs", "messages"}))
+    if (!checkKeys(o, path,
+                   {"burstLength", "resendMs", "intervalMs", "messages", "schemeId", "readingTime",
+                    "filterTime", "activeReaders"}))
         return false;
     ConcentratorConfig c;
     qint64 n = 0;
@@ -260,6 +262,26 @@ bool SimConfigReader::readConcentrator(const QJsonValue &v, const QString &path,
         if (!readInt(o[QLatin1String("intervalMs")], at(path, "intervalMs"), 0, MaxDelayMs, &n))
             return false;
         c.intervalMs = int(n);
+    }
+    if (o.contains(QLatin1String("schemeId"))) {
+        if (!readInt(o[QLatin1String("schemeId")], at(path, "schemeId"), 0, 0xFFFFFFFFLL, &n))
+            return false;
+        c.schemeId = quint32(n);
+    }
+    if (o.contains(QLatin1String("readingTime"))) {
+        if (!readInt(o[QLatin1String("readingTime")], at(path, "readingTime"), 0, 0xFFFF, &n))
+            return false;
+        c.readingTime = quint16(n);
+    }
+    if (o.contains(QLatin1String("filterTime"))) {
+        if (!readInt(o[QLatin1String("filterTime")], at(path, "filterTime"), 0, 0xFFFF, &n))
+            return false;
+        c.filterTime = quint16(n);
+    }
+    if (o.contains(QLatin1String("activeReaders"))) {
+        if (!readInt(o[QLatin1String("activeReaders")], at(path, "activeReaders"), 0, 0xFF, &n))
+            return false;
+        c.activeReaders = quint8(n);
     }
     if (o.contains(QLatin1String("messages"))) {
         const QString p = at(path, "messages");
@@ -339,6 +361,7 @@ bool SimConfigReader::readDevice(const QJsonValue &v, const QString &path, int d
                     "powerTable",
                     "withholdConfigAck",
                     "readerTest",
+                    "configurable",
                     "progH",
                     "progS",
                     "status",
@@ -546,6 +569,9 @@ bool SimConfigReader::readReader(const QJsonObject &o, const QString &path, Devi
         !readBool(val("withholdConfigAck"), at(path, "withholdConfigAck"), &d->withholdConfigAck))
         return false;
     if (has("readerTest") && !readBool(val("readerTest"), at(path, "readerTest"), &d->readerTest))
+        return false;
+    if (has("configurable") &&
+        !readBool(val("configurable"), at(path, "configurable"), &d->configurable))
         return false;
     if (has("progH")) {
         if (!readInt(val("progH"), at(path, "progH"), 0, 0xFFFF, &n))
@@ -1115,7 +1141,10 @@ QString SimConfigReader::formatHelp()
     "router"    true: forwards routed commands (0x32, address) to "devices"
     "devices"   the devices behind a router
     "concentrator"  numbered messages: "burstLength" (10), "resendMs" (1000),
-                "intervalMs" (0), "messages": [{"cmd", "err", "data", "number"}]
+                "intervalMs" (0), "messages": [{"cmd", "err", "data", "number"}];
+                its configuration values, read and set through command 9 by
+                index: "schemeId" (0x20460110), "readingTime" (4),
+                "filterTime" (50), "activeReaders" (15)
     "faults"    see below
     "state"     "application" (default), "bootloader" (answers with error
                 0x34) or "invalid" (no valid application: 0x2F)
@@ -1141,6 +1170,9 @@ QString SimConfigReader::formatHelp()
                 them
     "withholdConfigAck"  a configuration write is stored but not answered
     "readerTest"  12 [] (start the reader test) is acknowledged
+    "configurable"  kelvo-sim serves a Stelvane description program and its
+                configuration areas 10-12 through 9 [id, sub] (the default
+                reader does)
     "progH"     Prog-H, 9 [07 40] -> 07 lo hi (default 298)
     "progS"     Prog-S bytes, 23 [00] (default "0001000000003930"; "": no
                 data, 0x33)

@@ -66,7 +66,7 @@ SimDevice::SimDevice(const DeviceConfig &config)
     for (const DeviceConfig &child : routed)
         addRoutedDevice(child);
     if (m_config.concentrator)
-        m_concentrator = std::make_unique<Concentrator>(*m_config.concentrator);
+        m_concentrator = std::make_unique<Concentrator>(*m_config.concentrator, *m_clock);
     for (const TagConfig &t : m_config.tags)
         addTag(t);
     for (const QueuedReply &q : m_config.pollReplies) {
@@ -87,6 +87,8 @@ SimClock &SimDevice::clock() const
 void SimDevice::setClock(SimClock *clock)
 {
     m_clock = clock ? clock : m_ownClock.get();
+    if (m_concentrator)
+        m_concentrator->setClock(*m_clock);
     for (const auto &child : m_routed)
         child->setClock(clock);
 }

@@ -93,6 +93,8 @@ public:
     // The command table.
     void setHandler(quint8 cmd, CommandHandler handler);
     void removeHandler(quint8 cmd);
+    // The handler of that command (none when the device does not know it).
+    CommandHandler handler(quint8 cmd) const { return m_handlers.value(cmd); }
     bool hasHandler(quint8 cmd) const { return m_handlers.contains(cmd); }
     // Runs the command's handler; a command without one is refused with the
     // configured error byte. A restarting device stays silent; the boot loader

@@ -98,6 +98,17 @@ constexpr quint8 ProgH = 7;
 constexpr quint8 PowerTable = 0x80;
 constexpr quint8 Region = 0x8F;
 } // namespace area
+// A concentrator's configuration indexes and the firmware that has them.
+namespace concentratorindex {
+constexpr quint8 SchemeId = 0x00;
+constexpr quint8 ReadingTime = 0x80;
+constexpr quint8 FilterTime = 0x81;
+constexpr quint8 ActiveReaders = 0x82;
+constexpr int SchemeIdAbove = 0x100;
+constexpr int FilterTimeAbove = 0x104;
+constexpr int ActiveReadersAbove = 0x108;
+constexpr int WideReadingTimeAbove = 0x118;
+} // namespace concentratorindex
 namespace operation {
 constexpr quint8 Write = 0x38;
 constexpr quint8 FactoryReset = 0x3E;
@@ -232,8 +243,73 @@ std::optional<SimReply> setAddress(SimDevice &device, const SimCommand &command)
     return reply(command);
 }
 
+namespace {
+
+// A concentrator's configuration values by index, as its firmware has them:
+// the reply to a read (0x40) or a set (0x38); none for another index.
+std::optional<SimReply> concentratorValue(SimDevice &device, const SimCommand &command)
+{
+    namespace hob = concentratorindex;
+    const QByteArray &d = command.data;
+    if (!device.concentrator() || d.size() < 2)
+        return std::nullopt;
+    const quint8 index = quint8(d[0]);
+    const quint8 op = quint8(d[1]);
+    if (index != hob::SchemeId && index != hob::ReadingTime && index != hob::FilterTime &&
+        index != hob::ActiveReaders)
+        return std::nullopt;
+    if (op != operation::Query && op != operation::Write)
+        return std::nullopt;
+    ConcentratorConfig &c = device.concentrator()->config();
+    const int firmware = device.config().firmwareMajor * 256 + device.config().firmwareMinor;
+    const bool wide = firmware > hob::WideReadingTimeAbove;
+    const bool known = (index == hob::SchemeId && firmware > hob::SchemeIdAbove) ||
+                       index == hob::ReadingTime ||
+                       (index == hob::FilterTime && firmware > hob::FilterTimeAbove) ||
+                       (index == hob::ActiveReaders && firmware > hob::ActiveReadersAbove);
+    const QByteArray value = d.mid(2);
+    const int wanted = index == hob::ActiveReaders || (index == hob::ReadingTime && !wide) ? 1 : 2;
+    if (!known || (op == operation::Query && d.size() != 2) ||
+        (op == operation::Write && (index == hob::SchemeId || value.size() != wanted)))
+        return reply(command, device.config().unknownCommandError);
+    const auto word = [&value] { return quint16(quint8(value[0]) | quint8(value[1]) << 8); };
+    if (op == operation::Write) {
+        if (index == hob::ReadingTime)
+            c.readingTime = wide ? word() : quint8(value[0]);
+        else if (index == hob::FilterTime)
+            c.filterTime = word();
+        else
+            c.activeReaders = quint8(value[0]);
+        return reply(command);
+    }
+    QByteArray out(1, char(index));
+    switch (index) {
+    case hob::SchemeId:
+        for (int i = 0; i < 4; ++i)
+            out.append(char((c.schemeId >> (8 * i)) & 0xFF));
+        break;
+    case hob::ReadingTime:
+        out.append(char(c.readingTime & 0xFF));
+        if (wide)
+            out.append(char(c.readingTime >> 8));
+        break;
+    case hob::FilterTime:
+        out.append(char(c.filterTime & 0xFF));
+        out.append(char(c.filterTime >> 8));
+        break;
+    default:
+        out.append(char(c.activeReaders));
+        break;
+    }
+    return reply(command, 0, out);
+}
+
+} // namespace
+
 std::optional<SimReply> configRequest(SimDevice &device, const SimCommand &command)
 {
+    if (std::optional<SimReply> r = concentratorValue(device, command))
+        return r;
     const QByteArray &d = command.data;
     const quint8 a = d.size() >= 2 ? quint8(d[0]) : 0;
     const quint8 op = d.size() >= 2 ? quint8(d[1]) : 0;

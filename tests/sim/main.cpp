@@ -2,8 +2,10 @@
 // tests. Without a configuration it runs one HF reader with three transponders
 // in its field on TCP 127.0.0.1:2101.
 
+#include "ConfigurableAreas.h"
 #include "Recorder.h"
 #include "SimConfigReader.h"
+#include "SimDevice.h"
 #include "Simulator.h"
 
 #include <QCommandLineParser>
@@ -50,7 +52,7 @@ int main(int argc, char **argv)
         QStringLiteral("Simulates readers and other devices on a Kelvo bus, reached over TCP, "
                        "UDP or a pseudo-terminal.\nWithout --config: one HF reader (address 0x3F, "
                        "type 2026, serial 12345678) with three HF transponders in its "
-                       "field, on TCP 127.0.0.1:2101.\n"
+                       "field and a configuration for Stelvane, on TCP 127.0.0.1:2101.\n"
                        "Stops on SIGINT or SIGTERM.\n\n") +
         kelvosim::SimConfigReader::formatHelp() + QStringLiteral("\nExample:\n") +
         kelvosim::SimConfigReader::example());
@@ -103,6 +105,9 @@ int main(int argc, char **argv)
     }
 
     kelvosim::Simulator simulator(config);
+    for (const auto &device : simulator.devices())
+        if (device->config().configurable)
+            kelvosim::installConfigAreaPersona(*device, configurable::makeAreas());
     if (parser.isSet(traceOption)) {
         QObject::connect(&simulator.recorder(), &kelvosim::Recorder::recorded, &app,
                          [](const kelvosim::RecordEntry &e) {

@@ -3,6 +3,7 @@
 
 #include "BusDevicesWindows.h"
 #include "BusDevices.h"
+#include "CHob.h"
 #include "CIniFile.h"
 #include "ReaderRig.h"
 #include "TestSupport.h"
@@ -10,6 +11,7 @@
 #include "frmPolling.h"
 #include "frmQuickSearch.h"
 #include "frmSetAddress.h"
+#include "modHob.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +52,9 @@ struct WindowRig
 
     ReaderRig rig{25};
     CIniFile ini;
-    BusDevices devices{rig.sender, rig.commands};
+    CHob hob;
+    modHob hobConfig{hob, rig.sender};
+    BusDevices devices{rig.sender, rig.commands, hobConfig};
     bool connected = true;
 };
 

@@ -189,14 +189,14 @@ struct FakeWorker : ActivityQueue
 {
     QList<std::pair<int, quint32>> jobs;
     bool refuse = false;
-    bool queueAndStart(int job, quint32 data) override
+    bool queueAndStart(const Activity &activity) override
     {
         if (refuse)
             return false;
-        jobs.append({job, data});
+        jobs.append({activity.job, activity.data.value});
         return true;
     }
-    bool queueAndStartIfIdle(int job, quint32 data) override { return queueAndStart(job, data); }
+    bool queueAndStartIfIdle(const Activity &activity) override { return queueAndStart(activity); }
     bool isBusy() const override { return busy; }
     bool busy = false;
 };
@@ -398,7 +398,7 @@ TEST(ConfigApp, EnablingRules)
 {
     CConfigApp::Services all;
     all.worker = all.addressDialog = all.baudDialog = all.portSetupDialog = all.htmlView =
-        all.webInterface = all.document = all.serviceModeDialog = all.copyPages = true;
+        all.document = all.serviceModeDialog = all.copyPages = true;
     CAppCommandLineInfo options;
     SelectionInfo none;
     SelectionInfo com;

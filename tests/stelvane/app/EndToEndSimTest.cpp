@@ -35,6 +35,33 @@ bool eventually(const std::function<bool()> &ready, int ms)
     return true;
 }
 
+// The program's environment for a run in `root`: its settings and data
+// folders there, the browser of the HTML view offscreen (no sandbox, no GPU;
+// the sanitizer build must not stop inside QtWebEngine's own code), and the
+// test hook writing each shown page to root/shown.htm.
+QProcessEnvironment programEnvironment(const QString &root)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_DATA_DIRS", root + "/common");
+    env.insert("XDG_DATA_HOME", root + "/user");
+    env.insert("XDG_CONFIG_HOME", root + "/config");
+    env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
+    const QString asan = env.value("ASAN_OPTIONS");
+    env.insert("ASAN_OPTIONS", (asan.isEmpty() ? QString() : asan + ":") +
+                                   "new_delete_type_mismatch=0:detect_leaks=0");
+    env.insert("STELVANE_SHOWN_PAGE", root + "/shown.htm");
+    return env;
+}
+
+// The name and HTML of the page the program showed last ("" before any).
+QString shownPage(const QString &root)
+{
+    QFile file(root + "/shown.htm");
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 } // namespace
 
 TEST(EndToEnd, ProgramConnectsDownloadsTheDescriptionAndReadsThePage)
@@ -49,25 +76,9 @@ TEST(EndToEnd, ProgramConnectsDownloadsTheDescriptionAndReadsThePage)
     QDir(root).removeRecursively();
     QDir().mkpath(root + "/common");
     QDir().mkpath(root + "/user");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcessEnvironment env = programEnvironment(root);
     env.insert("TAVRO_COMPORTS", "COM9=" + slave);
-    env.insert("XDG_DATA_DIRS", root + "/common");
-    env.insert("XDG_DATA_HOME", root + "/user");
-    env.insert("XDG_CONFIG_HOME", root + "/config");
-    // The browser of the HTML view, offscreen: no sandbox, no GPU; and the
-    // sanitizer build must not stop inside QtWebEngine's own code.
-    env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
-    QString asan = env.value("ASAN_OPTIONS");
-    env.insert("ASAN_OPTIONS", (asan.isEmpty() ? QString() : asan + ":") +
-                                   "new_delete_type_mismatch=0:detect_leaks=0");
-    const QString shownPage = root + "/shown.htm";
-    env.insert("STELVANE_SHOWN_PAGE", shownPage);
-    const auto shown = [&] {
-        QFile file(shownPage);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    };
+    const auto shown = [&] { return shownPage(root); };
     QProcess program;
     program.setProcessEnvironment(env);
     program.start(STELVANE_HOOKED_PROGRAM, {"-c9", "-b9600", "-a21", "-autostart"});
@@ -95,6 +106,57 @@ TEST(EndToEnd, ProgramConnectsDownloadsTheDescriptionAndReadsThePage)
         stored << it.next();
     ASSERT_EQ(stored.size(), 1);
     EXPECT_TRUE(stored[0].startsWith(root + "/common")) << stored[0].toStdString();
+}
+
+// The demo of scripts/run.sh: kelvo-sim as it starts it (the default reader
+// on TCP), and Stelvane started for that reader as Tavro starts it. The
+// reader serves its description, so the page is its configuration page.
+TEST(EndToEnd, TheDemoReaderShowsItsConfigurationPage)
+{
+    const QString root = testsupport::scratchDir() + "/e2e_demo";
+    QDir(root).removeRecursively();
+    QDir().mkpath(root);
+    QProcess sim;
+    sim.start(KELVO_SIM_PROGRAM, {"--port", "0"});
+    ASSERT_TRUE(sim.waitForStarted(10000));
+    QString endpoint;
+    QByteArray simOut;
+    ASSERT_TRUE(eventually(
+        [&] {
+            sim.waitForReadyRead(100);
+            simOut += sim.readAllStandardOutput();
+            for (const QByteArray &line : simOut.split('\n'))
+                if (line.startsWith("kelvo-sim: link ") && line.contains("tcp"))
+                    endpoint = QString::fromLatin1(line.split(' ').last()).trimmed();
+            return simOut.contains("kelvo-sim: ready");
+        },
+        20000))
+        << simOut.toStdString();
+    ASSERT_FALSE(endpoint.isEmpty()) << simOut.toStdString();
+
+    const QProcessEnvironment env = programEnvironment(root);
+    const auto shown = [&] { return shownPage(root); };
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(STELVANE_HOOKED_PROGRAM, {"/c3F@" + endpoint, "-autostart", "-hidetree"});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const bool showsPage = eventually(
+        [&] {
+            const QString page = shown();
+            return page.startsWith("pagea.htm\n") && page.contains("Apply Changes") &&
+                   page.contains("value=\"300\"");
+        },
+        90000);
+    program.terminate();
+    if (!program.waitForFinished(10000))
+        program.kill();
+    sim.terminate();
+    if (!sim.waitForFinished(10000))
+        sim.kill();
+    ASSERT_TRUE(showsPage) << shown().toStdString() << program.readAllStandardError().toStdString();
+    EXPECT_TRUE(shown().contains("Configurable device"));
+    EXPECT_FALSE(shown().contains(configurable::ServiceFieldLabel))
+        << "the service field waits for a service level";
 }
 
 // The shipped program carries no test hook: only its test build reads the

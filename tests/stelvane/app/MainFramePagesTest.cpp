@@ -6,13 +6,18 @@
 // device and page A is shown again, a COM port row's button finds the device
 // and shows it, and a tree click shows the page of the clicked device.
 
+#include "ActivityQueue.h"
 #include "CBusWorker.h"
 #include "CConfigApp.h"
 #include "CConfigJobs.h"
+#include "CDeviceConfig.h"
+#include "CDeviceInfo.h"
 #include "CDeviceList.h"
 #include "CHmView.h"
 #include "CLeftView.h"
 #include "CMainFrame.h"
+#include "CPageStore.h"
+#include "CServiceModeDlg.h"
 #include "ConfigurableDevice.h"
 #include "ProgramOnSim.h"
 #include "RegistryStore.h"
@@ -24,8 +29,12 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -63,6 +72,7 @@ struct PagesFixture : ::testing::Test
     QStringList boxes;
     QTimer boxCloser;
     bool deviceSilentElsewhere = false;
+    bool descriptionBesideProgram = false;
 
     CDeviceList &devices() { return program->devices(); }
 
@@ -75,6 +85,13 @@ struct PagesFixture : ::testing::Test
         areas = configurable::makeAreas();
         installConfigAreaPersona(*rig.sim->device("dev"), areas);
         dir = testsupport::freshDir(QStringLiteral("frame_pages"));
+        if (descriptionBesideProgram) {
+            // A description the program brings along in its "cfg" folder.
+            QDir().mkpath(dir + "/cfg");
+            QFile file(dir + "/cfg/configurable.dfg");
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(configurable::descriptionFile());
+        }
         registry = std::make_unique<RegistryStore>(QStringLiteral("stelvane"),
                                                    dir + "/registry.ini", dir + "/machine.ini");
         StelvaneProgram::Setup setup = programOnSim(rig, dir, *registry, clock);
@@ -243,4 +260,121 @@ TEST_F(PagesFixture, ARootSelectionShowsTheStartPageWithItsBanner)
     // open port ' OFFLINE'").
     click("u2");
     ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300"); })) << shownText().toStdString();
+}
+
+TEST_F(PagesFixture, TheServiceLevelEnteredInItsDialogShowsTheFieldItGates)
+{
+    // -SS and -PW fill the dialog; the double key press opens it, OK applies
+    // the level and the page is built again with the field of level 1.
+    start({"-c9", "-b9600", "-a21", "-SS:service", "-PW:kelvo-1"});
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    click("u2");
+    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
+    EXPECT_FALSE(shownText().contains(configurable::ServiceFieldLabel));
+
+    QString selector, password, title;
+    QTimer dialogCloser;
+    QObject::connect(&dialogCloser, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<CServiceModeDlg *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        title = dialog->windowTitle();
+        selector = dialog->selectorEdit()->text();
+        password = dialog->passwordEdit()->text();
+        EXPECT_EQ(dialog->passwordEdit()->echoMode(), QLineEdit::Password);
+        dialog->findChild<QPushButton *>("ok")->click();
+    });
+    dialogCloser.start(20);
+    const QList<QAction *> keys = frame->actions(stelvanecmd::ServiceMode);
+    ASSERT_FALSE(keys.isEmpty());
+    keys.first()->trigger();
+    EXPECT_TRUE(title.isEmpty()) << "a single press only arms";
+    keys.first()->trigger();
+    EXPECT_EQ(title, "Service Mode Selection");
+    EXPECT_EQ(selector, "service");
+    EXPECT_EQ(password, "kelvo-1");
+    {
+        ModelLockGuard lock(program->model().lock());
+        EXPECT_EQ(program->model().serviceLevel, 1);
+    }
+    ASSERT_TRUE(spinUntil([&] {
+        return showsDevicePage("300") && shownText().contains(configurable::ServiceFieldLabel);
+    })) << shownText().toStdString();
+    EXPECT_EQ(field("v3"), "5");
+}
+
+TEST_F(PagesFixture, TheVerboseStartReportsTheLoadAndListsThePrograms)
+{
+    descriptionBesideProgram = true;
+    start({"-v", "-c9", "-b9600", "-a21"});
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    const QString first = shownText();
+    EXPECT_TRUE(first.contains("# NameOfExe " + dir + "/stelvane")) << first.toStdString();
+    EXPECT_TRUE(first.contains("# ExeDir    " + dir));
+    EXPECT_TRUE(first.contains("# search " + dir + "/cfg/*.dfg"));
+    EXPECT_TRUE(first.contains("ok  : " + dir + "/cfg/configurable.dfg"));
+    EXPECT_TRUE(first.contains("CFG 00C0FFEE : Configurable device"));
+    EXPECT_TRUE(first.contains("Search Kelvo devices on local COM port"));
+}
+
+TEST_F(PagesFixture, TabsAndButtonsUseThePagesFontFamily)
+{
+    start({"-c9", "-b9600", "-a21"});
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    const auto family = [&](const QString &element) {
+        return runJs("getComputedStyle(" + element + ").fontFamily").toString();
+    };
+    const QString cell = family("document.getElementsByTagName('td')[0]");
+    EXPECT_TRUE(cell.contains("sans-serif")) << cell.toStdString();
+    EXPECT_EQ(family("document.getElementsByName('u99')[0]"), cell);
+    EXPECT_EQ(family("document.getElementsByName('u2')[0]"), cell);
+}
+
+TEST_F(PagesFixture, OpenWebInterfaceTestsCookiesThenLeadsToTheDevicesHost)
+{
+    start({"-c9", "-b9600", "-a21"});
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    EXPECT_FALSE(app->commandState(stelvanecmd::OpenWebInterface).enabled);
+    // A device at a network address (its host on this machine: the page
+    // leads the browser there, where nothing answers).
+    auto *node = new CDeviceInfo(0x22, QStringLiteral("127.0.0.1:2199"), 0);
+    CDeviceInfo *device = devices().Merge(node);
+    if (device != node)
+        delete node;
+    devices().SetSelected(device);
+    ASSERT_TRUE(app->commandState(stelvanecmd::OpenWebInterface).enabled);
+    QList<QUrl> visited;
+    QObject::connect(browser(), &QWebEngineView::urlChanged,
+                     [&](const QUrl &url) { visited << url; });
+    ASSERT_TRUE(app->OnCommand(stelvanecmd::OpenWebInterface));
+    ASSERT_TRUE(spinUntil([&] { return visited.contains(QUrl("http://127.0.0.1/")); }))
+        << visited.size();
+    // The test page itself, as written.
+    ModelLockGuard lock(program->model().lock());
+    const std::string page = *program->pageStore().Get(CHmView::PageA);
+    EXPECT_NE(page.find("<!-- saved from url=(0016)http://127.0.0.1 -->"), std::string::npos);
+    EXPECT_NE(page.find("window.location.href = \"http://127.0.0.1\";"), std::string::npos);
+}
+
+TEST_F(PagesFixture, TheHtmlViewGoingAsksTheRunningJobToEnd)
+{
+    start({"-c9", "-b9600", "-a21"});
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    struct Recorder : ActivityQueue
+    {
+        std::vector<int> started;
+        bool queueAndStart(int job, quint32) override
+        {
+            started.push_back(job);
+            return true;
+        }
+        bool queueAndStartIfIdle(int job, quint32 data) override
+        {
+            return queueAndStart(job, data);
+        }
+        bool isBusy() const override { return true; }
+    } jobs;
+    app->setWorker(&jobs);
+    program->Exit();
+    EXPECT_EQ(jobs.started, std::vector<int>{CConfigApp::JobCancel});
 }

@@ -7,8 +7,12 @@
 #include "CDeviceConfig.h"
 #include "CDeviceInfo.h"
 #include "CDeviceList.h"
+#include "CHtmlWriter.h"
 #include "CPageController.h"
+#include "CPageStore.h"
 #include "CProgramPages.h"
+#include "CfgDevice.h"
+#include "DescProgramBuilder.h"
 #include "MainFrameServices.h"
 #include "RegistryStore.h"
 #include "TestSupport.h"
@@ -22,12 +26,12 @@ struct Jobs : ActivityQueue
 {
     QList<int> started;
     bool busy = false;
-    bool queueAndStart(int job, quint32) override
+    bool queueAndStart(const Activity &activity) override
     {
-        started.append(job);
+        started.append(activity.job);
         return true;
     }
-    bool queueAndStartIfIdle(int job, quint32 data) override { return queueAndStart(job, data); }
+    bool queueAndStartIfIdle(const Activity &activity) override { return queueAndStart(activity); }
     bool isBusy() const override { return busy; }
 };
 
@@ -216,6 +220,69 @@ TEST_F(Controller, ADeviceIsShownByItsPageJobOrItsDescriptionFirst)
     pages.ShowNode(dev->m_parent);
     EXPECT_EQ(jobs.started, QList<int>{1});
     EXPECT_EQ(view.shown.last(), "start: no device selected");
+}
+
+TEST_F(Controller, AFileEntryIsShownWithItsOwnConfiguration)
+{
+    using namespace descprogram;
+    DescProgramBuilder b;
+    b.configId = 0x00C0FFEE;
+    b.title = "Saved device";
+    b.areas = {{0x10, 0, 0, 1}};
+    b.bindings = {{0, BindArea, 0, 8}};
+    std::size_t at = 0;
+    b.page(KindPage, "Settings", at);
+    b.number(KindNumber, 3, 0, "Level", 0, 100);
+    b.endPage(at);
+    const auto program = b.build();
+    CPageStore store;
+    CHtmlWriter html(&store);
+    {
+        ModelLockGuard lock(model.lock());
+        model.SetHtmlWriter(&html);
+        model.programs()
+            .Add(0x00C0FFEE, "CONFIGURABLE", 0, 2)
+            ->SetData(program.data(), program.size());
+    }
+    // A device shown before: it stays the list's selection.
+    CDeviceInfo *dev = device(0x21, "COM3", 0x00C0FFEE);
+    pages.OnUpdate(CPageController::HintSelect, recordValue(dev));
+
+    CDeviceInfo *file = devices.AddFile(dir + "/saved.defg");
+    ASSERT_NE(file, nullptr);
+    file->m_cfgId = 0x00C0FFEE;
+    file->m_type = 0x2046;
+    CfgDevice saved;
+    saved.configId = 0x00C0FFEE;
+    saved.deviceType = 0x2046;
+    saved.descriptionId = "CONFIGURABLE";
+    saved.fileEntry = true;
+    saved.portName = CfgDevice::OfflinePort;
+    saved.PrepareImage(3);
+    saved.image = {AreaLoaded, 42, 0};
+    CDeviceInfo *asked = nullptr;
+    pages.SetModelDevice(
+        [&](CDeviceInfo *record) {
+            asked = record;
+            return record == file ? &saved : nullptr;
+        },
+        "pagea.htm");
+    jobs.started.clear();
+    pages.OnUpdate(CPageController::HintSelect, recordValue(file));
+    EXPECT_EQ(asked, file);
+    EXPECT_EQ(jobs.started, QList<int>{1}) << "no page job: it would show the selected device";
+    {
+        ModelLockGuard lock(model.lock());
+        EXPECT_EQ(model.device(), &saved);
+    }
+    EXPECT_EQ(view.shown.last(), "page A");
+    ASSERT_TRUE(store.Get("pagea.htm").has_value());
+    EXPECT_NE(store.Get("pagea.htm")->find("Saved device"), std::string::npos);
+    EXPECT_EQ(devices.GetSelected(), dev);
+    {
+        ModelLockGuard lock(model.lock());
+        model.SetHtmlWriter(nullptr);
+    }
 }
 
 TEST_F(Controller, ASearchShowsItsOnlyDeviceOrTheResultPage)

@@ -2,12 +2,20 @@
 // wires, and where downloaded descriptions go.
 
 #include "StelvaneProgram.h"
+#include "ActivityQueue.h"
+#include "CAboutDlg.h"
+#include "CBusWorker.h"
 #include "CConfigApp.h"
+#include "CConfigJobs.h"
 #include "CDeviceConfig.h"
+#include "CDeviceInfo.h"
+#include "CDeviceList.h"
 #include "CMainFrame.h"
 #include "CProgramFolders.h"
+#include "CProgressWnd.h"
 #include "ComPortMap.h"
 #include "MessageBoxType.h"
+#include "PortTestSupport.h"
 #include "RegistryStore.h"
 #include "StelvaneCommands.h"
 #include "TestSupport.h"
@@ -15,23 +23,83 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <memory>
+#include <set>
+
+namespace {
+
+// The program without its page column, started and shown, its files in a
+// fresh folder of that name.
+struct ShownProgram
+{
+    explicit ShownProgram(const QString &name, const QStringList &arguments = {"-c9"},
+                          bool show = true)
+        : dir(testsupport::freshDir(name))
+        , registry(QStringLiteral("stelvane"), dir + "/registry.ini", dir + "/machine.ini")
+        , map(dir + "/comports.ini")
+    {
+        StelvaneProgram::Setup setup;
+        setup.registry = &registry;
+        setup.programPath = dir + QStringLiteral("/stelvane");
+        setup.comPorts = &map;
+        setup.htmlView = false;
+        program = std::make_unique<StelvaneProgram>(std::move(setup));
+        started = program->Init(arguments) && program->Start();
+        if (started && show)
+            program->Show();
+    }
+
+    QString dir;
+    RegistryStore registry;
+    ComPortMap map;
+    std::unique_ptr<StelvaneProgram> program;
+    bool started = false;
+};
+
+// The program without the simulator: its files in a fresh folder, a plain
+// text browser in the page column.
+struct PlainProgram
+{
+    QString dir;
+    RegistryStore registry;
+    ComPortMap map;
+    StelvaneProgram program;
+
+    explicit PlainProgram(const QString &name)
+        : dir(testsupport::freshDir(name))
+        , registry(QStringLiteral("stelvane"), dir + "/registry.ini", dir + "/machine.ini")
+        , map(dir + "/comports.ini")
+        , program(setup())
+    {}
+
+    StelvaneProgram::Setup setup()
+    {
+        StelvaneProgram::Setup s;
+        s.registry = &registry;
+        s.programPath = dir + QStringLiteral("/stelvane");
+        s.comPorts = &map;
+        s.htmlView = false;
+        return s;
+    }
+};
+
+} // namespace
+
 TEST(ProgramBuilder, WiresEveryCollaboratorOfTheConfigurationModel)
 {
-    const QString dir = testsupport::freshDir(QStringLiteral("program_builder"));
-    RegistryStore registry(QStringLiteral("stelvane"), dir + "/registry.ini", dir + "/machine.ini");
-    ComPortMap map(dir + "/comports.ini");
-    StelvaneProgram::Setup setup;
-    setup.registry = &registry;
-    setup.programPath = dir + QStringLiteral("/stelvane");
-    setup.comPorts = &map;
-    setup.htmlView = false;
-    StelvaneProgram program(std::move(setup));
+    PlainProgram plain(QStringLiteral("program_builder"));
+    const QString &dir = plain.dir;
+    StelvaneProgram &program = plain.program;
     ASSERT_TRUE(program.Init({QStringLiteral("-c9")}));
     ASSERT_TRUE(program.Start());
     const CDeviceConfig &model = program.model();
@@ -46,6 +114,120 @@ TEST(ProgramBuilder, WiresEveryCollaboratorOfTheConfigurationModel)
               QDir::toNativeSeparators(dir + "/cfg/"));
     EXPECT_EQ(QString::fromStdString(model.descriptionFolders()[1]),
               QDir::toNativeSeparators(dir + "/"));
+    EXPECT_EQ(program.Exit(), 0);
+}
+
+TEST(ProgramBuilder, AFileEntrysIdentityLivesInItsRecord)
+{
+    PlainProgram plain(QStringLiteral("program_identity"));
+    const QString &dir = plain.dir;
+    StelvaneProgram &program = plain.program;
+    ASSERT_TRUE(program.Init({QStringLiteral("-c9")}));
+    ASSERT_TRUE(program.Start());
+    // A loaded file names its description program and identity.
+    const std::string path = (dir + "/saved.defg").toStdString();
+    CfgDevice *view =
+        program.model().fileDeviceProvider()(path, 0x12345678, 0x1111, 0x2222, 0x0102, "TESTDEV");
+    ASSERT_NE(view, nullptr);
+    CDeviceInfo *entry = program.configJobs().recordOf(view);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->GetDescriptionId(), QStringLiteral("TESTDEV"));
+    EXPECT_EQ(entry->m_cfgId, 0x12345678u);
+    // The view is refreshed from the record whenever the model is handed the
+    // device again, and keeps what the file said.
+    view->image.assign(8, 0x5A);
+    CfgDevice *again = program.configJobs().cfgDevice(entry);
+    EXPECT_EQ(again, view);
+    EXPECT_EQ(again->descriptionId, "TESTDEV");
+    EXPECT_EQ(again->configId, 0x12345678u);
+    EXPECT_EQ(again->serialNumber, 0x1111u);
+    EXPECT_EQ(again->image, std::vector<uint8_t>(8, 0x5A)) << "the image lives in the view";
+    EXPECT_EQ(program.Exit(), 0);
+}
+
+TEST(ProgramBuilder, AJobReachesTheWorkerWithItsObjectSourceAndExplicitTarget)
+{
+    PlainProgram plain(QStringLiteral("program_activity"));
+    const QString &dir = plain.dir;
+    StelvaneProgram &program = plain.program;
+    ASSERT_TRUE(program.Init({QStringLiteral("-c9")}));
+    ASSERT_TRUE(program.Start());
+    CDeviceInfo *target = program.devices().AddFile(dir + "/target.defg");
+    CDeviceInfo *source = program.devices().AddFile(dir + "/source.defg");
+    ASSERT_TRUE(target && source);
+    ASSERT_NE(program.devices().GetSelectedDevice(), target) << "the target is not the selection";
+    struct Seen
+    {
+        quint32 value;
+        JobObject *object;
+        CDeviceInfo *record;
+        CDeviceInfo *target;
+    };
+    std::promise<Seen> seen;
+    program.worker().SetJobHandler(
+        CBusWorker::JobBindModel, [&](CBusWorker &w, const JobData &data) {
+            seen.set_value({data.value, data.object.get(), data.record, w.jobRecord()});
+            return 0;
+        });
+    auto object = std::make_shared<JobObject>();
+    ASSERT_TRUE(program.app().QueueActivity(
+        Activity(CBusWorker::JobBindModel, JobData{7, object, source}, target)));
+    auto result = seen.get_future();
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    const Seen s = result.get();
+    EXPECT_EQ(s.value, 7u);
+    EXPECT_EQ(s.object, object.get());
+    EXPECT_EQ(s.record, source);
+    EXPECT_EQ(s.target, target);
+    EXPECT_EQ(program.Exit(), 0);
+}
+
+// A host that takes no connection: -autostart connects to it. The connect
+// shows its status in the progress window after a while, and Esc there ends
+// it at once, leaving the worker free.
+TEST(ProgramBuilder, AnAutostartConnectToASilentHostShowsItsStatusAndEscEndsIt)
+{
+    porttest::FullListener silent;
+    PlainProgram plain(QStringLiteral("program_silent_host"));
+    StelvaneProgram &program = plain.program;
+    ASSERT_TRUE(program.Init({QStringLiteral("-c") + silent.name(), QStringLiteral("-autostart")}));
+    ASSERT_TRUE(program.Start());
+    // The box that follows a failed open is modal: it is read and closed
+    // from inside its own event loop.
+    QStringList boxes;
+    QElapsedTimer sinceEsc;
+    qint64 boxAfterEscMs = -1;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                if (boxAfterEscMs < 0 && sinceEsc.isValid())
+                    boxAfterEscMs = sinceEsc.elapsed();
+                boxes << box->text();
+                box->reject();
+            }
+    });
+    closer.start();
+    program.Show();
+    ASSERT_TRUE(
+        testsupport::spinUntil([&] { return program.frame()->progressWindow() != nullptr; }, 10000))
+        << "the connect's status window";
+    EXPECT_EQ(program.frame()->progressWindow()->text(),
+              QStringLiteral("connecting to  127.0.0.1 : %1").arg(silent.listener.port));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(program.worker().IsBusy()) << "the connect is still under way";
+    sinceEsc.start();
+    QMetaObject::invokeMethod(program.frame()->progressWindow(), "reject");
+    EXPECT_TRUE(testsupport::spinUntil(
+        [&] { return !program.worker().IsBusy() && program.frame()->progressWindow() == nullptr; },
+        5000));
+    EXPECT_LT(sinceEsc.elapsed(), 1000);
+    EXPECT_TRUE(testsupport::spinUntil([&] { return !boxes.isEmpty(); }, 5000));
+    EXPECT_EQ(boxes,
+              QStringList{QStringLiteral("can't open port '%1' at 115200 Bd").arg(silent.name())});
+    EXPECT_GE(boxAfterEscMs, 0);
+    EXPECT_LT(boxAfterEscMs, 1000);
     EXPECT_EQ(program.Exit(), 0);
 }
 
@@ -97,18 +279,9 @@ TEST(ProgramBuilder, MessageBoxesHaveTheirTypesButtonsIconAndAnswer)
          QMB::Ok, QMB::Cancel, msgbox::AnswerCancel},
     };
 
-    const QString dir = testsupport::freshDir(QStringLiteral("program_boxes"));
-    RegistryStore registry(QStringLiteral("stelvane"), dir + "/registry.ini", dir + "/machine.ini");
-    ComPortMap map(dir + "/comports.ini");
-    StelvaneProgram::Setup setup;
-    setup.registry = &registry;
-    setup.programPath = dir + QStringLiteral("/stelvane");
-    setup.comPorts = &map;
-    setup.htmlView = false;
-    StelvaneProgram program(std::move(setup));
-    ASSERT_TRUE(program.Init({QStringLiteral("-c9")}));
-    ASSERT_TRUE(program.Start());
-    program.Show();
+    ShownProgram shown(QStringLiteral("program_boxes"));
+    ASSERT_TRUE(shown.started);
+    StelvaneProgram &program = *shown.program;
 
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
@@ -138,25 +311,30 @@ TEST(ProgramBuilder, MessageBoxesHaveTheirTypesButtonsIconAndAnswer)
 TEST(ProgramBuilder, CommandsWithoutTheirWindowStayDisabledAndSaySo)
 {
     using namespace stelvanecmd;
-    const QString dir = testsupport::freshDir(QStringLiteral("program_commands"));
-    RegistryStore registry(QStringLiteral("stelvane"), dir + "/registry.ini", dir + "/machine.ini");
-    ComPortMap map(dir + "/comports.ini");
-    StelvaneProgram::Setup setup;
-    setup.registry = &registry;
-    setup.programPath = dir + QStringLiteral("/stelvane");
-    setup.comPorts = &map;
-    setup.htmlView = false;
-    StelvaneProgram program(std::move(setup));
-    ASSERT_TRUE(program.Init({QStringLiteral("-c9")}));
-    ASSERT_TRUE(program.Start());
-    program.Show();
+    ShownProgram shown(QStringLiteral("program_commands"));
+    ASSERT_TRUE(shown.started);
+    StelvaneProgram &program = *shown.program;
     CMainFrame *frame = program.frame();
     ASSERT_NE(frame, nullptr);
     const QString notYet = QStringLiteral("Not available in this version yet");
 
-    const int missing[] = {SetAddress,       ReprogramBaudrate, PortSetup,
-                           OpenWebInterface, CopyConfiguration, FileOpen,
-                           FileSave,         FileSaveAs,        FormatOverview};
+    // Every command of the menus and keys is either built or waits for a
+    // window this version does not have: the documents (File, Format
+    // Overview), the port, address and baud dialogs and the copy pages; in
+    // this build without a page column also what the HTML view shows. The
+    // README's "not yet" list names the same commands.
+    const std::set<int> missing = {SetAddress, ReprogramBaudrate, PortSetup,   CopyConfiguration,
+                                   FileNew,    FileOpen,          FileSave,    FileSaveAs,
+                                   RecentFile, FormatOverview,    StartScreen, OpenWebInterface};
+    std::set<int> shownAsMissing;
+    for (const Popup &popup : kMenus)
+        for (int i = 0; i < popup.count; ++i)
+            if (popup.items[i].id != 0 && program.app().commandState(popup.items[i].id).missing)
+                shownAsMissing.insert(popup.items[i].id);
+    for (const Accelerator &key : kAccelerators)
+        if (program.app().commandState(key.id).missing)
+            shownAsMissing.insert(key.id);
+    EXPECT_EQ(shownAsMissing, missing);
     for (int id : missing) {
         SCOPED_TRACE(id);
         const QList<QAction *> actions = frame->actions(id);
@@ -167,8 +345,8 @@ TEST(ProgramBuilder, CommandsWithoutTheirWindowStayDisabledAndSaySo)
         }
         EXPECT_FALSE(program.app().OnCommand(id));
     }
-    // The service-mode keys have no dialog to open.
-    EXPECT_FALSE(program.app().OnCommand(ServiceMode));
+    // The service-mode keys have their dialog.
+    EXPECT_TRUE(program.app().commandState(ServiceMode).enabled);
 
     const int built[] = {ShowVersion, SearchAddresses, TcpSearch};
     for (int id : built) {
@@ -183,4 +361,74 @@ TEST(ProgramBuilder, CommandsWithoutTheirWindowStayDisabledAndSaySo)
     EXPECT_EQ(frame->actions(TcpSearch).front()->statusTip(),
               QStringLiteral("search for new devices connected by TCP/IP (e.g. Ethernet)"));
     EXPECT_EQ(program.Exit(), 0);
+}
+
+TEST(ProgramBuilder, TheReloadOfferHasItsOwnCaption)
+{
+    ShownProgram shown(QStringLiteral("program_reload"));
+    ASSERT_TRUE(shown.started);
+    StelvaneProgram &program = *shown.program;
+    QString title, text;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        text = box->text();
+        box->button(QMessageBox::No)->click();
+    });
+    bool automatic = true;
+    EXPECT_FALSE(program.frame()->askReload(QStringLiteral("dev.defg"), &automatic));
+    EXPECT_FALSE(automatic);
+    EXPECT_EQ(title, QStringLiteral("Modified file reload offer"));
+    EXPECT_EQ(text, CConfigApp::reloadQuestion(QStringLiteral("dev.defg")));
+    EXPECT_EQ(program.Exit(), 0);
+}
+
+TEST(ProgramBuilder, TheAboutBoxShowsTheProgramsIconAndKeepsItsLinesInside)
+{
+    ShownProgram shown(QStringLiteral("program_about"));
+    ASSERT_TRUE(shown.started);
+    StelvaneProgram &program = *shown.program;
+    const QImage expected = CMainFrame::programIcon()
+                                .pixmap(CAboutDlg::IconSize)
+                                .toImage()
+                                .convertToFormat(QImage::Format_ARGB32);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto *about = qobject_cast<CAboutDlg *>(QApplication::activeModalWidget());
+        ASSERT_NE(about, nullptr);
+        seen = true;
+        const auto *icon = about->findChild<QLabel *>("icon");
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->pixmap().toImage().convertToFormat(QImage::Format_ARGB32), expected);
+        for (const char *name : {"line1", "line2"}) {
+            const auto *line = about->findChild<QLabel *>(name);
+            ASSERT_NE(line, nullptr);
+            EXPECT_FALSE(line->text().isEmpty()) << name;
+            EXPECT_LE(line->geometry().right(), about->contentsRect().right()) << name;
+            // Every word of the line is shown: the label is as tall as its text needs.
+            EXPECT_GE(line->height(), line->heightForWidth(line->width())) << name;
+        }
+        about->accept();
+    });
+    program.frame()->showAbout();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(program.Exit(), 0);
+}
+
+TEST(ProgramBuilder, AFileNamedOnTheCommandLineGetsAWordThatItIsNotOpened)
+{
+    ShownProgram shown(QStringLiteral("program_named_file"), {"-c9", "device.defg"}, false);
+    ASSERT_TRUE(shown.started);
+    QString text;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        EXPECT_EQ(box->icon(), QMessageBox::Warning);
+        box->accept();
+    });
+    shown.program->Show();
+    EXPECT_TRUE(text.contains("'device.defg' cannot be opened")) << text.toStdString();
+    EXPECT_EQ(shown.program->Exit(), 0);
 }

@@ -48,7 +48,13 @@ TEST_F(LinkFixture, CommandFramesAsOnTheWire)
         EXPECT_EQ(link.EndFrame(), !c.wire.isEmpty());
         EXPECT_EQ(port.written.toHex(), c.wire.toHex());
     }
-    EXPECT_EQ(link.RefusedFrames(), 1);
+    // The addresses go raw, so one that would need escaping cannot be sent.
+    port.written.clear();
+    link.BeginCommandFrame(0xFE, 0);
+    link.PutByte(2);
+    EXPECT_FALSE(link.EndFrame());
+    EXPECT_TRUE(port.written.isEmpty());
+    EXPECT_EQ(link.RefusedFrames(), 2);
 }
 
 TEST_F(LinkFixture, EveryStuffedByteAndTheCrcAgreeWithTheCodec)
@@ -81,12 +87,12 @@ TEST_F(LinkFixture, OwnAddressRulesAndStepping)
     EXPECT_FALSE(addressing.SetAddressStepping(true));
     addressing.setDefaultOwnAddress(0x4F);
     stepping.BeginCommandFrame(0x21, 0);
-    EXPECT_EQ(quint8(stepping.TransmitBuffer()[4]), 0x51);
+    EXPECT_EQ(quint8(stepping.FrameBody()[2]), 0x51);
     addressing.setDefaultOwnAddress(0xEF);
     stepping.BeginCommandFrame(0x21, 0);
-    EXPECT_EQ(quint8(stepping.TransmitBuffer()[4]), 0x41);
+    EXPECT_EQ(quint8(stepping.FrameBody()[2]), 0x41);
     stepping.BeginMessageFrame(0x21, 0);
-    EXPECT_EQ(quint8(stepping.TransmitBuffer()[4]), 0x41) << "messages do not step";
+    EXPECT_EQ(quint8(stepping.FrameBody()[2]), 0x41) << "messages do not step";
 }
 
 TEST_F(LinkFixture, ReceiverRules)

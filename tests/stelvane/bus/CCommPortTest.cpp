@@ -239,32 +239,6 @@ TEST(CCommPort, TcpPeerCloseClearsRunning)
 
 namespace {
 
-// A listener whose queue is full leaves further connects hanging.
-struct FullListener
-{
-    Listener listener{0};
-    std::vector<int> fillers;
-    FullListener()
-    {
-        for (int i = 0; i < 3; ++i) {
-            const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_port = htons(listener.port);
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            ::connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
-            fillers.push_back(s);
-        }
-        QThread::msleep(50);
-    }
-    ~FullListener()
-    {
-        for (int s : fillers)
-            ::close(s);
-    }
-    QString name() const { return QStringLiteral("127.0.0.1:%1").arg(listener.port); }
-};
-
 // Tells when the port announced its connect.
 struct ConnectWatch : CommPortHost
 {

@@ -204,27 +204,6 @@ TEST(CDeviceInfo, LabelsAndTexts)
     EXPECT_EQ(ids.GetDescriptionId(), "00001234_00000001_00000002_00000003");
 }
 
-TEST(CDeviceInfo, PrepareImageKeepsAFilesBytesAndClearsADevices)
-{
-    CDeviceList list;
-    CDeviceInfo *file = list.AddFile("/tmp/x.defg");
-    file->m_image = QByteArray(200, '\x5A');
-    file->m_imageDirty = false;
-    EXPECT_TRUE(file->PrepareImage(100));
-    EXPECT_EQ(file->m_image, QByteArray(200, '\x5A'));
-    EXPECT_FALSE(file->m_imageDirty);
-
-    CDeviceInfo *dev = merge(list, device(0x05, "COM3", 1));
-    dev->m_image = QByteArray(200, '\x5A');
-    dev->m_imageDirty = false;
-    dev->m_imageValid = true;
-    EXPECT_TRUE(dev->PrepareImage(100));
-    EXPECT_EQ(dev->m_image.left(100), QByteArray(100, '\0'));
-    EXPECT_EQ(dev->m_image.mid(100), QByteArray(100, '\x5A'));
-    EXPECT_TRUE(dev->m_imageDirty);
-    EXPECT_FALSE(dev->m_imageValid);
-}
-
 TEST(CDeviceIterator, FiltersPickTheirNodes)
 {
     CDeviceList list;

@@ -82,6 +82,8 @@ struct ConfigJobsFixture : ::testing::Test
         areasA->setArea(0x11, QByteArray::fromHex("07"));
         areasB->setArea(0x10, QByteArray::fromHex("0001"));
         areasB->setArea(0x11, QByteArray::fromHex("01"));
+        areasA->setArea(configurable::LimitArea, QByteArray::fromHex("05"));
+        areasB->setArea(configurable::LimitArea, QByteArray::fromHex("05"));
         const quint32 crc = DescriptionCrc32(reinterpret_cast<const quint8 *>(description.data()),
                                              std::size_t(description.size()));
         const int third = int((description.size() + 2) / 3);
@@ -205,6 +207,22 @@ TEST_F(ConfigJobsFixture, DescriptionDownloadPageWriteResetAndCopy)
     EXPECT_EQ(last(CConfigJobs::NotifyCopied).second, 1);
     EXPECT_EQ(areasB->area(0x10), QByteArray::fromHex("012C"));
     EXPECT_EQ(areasB->area(0x11), QByteArray::fromHex("07"));
+}
+
+TEST_F(ConfigJobsFixture, AnAreaReadOffTheWorkerThreadSendsNothing)
+{
+    // A form post checked on the user-interface thread may read an area not
+    // loaded yet; only the worker's thread talks on the link.
+    start();
+    CDeviceInfo *a = connect(0x21);
+    ASSERT_NE(a, nullptr);
+    run(CConfigJobs::JobDescription, a, {0, nullptr, a});
+    ModelLockGuard lock(model.lock());
+    ASSERT_EQ(model.device(), jobs->cfgDevice(a));
+    model.LoadAllAreas();
+    EXPECT_FALSE(model.AllAreasLoaded());
+    EXPECT_EQ(areasA->reads(0x10), 0);
+    EXPECT_EQ(areasA->reads(0x11), 0);
 }
 
 // The cache is shared and named by what the device states: a stored file

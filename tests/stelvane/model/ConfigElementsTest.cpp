@@ -388,3 +388,24 @@ TEST(ConfigElements, ParseNumberTable)
     EXPECT_EQ(cfgnumber::DigitCount(0xFFFFFFFF, 16), 8u);
     EXPECT_EQ(cfgnumber::DigitCount(1000, 10), 4u);
 }
+
+TEST(ConfigElements, OptionListsWithFewerTextsThanTheirCountGetEmptyOptions)
+{
+    // Counts of 3 with two texts: the third option is there, empty, and a
+    // value selecting it selects it. The texts are read only inside the list.
+    DescProgramBuilder b = onePage([](auto &p) {
+        p.op(KindRadioRow).u16(0).str("Row").varint(1).u16(5).u8(3).str("x").str("y");
+        p.op(KindSelect).u8(0).u16(0).str("Sel").varint(1).u16(5).u8(3).str("x").str("y");
+        // A text whose length runs past the list ends the texts.
+        p.op(KindRadioRow).u16(0).str("Cut").varint(1).u16(4).u8(3).str("x").u8(5);
+    });
+    b.bindings = {{0, BindArea, 0, 8}};
+    Model m(b, {3});
+    ASSERT_TRUE(m.pages.BuildPage()) << m.pages.lastError();
+    const std::vector<std::string> lines = {
+        "radiorow v1 [Row] x|y| #3",
+        "select v2 [Sel] x|y| #3 rows3",
+        "radiorow v3 [Cut] x|| #3",
+    };
+    EXPECT_EQ(m.writer.lines, lines);
+}

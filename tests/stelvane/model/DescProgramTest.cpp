@@ -292,6 +292,32 @@ TEST(DescProgramBlocks, StlvChunkLoadsEveryProgram)
     EXPECT_EQ(list.GetCount(), 0u);
 }
 
+TEST(DescProgramBlocks, AVersion2ProgramFromAChunkKeepsItsPreambleAndIsSelectable)
+{
+    // A version-2 header stands behind a 162-byte preamble; the block keeps
+    // it, so the program selects from the chunk as it does from memory.
+    DescProgramBuilder v2;
+    v2.version = 2;
+    v2.prefix = 162;
+    v2.configId = 0x33;
+    const auto bytes = v2.build();
+    CCfgBlock memory;
+    memory.SetData(bytes.data(), bytes.size());
+    CDescPages fromMemory;
+    ASSERT_TRUE(fromMemory.SelectProgram(&memory));
+
+    CCfgBlockList list;
+    const CDescInterpreter::FileFacts facts{1000, 0xABCD, 0x5F000000};
+    CCfgBlock *loaded =
+        CDescInterpreter::LoadStlvChunk(list, 0x53544C56, 1, bytes.data(), bytes.size(), {}, facts);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->data(), bytes);
+    CDescPages fromChunk;
+    ASSERT_TRUE(fromChunk.SelectProgram(loaded));
+    EXPECT_EQ(fromChunk.header().configId, 0x33u);
+    EXPECT_EQ(fromChunk.formatVersion(), 2);
+}
+
 TEST(DescProgramDefault, DecodesToTheSummaryPageWithFourBindings)
 {
     const auto &bytes = defaultProgram();

@@ -29,6 +29,7 @@ DescProgramBuilder testProgram()
 {
     DescProgramBuilder b;
     b.title = "Test device";
+    b.globals = 2;
     b.areas = {{0x10, 0, 0, 2}, {0x11, Dash, 3, 1}, {0x12, CDeviceConfig::AreaNoTransfer, 5, 1}};
     b.bindings = {{0, BindArea | BindingMsbFirst, 0, 16}, {1, BindArea, 0, 8}, {2, BindArea, 0, 1}};
     std::size_t at = 0;
@@ -331,8 +332,8 @@ TEST(DeviceConfig, BlankConfigurationFromADescriptionFileAndItsPage)
     CDeviceConfig model;
     model.SetHtmlWriter(&html);
     CfgDevice entry;
-    model.SetFileDeviceProvider(
-        [&entry](const std::string &, uint32_t, uint32_t, uint16_t, uint16_t) { return &entry; });
+    model.SetFileDeviceProvider([&entry](const std::string &, uint32_t, uint32_t, uint16_t,
+                                         uint16_t, const std::string &) { return &entry; });
     std::vector<int> notes;
     model.SetNotifier([&notes](int code, CfgDevice *) { notes.push_back(code); });
     ModelLockGuard lock(model.lock());
@@ -380,10 +381,11 @@ TEST(DeviceConfig, SavedConfigurationRoundTrip)
     CDeviceConfig loaded;
     CfgDevice entry;
     std::string entryPath;
-    loaded.SetFileDeviceProvider([&](const std::string &p, uint32_t, uint32_t, uint16_t, uint16_t) {
-        entryPath = p;
-        return &entry;
-    });
+    loaded.SetFileDeviceProvider(
+        [&](const std::string &p, uint32_t, uint32_t, uint16_t, uint16_t, const std::string &) {
+            entryPath = p;
+            return &entry;
+        });
     // The file brings its program along.
     ModelLockGuard lock(loaded.lock());
     EXPECT_EQ(loaded.LoadFile(path, 1, {}),
@@ -444,8 +446,8 @@ TEST(DeviceConfig, SavedImageSkipsAreasTheProgramLacks)
 {
     Fixture f;
     CfgDevice entry;
-    f.model.SetFileDeviceProvider(
-        [&entry](const std::string &, uint32_t, uint32_t, uint16_t, uint16_t) { return &entry; });
+    f.model.SetFileDeviceProvider([&entry](const std::string &, uint32_t, uint32_t, uint16_t,
+                                           uint16_t, const std::string &) { return &entry; });
     QByteArray bytes;
     {
         CChunkFile file;
@@ -572,4 +574,48 @@ TEST(DeviceConfig, CheckAgainstReferenceCountsDifferencesOnlyForADirtyImage)
         if (c.valid)
             EXPECT_EQ(f.record.imageCopy, f.record.image);
     }
+}
+
+TEST(DeviceConfig, ProgramListLeavesTheGlobalsAndThePageAsTheyWere)
+{
+    Fixture f;
+    DescProgramBuilder other = testProgram();
+    other.configId = 0x0BADCAFE;
+    other.title = "Other device";
+    const auto bytes = other.build();
+    f.model.programs()
+        .Add(0x0BADCAFE, "OTHER", CChunkFile::TagProgram, 2)
+        ->SetData(bytes.data(), bytes.size());
+    f.show();
+    ModelLockGuard lock(f.model.lock());
+    ASSERT_GE(f.model.values().top(), 1u);
+    *f.model.values().Slot(1) = 42;
+    f.model.SetCurrentPage(7);
+    const uint32_t configId = f.model.header().configId;
+
+    ASSERT_TRUE(f.html.OpenPage("list.htm"));
+    EXPECT_GE(f.model.WriteProgramList(), 2u);
+    ASSERT_TRUE(f.html.ClosePage());
+    const std::string page = *f.store.Get("list.htm");
+    EXPECT_NE(page.find("CFG 0BADCAFE : Other device"), std::string::npos);
+    EXPECT_EQ(*f.model.values().Slot(1), 42u);
+    EXPECT_EQ(f.model.currentPage(), 7u);
+    EXPECT_EQ(f.model.header().configId, configId);
+}
+
+TEST(DeviceConfig, APageWhoseProgramStoppedSaysWhy)
+{
+    Fixture f;
+    f.model.SetDeviceName("TESTDEV");
+    {
+        ModelLockGuard lock(f.model.lock());
+        ASSERT_TRUE(f.model.SelectDevice(&f.record));
+        f.model.SetRecordBudget(2);
+        f.model.ApplyAndBuildPage("a.htm");
+    }
+    const std::string page = *f.store.Get("a.htm");
+    EXPECT_NE(page.find("<div class=\"err\">&nbsp;&nbsp;Device TESTDEV: description program "
+                        "stopped at offset"),
+              std::string::npos)
+        << page;
 }

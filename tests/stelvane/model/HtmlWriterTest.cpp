@@ -56,8 +56,9 @@ TEST(HtmlWriter, EveryFunctionWritesItsBytes)
          "<th id=hdf2>SN:1</th>\r\n<th id=hdf3>a&amp;b&quot;c&#39;</th>\r\n</td></table>\r\n"},
         {"error banner", [](CHtmlWriter &w) { w.WriteErrorBanner("bad"); },
          "<div class=\"err\">&nbsp;&nbsp;bad</div>\r\n"},
-        {"warning banner", [](CHtmlWriter &w) { w.WriteWarningBanner("w"); },
-         "<div class=\"warn\" class=\"excol\">w</div>\r\n"},
+        {"warning banner: the program's own text as it stands",
+         [](CHtmlWriter &w) { w.WriteWarningBanner("Use 'Apply Changes' button"); },
+         "<div class=\"warn\" class=\"excol\">Use 'Apply Changes' button</div>\r\n"},
         {"spacer and rule",
          [](CHtmlWriter &w) {
              w.WriteSpacer();
@@ -122,11 +123,11 @@ TEST(HtmlWriter, EveryFunctionWritesItsBytes)
              w.WriteSelect("v5", "M", {"a"}, 0, 3, true);
          },
          "<table>\r\n<tr><th class=\"label\">S</th>\r\n<td class=\"input\">"
-         "<select name=\"v4\" size=1>\r\n<option selected value=\"1\">one\r\n"
-         "<option selected value=\"2\">Fast\r\n<option value=\"3\">th&lt;r&gt;ee\r\n"
+         "<select name=\"v4\" size=1>\r\n<option selected  value=\"1\">one\r\n"
+         "<option selected  value=\"2\">Fast\r\n<option  value=\"3\">th&lt;r&gt;ee\r\n"
          "</select>\r\n</td>\r\n</tr>\r\n"
          "<tr><th class=\"label\">M</th>\r\n<td class=\"input\">"
-         "<select name=\"v5\" multiple size=3>\r\n<option value=\"1\">a\r\n</select>\r\n"
+         "<select name=\"v5\" multiple size=3>\r\n<option  value=\"1\">a\r\n</select>\r\n"
          "</td>\r\n</tr>\r\n"},
         {"check box, alone and in a group with separators",
          [](CHtmlWriter &w) {
@@ -250,7 +251,7 @@ TEST(HtmlWriter, PageFrameHeadAndStore)
     const std::string page = *store.Get("a.htm");
     const std::string head = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\"\r\n"
                              "\"http://www.w3.org/TR/REC-html40/loose.dtd\">\r\n"
-                             "<!-- saved from url=(0012)http://x/&lt;y&gt; -->\r\n"
+                             "<!-- saved from url=(0018)http://x/&lt;y&gt; -->\r\n"
                              "<html>\r\n<head>\r\n<title>tarnell Stelvane</title>\r\n"
                              "<meta http-equiv=\"expires\" content=\"0\">\r\n"
                              "<style type=\"text/css\">\r\n<!--\r\n" +

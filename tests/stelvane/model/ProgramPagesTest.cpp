@@ -164,3 +164,53 @@ TEST(ProgramPages, StartupPageReportsThenConnectsOrOffersTheStartOptions)
     EXPECT_EQ(start.rfind("<pre>\r\n</pre>\r\n" + Header, 0), 0u);
     EXPECT_NE(start.find("Search Kelvo devices on local COM port"), std::string::npos);
 }
+
+TEST(ProgramPages, VerboseStartupPageListsTheProgramsAndTheCompiler)
+{
+    CPageStore store;
+    CHtmlWriter html(&store);
+    Sources sources;
+    CProgramPages pages(html, sources);
+    const ProgramPageSources::Connection autoStart{0x21, "COM9", 9600};
+    ASSERT_TRUE(pages.WriteStartupPage("a.htm", {"# NameOfExe /x"}, &autoStart, [&] {
+        html.WriteRaw("LIST\r\n");
+        pages.WriteCompilerLine("cc -q");
+        pages.WriteCompilerLine("");
+    }));
+    const std::string expected = "<pre>\r\n# NameOfExe /x\r\n</pre>\r\n<hr></hr>\r\nLIST\r\n"
+                                 "<hr></hr>\r\n<pre>compile command: cc -q loaded_file.cfg\r\n"
+                                 "</pre>\r\n<pre>\r\nconnect: COM9 @ 9600 baud\r\n</pre>\r\n";
+    EXPECT_EQ(afterForm(*store.Get("a.htm")).substr(0, expected.size()), expected);
+}
+
+TEST(ProgramPages, CookieTestPageLeadsOnToTheDeviceOrSaysWhatIsMissing)
+{
+    CPageStore store;
+    CHtmlWriter html(&store);
+    Sources sources;
+    CProgramPages pages(html, sources);
+    ASSERT_TRUE(pages.WriteCookieTestPage("a.htm", "http://192.168.9.7", 0x1A2B));
+    const std::string page = *store.Get("a.htm");
+    EXPECT_NE(page.find("<!-- saved from url=(0018)http://192.168.9.7 -->"), std::string::npos);
+    EXPECT_NE(page.find("var s = \"cookietest=00001A2B\";\r\ndocument.cookie = s + \";\";\r\n"
+                        "if ( document.cookie != s )\r\n{ \r\n  document.write(\"<b>Your "
+                        "browser does not allow usage of Cookies.<br>"),
+              std::string::npos);
+    EXPECT_NE(page.find("Please allow at least session Cookies for: </b><br><i>"
+                        "http://192.168.9.7</i><br>\");\r\n} \r\nelse \r\n{ \r\n"
+                        "  window.location.href = \"http://192.168.9.7\";\r\n"
+                        "  document.write(\"<A href=http://192.168.9.7>Use this link if "
+                        "automatic redirection does not work<br></A>\"); } \r\n//-->\r\n"
+                        "</script>\r\n<noscript><b>Your browser does not allow JavaScript"),
+              std::string::npos);
+    EXPECT_NE(page.find("<i>http://192.168.9.7</i><br>\r\ninto the list with trusted sites"),
+              std::string::npos);
+    EXPECT_NE(page.find("<A href=http://192.168.9.7>I don't mind, let me continue anyway.<br>"
+                        "</A></noscript>\r\n"),
+              std::string::npos);
+    // Only a plain host address goes into the script and the links.
+    for (const char *url :
+         {"http://x\"+alert(1)+\"", "javascript:alert(1)", "http://", "http://a b"})
+        EXPECT_FALSE(pages.WriteCookieTestPage("b.htm", url, 1)) << url;
+    EXPECT_FALSE(store.Get("b.htm").has_value());
+}
