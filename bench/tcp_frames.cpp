@@ -10,6 +10,11 @@
 // rate over the reference's; `ratio_cpu` the reference's receiving thread's
 // CPU time over the control's for the same bytes, which holds on a machine
 // busy with other work, where both threads wait for a processor.
+//
+// A second reference takes the received bytes into the decoder in runs
+// (`pushUntilReported`, what the control itself does) instead of one push
+// per byte: `ratio_runs` / `ratio_cpu_runs` compare with that, the least a
+// receiver with the same decoder has to do.
 
 #include "BenchSupport.h"
 #include "KelvoComm.h"
@@ -77,7 +82,7 @@ struct ReferenceRun
     double cpu = 0;
 };
 
-ReferenceRun recvIntoDecoder(const QByteArray &stream, int frames)
+ReferenceRun recvIntoDecoder(const QByteArray &stream, int frames, bool byRuns)
 {
     unsigned short port = 0;
     const int listener = benchsupport::listenOnLoopback(port, 1);
@@ -95,6 +100,16 @@ ReferenceRun recvIntoDecoder(const QByteArray &stream, int frames)
         const ssize_t n = ::recv(receiver, buffer, sizeof buffer, 0);
         if (n <= 0)
             break;
+        if (byRuns) {
+            QByteArrayView rest(buffer, n);
+            while (!rest.isEmpty()) {
+                KelvoDecoder::Step step = KelvoDecoder::Step::Ignored;
+                rest = rest.sliced(decoder.pushUntilReported(rest, step, false));
+                if (step == KelvoDecoder::Step::Frame)
+                    ++decoded;
+            }
+            continue;
+        }
         for (ssize_t i = 0; i < n; ++i)
             if (decoder.push(quint8(buffer[i])) == KelvoDecoder::Step::Frame)
                 ++decoded;
@@ -119,6 +134,8 @@ void BM_TcpFramesIntoTheControl(benchmark::State &state)
     double wall = 0;
     double referenceWall = 0;
     double referenceCpu = 0;
+    double runsWall = 0;
+    double runsCpu = 0;
     qint64 decodedTotal = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -174,13 +191,16 @@ void BM_TcpFramesIntoTheControl(benchmark::State &state)
                     .c_str());
             break;
         }
-        const ReferenceRun reference = recvIntoDecoder(stream, frames);
-        if (reference.wall < 0) {
+        const ReferenceRun reference = recvIntoDecoder(stream, frames, false);
+        const ReferenceRun runs = recvIntoDecoder(stream, frames, true);
+        if (reference.wall < 0 || runs.wall < 0) {
             state.SkipWithError("the reference lost frames");
             break;
         }
         referenceWall += reference.wall;
         referenceCpu += reference.cpu;
+        runsWall += runs.wall;
+        runsCpu += runs.cpu;
         state.ResumeTiming();
     }
     state.counters["frames_per_s"] = benchmark::Counter(double(decodedTotal) / wall);
@@ -192,6 +212,8 @@ void BM_TcpFramesIntoTheControl(benchmark::State &state)
         benchmark::Counter(double(decodedTotal) * double(frame.size()) / referenceWall / 1e6);
     state.counters["ratio"] = benchmark::Counter(referenceWall / wall);
     state.counters["ratio_cpu"] = benchmark::Counter(referenceCpu / busySeconds);
+    state.counters["ratio_runs"] = benchmark::Counter(runsWall / wall);
+    state.counters["ratio_cpu_runs"] = benchmark::Counter(runsCpu / busySeconds);
 }
 
 BENCHMARK(BM_TcpFramesIntoTheControl)

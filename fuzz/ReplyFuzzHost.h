@@ -51,6 +51,7 @@ public:
     void broadcast(int) override {}
     void unloadWindow(Window) override {}
     void setUhfConfigDevice(qint32, qint32) override {}
+    void setConcentratorFirmware(qint32) override {}
     void readerStatusWindowOptionOff() override {}
     void applyReaderStatusWindow() override {}
     void readerSettingsShowFilter(bool) override {}

@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the Kelvo frame decoder, cut into chunks that the
 // input itself chooses, and checks that the chunking changes nothing: the
 // same frames come out of one push per byte and of the chunked stream. Every
-// frame found is taken apart in each layout and built again.
+// frame found is taken apart in each layout and built again. Runs pushed at
+// once (pushUntilReported) stop at the same bytes with the same steps.
 //
 // Input: byte 0 low nibble = number of chunk sizes that follow (each 1..256),
 // then the stream. Byte 0 bit 4 picks the configuration program's receiver,
@@ -19,6 +20,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -36,14 +38,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (header & 0x20)
         options.maxFrameBytes = 24;
 
-    // Reference: one byte at a time.
+    // Reference: one byte at a time, with every step that is reported when
+    // runs of bytes are pushed at once.
+    const auto quiet = [](KelvoDecoder::Step step) {
+        using Step = KelvoDecoder::Step;
+        return step == Step::Ignored || step == Step::Started || step == Step::Restarted ||
+               step == Step::Stored || step == Step::ShiftPending;
+    };
     KelvoDecoder single(options);
     QList<QByteArray> expected;
-    for (char c : stream) {
-        if (single.push(quint8(c)) == KelvoDecoder::Step::Frame)
+    QList<std::pair<qsizetype, KelvoDecoder::Step>> reported;
+    for (qsizetype i = 0; i < stream.size(); ++i) {
+        const KelvoDecoder::Step step = single.push(quint8(stream[i]));
+        if (step == KelvoDecoder::Step::Frame)
             expected.append(single.frame().toByteArray());
+        if (!quiet(step))
+            reported.append({i, step});
         check(single.frame().size() <= options.maxFrameBytes + 1);
     }
+
+    // Runs pushed at once stop after each reported step, at the same byte,
+    // in the same state.
+    KelvoDecoder runs(options);
+    QList<std::pair<qsizetype, KelvoDecoder::Step>> runSteps;
+    qsizetype runFrames = 0;
+    for (qsizetype at = 0; at < stream.size();) {
+        KelvoDecoder::Step step = KelvoDecoder::Step::Ignored;
+        at += runs.pushUntilReported(stream.sliced(at), step, true);
+        if (quiet(step))
+            continue;
+        runSteps.append({at - 1, step});
+        if (step == KelvoDecoder::Step::Frame)
+            check(runFrames < expected.size() && runs.frame() == expected[runFrames++]);
+    }
+    check(runSteps == reported);
+    check(runs.inFrame() == single.inFrame() && runs.crc() == single.crc());
 
     // The same stream in the chunks the input asked for.
     KelvoDecoder chunked(options);

@@ -16,7 +16,6 @@ if [ "${1:-}" = "--no-sim" ]; then
   with_sim=0
   shift
 fi
-sim_port=${TAVRO_SIM_PORT:-2101}
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Tavro needs a graphical display (DISPLAY or WAYLAND_DISPLAY is not set)." >&2
@@ -44,38 +43,5 @@ if [ "$with_sim" -eq 0 ]; then
   exec build-run/tavro/tavro "$@"
 fi
 
-sim_pid=""
-tavro_pid=""
-stop_all() {
-  [ -n "$tavro_pid" ] && kill "$tavro_pid" 2>/dev/null || true
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
-  [ -n "$sim_pid" ] && wait "$sim_pid" 2>/dev/null || true
-}
-trap stop_all EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
-build-run/tests/sim/kelvo-sim --port "$sim_port" &
-sim_pid=$!
-
-# Wait until the simulator listens (or has given up).
-for _ in $(seq 1 100); do
-  if ! kill -0 "$sim_pid" 2>/dev/null; then
-    echo "The simulator did not start (is port $sim_port in use?)." >&2
-    sim_pid=""
-    exit 1
-  fi
-  if (exec 3<>"/dev/tcp/127.0.0.1/$sim_port") 2>/dev/null; then
-    break
-  fi
-  sleep 0.1
-done
-
-build-run/tavro/tavro "-c3f@127.0.0.1:$sim_port" "$@" &
-tavro_pid=$!
-set +e
-wait "$tavro_pid"
-status=$?
-set -e
-tavro_pid=""
-exit "$status"
+# The simulator and Tavro, stopped together.
+exec scripts/launch.sh "$@"

@@ -413,7 +413,7 @@ bool CConfigApp::QueueActivity(const Activity &activity)
 
 bool CConfigApp::CancelActivity()
 {
-    return m_worker && m_worker->queueAndStart(JobCancel, 0);
+    return m_worker && m_worker->queueAndStart(Activity(JobCancel, 0));
 }
 
 QString CConfigApp::documentFilter(bool documentExists) const

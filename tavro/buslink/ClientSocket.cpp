@@ -183,9 +183,11 @@ void ClientSocket::onTcpReadyRead()
 {
     if (m_tcpPaused)
         return;
-    const QByteArray data = m_tcp->read(KelvoLink::ReceiveSliceBytes);
-    if (!data.isEmpty())
-        emit tcpBytesReceived(data);
+    m_tcpSlice.resize(KelvoLink::ReceiveSliceBytes);
+    const qint64 got = m_tcp->read(m_tcpSlice.data(), m_tcpSlice.size());
+    m_tcpSlice.resize(qMax<qint64>(got, 0));
+    if (!m_tcpSlice.isEmpty())
+        emit tcpBytesReceived(m_tcpSlice);
     postTcpRead();
 }
 

@@ -152,6 +152,10 @@ private:
     bool m_closing = false; // our own close: not the peer's
     bool m_tcpPaused = false;
     bool m_tcpReadPosted = false;
+    // The slice read last; its storage is read into again once the
+    // receivers have let go of it (a receiver that keeps the bytes keeps
+    // its own copy).
+    QByteArray m_tcpSlice;
     bool m_udpReadPosted = false;
     // The UDP target's name, looked up once per change of the setting.
     QString m_lookupName;

@@ -641,8 +641,25 @@ void KelvoComm::receiveByte(quint8 b)
 // order. While a reply is held back the input only waits.
 void KelvoComm::pumpInput()
 {
-    while (!m_holding && m_inputPos < m_input.size())
-        processByte(quint8(m_input.at(m_inputPos++)));
+    while (!m_holding && m_inputPos < m_input.size()) {
+        if (m_listenersStale)
+            refreshListeners();
+        if (m_byteListeners) {
+            processByte(quint8(m_input.at(m_inputPos++)));
+            continue;
+        }
+        // Nobody watches single bytes: the decoder runs through the quiet
+        // ones in one go and stops after the first with something to report.
+        // Its handlers may re-enter this pump, so the position moves on
+        // before they run.
+        KelvoDecoder::Step step = KelvoDecoder::Step::Ignored;
+        m_inputPos += m_decoder.pushUntilReported(QByteArrayView(m_input).sliced(m_inputPos), step,
+                                                  m_shiftListeners);
+        if (step == KelvoDecoder::Step::Frame)
+            decodeFrame(KelvoFrame::decode(m_decoder.frame(), taggedDecoding()));
+        else
+            reportStep(step, m_decoder.lastValue());
+    }
     if (m_inputPos >= m_input.size()) {
         // Our own storage is kept for the next bytes; a read taken over
         // goes back to its owner.
@@ -662,25 +679,23 @@ bool KelvoComm::taggedDecoding() const
 void KelvoComm::processByte(quint8 b)
 {
     // The decoder's state moves on before any signal runs: a handler that
-    // lets more input in must find the stream where this byte left it.
+    // lets more input in must find the stream where this byte left it, and
+    // a frame is taken out of the decoder before the next byte replaces it.
     const bool wasInMessage = m_decoder.inFrame();
     const KelvoDecoder::Step step = m_decoder.push(b);
-    const quint8 value = m_decoder.lastValue();
-    std::optional<KelvoFrame> frame;
-    if (step == KelvoDecoder::Step::Frame)
-        frame.emplace(KelvoFrame::decode(m_decoder.frame(), taggedDecoding()));
-
-    // The monitor listens while it is attached; without a listener the
-    // per-byte signal costs more than decoding the byte.
-    if (m_byteListenersStale) {
-        // Asked here, not in disconnectNotify: Qt holds its connection lock
-        // there, and asking under it would deadlock.
-        m_byteListeners = isSignalConnected(QMetaMethod::fromSignal(&KelvoComm::ByteReceived));
-        m_byteListenersStale = false;
-    }
-    if (m_byteListeners)
+    if (step == KelvoDecoder::Step::Frame) {
+        KelvoFrame frame = KelvoFrame::decode(m_decoder.frame(), taggedDecoding());
         emit ByteReceived(b, wasInMessage);
+        decodeFrame(std::move(frame));
+        return;
+    }
+    const quint8 value = m_decoder.lastValue();
+    emit ByteReceived(b, wasInMessage);
+    reportStep(step, value);
+}
 
+void KelvoComm::reportStep(KelvoDecoder::Step step, quint8 value)
+{
     switch (step) {
     case KelvoDecoder::Step::Unescaped:
         emit ShiftSequenceReceived(value, true);
@@ -696,6 +711,7 @@ void KelvoComm::processByte(quint8 b)
         // Discarded without an event; like any decode it clears the fields,
         // unless a delivery is reading them.
         if (m_deliveryDepth == 0) {
+            detachShownFrame();
             m_current.fields = KelvoRxFields();
             m_current.raw.clear();
             m_receiveBuffer.Clear();
@@ -707,53 +723,86 @@ void KelvoComm::processByte(quint8 b)
             m_services.trace->debugPrintF("%1: frame longer than %2 bytes dropped\\r\\n",
                                           m_angezeigterName, m_decoder.options().maxFrameBytes);
         break;
-    case KelvoDecoder::Step::Frame:
-        decodeFrame(std::move(*frame));
-        break;
     default:
         break;
     }
 }
 
+// The monitor listens to single bytes while it is attached; without a
+// listener the per-byte signals cost more than decoding the bytes.
+void KelvoComm::refreshListeners()
+{
+    // Asked at the next byte, not in disconnectNotify: Qt holds its
+    // connection lock there, and asking under it would deadlock.
+    m_byteListeners = isSignalConnected(QMetaMethod::fromSignal(&KelvoComm::ByteReceived));
+    m_shiftListeners =
+        isSignalConnected(QMetaMethod::fromSignal(&KelvoComm::ShiftSequenceReceived));
+    m_listenersStale = false;
+}
+
 void KelvoComm::connectNotify(const QMetaMethod &signal)
 {
-    if (signal == QMetaMethod::fromSignal(&KelvoComm::ByteReceived)) {
+    if (signal == QMetaMethod::fromSignal(&KelvoComm::ByteReceived))
         m_byteListeners = true;
-        m_byteListenersStale = false;
-    }
+    else if (signal == QMetaMethod::fromSignal(&KelvoComm::ShiftSequenceReceived))
+        m_shiftListeners = true;
 }
 
 void KelvoComm::disconnectNotify(const QMetaMethod &signal)
 {
     // An invalid method: a disconnect of everything.
-    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&KelvoComm::ByteReceived))
-        m_byteListenersStale = true;
+    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&KelvoComm::ByteReceived) ||
+        signal == QMetaMethod::fromSignal(&KelvoComm::ShiftSequenceReceived))
+        m_listenersStale = true;
 }
 
 void KelvoComm::showFrame(const KelvoFrame &frame, quint64 serial)
 {
     if (serial == m_shownSerial)
         return;
-    m_current = frame;
+    if (&frame == &m_latest) {
+        m_showsLatest = true;
+    } else {
+        m_current = frame;
+        m_showsLatest = false;
+    }
     m_receiveBuffer.AppendBytes(frame.raw, true);
     m_msgBufferRx.AppendBytes(frame.data, true);
     m_shownSerial = serial;
 }
 
+void KelvoComm::detachShownFrame()
+{
+    if (!m_showsLatest)
+        return;
+    m_current = m_latest;
+    m_showsLatest = false;
+}
+
 void KelvoComm::decodeFrame(KelvoFrame frame)
 {
-    m_latest = frame;
+    // The frame is moved in once and shown where it is; a delivery that is
+    // running keeps its own frame shown.
+    if (m_deliveryDepth > 0)
+        detachShownFrame();
+    m_latest = std::move(frame);
     const quint64 serial = ++m_latestSerial;
     if (m_deliveryDepth == 0)
-        showFrame(frame, serial);
+        showFrame(m_latest, serial);
 
-    if (frame.layout == KelvoFrame::Layout::Tagged && m_services.numbering &&
-        m_services.numbering->checkMessageNumber(frame.fields))
+    if (m_latest.layout == KelvoFrame::Layout::Tagged && m_services.numbering &&
+        m_services.numbering->checkMessageNumber(m_latest.fields))
         return; // out of order: dropped without an event
 
-    if (!frame.isCommand() && m_services.replyFlags && m_services.replyFlags->msgReceivedBusy())
+    if (!m_latest.isCommand() && m_services.replyFlags &&
+        m_services.replyFlags->msgReceivedBusy()) {
+        // Frames that come during the hold replace the newest one.
+        const KelvoFrame held = m_latest;
         holdWhileBusy();
-    deliver(frame, serial);
+        deliver(held, serial);
+        return;
+    }
+    deliver(m_latest, serial);
 }
 
 void KelvoComm::holdWhileBusy()
@@ -770,17 +819,21 @@ void KelvoComm::holdWhileBusy()
 void KelvoComm::deliver(const KelvoFrame &frame, quint64 serial)
 {
     // A nested delivery keeps the frame of the one around it, to show it
-    // again afterwards; at rest the newest frame is shown.
+    // again afterwards; at rest the newest frame is shown. `frame` may be
+    // the newest frame itself, which a nested delivery replaces: it is read
+    // only before the signal runs.
     const bool nested = m_deliveryDepth > 0;
-    const KelvoFrame outer = nested ? m_current : KelvoFrame();
+    const KelvoFrame outer = nested ? shownFrame() : KelvoFrame();
     const quint64 outerSerial = m_shownSerial;
     showFrame(frame, serial);
+    const bool command = frame.isCommand();
+    const int msg = command ? frame.fields.rxMSG : frame.fields.rxCMD;
     {
         DepthGuard depth(m_deliveryDepth);
-        if (frame.isCommand())
-            emit CommandReceived(frame.fields.rxMSG);
+        if (command)
+            emit CommandReceived(msg);
         else
-            emit MessageReceived(frame.fields.rxCMD);
+            emit MessageReceived(msg);
     }
     // The handler that runs around this delivery reads its own frame again;
     // at rest the fields show the newest frame.

@@ -157,24 +157,24 @@ public:
     QString storedSettings() const { return m_settings; }
     void keepSettings(const QString &text, bool markChanged);
 
-    bool RxRouting() const { return m_current.fields.RxRouting; }
+    bool RxRouting() const { return shownFrame().fields.RxRouting; }
     bool TxRouting() const { return m_txRouting; }
     void setTxRouting(bool on) { m_txRouting = on; }
-    int rxERR() const { return m_current.fields.rxERR; }
-    int rxERR2() const { return m_current.fields.rxERR2; }
+    int rxERR() const { return shownFrame().fields.rxERR; }
+    int rxERR2() const { return shownFrame().fields.rxERR2; }
     int txDST() const { return m_txDST; }
     void setTxDST(int address);
     int txADR() const { return m_txADR; }
     void setTxADR(int address) { m_txADR = address; }
-    int rxDST() const { return m_current.fields.rxDST; }
+    int rxDST() const { return shownFrame().fields.rxDST; }
     int txSRC() const { return m_txSRC; }
     void setTxSRC(int address);
-    int rxSRC() const { return m_current.fields.rxSRC; }
-    int rxADR() const { return m_current.fields.rxADR; }
+    int rxSRC() const { return shownFrame().fields.rxSRC; }
+    int rxADR() const { return shownFrame().fields.rxADR; }
     int txCMD() const { return m_txCMD; }
     void setTxCMD(int command);
-    int rxCMD() const { return m_current.fields.rxCMD; }
-    int rxMSG() const { return m_current.fields.rxMSG; }
+    int rxCMD() const { return shownFrame().fields.rxCMD; }
+    int rxMSG() const { return shownFrame().fields.rxMSG; }
 
     // receiveBuffer from its sixth byte on, one character per byte (the data,
     // CRC and stop byte of a plain reply).
@@ -285,8 +285,8 @@ public:
     quint16 rxCRC() const { return m_decoder.crc(); }
     quint16 txCRC() const { return m_txCRC; }
     // The fields of the frame the receive fields show (see the class note).
-    const KelvoRxFields &rxFields() const { return m_current.fields; }
-    const KelvoFrame &currentFrame() const { return m_current; }
+    const KelvoRxFields &rxFields() const { return shownFrame().fields; }
+    const KelvoFrame &currentFrame() const { return shownFrame(); }
     // The newest frame decoded, whatever delivery is running.
     const KelvoFrame &lastDecodedFrame() const { return m_latest; }
     // Frames found and dropped (CRC errors, short, oversized).
@@ -310,7 +310,8 @@ signals:
     void transportBytesReceived(const QByteArray &bytes);
 
 protected:
-    // Keep track of whether anything listens to ByteReceived.
+    // Keep track of whether anything listens to ByteReceived and
+    // ShiftSequenceReceived.
     void connectNotify(const QMetaMethod &signal) override;
     void disconnectNotify(const QMetaMethod &signal) override;
 
@@ -330,6 +331,8 @@ private:
     void onLineError(int errnum);
     void pumpInput();
     void processByte(quint8 b);
+    void reportStep(KelvoDecoder::Step step, quint8 value);
+    void refreshListeners();
     void decodeFrame(KelvoFrame frame);
     void deliver(const KelvoFrame &frame, quint64 serial);
     void holdWhileBusy();
@@ -337,6 +340,10 @@ private:
     // already (`serial` numbers the decoded frames).
     void showFrame(const KelvoFrame &frame, quint64 serial);
     bool taggedDecoding() const;
+    const KelvoFrame &shownFrame() const { return m_showsLatest ? m_latest : m_current; }
+    // Makes m_current hold the shown frame (before the newest one changes
+    // or the shown one is edited).
+    void detachShownFrame();
 
     Services m_services;
     KelvoLoopbackLink m_loopback;
@@ -373,13 +380,18 @@ private:
     qsizetype m_inputPos = 0;
     bool m_holding = false;  // a reply is being held back: input waits
     int m_deliveryDepth = 0; // signals of received frames running
-    KelvoFrame m_current;    // what the receive fields show
-    KelvoFrame m_latest;     // the newest decoded frame
+    // What the receive fields show: the newest frame itself while
+    // m_showsLatest (at rest, without a copy), else m_current.
+    KelvoFrame m_current;
+    bool m_showsLatest = false;
+    KelvoFrame m_latest; // the newest decoded frame
     quint64 m_latestSerial = 0;
     // The frame the fields and buffers show; 0 when they show none whole.
     quint64 m_shownSerial = 0;
     // Something is connected to ByteReceived (the monitor while attached).
     bool m_byteListeners = false;
+    // Something is connected to ShiftSequenceReceived.
+    bool m_shiftListeners = false;
     // A listener went away; whether any is left is asked at the next byte.
-    bool m_byteListenersStale = false;
+    bool m_listenersStale = false;
 };

@@ -11,6 +11,7 @@
 #include "MainToolWindows.h"
 #include "MainToolbar.h"
 #include "ParameterFileDialog.h"
+#include "PopupModel.h"
 #include "PortMenu.h"
 #include "ProgramTitle.h"
 #include "ReaderStatusPanelWidget.h"
@@ -102,6 +103,7 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
     m_commands->commands.add(QStringLiteral("mnuGetReaderProgramming"),
                              [this] { m_app.readerProgramming.showReaderProgramming(); });
     registerTransponderCommands();
+    registerPopUpCommands();
     m_commands->refreshAvailability();
     m_userCommands =
         std::make_unique<UserCommandWiring>(m_app, *this, *m_commands, *m_busDevicesWindows);
@@ -462,6 +464,43 @@ void MDIForm1::wireViews()
     m_imgVolume->setToolTip(QStringLiteral("click to toggle sound [CTRL+SHIFT+S]"));
     m_imgVolume->installEventFilter(this);
     m_mdiArea->viewport()->installEventFilter(this);
+}
+
+void MDIForm1::registerPopUpCommands()
+{
+    // The data window and the big counter share the context popup; its
+    // items act on the window that asked for it.
+    connect(m_viewWindows, &ViewWindows::dataPopUpRequested, this,
+            [this](const QPoint &at) { m_commands->showPopUp(PopupModel::ContextDataWindow, at); });
+    connect(m_viewWindows, &ViewWindows::bigCounterPopUpRequested, this,
+            [this](const QPoint &at) { m_commands->showPopUp(PopupModel::ContextBigCounter, at); });
+    auto forData = [this] {
+        return m_app.popUpContext == PopupModel::ContextDataWindow ? m_viewWindows->data()
+                                                                   : nullptr;
+    };
+    auto forBigCounter = [this] {
+        return m_app.popUpContext == PopupModel::ContextBigCounter ? m_viewWindows->bigCounter()
+                                                                   : nullptr;
+    };
+    CommandTable &table = m_commands->commands;
+    table.add(QStringLiteral("mnuPopClear"), [this, forData] {
+        if (forData())
+            m_app.views.data.clearWindow();
+    });
+    table.add(QStringLiteral("mnuPopCopy"), [forData] {
+        if (frmData *data = forData())
+            data->copyToClipBoard();
+    });
+    table.add(QStringLiteral("mnuPopFont"), [forData, forBigCounter] {
+        if (frmData *data = forData())
+            data->fontDialog();
+        else if (frmBigCounter *counter = forBigCounter())
+            counter->fontDialog();
+    });
+    table.add(QStringLiteral("mnuShowTotalReads"), [forBigCounter] {
+        if (frmBigCounter *counter = forBigCounter())
+            counter->mnuShowNumReadsClick();
+    });
 }
 
 void MDIForm1::showSoundIcon(bool visible, bool soundOn)

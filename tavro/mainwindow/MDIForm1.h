@@ -115,6 +115,7 @@ protected:
 
 private:
     void registerTransponderCommands();
+    void registerPopUpCommands();
     void buildDiagnostics();
     // Adds the single windows the main window owns to the window registry.
     void registerSingleWindows();

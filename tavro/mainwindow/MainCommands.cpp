@@ -429,9 +429,10 @@ void MainCommands::registerToolWindowCommands()
     addIf(provided(W::BigCounter), QStringLiteral("mnuBigCounter"),
           [this] { bigCounterWindowShowOrHide(); });
     addIf(provided(W::BigCounter), QStringLiteral("mnuHideBigCounterWindow"), [this] {
-        // Not checkable in the popup: the View item's tick is inverted.
+        // Not checkable in the popup: the View item's tick, which is set
+        // only when the View menu opens, takes the inverted option.
         if (QAction *a = m_menus->action(QStringLiteral("mnuBigCounter")))
-            a->setChecked(!a->isChecked());
+            a->setChecked(!m_app.settings.bigCounter);
         bigCounterWindowShowOrHide();
     });
     addIf(provided(W::Polling), QStringLiteral("mnuShowPolling"), [this] { applyPollingWindow(); });
@@ -633,9 +634,9 @@ void MainCommands::showPopUp(qint16 popUpContext, const QPoint &globalPos)
 {
     PopupModel::ContextInputs in;
     in.popUpContext = popUpContext;
-    in.autoLogOn = autoLogOn && autoLogOn();
-    in.dataWindowLines = dataWindowLines ? dataWindowLines() : 0;
-    in.showTotalReads = bigCounterShowsTotalReads && bigCounterShowsTotalReads();
+    in.autoLogOn = m_app.autoLog.autoLogOn;
+    in.dataWindowLines = m_app.views.data.count();
+    in.showTotalReads = m_app.views.bigCounter.showNumReads;
     m_app.popUpContext = popUpContext;
     const auto states = PopupModel::showPopUp(in);
     for (auto it = states.cbegin(); it != states.cend(); ++it) {
@@ -723,6 +724,22 @@ void MainCommands::onToolbarRightClick(const QPoint &pos)
 }
 
 // ---- KeyCommands -----------------------------------------------------------
+
+void MainCommands::setLogCommands(LogFileCommands *log)
+{
+    m_log = log;
+    const QString autoLog = QStringLiteral("mnuAutoLog");
+    const QString writeToLog = QStringLiteral("mnuWriteToLogFile");
+    if (log) {
+        commands.add(autoLog, [this] { m_log->toggleAutoLog(); });
+        // The popup's entry asks for a comment first (Ctrl+L does not).
+        commands.add(writeToLog, [this] { m_log->saveToLogFile(false); });
+    } else {
+        commands.remove(autoLog);
+        commands.remove(writeToLog);
+    }
+    refreshAvailability();
+}
 
 void MainCommands::openHelpFile()
 {

@@ -70,7 +70,9 @@ public:
     void setToolWindows(ToolWindowHost *host);
     // The log file keys (the AutoLog's owner) and the keys that open the tag
     // dialogs (their wiring).
-    void setLogCommands(LogFileCommands *log) { m_log = log; }
+    // The AutoLog's owner; its popup items ("AutoLog", "Write to
+    // Logfile...") are registered with it.
+    void setLogCommands(LogFileCommands *log);
     void setTagDialogKeys(TagDialogKeys *keys) { m_tagDialogs = keys; }
     // The routing panel's keys ("R" and the focus of its address list); the
     // panel's part provides them.
@@ -108,10 +110,6 @@ public:
     void showViewPopUp(const QPoint &globalPos);
     void popUpExtras(const QPoint &globalPos);
     void showDstPopUp(const QPoint &globalPos);
-    // Inputs of the context popup the data window and AutoLog own.
-    std::function<int()> dataWindowLines;
-    std::function<bool()> autoLogOn;
-    std::function<bool()> bigCounterShowsTotalReads;
     // Whether the current log file exists ("&Launch Logfile" follows it
     // when the extras popup opens); AutoLog provides it.
     std::function<bool()> logFileExists;

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTcpServer>
 
 #include <csignal>
@@ -163,6 +164,157 @@ TEST_F(ProgramEndToEndTest, StopSignalEndsTheProgramWhileTheConnectionErrorBoxIs
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
     }
+}
+
+// Runs a short command and returns its standard output, trimmed.
+QString run(const QString &program, const QStringList &arguments,
+            const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, arguments);
+    p.waitForFinished(10000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+// The programs as scripts/run.sh starts them, on a virtual display the test
+// drives with key presses: Tag Capture Control with its box, then the About
+// box, modal. SIGTERM ends Tavro within the stop time, and the script stops
+// the simulator.
+TEST(ProgramProcess, RunScriptEndsOnSigtermWithACaptureBoxAndAModalBoxOpen)
+{
+    const QString xvfbPath = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xvfbPath.isEmpty() || xdotool.isEmpty())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+
+    // A display of our own; Xvfb names it on the descriptor given.
+    QProcess xvfb;
+    xvfb.start(xvfbPath,
+               {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                QStringLiteral("1280x1024x24")});
+    ASSERT_TRUE(xvfb.waitForStarted());
+    QByteArray displayNumber;
+    ASSERT_EQ(waitUntil(
+                  [&] {
+                      displayNumber += xvfb.readAllStandardOutput();
+                      return displayNumber.contains('\n');
+                  },
+                  StartTimeoutMs),
+              WaitResult::Satisfied);
+    const QString display = u':' + QString::fromLatin1(displayNumber.trimmed());
+
+    const QString configHome = testsupport::freshDir(QStringLiteral("run script"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=1"));
+    env.insert(QStringLiteral("TAVRO_BIN"), QStringLiteral(TAVRO_PROGRAM));
+    env.insert(QStringLiteral("KELVO_SIM_BIN"), QStringLiteral(KELVO_SIM_PROGRAM));
+    const quint16 simPort = closedPort();
+    env.insert(QStringLiteral("TAVRO_SIM_PORT"), QString::number(simPort));
+
+    QProcess script;
+    script.setProcessEnvironment(env);
+    script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    script.start(QStringLiteral("bash"),
+                 {QStringLiteral(TAVRO_LAUNCH_SCRIPT), QStringLiteral("-nologo")});
+    ASSERT_TRUE(script.waitForStarted());
+    // Whatever fails below, no program of this test outlives it.
+    struct Cleanup
+    {
+        QProcess &script;
+        QProcess &xvfb;
+        ~Cleanup()
+        {
+            if (script.state() != QProcess::NotRunning) {
+                for (const QString &child :
+                     run(QStringLiteral("pgrep"),
+                         {QStringLiteral("-P"), QString::number(script.processId())})
+                         .split(u'\n', Qt::SkipEmptyParts))
+                    ::kill(pid_t(child.toLongLong()), SIGKILL);
+                script.kill();
+                script.waitForFinished();
+            }
+            xvfb.terminate();
+            xvfb.waitForFinished();
+        }
+    } cleanup{script, xvfb};
+
+    auto xdo = [&](const QStringList &arguments) { return run(xdotool, arguments, env); };
+    auto windowTitles = [&] {
+        return xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                    QStringLiteral("--name"), QStringLiteral("."), QStringLiteral("getwindowname"),
+                    QStringLiteral("%@")})
+            .split(u'\n', Qt::SkipEmptyParts);
+    };
+    auto shown = [&](const QString &title) {
+        return waitUntil(
+                   [&] {
+                       for (const QString &t : windowTitles())
+                           if (t.startsWith(title))
+                               return true;
+                       return false;
+                   },
+                   StartTimeoutMs) == WaitResult::Satisfied;
+    };
+    // The main window, connected to the simulator (the reader's version
+    // reached the status bar).
+    ASSERT_TRUE(shown(QStringLiteral("Tavro")));
+    const QString mainWindow = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                    QStringLiteral("--name"), QStringLiteral("^Tavro")})
+                                   .section(u'\n', 0, 0);
+    bool ok = false;
+    const qint64 tavroPid = xdo({QStringLiteral("getwindowpid"), mainWindow}).toLongLong(&ok);
+    ASSERT_TRUE(ok);
+
+    // A click on "&File" opens the menu bar; right to "&Special Functions",
+    // up from its first item past the quick detection: Tag Capture Control,
+    // which opens box A. The keys go one by one, each after the menu took
+    // the one before (xdotool's delay, on the display's side). While the
+    // program still starts up a click may go unseen: then again.
+    const QStringList openCapture =
+        QStringLiteral("mousemove --window %1 15 8 click 1 sleep 0.5 key --delay 200 "
+                       "Right Right Right Right Right Up Up Return")
+            .arg(mainWindow)
+            .split(u' ');
+    auto captureShown = [&] {
+        return windowTitles().contains(QStringLiteral("Tag Capture Control"));
+    };
+    for (int attempt = 0; attempt < 10 && !captureShown(); ++attempt) {
+        xdo(openCapture);
+        waitUntil(captureShown, 3000);
+    }
+    ASSERT_TRUE(captureShown()) << windowTitles().join(", ").toStdString();
+    ASSERT_TRUE(shown(QStringLiteral("A "))) << windowTitles().join(", ").toStdString();
+    // F1 in the capture window: the About box, modal.
+    auto aboutShown = [&] { return windowTitles().contains(QStringLiteral("Info about Tavro")); };
+    for (int attempt = 0; attempt < 10 && !aboutShown(); ++attempt) {
+        xdo({QStringLiteral("key"), QStringLiteral("F1")});
+        waitUntil(aboutShown, 3000);
+    }
+    ASSERT_TRUE(aboutShown()) << windowTitles().join(", ").toStdString();
+
+    const QStringList children =
+        run(QStringLiteral("pgrep"), {QStringLiteral("-P"), QString::number(script.processId())})
+            .split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(children.size(), 2) << children.join(' ').toStdString();
+
+    ::kill(pid_t(tavroPid), SIGTERM);
+    // Tavro is the script's child: the script takes it as soon as it ends.
+    EXPECT_EQ(waitUntil([&] { return ::kill(pid_t(tavroPid), 0) != 0; }, StopWithinMs),
+              WaitResult::Satisfied);
+    // The script then stops the simulator and ends with Tavro's status.
+    EXPECT_TRUE(script.waitForFinished(int(StartTimeoutMs)));
+    if (script.state() != QProcess::NotRunning) {
+        script.kill();
+        script.waitForFinished();
+    }
+    EXPECT_EQ(script.exitCode(), 0);
+    for (const QString &child : children)
+        EXPECT_NE(::kill(pid_t(child.toLongLong()), 0), 0) << child.toStdString();
 }
 
 } // namespace

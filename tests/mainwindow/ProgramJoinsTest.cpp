@@ -3,11 +3,11 @@
 // replies reach the log, the lists and the windows that show them.
 
 #include "CSender.h"
+#include "JoinRig.h"
 #include "MDIForm1.h"
 #include "MainCommands.h"
 #include "MainMenuBar.h"
 #include "MainToolbar.h"
-#include "ProgramRig.h"
 #include "StartSequence.h"
 #include "StartSteps.h"
 #include "SteppingClock.h"
@@ -30,64 +30,7 @@
 namespace {
 
 using namespace kelvosim;
-
-DeviceConfig readerWithTags(quint16 type, int tags)
-{
-    DeviceConfig d;
-    d.name = QStringLiteral("reader");
-    d.address = 0x3F;
-    d.deviceType = type;
-    for (int i = 0; i < tags; ++i) {
-        TagConfig tag;
-        tag.name = QStringLiteral("t%1").arg(i);
-        tag.type = 4;
-        tag.uid = QByteArray::fromHex("E0040100AABBCC00");
-        tag.uid[7] = char(i + 1);
-        d.tags.push_back(tag);
-    }
-    return d;
-}
-
-// The program started and connected, its start-up version answered.
-class JoinRig : public ProgramRig
-{
-public:
-    JoinRig(const DeviceConfig &reader, const QString &iniText, const QString &scratch,
-            LinkKind kind = LinkKind::TcpServer, const WaitClock *clock = nullptr)
-        : ProgramRig(reader, kind, iniText, scratch, clock)
-    {
-        start();
-        EXPECT_TRUE(waitFor([this] { return app->connection.state.connectionOpen; }))
-            << boxes.join('\n').toStdString();
-        EXPECT_TRUE(waitFor([this] { return !versionLine().isEmpty(); }));
-    }
-
-    QAction *action(const char *name) const
-    {
-        return window->commands().menus().action(QLatin1String(name));
-    }
-
-    // A key where the operator's key goes: the focus widget, else the main
-    // window.
-    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget *focus = QApplication::focusWidget();
-        QTest::keyClick(focus && window->isAncestorOf(focus) ? focus : window, key, modifiers);
-    }
-
-    static QString readAll(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
-    }
-};
-
-QString logIni(const QString &logFile, int logFlags)
-{
-    return QStringLiteral("[AutoLog]\nFilename=%1\nLogFlags=%2\nRxMarker=RX>\nByteDelimiter=-\n")
-        .arg(logFile)
-        .arg(logFlags);
-}
+using namespace joins;
 
 TEST(ProgramJoins, AltLSwitchesAutoLogOnAndTheInventoryReachesTheLogFile)
 {
@@ -347,28 +290,34 @@ TEST(ProgramJoins, EveryToolbarPictureHasTheToolbarsSize)
 // The menu and popup items whose windows or functions are not built yet:
 // they stay disabled, and the README's "not yet" list names them.
 const QStringList kNotYetBuilt = {
-    "mnuAutoLog",
-    "mnuButton(10)",
-    "mnuButton(12)",
-    "mnuButton(8)",
-    "mnuButton(9)",
-    "mnuEpcRead",
-    "mnuEpcWrite",
-    "mnuGen2Personalisieren",
-    "mnuKillTag",
-    "mnuPopClear",
-    "mnuPopCopy",
-    "mnuPopFont",
-    "mnuPortSearch",
-    "mnuPowerSweapReadTest",
-    "mnuShowDowserWindow",
-    "mnuShowFFT",
-    "mnuShowTotalReads",
-    "mnuTagFunctions",
-    "mnuViewHfDiagnostics",
-    "mnuWriteToLogFile",
-    "mnuZubSelectTransponder",
+    "mnuEpcRead",      "mnuEpcWrite",           "mnuGen2Personalisieren",  "mnuKillTag",
+    "mnuPortSearch",   "mnuPowerSweapReadTest", "mnuShowDowserWindow",     "mnuShowFFT",
+    "mnuTagFunctions", "mnuViewHfDiagnostics",  "mnuZubSelectTransponder",
 };
+
+// The captions the README's "not yet" section lists as disabled: one item a
+// line, its caption the last quoted text of the line.
+QStringList notYetListedInReadme()
+{
+    QFile file(QStringLiteral(TAVRO_README));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    QStringList out;
+    bool inList = false;
+    for (const QString &line : lines) {
+        if (line.contains(QStringLiteral("<!-- disabled items -->"))) {
+            inList = true;
+            continue;
+        }
+        if (line.contains(QStringLiteral("<!-- end of disabled items -->")))
+            break;
+        const qsizetype last = line.lastIndexOf(u'"');
+        const qsizetype first = last > 0 ? line.lastIndexOf(u'"', last - 1) : -1;
+        if (inList && first >= 0)
+            out << line.mid(first + 1, last - first - 1);
+    }
+    return out;
+}
 
 TEST(ProgramJoins, EveryBuiltItemHasItsCommandAndTheRestAreListedAsNotYet)
 {
@@ -380,6 +329,10 @@ TEST(ProgramJoins, EveryBuiltItemHasItsCommandAndTheRestAreListedAsNotYet)
         QAction *a = it.value();
         if (!a || a->menu() || a->isSeparator() || !a->property("tavroCommand").toBool())
             continue;
+        // The Buttons entries of the buttons that are always shown: no
+        // caption, never visible.
+        if (a->text().isEmpty())
+            continue;
         if (!commands.commands.available(it.key())) {
             missing << it.key();
             // Disabled whatever the rules say.
@@ -387,7 +340,18 @@ TEST(ProgramJoins, EveryBuiltItemHasItsCommandAndTheRestAreListedAsNotYet)
         }
     }
     missing.sort();
-    EXPECT_EQ(missing, kNotYetBuilt) << missing.join(", ").toStdString();
+    EXPECT_EQ(missing.join(QStringLiteral(", ")).toStdString(),
+              kNotYetBuilt.join(QStringLiteral(", ")).toStdString());
+
+    // The README names each of them by its caption.
+    QStringList captions;
+    for (const QString &name : std::as_const(missing))
+        captions << commands.menus().action(name)->text();
+    captions.sort();
+    QStringList listed = notYetListedInReadme();
+    listed.sort();
+    EXPECT_EQ(captions.join(QStringLiteral(" | ")).toStdString(),
+              listed.join(QStringLiteral(" | ")).toStdString());
 }
 
 } // namespace

@@ -17,11 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <memory>
 
@@ -123,3 +126,44 @@ TEST(ReaderConfigEndToEnd, AsciiGetAndSetOverAPseudoTerminal)
 }
 
 } // namespace
+
+TEST(ReaderConfigEndToEnd, ResetAsksFirstThenSendsTheFactoryResetAndMarksTheWindow)
+{
+    ConfigRig p(LinkKind::TcpServer);
+    ASSERT_TRUE(p.started);
+    ASSERT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == 0x2026; }));
+    frmReaderSettings *w = p.settingsWindow();
+    ASSERT_NE(w, nullptr);
+    w->cmdRequest->click();
+    ASSERT_TRUE(p.waitFor([&] { return w->isVisible(); })) << p.boxes.join('\n').toStdString();
+    ASSERT_EQ(w->windowTitle(), QStringLiteral("reader configuration"));
+
+    const QByteArray reset("\x09\x02\x3E", 3);
+    auto resets = [&] {
+        int n = 0;
+        for (const RecordEntry &e : p.sim->recorder().frames(RecordEntry::Direction::Received))
+            n += e.frame.contains(reset) ? 1 : 0;
+        return n;
+    };
+    // The question, answered by each of its buttons in turn: only Yes resets.
+    for (const QMessageBox::StandardButton answer :
+         {QMessageBox::No, QMessageBox::Cancel, QMessageBox::Yes}) {
+        SCOPED_TRACE(int(answer));
+        QString asked;
+        QMessageBox::StandardButton preselected = QMessageBox::NoButton;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            asked = box->text();
+            preselected = box->standardButton(box->defaultButton());
+            box->button(answer)->click();
+        });
+        w->cmdReset->click();
+        EXPECT_EQ(asked, QStringLiteral("Reset to factory settings ?"));
+        EXPECT_EQ(preselected, QMessageBox::No);
+    }
+    ASSERT_TRUE(p.waitFor([&] { return resets() == 1; })) << resets();
+    // The window keeps its values and shows them as not yet written.
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("*reader configuration"));
+}

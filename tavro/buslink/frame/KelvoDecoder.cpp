@@ -2,6 +2,8 @@
 
 #include "KelvoCrc.h"
 
+#include <algorithm>
+
 KelvoDecoder::KelvoDecoder()
     : KelvoDecoder(Options())
 {}
@@ -66,7 +68,7 @@ KelvoDecoder::Step KelvoDecoder::finish()
     return Step::Frame;
 }
 
-KelvoDecoder::Step KelvoDecoder::push(quint8 b)
+inline KelvoDecoder::Step KelvoDecoder::pushByte(quint8 b)
 {
     switch (m_state) {
     case State::Outside:
@@ -122,12 +124,69 @@ KelvoDecoder::Step KelvoDecoder::push(quint8 b)
     }
 }
 
+KelvoDecoder::Step KelvoDecoder::push(quint8 b)
+{
+    return pushByte(b);
+}
+
+qsizetype KelvoDecoder::pushUntilReported(QByteArrayView bytes, Step &step, bool reportUnescaped)
+{
+    step = Step::Ignored;
+    const auto *const data = reinterpret_cast<const quint8 *>(bytes.data());
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+    while (i < size) {
+        if (m_state == State::Inside && data[i] < kelvo::Shift) {
+            // A run of plain inside bytes (everything below the shift byte)
+            // is stored in one go, as far as the storage reaches without
+            // growing; what lies beyond goes byte by byte below.
+            const qsizetype room =
+                std::min<qsizetype>(m_options.maxFrameBytes, m_buffer.size()) - m_length;
+            const qsizetype end = i + std::min(room, size - i);
+            char *const buffer = m_buffer.data();
+            qsizetype length = m_length;
+            quint16 crc = m_crc;
+            qsizetype j = i;
+            for (; j < end && data[j] < kelvo::Shift; ++j) {
+                buffer[length++] = char(data[j]);
+                crc = KelvoCrc::update(crc, data[j]);
+            }
+            if (j > i) {
+                m_length = length;
+                m_crc = crc;
+                m_lastValue = data[j - 1];
+                step = Step::Stored;
+                i = j;
+                continue;
+            }
+        }
+        step = pushByte(data[i++]);
+        switch (step) {
+        case Step::Ignored:
+        case Step::Started:
+        case Step::Restarted:
+        case Step::Stored:
+        case Step::ShiftPending:
+            break;
+        case Step::Unescaped:
+            if (reportUnescaped)
+                return i;
+            break;
+        default:
+            return i;
+        }
+    }
+    return i;
+}
+
 qsizetype KelvoDecoder::feed(QByteArrayView chunk,
                              const std::function<void(QByteArrayView)> &onFrame)
 {
     qsizetype frames = 0;
-    for (char c : chunk) {
-        if (push(quint8(c)) == Step::Frame) {
+    while (!chunk.isEmpty()) {
+        Step step = Step::Ignored;
+        chunk = chunk.sliced(pushUntilReported(chunk, step, false));
+        if (step == Step::Frame) {
             ++frames;
             if (onFrame)
                 onFrame(frame());

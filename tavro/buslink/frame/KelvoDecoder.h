@@ -95,6 +95,14 @@ public:
     // One step of the state machine.
     Step push(quint8 b);
 
+    // Pushes the bytes of `bytes` up to and including the first whose step
+    // has something to report, or all of them. Quiet steps are Ignored,
+    // Started, Restarted, Stored, ShiftPending and, unless
+    // `reportUnescaped`, Unescaped. Returns how many bytes were taken;
+    // `step` is the last taken byte's step (Ignored when none was taken).
+    // The same states, frames and counters as pushing byte by byte.
+    qsizetype pushUntilReported(QByteArrayView bytes, Step &step, bool reportUnescaped);
+
     // Pushes every byte of `chunk`; calls `onFrame` with each intact frame
     // (valid only during the call). Returns the number of frames.
     qsizetype feed(QByteArrayView chunk, const std::function<void(QByteArrayView)> &onFrame);
@@ -124,6 +132,7 @@ private:
     void begin(quint8 start);
     bool store(quint8 b);
     Step finish();
+    Step pushByte(quint8 b);
 
     Options m_options;
     State m_state = State::Outside;

@@ -70,6 +70,7 @@ void ViewWindows::showDataWindow()
 {
     if (!m_data) {
         m_data = new frmData(m_views.data, m_ini);
+        connect(m_data, &frmData::popUpRequested, this, &ViewWindows::dataPopUpRequested);
         addChild(m_data);
     }
     if (auto *sub = qobject_cast<QMdiSubWindow *>(m_data->parentWidget()))
@@ -80,6 +81,8 @@ void ViewWindows::showBigCounter(bool show)
 {
     if (show && !m_bigCounter) {
         m_bigCounter = new frmBigCounter(m_views.data, m_views.bigCounter, m_ini);
+        connect(m_bigCounter, &frmBigCounter::popUpRequested, this,
+                &ViewWindows::bigCounterPopUpRequested);
         addChild(m_bigCounter);
     } else if (!show && m_bigCounter) {
         removeChild(m_bigCounter, windowkeys::frmBigCounter);

@@ -44,6 +44,10 @@ public:
 signals:
     // The monitor's "&Hide monitor window".
     void monitorHideRequested();
+    // A right click in the data window or the big counter: the main
+    // window's context popup for that window, at the point.
+    void dataPopUpRequested(const QPoint &globalPos);
+    void bigCounterPopUpRequested(const QPoint &globalPos);
 
 private:
     QMdiSubWindow *addChild(QWidget *form);

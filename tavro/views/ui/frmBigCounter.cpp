@@ -7,7 +7,6 @@
 #include "mox.h"
 
 #include <QLabel>
-#include <QMenu>
 #include <QVBoxLayout>
 
 namespace {
@@ -42,7 +41,7 @@ frmBigCounter::frmBigCounter(DataWindowModel &model, modBigCounter &counter, CIn
             [this] { setText(m_model.countText()); });
     connect(m_text, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         raise();
-        showPopUp(m_text->mapToGlobal(pos));
+        emit popUpRequested(m_text->mapToGlobal(pos));
     });
     setText(m_model.countText());
 }
@@ -77,15 +76,4 @@ void frmBigCounter::fontDialog()
     m_text->setFont(font);
     if (m_ini)
         mox::saveFont(*m_ini, font, FontSection);
-}
-
-void frmBigCounter::showPopUp(const QPoint &globalPos)
-{
-    QMenu menu(this);
-    QAction *reads = menu.addAction(QStringLiteral("Show Total Number Of Reads"), this,
-                                    &frmBigCounter::mnuShowNumReadsClick);
-    reads->setCheckable(true);
-    reads->setChecked(m_counter.showNumReads);
-    menu.addAction(QStringLiteral("&Font..."), this, &frmBigCounter::fontDialog);
-    menu.exec(globalPos);
 }

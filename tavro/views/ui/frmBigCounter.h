@@ -25,9 +25,12 @@ public:
     void mnuShowNumReadsClick();
     void fontDialog();
 
-private:
-    void showPopUp(const QPoint &globalPos);
+signals:
+    // A right click on the count: the main window shows its context popup
+    // for this window at the point.
+    void popUpRequested(const QPoint &globalPos);
 
+private:
     DataWindowModel &m_model;
     modBigCounter &m_counter;
     CIniFile *m_ini;

@@ -10,7 +10,6 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QListView>
-#include <QMenu>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -67,7 +66,7 @@ frmData::frmData(DataWindowModel &model, CIniFile *ini, QWidget *parent)
             (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
         if (mods == Qt::NoModifier) {
             raise();
-            showPopUp(m_list->viewport()->mapToGlobal(pos));
+            emit popUpRequested(m_list->viewport()->mapToGlobal(pos));
         }
     });
 }
@@ -125,13 +124,4 @@ void frmData::fontDialog()
     if (m_ini)
         mox::saveFont(*m_ini, font, FontSection);
     applyFont(font);
-}
-
-void frmData::showPopUp(const QPoint &globalPos)
-{
-    QMenu menu(this);
-    menu.addAction(QStringLiteral("Clear window"), this, [this] { m_model.clearWindow(); });
-    menu.addAction(QStringLiteral("&Font..."), this, &frmData::fontDialog);
-    menu.addAction(QStringLiteral("&Copy to clipboard"), this, &frmData::copyToClipBoard);
-    menu.exec(globalPos);
 }

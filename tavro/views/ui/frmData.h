@@ -28,9 +28,13 @@ public:
     // Applies a pending selection and scroll at once.
     void followSelection();
 
+signals:
+    // A right click on the list without Shift, Ctrl or Alt: the main
+    // window shows its context popup for this window at the point.
+    void popUpRequested(const QPoint &globalPos);
+
 private:
     void applyFont(const QFont &font);
-    void showPopUp(const QPoint &globalPos);
 
     DataWindowModel &m_model;
     CIniFile *m_ini;

@@ -230,10 +230,17 @@ void frmMonitor::showByteInfoInCaption(const QPoint &viewportPos)
 
 void frmMonitor::loadFont()
 {
-    if (!m_services.ini)
-        return;
     QFont font = m_text->font();
-    mox::loadFont(*m_services.ini, font, FontSection);
+    if (m_services.ini)
+        mox::loadFont(*m_services.ini, font, FontSection);
+    applyFont(font);
+}
+
+void frmMonitor::applyFont(QFont font)
+{
+    // The monitor shows byte texts and plain ASCII: text shaping changes
+    // nothing there and is most of what laying out a line costs.
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
     m_text->setFont(font);
     setFont(font);
 }
@@ -247,8 +254,7 @@ void frmMonitor::fontDialog()
     qint32 flags = 0;
     if (!dialog.VBChooseFont(font, printer, this, colour, 0, 0, flags))
         return;
-    m_text->setFont(font);
-    setFont(font);
+    applyFont(font);
     if (m_services.ini)
         mox::saveFont(*m_services.ini, font, FontSection);
 }

@@ -57,6 +57,7 @@ public:
     void showByteInfoInCaption(const QPoint &viewportPos);
     void fontDialog();
     void loadFont();
+    void applyFont(QFont font);
 
 signals:
     void hideRequested();

@@ -417,6 +417,43 @@ TEST(KelvoCodec, OversizedFrameIsDroppedAndCounted)
     EXPECT_EQ(normal.feed(big, nullptr), 1);
 }
 
+// Pushing runs of bytes at once stops after each byte whose step is
+// reported, with the decoder where single pushes leave it.
+TEST(KelvoCodec, RunsStopAtEveryReportedStep)
+{
+    const QByteArray good = KelvoEncoder::encodeBody(hex("FB 11 21 02 00 FE 05"));
+    QByteArray bad = good;
+    bad[6] = char(0x06); // a data byte changed: CRC error
+    const QByteArray wire = hex("FF 55") + good + bad + hex("FB 11 21") + good.mid(2);
+    for (bool reportUnescaped : {false, true}) {
+        SCOPED_TRACE(reportUnescaped);
+        KelvoDecoder single;
+        QList<std::pair<qsizetype, Step>> expected;
+        for (qsizetype i = 0; i < wire.size(); ++i) {
+            const Step s = single.push(quint8(wire[i]));
+            if (s == Step::Frame || s == Step::CrcError ||
+                (reportUnescaped && s == Step::Unescaped))
+                expected.append({i, s});
+        }
+        KelvoDecoder runs;
+        QList<std::pair<qsizetype, Step>> got;
+        QList<QByteArray> frames;
+        for (qsizetype at = 0; at < wire.size();) {
+            Step s = Step::Ignored;
+            at += runs.pushUntilReported(QByteArrayView(wire).sliced(at), s, reportUnescaped);
+            if (s == Step::Frame)
+                frames.append(runs.frame().toByteArray());
+            if (s == Step::Frame || s == Step::CrcError || s == Step::Unescaped)
+                got.append({at - 1, s});
+        }
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(frames, (QList<QByteArray>{expectedFrame(hex("FB 11 21 02 00 FE 05")),
+                                             expectedFrame(hex("FB 11 21 02 00 FE 05"))}));
+        EXPECT_EQ(runs.counters().crcErrors, 1u);
+        EXPECT_EQ(runs.counters().restarts, 1u);
+    }
+}
+
 TEST(KelvoCodec, EncoderRefusesValuesOutsideAByte)
 {
     for (auto change : {+[](KelvoEncoder::Command &c) { c.dst = 256; },

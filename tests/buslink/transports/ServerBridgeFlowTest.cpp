@@ -1,16 +1,22 @@
 // The server bridge under volume: a device or a client that stops reading
 // holds the sender back instead of making the program buffer everything, and
-// once it reads again every byte arrives, in order.
+// once it reads again every byte arrives, in order. A device that cannot be
+// held back (UDP) gets a client that does not read dropped instead.
 
 #include "TransportFixture.h"
 
+#include "KelvoLink.h"
+#include "ServerBridge.h"
 #include "WaitUntil.h"
+#include "modWinsock.h"
 
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QUdpSocket>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -32,6 +38,18 @@ QByteArray volume()
     for (qsizetype i = 0; i < bytes.size(); ++i)
         bytes[i] = char((i * 7) & 0x7F); // no start byte: nothing to decode
     return bytes;
+}
+
+// Switches the bridge on at a free port; the port.
+quint16 startBridge(BusRig &rig)
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    rig.control.setLocalPort(port);
+    rig.transports.setServerMode(true);
+    return port;
 }
 
 class ServerBridgeFlowTest : public ::testing::Test
@@ -56,12 +74,7 @@ protected:
         device->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kPeerBuffer);
         rig.host.open = true;
 
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        const quint16 port = probe.serverPort();
-        probe.close();
-        rig.control.setLocalPort(port);
-        rig.transports.setServerMode(true);
+        const quint16 port = startBridge(rig);
         client = std::make_unique<QTcpSocket>();
         client->setReadBufferSize(kPeerBuffer);
         client->connectToHost(QHostAddress::LocalHost, port);
@@ -143,6 +156,78 @@ TEST_F(ServerBridgeFlowTest, AClientThatDoesNotReadHoldsTheDeviceBack)
     EXPECT_TRUE(got == sent) << "bytes lost or out of order";
     // Released: the control reads the device again.
     EXPECT_FALSE(rig.transports.socket().tcpReceivingPaused());
+}
+
+} // namespace
+
+namespace {
+
+// A device on UDP cannot be held back: what it sends while the bridge client
+// reads nothing piles up for the client, until the bridge drops that client
+// and listens for the next one.
+TEST(ServerBridgeUdpFlowTest, AClientThatDoesNotReadIsDroppedWhenTheDeviceCannotWait)
+{
+    BusRig rig;
+    // The device sits on a second loopback address with the same port
+    // number as ours.
+    QUdpSocket device;
+    ASSERT_TRUE(device.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    rig.tcpSettings.winsockRemoteHost = QStringLiteral("127.0.0.2");
+    rig.tcpSettings.winsockRemotePort = device.localPort();
+    rig.tcpSettings.winsockLocalIP = QStringLiteral("127.0.0.1");
+    rig.control.setRemotePort(device.localPort());
+    ASSERT_TRUE(rig.transports.WinsockInitUDP());
+    rig.host.open = true;
+    ASSERT_FALSE(rig.transports.canPauseReceiving());
+
+    const quint16 port = startBridge(rig);
+    ServerBridge &bridge = rig.transports.bridge();
+    QTcpSocket client;
+    client.setReadBufferSize(kPeerBuffer);
+    client.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_EQ(waitUntil([&] { return bridge.hasClient(); }, kWaitMs), WaitResult::Satisfied);
+    client.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kPeerBuffer);
+
+    // Datagrams without a start byte: nothing to decode, all for the client.
+    QByteArray datagram(8 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < datagram.size(); ++i)
+        datagram[i] = char((i * 7) & 0x7F);
+    const QHostAddress ours(QStringLiteral("127.0.0.1"));
+    qint64 sent = 0;
+    qint64 most = 0;
+    waitUntil(
+        [&] {
+            most = std::max(most, bridge.clientBytesHeld());
+            if (!bridge.hasClient() || sent > 16 * ServerBridge::kMaxClientQueueBytes)
+                return true;
+            for (int i = 0; i < 8; ++i)
+                if (device.writeDatagram(datagram, ours, device.localPort()) > 0)
+                    sent += datagram.size();
+            return false;
+        },
+        4 * kWaitMs);
+    EXPECT_FALSE(bridge.hasClient()) << sent << " bytes sent, the client still served";
+    // At most one receive slice beyond the bound before the check drops it.
+    EXPECT_LE(most, ServerBridge::kMaxClientQueueBytes + 2 * KelvoLink::ReceiveSliceBytes);
+    EXPECT_EQ(bridge.clientBytesHeld(), 0);
+
+    // The dropped client, reading again, finds the end of its connection
+    // behind what was still on the way; the bridge serves the next client.
+    client.setReadBufferSize(0);
+    EXPECT_EQ(waitUntil(
+                  [&] {
+                      client.readAll();
+                      return client.state() == QAbstractSocket::UnconnectedState;
+                  },
+                  4 * kWaitMs),
+              WaitResult::Satisfied);
+    EXPECT_EQ(bridge.serverState(), modWinsock::Listening);
+    QTcpSocket next;
+    next.connectToHost(QHostAddress::LocalHost, port);
+    EXPECT_EQ(waitUntil([&] { return bridge.hasClient(); }, kWaitMs), WaitResult::Satisfied);
+    next.abort();
+    rig.transports.setServerMode(false);
+    rig.transports.WinsockClose();
 }
 
 } // namespace

@@ -363,14 +363,14 @@ TEST_F(PagesFixture, TheHtmlViewGoingAsksTheRunningJobToEnd)
     struct Recorder : ActivityQueue
     {
         std::vector<int> started;
-        bool queueAndStart(int job, quint32) override
+        bool queueAndStart(const Activity &activity) override
         {
-            started.push_back(job);
+            started.push_back(activity.job);
             return true;
         }
-        bool queueAndStartIfIdle(int job, quint32 data) override
+        bool queueAndStartIfIdle(const Activity &activity) override
         {
-            return queueAndStart(job, data);
+            return queueAndStart(activity);
         }
         bool isBusy() const override { return true; }
     } jobs;

@@ -1,7 +1,7 @@
 // The configuration jobs on the worker against the simulated configurable
 // device: connect, description download (and its cache), the page with the
 // device's values, a written change, a factory reset, a copy to a second
-// device, and the boot-loader status of job 4.
+// device, the boot-loader status of job 4 and the ZUx connect's wait.
 
 #include "CBusWorker.h"
 #include "CChunkFile.h"
@@ -23,7 +23,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+
+#include <atomic>
+#include <functional>
+#include <memory>
 
 using namespace descprogram;
 using namespace kelvosim;
@@ -56,9 +61,23 @@ DeviceConfig simDevice(const QString &name, quint8 address, DeviceState state)
     return c;
 }
 
+// The host, with a look at each progress window request as the worker makes
+// it (on the worker's thread).
+struct ProgressHookHost : RecordingHost
+{
+    std::function<void(bool active, const QString &text)> onProgress;
+    void progressUpdate(std::weak_ptr<CStatusSink> sink, bool active, const QString &text,
+                        int delayMs) override
+    {
+        RecordingHost::progressUpdate(std::move(sink), active, text, delayMs);
+        if (onProgress)
+            onProgress(active, text);
+    }
+};
+
 struct ConfigJobsFixture : ::testing::Test
 {
-    RecordingHost host;
+    ProgressHookHost host;
     CDeviceList devices;
     WorkerSimRig<Worker> rig;
     std::unique_ptr<Worker> &worker = rig.worker;
@@ -350,4 +369,39 @@ TEST_F(ConfigJobsFixture, ZuxModePromptsForTheReaderOnceThenReachesItDirectly)
     for (const auto &p : host.progress)
         prompts += p.text == "switch ZUx reader on now please" ? 1 : 0;
     EXPECT_EQ(prompts, 1);
+}
+
+// The ZUx connect asks the reader again after a pause until it answers; a
+// port that stops meanwhile answers nothing ever again, so the wait ends at
+// once instead of asking on for its full time.
+TEST_F(ConfigJobsFixture, ZuxWaitForTheAnswerEndsAtOnceWhenThePortIsGone)
+{
+    start();
+    worker->setSettings({false, true});
+    // Shared with the hook, which the worker may still call after this body.
+    struct Seen
+    {
+        QElapsedTimer timer;
+        std::atomic<qint64> stoppedMs{-1}, endedMs{-1};
+        std::atomic<quint64> stoppedClock{0}, endedClock{0};
+    };
+    auto seen = std::make_shared<Seen>();
+    host.onProgress = [seen, control = rig.control.get(),
+                       clock = &rig.workerClock](bool active, const QString &text) {
+        if (active && text == QStringLiteral("wait for device answer") && seen->stoppedMs < 0) {
+            control->Stop();
+            seen->stoppedClock = clock->nowMs();
+            seen->stoppedMs = seen->timer.elapsed();
+        } else if (!active && text.isEmpty() && seen->stoppedMs >= 0 && seen->endedMs < 0) {
+            // The wait's window goes as the connect returns.
+            seen->endedClock = clock->nowMs();
+            seen->endedMs = seen->timer.elapsed();
+        }
+    };
+    devices.SetConnection(0x21, "COM9", 9600);
+    seen->timer.start();
+    ASSERT_TRUE(worker->QueueAndStart(CConfigJobs::JobConnect, {}, nullptr));
+    ASSERT_TRUE(eventually([&] { return seen->endedMs >= 0; }, 40000));
+    EXPECT_LT(seen->endedClock - seen->stoppedClock, quint64(CConfigJobs::ZuxRetryMs));
+    EXPECT_LT(seen->endedMs - seen->stoppedMs, qint64(CConfigJobs::ZuxAnswerMs / 5));
 }

@@ -1,0 +1,355 @@
+// The windows' joins in the program as main() builds it, against the
+// simulator: the shared context popup of the data window and the big
+// counter, keys pressed in the tag capture windows, the error box while the
+// bus window scans, the reply clock in ASCII mode.
+
+#include "JoinRig.h"
+#include "SteppingClock.h"
+#include "frmBigCounter.h"
+#include "frmData.h"
+#include "frmErrorBox.h"
+#include "frmPutTagsIntoAbox.h"
+#include "frmTagBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QContextMenuEvent>
+#include <QInputDialog>
+#include <QListView>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+using namespace kelvosim;
+using namespace joins;
+
+// A right click where the window takes it; returns the menu that opened.
+QMenu *rightClick(JoinRig &rig, QWidget *target)
+{
+    const QPoint at(4, 4);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &event);
+    return rig.window->commands().menus().menu(QStringLiteral("mnuPopUp"));
+}
+
+// The shown entries, " | " between them.
+std::string shownItems(QMenu *menu)
+{
+    QStringList out;
+    for (QAction *a : menu->actions())
+        if (a->isVisible() && !a->isSeparator())
+            out << a->text();
+    return out.join(QStringLiteral(" | ")).toStdString();
+}
+
+TEST(ProgramWindowJoins, DataWindowPopupOffersTheLogEntriesAndTheyWork)
+{
+    const QString dir = testsupport::freshDir(QStringLiteral("joins data popup"));
+    const QString logFile = dir + QStringLiteral("/auto.txt");
+    JoinRig rig(readerWithTags(0x2026, 1),
+                logIni(logFile, 0) + QStringLiteral("[Options]\nShowLogSuccess=0\n"),
+                QStringLiteral("joins data popup"));
+    auto *data = rig.window->findChild<frmData *>();
+    ASSERT_NE(data, nullptr);
+    QWidget *list = data->List1()->viewport();
+
+    QMenu *menu = rightClick(rig, list);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(shownItems(menu),
+              "Clear window | &Font... | &Copy to clipboard | Write to Logfile... | AutoLog");
+    QAction *write = rig.action("mnuWriteToLogFile");
+    QAction *autoLog = rig.action("mnuAutoLog");
+    // An empty list: nothing to write.
+    EXPECT_FALSE(write->isEnabled());
+    EXPECT_TRUE(autoLog->isEnabled());
+    EXPECT_FALSE(autoLog->isChecked());
+    menu->hide();
+
+    autoLog->trigger();
+    EXPECT_TRUE(rig.app->autoLog.autoLogOn);
+    rig.action("mnuInventory")->trigger();
+    ASSERT_TRUE(rig.waitFor([&] { return rig.app->views.data.count() == 1; }));
+
+    menu = rightClick(rig, list);
+    EXPECT_TRUE(write->isEnabled());
+    EXPECT_TRUE(autoLog->isChecked());
+    menu->hide();
+
+    // "Write to Logfile..." asks for a comment, then writes it with the
+    // window's lines.
+    QString asked;
+    QTimer::singleShot(0, [&] {
+        if (auto *input = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
+            asked = input->windowTitle();
+            input->setTextValue(QStringLiteral("popup entry"));
+            input->accept();
+        }
+    });
+    write->trigger();
+    EXPECT_EQ(asked, QStringLiteral("write logfile entry"));
+    const QString logged = JoinRig::readAll(logFile);
+    EXPECT_TRUE(logged.contains(QStringLiteral("popup entry"))) << logged.toStdString();
+
+    // "Clear window" empties the data window it was opened for.
+    rightClick(rig, list)->hide();
+    rig.action("mnuPopClear")->trigger();
+    EXPECT_EQ(rig.app->views.data.count(), 0);
+}
+
+TEST(ProgramWindowJoins, BigCounterPopupOffersFontHideAndTotalReads)
+{
+    JoinRig rig(readerWithTags(0x2026, 0), QStringLiteral("[DataWindow]\nBigCounter=-1\n"),
+                QStringLiteral("joins counter popup"));
+    QPointer<frmBigCounter> counter = rig.window->findChild<frmBigCounter *>();
+    ASSERT_NE(counter, nullptr);
+    // The count, where the right click goes.
+    QLabel *label = nullptr;
+    for (QLabel *l : counter->findChildren<QLabel *>())
+        if (l->contextMenuPolicy() == Qt::CustomContextMenu)
+            label = l;
+    ASSERT_NE(label, nullptr);
+
+    QMenu *menu = rightClick(rig, label);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(shownItems(menu), "&Font... | &Hide Big Counter Window | Show Total Number Of Reads");
+    for (const char *name : {"mnuPopFont", "mnuHideBigCounterWindow", "mnuShowTotalReads"})
+        EXPECT_TRUE(rig.action(name)->isEnabled()) << name;
+    const bool totals = rig.app->views.bigCounter.showNumReads;
+    EXPECT_EQ(rig.action("mnuShowTotalReads")->isChecked(), totals);
+    menu->hide();
+
+    rig.action("mnuShowTotalReads")->trigger();
+    EXPECT_NE(rig.app->views.bigCounter.showNumReads, totals);
+    EXPECT_EQ(rig.app->iniFile.GetNumber("BigCounter", "ShowNumReads", 99), totals ? 0 : -1);
+
+    rightClick(rig, label)->hide();
+    rig.action("mnuHideBigCounterWindow")->trigger();
+    EXPECT_FALSE(counter);
+    EXPECT_FALSE(rig.action("mnuBigCounter")->isChecked());
+    EXPECT_EQ(rig.app->iniFile.GetNumber("DataWindow", "BigCounter", 99), 0);
+}
+
+TEST(ProgramWindowJoins, KeysInTheTagCaptureWindowsReachTheProgramShortcuts)
+{
+    JoinRig rig(readerWithTags(0x2026, 1), QString(), QStringLiteral("joins capture keys"));
+    rig.action("mnuPutTagsIntoAbox")->trigger();
+    QPointer<frmPutTagsIntoAbox> control = rig.window->findChild<frmPutTagsIntoAbox *>();
+    ASSERT_NE(control, nullptr);
+    QPointer<frmTagBox> boxA = control->box(0);
+    ASSERT_NE(boxA, nullptr);
+
+    auto fillWindows = [&] {
+        rig.action("mnuInventory")->trigger();
+        return rig.waitFor([&] {
+            return rig.app->views.data.count() > 0 && rig.app->views.monitorBuffer.length() > 0;
+        });
+    };
+    // F7 clears the data and monitor windows, from the control window, from
+    // one of its controls and from a box.
+    for (QWidget *target :
+         {static_cast<QWidget *>(control.data()), static_cast<QWidget *>(control->boxButton(1)),
+          static_cast<QWidget *>(boxA.data())}) {
+        SCOPED_TRACE(target->metaObject()->className());
+        ASSERT_TRUE(fillWindows());
+        QTest::keyClick(target, Qt::Key_F7);
+        EXPECT_EQ(rig.app->views.data.count(), 0);
+        EXPECT_EQ(rig.app->views.monitorBuffer.length(), 0);
+    }
+    // Alt+L from a box switches AutoLog.
+    QTest::keyClick(boxA, Qt::Key_L, Qt::AltModifier);
+    EXPECT_TRUE(rig.app->autoLog.autoLogOn);
+}
+
+// Shows of the error box; each is answered at once.
+class ErrorBoxWatch : public QObject
+{
+public:
+    explicit ErrorBoxWatch(std::function<bool()> scanning)
+        : m_scanning(std::move(scanning))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ErrorBoxWatch() override { qApp->removeEventFilter(this); }
+
+    int shown = 0;
+    int shownWhileScanning = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *box = qobject_cast<frmErrorBox *>(watched)) {
+                ++shown;
+                if (m_scanning())
+                    ++shownWhileScanning;
+                QTimer::singleShot(0, box, &QDialog::reject);
+            }
+        return false;
+    }
+
+private:
+    std::function<bool()> m_scanning;
+};
+
+TEST(ProgramWindowJoins, NoErrorBoxWhileTheBusWindowScans)
+{
+    // The reader answers every version request with an error.
+    DeviceConfig d = readerWithTags(0x2026, 0);
+    d.commandErrors.insert(2, 0x35);
+    ProgramRig rig(d, LinkKind::TcpServer, QString(), QStringLiteral("joins scan errors"));
+    rig.start();
+    ASSERT_TRUE(rig.waitFor([&] { return rig.app->connection.state.connectionOpen; }));
+    DeviceDetection &detection = rig.app->busDevices.detection;
+    ErrorBoxWatch boxes([&] { return detection.detectionRunning(); });
+    // "Show Error Box" acts at once.
+    rig.window->commands().menus().action(QStringLiteral("mnuShowErrorBox"))->trigger();
+    ASSERT_TRUE(rig.app->views.statusSettings.showErrorBox);
+
+    QString statusAtEnd;
+    QObject::connect(&detection, &DeviceDetection::rowsChanged,
+                     [&] { statusAtEnd = rig.app->views.statusLine.text(); });
+    rig.app->views.statusLine.showAck(QString(), ReaderStatusLine::NoSound);
+    detection.detect(0x3F, 0x3F, 1);
+    EXPECT_FALSE(detection.detectionRunning());
+    // The error was reported on the status line, without a box.
+    EXPECT_FALSE(statusAtEnd.isEmpty());
+    EXPECT_EQ(boxes.shownWhileScanning, 0);
+    EXPECT_EQ(boxes.shown, 0);
+
+    // Once the scan is over the same error opens the box.
+    rig.window->commands().menus().action(QStringLiteral("mnuVersion"))->trigger();
+    EXPECT_TRUE(rig.waitFor([&] { return boxes.shown == 1; })) << boxes.shown;
+}
+
+TEST(ProgramWindowJoins, AsciiRepliesRestartTheReplyClockWhenTimesAreShown)
+{
+    // The clock moves only when the test moves it.
+    SteppingClock clock(0);
+    ProgramRig rig(readerWithTags(0x2026, 0), LinkKind::Pty,
+                   QStringLiteral("[Options]\nKelvo=0\nShowTimeInMonitor=-1\n"),
+                   QStringLiteral("joins ascii clock"), &clock);
+    rig.start();
+    ASSERT_TRUE(rig.waitFor([&] { return rig.app->connection.state.connectionOpen; }));
+    ASSERT_FALSE(rig.app->connection.state.busMode);
+    ASSERT_TRUE(rig.waitFor([&] { return !rig.versionLine().isEmpty(); }));
+
+    // A second line 40 ms after the version reply is timed from that reply.
+    clock.advance(40);
+    rig.app->asciiReplies.assembleAsciiFrame(QByteArrayLiteral("\x02Q2\r\n"));
+    EXPECT_EQ(rig.app->readerState.lastReplyTime, 40);
+}
+
+} // namespace
+
+namespace reach {
+
+int framesHeard(Simulator &sim)
+{
+    int n = 0;
+    for (const RecordEntry &e : sim.recorder().frames(RecordEntry::Direction::Received))
+        n += e.intact ? 1 : 0;
+    return n;
+}
+
+// How an item is reached: a menu item, a toolbar button or a single key.
+enum class Way { Menu, Button, Key };
+
+struct SendsFrame
+{
+    Way way;
+    const char *name; // the item's or button's name, or the key's text
+};
+
+} // namespace reach
+
+// Every built reader item, the reader buttons the toolbar shows by default
+// and the command keys send their frame to the reader.
+TEST(ProgramWindowJoins, ReaderItemsButtonsAndKeysReachTheReader)
+{
+    using reach::Way;
+    const reach::SendsFrame table[] = {
+        {Way::Menu, "mnuSoftTriggerOn"},
+        {Way::Menu, "mnuSoftTriggerOff"},
+        {Way::Menu, "mnuVersion"},
+        {Way::Menu, "mnuDiagnostics"},
+        {Way::Menu, "mnuResetStatus"},
+        {Way::Menu, "mnuInventory"},
+        {Way::Menu, "mnuRfOn"},
+        {Way::Menu, "mnuRfOff"},
+        {Way::Menu, "mnuRfReset"},
+        {Way::Menu, "mnuGoodReadOn"},
+        {Way::Menu, "mnuGoodReadOff"},
+        {Way::Menu, "mnuPollCommand"},
+        {Way::Button, "triggeron"},
+        {Way::Button, "triggeroff"},
+        {Way::Button, "version"},
+        {Way::Button, "rfon"},
+        {Way::Button, "rfoff"},
+        {Way::Key, "V"},
+        {Way::Key, "I"},
+        {Way::Key, "+"},
+        {Way::Key, "-"},
+        {Way::Key, "D"},
+    };
+    JoinRig rig(readerWithTags(0x2026, 1), QString(), QStringLiteral("joins reach frames"));
+    for (const reach::SendsFrame &row : table) {
+        SCOPED_TRACE(row.name);
+        const int before = reach::framesHeard(*rig.sim);
+        switch (row.way) {
+        case Way::Menu: {
+            QAction *a = rig.action(row.name);
+            ASSERT_NE(a, nullptr);
+            EXPECT_TRUE(a->isEnabled());
+            a->trigger();
+            break;
+        }
+        case Way::Button: {
+            QAction *b = rig.window->commands().toolbar().button(QLatin1String(row.name));
+            ASSERT_NE(b, nullptr);
+            EXPECT_TRUE(b->isEnabled()) << row.name;
+            b->trigger();
+            break;
+        }
+        case Way::Key: {
+            // Where the operator's key goes: the focus widget.
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClicks(focus && rig.window->isAncestorOf(focus) ? focus : rig.window,
+                             QLatin1String(row.name));
+            break;
+        }
+        }
+        EXPECT_TRUE(rig.waitFor([&] { return reach::framesHeard(*rig.sim) > before; }));
+    }
+}
+
+// The built View and Special Functions items open their windows.
+TEST(ProgramWindowJoins, WindowItemsOpenTheirWindows)
+{
+    JoinRig rig(readerWithTags(0x2026, 0), QString(), QStringLiteral("joins reach windows"));
+    struct Row
+    {
+        const char *item;
+        std::function<bool()> open;
+    };
+    const Row table[] = {
+        {"mnuPutTagsIntoAbox",
+         [&] {
+             auto *w = rig.window->findChild<frmPutTagsIntoAbox *>();
+             return w && w->isVisible();
+         }},
+        {"mnuBigCounter", [&] { return rig.window->findChild<frmBigCounter *>() != nullptr; }},
+        {"mnuMonitor", [&] { return rig.app->settings.showMonitor; }},
+    };
+    for (const Row &row : table) {
+        SCOPED_TRACE(row.item);
+        const bool was = row.open();
+        rig.action(row.item)->trigger();
+        EXPECT_NE(row.open(), was);
+    }
+}
