@@ -81,3 +81,8 @@ void BusDevices::applySettings(const modMessages::Settings &messageSettings, boo
     configReader.setHighBaudrates(highBaudrates);
     configReader.BaudrateChangeMode = baudrateChangeMode & 0xFF;
 }
+
+void BusDevices::setMaxPendingMessages(int count)
+{
+    takeBurstLength(QByteArray{char(modMessages::BurstLengthIndex), char(quint8(count))});
+}

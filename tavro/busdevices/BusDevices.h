@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BusDeviceReplies.h"
 #include "BusPolling.h"
 #include "ConfigReaderChange.h"
 #include "DeviceDetection.h"
@@ -25,8 +26,9 @@ struct CancelState;
 // KelvoMessageNumbering), the polling slots and timer, the detection list,
 // the recent scan settings, the quick detection and the configure-reader
 // change. The windows in tavro/busdevices/ui show them; the main window's
-// reply host forwards the version hand-overs and the poll retrigger here.
-class BusDevices
+// version hand-overs, the poll retrigger and the burst length reach it as
+// the reply handlers' BusDeviceReplies.
+class BusDevices : public BusDeviceReplies
 {
 public:
     struct Services
@@ -45,7 +47,7 @@ public:
     // which the message numbering asks for the burst length.
     BusDevices(CommandSender &sender, ReaderCommands &commands, ConfigByteRequest &configByte);
     // Unplugs the message numbering from the bus control, which may live on.
-    ~BusDevices();
+    ~BusDevices() override;
     BusDevices(const BusDevices &) = delete;
     BusDevices &operator=(const BusDevices &) = delete;
 
@@ -61,22 +63,24 @@ public:
     void applySettings(const modMessages::Settings &messageSettings, bool highBaudrates,
                        int baudrateChangeMode);
 
-    // ---- What the reply side calls (ReaderReplyHost) ----------------------
-    bool pollingRunActive() const { return detection.detectionRunning(); }
-    bool quickSearchActive() const { return quickSearch.quickSearchRunning(); }
+    // ---- What the reply side calls (BusDeviceReplies) ---------------------
+    bool pollingRunActive() const override { return detection.detectionRunning(); }
+    bool quickSearchActive() const override { return quickSearch.quickSearchRunning(); }
     void pollingShowVersion(qint32 deviceType, qint32 deviceSubType, const QString &serialNumberHex,
-                            const QString &serialNumberDec5, const QString &line)
+                            const QString &serialNumberDec5, const QString &line) override
     {
         detection.pollingShowVersion(deviceType, deviceSubType, serialNumberHex, serialNumberDec5,
                                      line);
     }
     void quickSearchAddDevice(qint32 deviceType, qint32 deviceSubType, int source,
-                              const QString &line)
+                              const QString &line) override
     {
         quickSearch.AddDevice(deviceType, deviceSubType, source, line);
     }
-    bool busPollingRunning() const { return polling.pollingActive(); }
-    void retriggerPolling() { polling.ReTrigger(); }
+    bool busPollingRunning() const override { return polling.pollingActive(); }
+    void retriggerPolling() override { polling.ReTrigger(); }
+    // The concentrator's burst length from its configuration reply [6, n].
+    void setMaxPendingMessages(int count) override;
     // Every configuration reply without reader error (its data bytes): the
     // concentrator's burst length.
     void takeBurstLength(const QByteArray &data) { messages.takeBurstLength(data); }

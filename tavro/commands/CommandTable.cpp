@@ -10,8 +10,11 @@ void CommandTable::add(const QString &name, Command command)
 bool CommandTable::run(const QString &name) const
 {
     const auto it = m_commands.constFind(name);
-    if (it == m_commands.cend())
+    if (it == m_commands.cend()) {
+        if (m_trace)
+            m_trace(QStringLiteral("no command named %1\n").arg(name));
         return false;
+    }
     try {
         (*it)();
         return true;

@@ -17,6 +17,11 @@ void ConnectionServices::stopUserSchedule()
     m_app.userScheduler.stop();
 }
 
+void ConnectionServices::unloadPollingWindow()
+{
+    m_app.windowRegistry.unload(QStringLiteral("frmPolling"));
+}
+
 void ConnectionServices::setHourglass(bool on)
 {
     // The connection handling pairs its calls, but a failure may switch the

@@ -76,6 +76,8 @@ public:
             m_applyMenuVisibility();
     }
     void setHourglass(bool on) override;
+    // Through the window registry ("frmPolling").
+    void unloadPollingWindow() override;
     // Until the error window exists, its lines go to a message box.
     void showErrorLines(const QString &title, const QStringList &lines) override;
     // The auxiliary port's errors go to the error-message window, as the

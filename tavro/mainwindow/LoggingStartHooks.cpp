@@ -2,6 +2,7 @@
 
 #include "MainCommands.h"
 #include "MainMenuBar.h"
+#include "StartSteps.h"
 
 #include "DateTimeText.h"
 #include "LogClock.h"
@@ -142,4 +143,13 @@ void LoggingStartHooks::showLogOptions()
 void LoggingStartHooks::saveToLogFile(bool always)
 {
     m_app.autoLog.saveToLogFile(always);
+}
+
+void LoggingStartHooks::addStartSteps(StartSteps &steps)
+{
+    steps.add(StartStep::SetLogFileNames, [this] { setLogFileNames(); });
+    steps.add(StartStep::LoadAutoLogSettings, [this] { loadAutoLogSettings(); });
+    steps.add(StartStep::ApplyAutoLog, [this] { applyAutoLog(); });
+    steps.add(StartStep::ShowHttpWindow, [this] { showHttpWindow(); });
+    steps.add(StartStep::HttpServerOff, [this] { httpServerOff(); });
 }

@@ -2,17 +2,17 @@
 
 #include "LogFileCommands.h"
 #include "LogServices.h"
-#include "StartHooks.h"
 
 #include <QObject>
 
 class MDIForm1;
+class StartSteps;
 class TavroApp;
 class frmHttp;
 
 // Start and shutdown of the AutoLog and the HTTP server, and their commands
 // (the File menu's log entries, the log options dialog, the log entry).
-class LoggingStartHooks : public QObject, public StartHooks, public LogFileCommands
+class LoggingStartHooks : public QObject, public LogFileCommands
 {
     Q_OBJECT
 
@@ -22,12 +22,14 @@ public:
 
     LogServices &logServices() { return m_services; }
 
-    // StartHooks
-    void setLogFileNames() override;
-    void loadAutoLogSettings() override;
-    void applyAutoLog() override;
-    void showHttpWindow() override;
-    void httpServerOff() override;
+    // The start steps: setLogFileNames, loadAutoLogSettings, applyAutoLog,
+    // showHttpWindow, httpServerOff.
+    void addStartSteps(StartSteps &steps);
+    void setLogFileNames();
+    void loadAutoLogSettings();
+    void applyAutoLog();
+    void showHttpWindow();
+    void httpServerOff();
 
     // LogFileCommands
     void toggleAutoLog() override;

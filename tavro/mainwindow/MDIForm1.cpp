@@ -86,7 +86,9 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
     m_commands->setToolWindows(m_toolWindows.get());
     m_commands->commands.add(QStringLiteral("mnuQuickDeviceDetect"),
                              [this] { m_busDevicesWindows->showQuickSearch(); });
-    m_commands->commands.add(QStringLiteral("mnuPutTagsIntoAbox"), [this] { showTagCapture(); });
+    m_commands->commands.add(QStringLiteral("mnuPutTagsIntoAbox"), [this] {
+        m_app.windowRegistry.show(QStringLiteral("frmPutTagsIntoAbox"));
+    });
     // A double-click on the version label in bus mode.
     m_commands->commands.add(QStringLiteral("openSetAddress"), [this] {
         const ReaderIdentity &id = m_app.readerState.identity;
@@ -117,6 +119,7 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
         },
         [this] { m_commands->applyMenuVisibility(); });
     applyStatusPanel();
+    registerSingleWindows();
 
     m_splashTimer->setSingleShot(true);
     m_splashTimer->setInterval(SplashCloseMs);
@@ -126,6 +129,8 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
 MDIForm1::~MDIForm1()
 {
     // The application's objects outlive the window.
+    for (const QString &name : m_singleWindows)
+        m_app.windowRegistry.remove(name);
     m_quickSearchHost->switchOffRoutingHandler = nullptr;
     m_userCommands.reset();
     StatusLine::Services status = m_app.views.statusLine.services();
@@ -150,6 +155,65 @@ MDIForm1::~MDIForm1()
     disconnect(&m_app.connection, nullptr, this, nullptr);
     m_app.windows.setMainWindow(nullptr);
     delete m_splash;
+}
+
+void MDIForm1::registerSingleWindows()
+{
+    WindowRegistry &registry = m_app.windowRegistry;
+    auto add = [&](const QString &name, WindowRegistry::Window window) {
+        registry.add(name, std::move(window));
+        m_singleWindows << name;
+    };
+    // The tool windows the menus show and hide.
+    const struct
+    {
+        const char *name;
+        ToolWindowHost::Window window;
+    } tools[] = {
+        {"frmMonitor", ToolWindowHost::Window::Monitor},
+        {"frmBigCounter", ToolWindowHost::Window::BigCounter},
+        {"frmPolling", ToolWindowHost::Window::Polling},
+        {"frmNoiseMonitor", ToolWindowHost::Window::NoiseMonitor},
+    };
+    for (const auto &tool : tools) {
+        const ToolWindowHost::Window w = tool.window;
+        add(QString::fromLatin1(tool.name),
+            {[this, w] { m_toolWindows->setWindowShown(w, true); },
+             [this, w] { return m_toolWindows->windowOpen(w); },
+             [this, w] { m_toolWindows->setWindowShown(w, false); }});
+    }
+    // The reader status window is its menu option: its tick follows.
+    add(QStringLiteral("frmReaderStatus"), {[this] {
+                                                m_app.settings.showReaderStatusWindow = true;
+                                                m_app.applySettings();
+                                                m_commands->applyReaderStatusWindow();
+                                            },
+                                            [this] { return m_diagnostics->statusWindowShown(); },
+                                            [this] {
+                                                m_app.settings.showReaderStatusWindow = false;
+                                                m_app.applySettings();
+                                                m_commands->applyReaderStatusWindow();
+                                            }});
+    // The reader settings window lives hidden until a configuration shows it.
+    add(QStringLiteral("frmReaderSettings"),
+        {[this] { m_app.readerConfiguration.showReaderSettingsWindow(); },
+         [this] {
+             const auto *w = findChild<frmReaderSettings *>();
+             return w && w->isVisible();
+         },
+         [this] { m_app.readerConfiguration.unloadWindow(); }});
+    // The UHF reader configuration window, loaded by a configuration reply.
+    add(QStringLiteral("frmZubSettings"), {[this] { m_zubSettings->showAndRaise(); },
+                                           [this] { return m_zubSettings->window() != nullptr; },
+                                           [this] { m_zubSettings->unload(); }});
+    // The tag capture control window, made on first use; unloading it saves
+    // its settings and takes its boxes with it.
+    add(QStringLiteral("frmPutTagsIntoAbox"),
+        {[this] { showTagCapture(); }, [this] { return !m_tagCapture.isNull(); },
+         [this] {
+             m_tagCapture->close();
+             delete m_tagCapture.data();
+         }});
 }
 
 void MDIForm1::buildZubSettings()

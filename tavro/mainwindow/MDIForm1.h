@@ -6,6 +6,7 @@
 #include <QMainWindow>
 
 #include <QPointer>
+#include <QStringList>
 
 #include <memory>
 
@@ -116,6 +117,8 @@ private:
     void registerTransponderCommands();
     void registerPopUpCommands();
     void buildDiagnostics();
+    // Adds the single windows the main window owns to the window registry.
+    void registerSingleWindows();
     void buildZubSettings();
     // The panel's visibility by the enabling rules.
     void applyStatusPanel();
@@ -159,6 +162,8 @@ private:
     ReaderStatusPanelWidget *m_statusPanel = nullptr;
     std::unique_ptr<MainToolWindows> m_toolWindows;
     QPointer<frmPutTagsIntoAbox> m_tagCapture;
+    // The names this window added to the window registry.
+    QStringList m_singleWindows;
     QFrame *m_splash = nullptr;
     QTimer *m_splashTimer;
     bool m_unloaded = false;

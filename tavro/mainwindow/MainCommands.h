@@ -153,6 +153,9 @@ public:
     bool routerAddressListEnabled() const override;
     void focusRouterAddressList() override;
 
+    // The reader status window and its menu tick follow the option.
+    void applyReaderStatusWindow();
+
 private:
     void readInputs();
     void registerCommands();
@@ -160,7 +163,6 @@ private:
     void registerDisplayOptions();
     void registerToolWindowCommands();
     void applyMonitorWindow();
-    void applyReaderStatusWindow();
     void toggleReaderStatusWindow();
     void bigCounterWindowShowOrHide();
     void applyPollingWindow();

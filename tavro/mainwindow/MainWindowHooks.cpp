@@ -1,6 +1,7 @@
 #include "MainWindowHooks.h"
 
 #include "MainCommands.h"
+#include "StartSteps.h"
 #include "TavroApp.h"
 
 void MainWindowHooks::initMenus()
@@ -40,4 +41,15 @@ void MainWindowHooks::reloadToolbarChoices()
 {
     m_commands.layout().setInterval(m_app.settings.resizeTimerInterval);
     m_commands.loadToolbarSettings();
+}
+
+void MainWindowHooks::addStartSteps(StartSteps &steps)
+{
+    steps.add(StartStep::InitMenus, [this] { initMenus(); });
+    steps.add(StartStep::ApplyToolbar, [this] { applyToolbar(); });
+    steps.add(StartStep::ShowToolWindows, [this] { showToolWindows(m_app.settings); });
+    steps.add(StartStep::UpdateUiState, [this] { updateUiState(); });
+    steps.add(StartStep::ArrangeWindows, [this] { arrangeWindows(); });
+    steps.add(StartStep::ApplyMenuVisibility, [this] { applyMenuVisibility(); });
+    steps.add(StartStep::ReloadToolbarChoices, [this] { reloadToolbarChoices(); });
 }

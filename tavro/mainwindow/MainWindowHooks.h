@@ -1,14 +1,14 @@
 #pragma once
 
-#include "StartHooks.h"
-
 class MainCommands;
+struct MainSettings;
+class StartSteps;
 class TavroApp;
 
-// The start sequence's hooks that the main window's commands answer: the
-// menu set-up, the toolbar, the enabling rules, the tool windows and their
-// arrangement. The other hooks keep their defaults until their parts come.
-class MainWindowHooks : public StartHooks
+// The start steps that the main window's commands take part in: the menu
+// set-up, the toolbar, the enabling rules, the tool windows and their
+// arrangement, the toolbar choices after a reload.
+class MainWindowHooks
 {
 public:
     MainWindowHooks(TavroApp &app, MainCommands &commands)
@@ -16,13 +16,15 @@ public:
         , m_commands(commands)
     {}
 
-    void initMenus() override;
-    void applyToolbar() override;
-    void showToolWindows(const MainSettings &settings) override;
-    void updateUiState() override;
-    void arrangeWindows() override;
-    void applyMenuVisibility() override;
-    void reloadToolbarChoices() override;
+    void addStartSteps(StartSteps &steps);
+
+    void initMenus();
+    void applyToolbar();
+    void showToolWindows(const MainSettings &settings);
+    void updateUiState();
+    void arrangeWindows();
+    void applyMenuVisibility();
+    void reloadToolbarChoices();
 
 private:
     TavroApp &m_app;

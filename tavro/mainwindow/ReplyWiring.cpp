@@ -6,27 +6,26 @@
 #include "ReaderSettingsView.h"
 #include "ReplyWindowView.h"
 #include "TavroApp.h"
-#include "modMessages.h"
+
+#include <QApplication>
 
 ReplyWiring::ReplyWiring(TavroApp &app)
     : m_app(app)
 {
-    app.versionReply.setServices(
-        {this, this, &app.mimicTable, &app.sendWait, &app.connection.dc(), &app.cancel});
-    app.tagReplies.setServices({this, this});
-    ConfigReplies::Services config;
-    config.config = this;
-    config.host = this;
-    config.statusLine = this;
-    config.showErrorCode = [&app](int code) { app.busReplyDispatcher.showErrorCode({}, code); };
-    app.configReplies.setServices(config);
-    app.statusReplies.setServices({this, this, this, &app.readerStatusPanel});
+    app.versionReply.setServices({this, this, &app.mimicTable, &app.sendWait, &app.connection.dc(),
+                                  &app.cancel, &app.busDevices, &app.readerConfiguration,
+                                  &app.uhfConfiguration});
+    app.tagReplies.setServices({&app.views, this, &app.laterWindows});
+    app.configReplies.setServices(configServices());
+    app.statusReplies.setServices(
+        {this, &app.views, this, &app.readerStatusPanel, &app.laterWindows});
     app.readerProgramming.setServices(
         {&app.connection.dc(), &app.sendWait, &app.cancel, this, &app.readerErrorBoxes, this});
-    app.busReplyDispatcher.setServices(
-        {this, this, &app.replyParsers, &app.tagReplies, &app.versionReply});
-    app.asciiReplies.setServices(
-        {&app.connectionServices, this, this, &app.replyParsers, &app.versionReply});
+    app.busReplyDispatcher.setServices({this, this, &app.replyParsers, &app.tagReplies,
+                                        &app.versionReply, &app.views, &app.busDevices,
+                                        &app.laterWindows});
+    app.asciiReplies.setServices({&app.connectionServices, this, this, &app.replyParsers,
+                                  &app.versionReply, &app.views, &app.readerConfiguration});
 
     app.busReplyDispatcher.attach(app.connection.dc());
     m_asciiConnection = QObject::connect(
@@ -88,19 +87,64 @@ void ReplyWiring::applySettings(const MainSettings &s)
     r.rxMarker = log.RxMarker;
     r.byteDelimiter = log.ByteDelimiter;
     m_statusWindowOption = s.showReaderStatusWindow;
+    m_app.configReplies.setServices(configServices());
+}
+
+ConfigReplies::Services ReplyWiring::configServices()
+{
     ConfigReplies::Services config;
     config.config = this;
     config.host = this;
     config.statusLine = this;
     config.showErrorCode = [this](int code) { m_app.busReplyDispatcher.showErrorCode({}, code); };
     config.traceOn = m_app.debugOutput.debugOutputEnabled;
-    m_app.configReplies.setServices(config);
+    config.data = &m_app.views;
+    config.devices = &m_app.busDevices;
+    config.readerConfig = &m_app.readerConfiguration;
+    config.uhf = &m_app.uhfConfiguration;
+    config.later = &m_app.laterWindows;
+    return config;
 }
 
 void ReplyWiring::readerStatusWindowOptionOff()
 {
     m_statusWindowOption = false;
     m_app.settings.showReaderStatusWindow = false;
+}
+
+QString ReplyWiring::windowName(Window window)
+{
+    switch (window) {
+    case Window::ReaderSettings:
+        return QStringLiteral("frmReaderSettings");
+    case Window::UhfSettings:
+        return QStringLiteral("frmZubSettings");
+    case Window::Spectrum:
+        return QStringLiteral("frmFFT");
+    case Window::ReadUhf2:
+        return QStringLiteral("frmReadUHF2");
+    case Window::WriteUhf2:
+        return QStringLiteral("frmWriteUHF2");
+    case Window::NoiseMonitor:
+        return QStringLiteral("frmNoiseMonitor");
+    }
+    return QString();
+}
+
+void ReplyWiring::unloadWindow(Window window)
+{
+    m_app.windowRegistry.unload(windowName(window));
+}
+
+void ReplyWiring::applyReaderStatusWindow()
+{
+    if (!m_statusWindowOption)
+        m_app.windowRegistry.unload(QStringLiteral("frmReaderStatus"));
+}
+
+void ReplyWiring::playSystemSound(const QString &)
+{
+    QApplication::beep();
 }
 
 void ReplyWiring::versionsTipHide()
@@ -140,43 +184,6 @@ void ReplyWiring::showBusErrorLine(const QString &line)
         trace(line);
 }
 
-void ReplyWiring::keepDataLine(const QString &line)
-{
-    m_dataLines << line;
-    if (m_dataLines.size() > MaxDataLines)
-        m_dataLines.removeFirst();
-}
-
-void ReplyWiring::dataToList(const QString &line)
-{
-    keepDataLine(line);
-    m_app.views.serialOutput.dataToList(line);
-}
-
-void ReplyWiring::dataAddItem(const QString &line)
-{
-    keepDataLine(line);
-    m_app.views.data.addItem(line, 0);
-}
-
-void ReplyWiring::showSerialNumber(int tagType, const QString &serialHex, const QString &suffix)
-{
-    keepDataLine(serialHex + suffix);
-    m_app.views.serialOutput.showSerialNumber(tagType, serialHex, suffix);
-}
-
-// The devices on the bus: detection, quick detection and polling hear the
-// version replies while they run.
-bool ReplyWiring::busPollingRunning() const
-{
-    return m_app.busDevices.busPollingRunning();
-}
-
-void ReplyWiring::retriggerPolling()
-{
-    m_app.busDevices.retriggerPolling();
-}
-
 bool ReplyWiring::stressTestRunning() const
 {
     return m_app.userScheduler.stressTest && m_app.userScheduler.running();
@@ -202,52 +209,6 @@ void ReplyWiring::startStelvane()
 bool ReplyWiring::showConfigToolMissing()
 {
     return m_stelvane.showConfigToolMissing && m_stelvane.showConfigToolMissing();
-}
-
-bool ReplyWiring::pollingRunActive() const
-{
-    return m_app.busDevices.pollingRunActive();
-}
-
-bool ReplyWiring::quickSearchActive() const
-{
-    return m_app.busDevices.quickSearchActive();
-}
-
-void ReplyWiring::pollingShowVersion(qint32 deviceType, qint32 deviceSubType,
-                                     const QString &serialHex, const QString &serialDec5,
-                                     const QString &line)
-{
-    m_app.busDevices.pollingShowVersion(deviceType, deviceSubType, serialHex, serialDec5, line);
-}
-
-void ReplyWiring::quickSearchAddDevice(qint32 deviceType, qint32 deviceSubType, int source,
-                                       const QString &line)
-{
-    m_app.busDevices.quickSearchAddDevice(deviceType, deviceSubType, source, line);
-}
-
-void ReplyWiring::setMaxPendingMessages(int count)
-{
-    // The burst length the concentrator allows, for the message numbering.
-    m_app.busDevices.takeBurstLength(
-        QByteArray{char(modMessages::BurstLengthIndex), char(quint8(count))});
-}
-
-int ReplyWiring::uidPrefixToFamily(const QString &serial) const
-{
-    return SerialNumberOutput::uidPrefixToFamily(serial);
-}
-
-void ReplyWiring::playEventSound(int event)
-{
-    m_app.views.sounds.playEventSound(event);
-}
-
-void ReplyWiring::addSerialNumber(const QString &serialHex, int tagType)
-{
-    // The same list the tag dialogs offer.
-    m_app.addSerialNumber(serialHex, tagType);
 }
 
 QString ReplyWiring::versionLabel() const
@@ -345,66 +306,6 @@ void ReplyWiring::hideBusyInfo()
         m_view->hideBusyInfo();
 }
 
-// The reader configuration: the register and the settings window's state
-// live in the application's readerConfiguration.
-
-bool ReplyWiring::configSnrOption() const
-{
-    return m_app.readerConfiguration.configurationRegister().bit(2, 0);
-}
-
-void ReplyWiring::showReaderSettingsWindow()
-{
-    if (ReaderSettingsView *view = m_app.readerConfiguration.view())
-        view->showAndRaise();
-}
-
-void ReplyWiring::readerSettingsShowFilter(bool markModified)
-{
-    m_app.readerConfiguration.anzeigeFilter(markModified);
-}
-
-void ReplyWiring::readerSettingsMakeInvalid()
-{
-    m_app.readerConfiguration.makeInvalid();
-}
-
-void ReplyWiring::showReaderConfigFromBytes(const QByteArray &data)
-{
-    m_app.readerConfiguration.showFromBytes(data);
-}
-
-void ReplyWiring::showReaderConfigFromHexText(const QString &text)
-{
-    m_app.readerConfiguration.showFromHexText(text);
-}
-
-void ReplyWiring::unloadReaderSettings()
-{
-    m_app.readerConfiguration.unloadWindow();
-}
-
-void ReplyWiring::unloadWindow(Window window)
-{
-    switch (window) {
-    case Window::ReaderSettings:
-        m_app.readerConfiguration.unloadWindow();
-        break;
-    case Window::UhfSettings:
-        m_app.uhfConfiguration.unloadView();
-        break;
-    case Window::NoiseMonitor:
-        if (m_diagnostics)
-            m_diagnostics->showNoiseMonitor(false);
-        break;
-    case Window::Spectrum:
-    case Window::ReadUhf2:
-    case Window::WriteUhf2:
-        // The program has none of these windows yet.
-        break;
-    }
-}
-
 // ---- Diagnostics windows -------------------------------------------------------
 
 bool ReplyWiring::readerStatusWindowOption() const
@@ -494,14 +395,6 @@ void ReplyWiring::clearFreeChannelsLabel()
         m_diagnostics->clearFreeChannelsLabel();
 }
 
-// The UHF reader family's register image lives in the application's
-// uhfConfiguration.
-
-void ReplyWiring::setUhfConfigDevice(qint32 deviceType, qint32 firmwareVersion)
-{
-    m_app.uhfConfiguration.setUhfConfigDevice(deviceType, firmwareVersion);
-}
-
 // The concentrator's configuration lives in the application's hob.
 
 void ReplyWiring::setConcentratorFirmware(qint32 firmwareVersion)
@@ -517,19 +410,4 @@ void ReplyWiring::hobConfigReceived(const QByteArray &valueBytes, int position)
 void ReplyWiring::requestHobConfiguration()
 {
     m_app.hobConfig.requestHobConfiguration();
-}
-
-bool ReplyWiring::zubConfigReceived(const QByteArray &data)
-{
-    return m_app.uhfConfiguration.zubConfigReceived(data);
-}
-
-void ReplyWiring::showZubSettings()
-{
-    m_app.uhfConfiguration.showZubSettings();
-}
-
-bool ReplyWiring::configurationEnable() const
-{
-    return m_app.uhfConfiguration.configurationEnable();
 }

@@ -4,7 +4,7 @@
 #include "MainWindowView.h"
 #include "ProgramTitle.h"
 #include "StartConnection.h"
-#include "StartHooks.h"
+#include "StartSteps.h"
 #include "TavroApp.h"
 #include "UserPaths.h"
 #include "WaitUntil.h"
@@ -22,9 +22,9 @@ namespace {
 class Sections : public SettingsSections
 {
 public:
-    Sections(StartConnection &connection, StartHooks &hooks, TavroApp &app)
+    Sections(StartConnection &connection, const StartSteps &steps, TavroApp &app)
         : m_connection(connection)
-        , m_hooks(hooks)
+        , m_steps(steps)
         , m_app(app)
     {}
     void loadKelvoSettings() override { m_connection.loadKelvoSettings(); }
@@ -36,32 +36,31 @@ public:
     }
     void resetMsgCounter() override { m_connection.resetMsgCounter(); }
     void checkBcc() override { m_connection.checkBcc(); }
-    void loadKillTagSettings() override { m_hooks.loadKillTagSettings(); }
-    void loadAutoLogSettings() override { m_hooks.loadAutoLogSettings(); }
+    void loadKillTagSettings() override { m_steps.run(StartStep::LoadKillTagSettings); }
+    void loadAutoLogSettings() override { m_steps.run(StartStep::LoadAutoLogSettings); }
     void loadMimicTable() override
     {
         const QString error = m_app.mimicTable.load(m_app.iniFile);
         if (!error.isEmpty())
             m_app.presenter(error, QString(), MsgBox::OkOnly);
-        m_hooks.loadMimicTable();
     }
-    void loadStelvaneSettings() override { m_hooks.loadStelvaneSettings(); }
+    void loadStelvaneSettings() override { m_steps.run(StartStep::LoadStelvaneSettings); }
     void loadWebLinks() override { m_app.webLinks.loadWebLinks(m_app.iniFile); }
 
 private:
     StartConnection &m_connection;
-    StartHooks &m_hooks;
+    const StartSteps &m_steps;
     TavroApp &m_app;
 };
 
 } // namespace
 
 StartSequence::StartSequence(TavroApp &app, MainWindowView &view, StartConnection &connection,
-                             StartHooks &hooks)
+                             const StartSteps &steps)
     : m_app(app)
     , m_view(view)
     , m_connection(connection)
-    , m_hooks(hooks)
+    , m_steps(steps)
 {}
 
 void StartSequence::readStartSwitches()
@@ -104,9 +103,9 @@ void StartSequence::load()
     }
     flags.useComportNames =
         m_app.iniFile.GetNumber(QStringLiteral("Options"), QStringLiteral("ComportNames"), 1) != 0;
-    m_hooks.initMenus();
-    m_hooks.createConcentrator();
-    m_hooks.createTagCaptureTable();
+    m_steps.run(StartStep::InitMenus);
+    m_steps.run(StartStep::CreateConcentrator);
+    m_steps.run(StartStep::CreateTagCaptureTable);
     m_connection.nameAuxiliaryPort();
 
     m_app.stelvanePath =
@@ -121,30 +120,29 @@ void StartSequence::load()
     m_view.setUsbMenuEnabled(m_connection.usbInit());
     m_connection.loadUsbSettings();
     m_view.restorePlacement();
-    m_hooks.loadUserCommandList();
+    m_steps.run(StartStep::LoadUserCommandList);
     LoadIniSettings();
-    m_hooks.createUserButtons(qint16(settings.numUserButtons - 1));
+    m_steps.run(StartStep::CreateUserButtons);
     m_connection.loadConnectionType();
     setCommSettingsFromCommandLine();
     settings.tagOps.readSettings.serialIndex = -1;
     settings.tagOps.writeSettings.serialIndex = -1;
-    m_hooks.clearDialogSerialSelection();
-    m_hooks.showDataWindow();
-    m_hooks.applyToolbar();
-    m_hooks.showToolWindows(settings);
-    m_hooks.updateUiState();
+    m_steps.run(StartStep::ClearDialogSerialSelection);
+    m_steps.run(StartStep::ShowDataWindow);
+    m_steps.run(StartStep::ApplyToolbar);
+    m_steps.run(StartStep::ShowToolWindows);
+    m_steps.run(StartStep::UpdateUiState);
     m_app.loadComplete = true;
     if (!flags.bSkipSplashScreen)
         m_view.startSplashTimer();
-    m_hooks.showBigCounter(settings.bigCounter);
-    m_hooks.arrangeWindows();
-    m_hooks.loadUserButtons();
-    m_hooks.setLogFileNames();
-    m_hooks.applyMenuVisibility();
+    m_steps.run(StartStep::ShowBigCounter);
+    m_steps.run(StartStep::ArrangeWindows);
+    m_steps.run(StartStep::LoadUserButtons);
+    m_steps.run(StartStep::SetLogFileNames);
+    m_steps.run(StartStep::ApplyMenuVisibility);
     m_view.setSoundIconVisible(settings.sound);
     m_connection.fillRouterAddressList();
-    m_hooks.showRouterPanel(m_app.readerState.busMode);
-    m_hooks.initZubParameterFile();
+    m_steps.run(StartStep::ShowRouterPanel);
     m_view.showMainWindow();
 
     // The splash closes itself; closing the main window meanwhile ends the
@@ -159,9 +157,9 @@ void StartSequence::load()
         return;
     m_connection.setServerMode(m_connection.tcpSettings().winsockServer);
     if (settings.http.server)
-        m_hooks.showHttpWindow();
+        m_steps.run(StartStep::ShowHttpWindow);
     if (m_app.commandLine.autoLog())
-        m_hooks.applyAutoLog();
+        m_steps.run(StartStep::ApplyAutoLog);
 }
 
 void StartSequence::parseCommandLine()
@@ -200,7 +198,7 @@ void StartSequence::LoadIniSettings()
     if (!unreadable.isEmpty())
         m_app.presenter(settingsUnreadableText(unreadable), QString(),
                         MsgBox::OkOnly | MsgBox::Exclamation);
-    Sections sections(m_connection, m_hooks, m_app);
+    Sections sections(m_connection, m_steps, m_app);
     m_app.settings.LoadIniSettings(m_app.iniFile, m_app.commandLine,
                                    m_app.startFlags.startOptionsTcpServer, sections,
                                    m_app.debugOutput);
@@ -236,7 +234,7 @@ void StartSequence::setCommSettingsFromCommandLine()
 void StartSequence::reloadIniSettings()
 {
     LoadIniSettings();
-    m_hooks.reloadToolbarChoices();
+    m_steps.run(StartStep::ReloadToolbarChoices);
     m_app.presenter(QStringLiteral("IniSettings reloaded"), QString(), MsgBox::OkOnly);
     m_connection.setServerMode(m_connection.tcpSettings().winsockServer);
 }
@@ -251,12 +249,12 @@ void StartSequence::queryUnload()
     m_app.cancel.cancelRequested = true;
     m_app.readerState.appClosing = true;
     m_app.readerState.flags.timeoutElapsed = true;
-    m_hooks.unloadHobSettings();
+    m_steps.run(StartStep::UnloadHobSettings);
     m_connection.stopMsgCountTimer();
     m_app.settings.http.server = false;
-    m_hooks.httpServerOff();
-    m_hooks.unloadToolWindows();
+    m_steps.run(StartStep::HttpServerOff);
+    m_steps.run(StartStep::UnloadToolWindows);
     m_view.savePlacement();
-    m_hooks.saveUserCommandList();
+    m_steps.run(StartStep::SaveUserCommandList);
     m_connection.closeAllPorts();
 }

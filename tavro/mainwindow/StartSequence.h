@@ -4,7 +4,7 @@
 
 class MainWindowView;
 class StartConnection;
-class StartHooks;
+class StartSteps;
 class TavroApp;
 
 // Program start, the main settings' reload and editing, and shutdown: the
@@ -17,7 +17,7 @@ public:
     static constexpr char StelvaneFileName[] = "stelvane";
 
     StartSequence(TavroApp &app, MainWindowView &view, StartConnection &connection,
-                  StartHooks &hooks);
+                  const StartSteps &steps);
 
     // Before the window exists: "-debugoutput", "-nologo", "-dowser".
     void readStartSwitches();
@@ -57,5 +57,5 @@ private:
     TavroApp &m_app;
     MainWindowView &m_view;
     StartConnection &m_connection;
-    StartHooks &m_hooks;
+    const StartSteps &m_steps;
 };

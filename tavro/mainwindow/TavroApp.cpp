@@ -19,6 +19,7 @@ MainConnection::Services connectionServicesOf(TavroApp &app)
     s.bus.presenter = app.presenter;
     s.bus.log = &app.autoLogSendLog;
     s.bus.replyFlags = &app.replyFlags;
+    s.bus.clock = app.clock;
     s.cancelRequested = &app.cancel.cancelRequested;
     s.clock = app.clock;
     return s;
@@ -72,14 +73,15 @@ TavroApp::TavroApp(const CommandLine &commandLine_, const QString &fileVersionTe
     modZub::initZubParameterFile(parameterFile);
     ReaderCommands::Services commands;
     commands.host = &connectionServices;
-    // The configuration program, its "not found" message, the UHF register
-    // image and the busy dialog of the programming-information request,
-    // through the reply wiring.
+    // The configuration program, its "not found" message and the busy dialog
+    // of the programming-information request, through the reply wiring.
     commands.windows = &replyWiring;
     commands.keys = &readerKeys;
     commands.ini = &iniFile;
     commands.cancel = &cancel;
     commands.clock = clock;
+    commands.uhf = &uhfConfiguration;
+    commands.later = &laterWindows;
     readerCommands.setServices(commands);
     SendWait::Services waits;
     waits.host = &connectionServices;

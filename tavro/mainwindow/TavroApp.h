@@ -57,7 +57,9 @@
 #include "UserPaths.h"
 #include "UserScheduler.h"
 #include "VersionReply.h"
+#include "WindowRegistry.h"
 #include "Windows.h"
+#include "WindowsNotYetBuilt.h"
 #include "modDebugOutput.h"
 #include "modGetReadersProgramming.h"
 #include "modHob.h"
@@ -189,8 +191,9 @@ private:
 public:
     // The reply side: every reply of the reader reaches its parser through
     // the dispatchers (bus replies from dc, ASCII replies from cp), which
-    // replyWiring attaches; it also stands in for the windows of later
-    // subsystems.
+    // replyWiring attaches; the roles the replies need are answered by
+    // their owners (views, busDevices, readerConfiguration,
+    // uhfConfiguration, laterWindows).
     ReplySettings replySettings;
     MimicTable mimicTable; // [Mimicry]
     ReaderStatusPanel readerStatusPanel;
@@ -202,15 +205,20 @@ public:
     ReplyParserSet replyParsers{{&configReplies, &statusReplies, &readerProgramming}};
     BusReplyDispatcher busReplyDispatcher{readerState, replyClock, replySettings};
     AsciiReplies asciiReplies{readerState, replyClock, replySettings};
+    // The one stand-in for the windows of later parts, until they exist.
+    WindowsNotYetBuilt laterWindows;
+    // The single windows by name; their owners add them.
+    WindowRegistry windowRegistry{[this](const QString &line) { debugOutput.debugPrint(line); }};
     ReplyWiring replyWiring{*this};
     // The HF/LF reader configuration register and its settings window's
-    // state; the configuration replies reach it through replyWiring.
+    // state; the configuration and version replies reach it directly.
     ReaderConfiguration readerConfiguration;
     // [ReaderOptions]: what the reader's ASCII replies carry; loaded with the
     // settings, edited in the reader options window.
     ReaderOptions readerOptions;
     // The UHF reader family's register image (CZub); the configuration
-    // replies and the version handling reach it through replyWiring.
+    // replies, the version handling and the reader commands reach it
+    // directly.
     modZub uhfConfiguration{readerState.identity, commandSender};
     // The one parameter file its users share; the main window hands it its
     // file dialogs.

@@ -4,8 +4,8 @@
 #include "MDIForm1.h"
 #include "MainConnectionStart.h"
 #include "MainWindowHooks.h"
-#include "StartHooksChain.h"
 #include "StartSequence.h"
+#include "StartSteps.h"
 #include "TavroApp.h"
 #include "UserCommandWiring.h"
 #include "ViewStartHooks.h"
@@ -40,9 +40,13 @@ TavroProgram::TavroProgram(Options options)
             lines << app.views.data.lineText(row);
         return lines;
     };
-    m_hooks = std::make_unique<StartHooksChain>(std::initializer_list<StartHooks *>{
-        m_viewHooks.get(), m_commandHooks.get(), m_logging.get(), &m_window->userCommands()});
-    m_sequence = std::make_unique<StartSequence>(app, *m_window, *m_connection, *m_hooks);
+    // Each step runs its subsystems' actions in this order.
+    m_steps = std::make_unique<StartSteps>();
+    m_viewHooks->addStartSteps(*m_steps);
+    m_commandHooks->addStartSteps(*m_steps);
+    m_logging->addStartSteps(*m_steps);
+    m_window->userCommands().addStartSteps(*m_steps);
+    m_sequence = std::make_unique<StartSequence>(app, *m_window, *m_connection, *m_steps);
     m_window->setStartSequence(m_sequence.get());
     // The bus bridge's caption goes through the start sequence, which falls
     // back to the program name and version.
@@ -57,7 +61,7 @@ TavroProgram::~TavroProgram()
     m_app->connectionServices.setCaptionHandler({});
     m_window->setStartSequence(nullptr);
     m_sequence.reset();
-    m_hooks.reset();
+    m_steps.reset();
     m_logging.reset();
     m_commandHooks.reset();
     m_viewHooks.reset();

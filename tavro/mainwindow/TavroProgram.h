@@ -13,14 +13,14 @@ class LoggingStartHooks;
 class MDIForm1;
 class MainConnectionStart;
 class MainWindowHooks;
-class StartHooksChain;
 class StartSequence;
+class StartSteps;
 class TavroApp;
 class ViewStartHooks;
 class WaitClock;
 
 // Tavro, assembled: the application's objects, the main window, the
-// connection handling, the start hooks of every subsystem and the start
+// connection handling, the start steps of every subsystem and the start
 // sequence. main() and every end-to-end test build the program through this
 // one class; main() adds only what needs a real desktop (the stop signals,
 // the sound player, the USB reset window).
@@ -69,6 +69,7 @@ public:
     StartSequence &sequence() { return *m_sequence; }
     MainConnectionStart &connection() { return *m_connection; }
     LoggingStartHooks &logging() { return *m_logging; }
+    const StartSteps &steps() const { return *m_steps; }
 
 private:
     std::unique_ptr<TavroApp> m_app;
@@ -77,6 +78,6 @@ private:
     std::unique_ptr<ViewStartHooks> m_viewHooks;
     std::unique_ptr<MainWindowHooks> m_commandHooks;
     std::unique_ptr<LoggingStartHooks> m_logging;
-    std::unique_ptr<StartHooksChain> m_hooks;
+    std::unique_ptr<StartSteps> m_steps;
     std::unique_ptr<StartSequence> m_sequence;
 };

@@ -5,6 +5,7 @@
 #include "MainMenuBar.h"
 #include "MainStelvaneHost.h"
 #include "RoutingPanel.h"
+#include "StartSteps.h"
 #include "StelvaneRun.h"
 #include "TavroApp.h"
 #include "UserButtons.h"
@@ -444,4 +445,18 @@ void UserCommandWiring::sendAsciiCommand(const QString &text)
 void UserCommandWiring::startUhr()
 {
     m_app.replyClock.startUhr(true);
+}
+
+void UserCommandWiring::addStartSteps(StartSteps &steps)
+{
+    steps.add(StartStep::LoadUserCommandList, [this] { loadUserCommandList(); });
+    steps.add(StartStep::CreateUserButtons,
+              [this] { createUserButtons(qint16(m_app.settings.numUserButtons - 1)); });
+    steps.add(StartStep::ShowToolWindows, [this] { showToolWindows(m_app.settings); });
+    steps.add(StartStep::LoadUserButtons, [this] { loadUserButtons(); });
+    steps.add(StartStep::ShowRouterPanel, [this] { showRouterPanel(m_app.readerState.busMode); });
+    steps.add(StartStep::LoadStelvaneSettings, [this] { loadStelvaneSettings(); });
+    steps.add(StartStep::ReloadToolbarChoices, [this] { reloadToolbarChoices(); });
+    steps.add(StartStep::UnloadToolWindows, [this] { unloadToolWindows(); });
+    steps.add(StartStep::SaveUserCommandList, [this] { saveUserCommandList(); });
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "StartHooks.h"
 #include "UserCommandSender.h"
 
 #include <QList>
@@ -19,6 +18,8 @@ class QPushButton;
 class QToolButton;
 class QWidget;
 class RoutingPanel;
+class StartSteps;
+struct MainSettings;
 class TavroApp;
 class UserButtons;
 
@@ -27,25 +28,26 @@ class UserButtons;
 // Builder, the stress test, the routing panel at the top and the start of
 // the configuration program. The logic is tavro/usercommands'; this object
 // builds the widgets, registers the menu commands and answers the start
-// sequence's hooks for them. The main window owns it (not as a child).
-class UserCommandWiring : public QObject, public StartHooks, public UserCommandSenderHost
+// steps for them. The main window owns it (not as a child).
+class UserCommandWiring : public QObject, public UserCommandSenderHost
 {
 public:
     UserCommandWiring(TavroApp &app, QMainWindow &window, MainCommands &commands,
                       BusDevicesWindows &busWindows);
     ~UserCommandWiring() override;
 
-    // StartHooks
-    void loadUserCommandList() override;
+    // The start steps it takes part in.
+    void addStartSteps(StartSteps &steps);
+    void loadUserCommandList();
     // `count` is the highest button index ("numUserButtons" - 1).
-    void createUserButtons(qint16 count) override;
-    void showToolWindows(const MainSettings &settings) override;
-    void loadUserButtons() override;
-    void showRouterPanel(bool busMode) override;
-    void loadStelvaneSettings() override;
-    void reloadToolbarChoices() override;
-    void unloadToolWindows() override;
-    void saveUserCommandList() override;
+    void createUserButtons(qint16 count);
+    void showToolWindows(const MainSettings &settings);
+    void loadUserButtons();
+    void showRouterPanel(bool busMode);
+    void loadStelvaneSettings();
+    void reloadToolbarChoices();
+    void unloadToolWindows();
+    void saveUserCommandList();
 
     // The strip: cmdShortCut(0 .. n-1) and the paging buttons.
     QWidget *userButtonStrip() const;

@@ -1,6 +1,7 @@
 #include "ViewStartHooks.h"
 
 #include "MDIForm1.h"
+#include "StartSteps.h"
 #include "TavroApp.h"
 #include "ViewWindows.h"
 #include "frmHobSettings.h"
@@ -17,6 +18,13 @@ void ViewStartHooks::showBigCounter(bool show)
 {
     m_window.viewWindows()->showBigCounter(show);
     m_app.views.data.setCaption();
+}
+
+void ViewStartHooks::addStartSteps(StartSteps &steps)
+{
+    steps.add(StartStep::ShowDataWindow, [this] { showDataWindow(); });
+    steps.add(StartStep::ShowBigCounter, [this] { showBigCounter(m_app.settings.bigCounter); });
+    steps.add(StartStep::UnloadHobSettings, [this] { unloadHobSettings(); });
 }
 
 void ViewStartHooks::unloadHobSettings()

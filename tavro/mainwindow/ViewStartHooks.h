@@ -1,13 +1,12 @@
 #pragma once
 
-#include "StartHooks.h"
-
 class MDIForm1;
+class StartSteps;
 class TavroApp;
 
 // The start hooks of the views: the data window and the monitor at load,
 // the big counter as [DataWindow] "BigCounter" asks.
-class ViewStartHooks : public StartHooks
+class ViewStartHooks
 {
 public:
     ViewStartHooks(TavroApp &app, MDIForm1 &window)
@@ -15,10 +14,13 @@ public:
         , m_window(window)
     {}
 
-    void showDataWindow() override;
-    void showBigCounter(bool show) override;
+    // showDataWindow and showBigCounter.
+    void addStartSteps(StartSteps &steps);
+
+    void showDataWindow();
+    void showBigCounter(bool show);
     // The concentrator settings window goes with the program.
-    void unloadHobSettings() override;
+    void unloadHobSettings();
 
 private:
     TavroApp &m_app;

@@ -2,6 +2,7 @@
 #include "AnsiCodec.h"
 
 #include "KelvoComm.h"
+#include "ReaderConfigWindow.h"
 #include "ReaderHost.h"
 #include "ReaderReplyHost.h"
 #include "ReaderReplyParsers.h"
@@ -9,6 +10,7 @@
 #include "ReaderStatusLine.h"
 #include "ReaderTexts.h"
 #include "ReplyClock.h"
+#include "ReplyDataWindow.h"
 #include "ReplySettings.h"
 #include "VersionReply.h"
 #include "modDevProps.h"
@@ -59,8 +61,8 @@ void AsciiReplies::ack(const QString &text, int sound)
 
 void AsciiReplies::sound(int event)
 {
-    if (m_services.replyHost)
-        m_services.replyHost->playEventSound(event);
+    if (m_services.data)
+        m_services.data->playEventSound(event);
 }
 
 int AsciiReplies::replyByteAt(QStringView text, int n)
@@ -200,8 +202,8 @@ void AsciiReplies::acknowledgement(const QString &text)
     ReaderStatusLine *line = m_services.statusLine;
     if (code == 1) {
         ack(ackText(1), NoSound);
-        if (m_services.replyHost)
-            m_services.replyHost->showReaderSettingsWindow();
+        if (m_services.readerConfig)
+            m_services.readerConfig->showReaderSettingsWindow();
     }
     switch (code) {
     case 0:
@@ -253,8 +255,8 @@ void AsciiReplies::dataReply(const QString &reply)
 void AsciiReplies::numberedReply(const QString &reply)
 {
     if (reply.isEmpty() || !isDigit(reply.front())) {
-        if (m_services.replyHost)
-            m_services.replyHost->dataAddItem(reply);
+        if (m_services.data)
+            m_services.data->dataAddItem(reply);
         return;
     }
     const QChar second = reply.size() > 1 ? reply.at(1) : QChar();
@@ -300,16 +302,16 @@ void AsciiReplies::blockReply(const QString &text, bool withTagType)
     ack(QStringLiteral("block received"), SoundDataReceived);
     const int number = replyByteAt(text, 1);
     const QString data = text.mid(withTagType ? 4 : 2);
-    if (m_services.replyHost)
-        m_services.replyHost->dataToList(data + QStringLiteral(" [BLOCK ") +
-                                         QString::number(number) + QLatin1Char(']'));
+    if (m_services.data)
+        m_services.data->dataToList(data + QStringLiteral(" [BLOCK ") + QString::number(number) +
+                                    QLatin1Char(']'));
 }
 
 QString AsciiReplies::blockDataDisplay(const QString &data) const
 {
     if (!m_settings.showAscii)
         return data;
-    const bool snr = m_services.replyHost && m_services.replyHost->configSnrOption();
+    const bool snr = m_services.readerConfig && m_services.readerConfig->configSnrOption();
     if (data.size() > 16 && snr) {
         const int size = blockSize();
         return data.left(size) + QLatin1Char('-') + hexToPrintable(data.mid(size));
@@ -319,7 +321,7 @@ QString AsciiReplies::blockDataDisplay(const QString &data) const
 
 void AsciiReplies::showAsciiBlockLine(const QString &data, int number, bool isTagType)
 {
-    if (!m_services.replyHost)
+    if (!m_services.data)
         return;
     QString line = blockDataDisplay(data);
     if (isTagType)
@@ -327,12 +329,12 @@ void AsciiReplies::showAsciiBlockLine(const QString &data, int number, bool isTa
                 QLatin1Char(']');
     else
         line += QStringLiteral(" [BLOCK ") + QString::number(number) + QLatin1Char(']');
-    m_services.replyHost->dataToList(line);
+    m_services.data->dataToList(line);
 }
 
 void AsciiReplies::showSerialNumberRecords(const QString &reply)
 {
-    ReaderReplyHost *host = m_services.replyHost;
+    ReplyDataWindow *host = m_services.data;
     const int size = blockSize();
     if (reply.size() == size + 2) {
         const QString serial = reply.mid(2);

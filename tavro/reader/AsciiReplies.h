@@ -4,11 +4,13 @@
 #include <QString>
 #include <QStringView>
 
+class ReaderConfigWindow;
 class ReaderHost;
 class ReaderReplyHost;
 class ReaderReplyParsers;
 class ReaderStatusLine;
 class ReplyClock;
+class ReplyDataWindow;
 class VersionReply;
 struct ReaderState;
 struct ReplySettings;
@@ -26,6 +28,9 @@ public:
         ReaderStatusLine *statusLine = nullptr;
         ReaderReplyParsers *parsers = nullptr;
         VersionReply *version = nullptr;
+        ReplyDataWindow *data = nullptr;
+        // The register's SNR option and the settings window.
+        ReaderConfigWindow *readerConfig = nullptr;
     };
 
     static constexpr char Stx = 0x02;

@@ -1,14 +1,17 @@
 #include "BusReplyDispatcher.h"
 #include "ReplyText.h"
 
+#include "BusDeviceReplies.h"
 #include "BusReply.h"
 #include "KelvoComm.h"
+#include "LaterWindows.h"
 #include "ReaderErrors.h"
 #include "ReaderReplyHost.h"
 #include "ReaderReplyParsers.h"
 #include "ReaderState.h"
 #include "ReaderStatusLine.h"
 #include "ReplyClock.h"
+#include "ReplyDataWindow.h"
 #include "ReplySettings.h"
 #include "VersionReply.h"
 #include "modDevProps.h"
@@ -52,8 +55,6 @@ void BusReplyDispatcher::attach(KelvoComm &dc)
         QObject::connect(&dc, &KelvoComm::CrcError, &dc, [this] { crcError(); }),
         QObject::connect(&dc, &KelvoComm::errorDetected, &dc,
                          [this](int errnum) { showBusError(errnum, QString()); }),
-        QObject::connect(&dc, &KelvoComm::PortStatusChanged, &dc,
-                         [this](int) { portStatusChanged(); }),
     };
 }
 
@@ -80,8 +81,9 @@ void BusReplyDispatcher::handleMessage(const BusReply &reply)
         m_clock.stopUhr();
         if (m_settings.showTimeInMonitor)
             m_clock.startUhr(false);
-        if (host && host->busPollingRunning() && m_settings.pollImmediateOnReply)
-            host->retriggerPolling();
+        BusDeviceReplies *devices = m_services.devices;
+        if (devices && devices->busPollingRunning() && m_settings.pollImmediateOnReply)
+            devices->retriggerPolling();
         int code = reply.code;
         if (code == CmdRoutingHeader || code == CmdNumberHeader)
             code = reply.frame.fields.rxCMD;
@@ -271,14 +273,14 @@ void BusReplyDispatcher::genericReply(const BusReply &reply, bool bootLoader)
 
 void BusReplyDispatcher::tagFunctionsReply(const BusReply &reply)
 {
-    if (!m_services.host)
+    if (!m_services.data)
         return;
     const QByteArray bytes = reply.dataFrom(2);
     QString text = QString::fromLatin1(bytes.toHex()).toUpper();
     if (m_settings.showTagFunctionsAscii)
         text += QStringLiteral(" (\"") + printableText(bytes) + QStringLiteral("\")");
     text += QStringLiteral(" [msg:CMD_TAGFUNCTIONS received]");
-    m_services.host->dataToList(text);
+    m_services.data->dataToList(text);
 }
 
 void BusReplyDispatcher::commandReceived(const KelvoComm &dc, int msg)
@@ -286,9 +288,9 @@ void BusReplyDispatcher::commandReceived(const KelvoComm &dc, int msg)
     if (m_state.appClosing)
         return;
     logReply(BusReply{msg, dc.currentFrame()});
-    ReaderReplyHost *host = m_services.host;
-    if (host && msg == MsgReaderTestDone && host->readerTestOpen())
-        host->readerTestFinished();
+    LaterWindows *later = m_services.later;
+    if (later && msg == MsgReaderTestDone && later->readerTestOpen())
+        later->readerTestFinished();
 }
 
 void BusReplyDispatcher::crcError()
@@ -301,10 +303,4 @@ void BusReplyDispatcher::showBusError(int errnum, const QString &suffix)
 {
     if (m_services.host)
         m_services.host->showBusErrorLine(KelvoComm::errorText(errnum) + suffix);
-}
-
-void BusReplyDispatcher::portStatusChanged()
-{
-    if (m_services.host)
-        m_services.host->connectionClosedByRemote();
 }

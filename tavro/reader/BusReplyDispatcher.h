@@ -4,12 +4,15 @@
 #include <QMetaObject>
 #include <QString>
 
+class BusDeviceReplies;
 class KelvoComm;
+class LaterWindows;
 class ReaderReplyHost;
 class ReaderReplyParsers;
 class ReaderTagReplies;
 class ReaderStatusLine;
 class ReplyClock;
+class ReplyDataWindow;
 class VersionReply;
 struct BusReply;
 struct ReaderState;
@@ -28,6 +31,11 @@ public:
         ReaderReplyParsers *parsers = nullptr;
         ReaderTagReplies *tags = nullptr;
         VersionReply *version = nullptr;
+        ReplyDataWindow *data = nullptr;
+        // The polling, retriggered by a reply.
+        BusDeviceReplies *devices = nullptr;
+        // The reader test, told its test finished.
+        LaterWindows *later = nullptr;
     };
 
     // Reply codes with a handler of their own.
@@ -86,7 +94,6 @@ public:
     // A port error of the reader control (suffix empty) or of the auxiliary
     // port (" (aux port)").
     void showBusError(int errnum, const QString &suffix);
-    void portStatusChanged();
 
 private:
     void logReply(const BusReply &reply);

@@ -1,10 +1,15 @@
 #include "ConfigReplies.h"
 
+#include "BusDeviceReplies.h"
 #include "ConfigReplyHost.h"
+#include "LaterWindows.h"
+#include "ReaderConfigWindow.h"
 #include "ReaderErrors.h"
 #include "ReaderReplyHost.h"
 #include "ReaderState.h"
 #include "ReaderStatusLine.h"
+#include "ReplyDataWindow.h"
+#include "UhfConfigReplies.h"
 #include "modDevProps.h"
 
 namespace {
@@ -28,8 +33,8 @@ void ConfigReplies::ack(const QString &text, int sound)
 
 void ConfigReplies::sound(int event)
 {
-    if (m_services.host)
-        m_services.host->playEventSound(event);
+    if (m_services.data)
+        m_services.data->playEventSound(event);
 }
 
 QString ConfigReplies::freeChannelsText(const QByteArray &data)
@@ -73,8 +78,8 @@ void ConfigReplies::dispatchChannelReply(const QByteArray &data)
     ConfigReplyHost *config = m_services.config;
     ack(QStringLiteral("HF Diagnosis received"), SoundDataReceived);
     if (!data.isEmpty() && quint8(data.at(0)) == HfDiagnosisMarker) {
-        if (config && config->hfDiagnosisOpen()) {
-            config->hfDiagnosisMeasurement(data);
+        if (m_services.later && m_services.later->hfDiagnosisOpen()) {
+            m_services.later->hfDiagnosisMeasurement(data);
             sound(SoundMeasurement);
         }
         return;
@@ -92,10 +97,9 @@ void ConfigReplies::dispatchParameterReply(const QByteArray &data, int offset, i
         return;
     }
     const QByteArray d = data.mid(qMax(0, offset));
-    ConfigReplyHost *config = m_services.config;
     if (d.size() <= 1) {
         m_state.flags.configAcknowledged = true;
-        if (m_state.readerTestActive || (config && config->readerTestOpen()))
+        if (m_state.readerTestActive || (m_services.later && m_services.later->readerTestOpen()))
             return;
         if (m_services.statusLine)
             m_services.statusLine->showSuccess(QStringLiteral("configuration updated"),
@@ -107,37 +111,38 @@ void ConfigReplies::dispatchParameterReply(const QByteArray &data, int offset, i
     const quint8 area = quint8(d.at(0));
     if (area == PendingMessagesArea) {
         const int count = quint8(d.at(1));
-        if (config)
-            config->setMaxPendingMessages(count);
+        if (m_services.devices)
+            m_services.devices->setMaxPendingMessages(count);
         if (m_services.traceOn && m_services.host)
             m_services.host->trace(QStringLiteral("!Received MaxPendigMessages=%1").arg(count));
     }
     const qint32 type = m_state.identity.deviceType;
     if (modDevProps::inSet(modDevProps::olderUhfSet(), type)) {
         if (area == UhfConfigArea) {
-            if (!config || !config->zubConfigReceived(d.mid(1)))
+            UhfConfigReplies *uhf = m_services.uhf;
+            if (!uhf || !uhf->zubConfigReceived(d.mid(1)))
                 return;
-            config->showZubSettings();
+            uhf->showZubSettings();
         } else if (area == UhfPowerTableArea && d.size() - 1 >= UhfPowerTableBytes) {
-            if (config)
-                config->showZubPowerTable(d.mid(1));
+            if (m_services.later)
+                m_services.later->showZubPowerTable(d.mid(1));
         } else {
             return;
         }
         sound(SoundConfiguration);
     } else if (type == modDevProps::TypeConcentrator) {
         // The index is the message's first data byte; its values follow.
-        if (config)
-            config->hobConfigReceived(d.mid(1), 0);
+        if (m_services.config)
+            m_services.config->hobConfigReceived(d.mid(1), 0);
     } else if (type == modDevProps::TypeSpectrum || type == modDevProps::TypeClosesUhfWindows) {
         // These readers' configuration is not shown here.
     } else if (d.size() > MinConfigBytes) {
         // The register starts after the area byte.
-        if (config)
-            config->showReaderConfigFromBytes(d.mid(1));
+        if (m_services.readerConfig)
+            m_services.readerConfig->showReaderConfigFromBytes(d.mid(1));
         sound(SoundConfiguration);
-    } else if (config) {
-        config->unloadReaderSettings();
+    } else if (m_services.readerConfig) {
+        m_services.readerConfig->unloadReaderSettings();
     }
 }
 
@@ -147,7 +152,7 @@ void ConfigReplies::asciiConfigReply(const QString &reply)
     const QString record = reply.mid(reply.size() % 2 == 0 ? 2 : 1);
     bool ok = false;
     const int area = record.left(2).toInt(&ok, 16);
-    ConfigReplyHost *config = m_services.config;
+    ReaderConfigWindow *config = m_services.readerConfig;
     if (ok && area == 0 && record.size() - 2 > MinConfigHexChars) {
         if (config)
             config->showReaderConfigFromHexText(record.mid(2));

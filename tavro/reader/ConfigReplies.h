@@ -5,9 +5,14 @@
 #include <QString>
 #include <functional>
 
+class BusDeviceReplies;
 class ConfigReplyHost;
+class LaterWindows;
+class ReaderConfigWindow;
 class ReaderReplyHost;
 class ReaderStatusLine;
+class ReplyDataWindow;
+class UhfConfigReplies;
 struct ReaderState;
 
 // The channel and configuration replies of both protocols: free channels and
@@ -18,12 +23,17 @@ class ConfigReplies : public ReaderReplyParsers
 public:
     struct Services
     {
-        ConfigReplyHost *config = nullptr;
-        ReaderReplyHost *host = nullptr; // sounds, trace
+        ConfigReplyHost *config = nullptr; // the diagnostics windows
+        ReaderReplyHost *host = nullptr;   // trace
         ReaderStatusLine *statusLine = nullptr;
         // The reader error display of the bus reply handler.
         std::function<void(int)> showErrorCode;
         bool traceOn = false;
+        ReplyDataWindow *data = nullptr; // sounds
+        BusDeviceReplies *devices = nullptr;
+        ReaderConfigWindow *readerConfig = nullptr;
+        UhfConfigReplies *uhf = nullptr;
+        LaterWindows *later = nullptr;
     };
 
     static constexpr int ChannelCount = 64;

@@ -5,10 +5,12 @@
 #include "CommandSender.h"
 #include "HexPairs.h"
 #include "KelvoComm.h"
+#include "LaterWindows.h"
 #include "ReaderHost.h"
 #include "ReaderKeys.h"
 #include "ReaderState.h"
 #include "ReaderWindows.h"
+#include "UhfConfigReplies.h"
 #include "WaitUntil.h"
 #include "modDevProps.h"
 
@@ -263,7 +265,8 @@ void ReaderCommands::readParametersChecked(int area)
     requestVersionAndWait();
     const qint32 type = state().identity.deviceType;
     ReaderWindows *w = m_services.windows;
-    const bool direct = w && w->configurationEnable() && modDevProps::isUhfReader(type);
+    const bool direct =
+        m_services.uhf && m_services.uhf->configurationEnable() && modDevProps::isUhfReader(type);
     if (modDevProps::isUhfOrTypeA6(type) && !direct) {
         // These readers are configured through the configuration program.
         if (w && w->stelvaneAvailable()) {

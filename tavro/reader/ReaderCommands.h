@@ -5,6 +5,8 @@
 #include <QString>
 
 struct CancelState;
+class LaterWindows;
+class UhfConfigReplies;
 class CIniFile;
 class CommandSender;
 class KelvoComm;
@@ -30,6 +32,10 @@ public:
         CIniFile *ini = nullptr; // the program's settings file
         CancelState *cancel = nullptr;
         const WaitClock *clock = nullptr; // none: the steady clock
+        // The UHF register image (configured directly or with Stelvane) and
+        // the concentrator's configuration.
+        UhfConfigReplies *uhf = nullptr;
+        LaterWindows *later = nullptr;
     };
 
     // Bus command codes.

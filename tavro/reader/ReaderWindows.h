@@ -22,8 +22,6 @@ public:
     // The "configuration program not found" message; true when the operator
     // closed it with Shift held (go on regardless).
     virtual bool showConfigToolMissing() = 0;
-    // The UHF configuration model allows configuring the reader directly.
-    virtual bool configurationEnable() const = 0;
     // The concentrator's own configuration requests.
     virtual void requestHobConfiguration() = 0;
 
@@ -31,5 +29,5 @@ public:
     // sets cancelRequested.
     virtual void showBusyInfo(const QString &caption, const QString &status) = 0;
     // Closes the busy dialog.
-    virtual void hideBusyInfo() {}
+    virtual void hideBusyInfo() = 0;
 };

@@ -1,10 +1,11 @@
 #include "StatusReplies.h"
 
+#include "LaterWindows.h"
 #include "LongRangeStatusRecord.h"
-#include "ReaderReplyHost.h"
 #include "ReaderState.h"
 #include "ReaderStatusLine.h"
 #include "ReaderStatusPanel.h"
+#include "ReplyDataWindow.h"
 #include "StatusReplyHost.h"
 #include "modDevProps.h"
 
@@ -25,8 +26,8 @@ void StatusReplies::ack()
 
 void StatusReplies::sound(int event)
 {
-    if (m_services.host)
-        m_services.host->playEventSound(event);
+    if (m_services.data)
+        m_services.data->playEventSound(event);
 }
 
 void StatusReplies::showPanel()
@@ -88,8 +89,8 @@ void StatusReplies::measurementRecord(const QByteArray &data)
     if (!windows)
         return;
     windows->parseZubStatus(data);
-    if (windows->readerTestOpen())
-        windows->readerTestAddZubMessung();
+    if (m_services.later && m_services.later->readerTestOpen())
+        m_services.later->readerTestAddZubMessung();
     if (windows->readerStatusWindowOption())
         windows->showDiagnosticsJom();
     noiseMonitor(hexText(data.left(NoiseBytesUhf)));
@@ -98,11 +99,12 @@ void StatusReplies::measurementRecord(const QByteArray &data)
 void StatusReplies::moduleStatus(const QByteArray &data)
 {
     StatusReplyHost *windows = m_services.windows;
+    LaterWindows *later = m_services.later;
     if (!windows)
         return;
     const bool statusWindow = windows->readerStatusWindowOption();
-    const bool sweep = windows->sweepTestRunning();
-    const bool finder = windows->tagFinderRunning();
+    const bool sweep = later && later->sweepTestRunning();
+    const bool finder = later && later->tagFinderRunning();
     if (!statusWindow && !sweep && !finder)
         return;
     if (statusWindow)
@@ -112,14 +114,14 @@ void StatusReplies::moduleStatus(const QByteArray &data)
     const StatusReplyHost::ModuleRegisters reg = windows->moduleRegisters(data);
     if (sweep) {
         if (reg.rfMode == 0)
-            windows->sweepStopTest(false);
+            later->sweepStopTest(false);
         else
-            windows->sweepNewSweap(reg.transmitPower);
+            later->sweepNewSweap(reg.transmitPower);
     }
     if (finder) {
         if (reg.rfMode == 0)
-            windows->tagFinderPowerOff(reg.transmitPower);
+            later->tagFinderPowerOff(reg.transmitPower);
         else
-            windows->tagFinderPowerStep(reg.transmitPower);
+            later->tagFinderPowerStep(reg.transmitPower);
     }
 }

@@ -5,9 +5,10 @@
 #include <QByteArray>
 #include <QString>
 
-class ReaderReplyHost;
+class LaterWindows;
 class ReaderStatusLine;
 class ReaderStatusPanel;
+class ReplyDataWindow;
 class StatusReplyHost;
 struct ReaderState;
 
@@ -21,9 +22,11 @@ public:
     struct Services
     {
         StatusReplyHost *windows = nullptr;
-        ReaderReplyHost *host = nullptr; // sounds
+        ReplyDataWindow *data = nullptr; // sounds
         ReaderStatusLine *statusLine = nullptr;
         ReaderStatusPanel *panel = nullptr;
+        // The reader test, the power-sweep test and the tag finder.
+        LaterWindows *later = nullptr;
     };
 
     static constexpr int SoundDataReceived = 64;

@@ -6,8 +6,8 @@
 struct LongRangeStatusRecord;
 
 // What the status replies need of the diagnostics windows: the reader status
-// window, the noise monitor, the reader test, the power-sweep test and the
-// tag finder. Those windows' owners implement it; tests use fakes.
+// window and the noise monitor. Their owner implements it; tests use fakes;
+// the reader test, the power-sweep test and the tag finder are LaterWindows.
 class StatusReplyHost
 {
 public:
@@ -23,9 +23,6 @@ public:
     // The windows' flags.
     virtual bool readerStatusWindowOption() const = 0;
     virtual bool noiseMonitorOpen() const = 0;
-    virtual bool readerTestOpen() const = 0;
-    virtual bool sweepTestRunning() const = 0;
-    virtual bool tagFinderRunning() const = 0;
 
     // The reader status window: the long-range record from an ASCII reply
     // (showDiagnosticsOrvik) or a bus reply (showDiagnosticsMox), the UHF
@@ -42,17 +39,10 @@ public:
     virtual void showNoiseLevel(bool simulation) = 0;
 
     // The UHF measurement record, parsed from a status reply of the older
-    // UHF readers; the reader test appends a line from it.
+    // UHF readers.
     virtual void parseZubStatus(const QByteArray &data) = 0;
-    virtual void readerTestAddZubMessung() = 0;
 
     // A reader module's status reply (at most 19 bytes are read): its RF mode
     // and transmit power.
     virtual ModuleRegisters moduleRegisters(const QByteArray &data) = 0;
-    // The power-sweep test: a new step at a power, or the end.
-    virtual void sweepNewSweap(int transmitPower) = 0;
-    virtual void sweepStopTest(bool manualStop) = 0;
-    // The tag finder: the reader switched RF off, or stepped its power.
-    virtual void tagFinderPowerOff(int transmitPower) = 0;
-    virtual void tagFinderPowerStep(int transmitPower) = 0;
 };

@@ -2,10 +2,11 @@
 #include "ReplyText.h"
 
 #include "BusReply.h"
-#include "ReaderReplyHost.h"
+#include "LaterWindows.h"
 #include "ReaderState.h"
 #include "ReaderStatusLine.h"
 #include "ReaderTexts.h"
+#include "ReplyDataWindow.h"
 #include "ReplySettings.h"
 #include "modDevProps.h"
 
@@ -169,8 +170,8 @@ QString TagReplies::tagInfoText() const
 void TagReplies::showBlockLine(const QString &text, int number, bool isTagType,
                                const QString &suffix)
 {
-    ReaderReplyHost *host = m_services.host;
-    if (!host)
+    ReplyDataWindow *data = m_services.data;
+    if (!data)
         return;
     const TagRecord &rec = m_state.tagRecord;
     const qint32 type = m_state.identity.deviceType;
@@ -183,12 +184,12 @@ void TagReplies::showBlockLine(const QString &text, int number, bool isTagType,
                           : QStringLiteral(" [BLOCK ") + QString::number(number);
         line += QLatin1Char(']') + suffix;
     }
-    host->dataToList(line);
+    data->dataToList(line);
 }
 
 void TagReplies::multiTagReply(const BusReply &reply)
 {
-    ReaderReplyHost *host = m_services.host;
+    ReplyDataWindow *data = m_services.data;
     TagRecord &rec = m_state.tagRecord;
     const int total = reply.dataLength();
     QString suffix = (b(reply, 2) & TagLeftBit) ? m_settings.tagLeftMessage : QString();
@@ -204,15 +205,15 @@ void TagReplies::multiTagReply(const BusReply &reply)
         if (rec.kinds == DataSerial && next <= total + 8 && b(reply, next + 2) != DataSerial)
             next = parseTagRecord(reply, next);
         m_state.flags.tagDataReceived = true;
-        if (host)
-            host->sweepTestNewRead();
+        if (m_services.later)
+            m_services.later->sweepTestNewRead();
         if (rec.kinds & DataInfo)
             suffix = tagInfoText();
         const QString serialHex = hexText(rec.serialNumber);
         switch (rec.kinds & ~DataInfo) {
         case DataSerial:
-            if (host)
-                host->showSerialNumber(rec.tagType, serialHex, suffix);
+            if (data)
+                data->showSerialNumber(rec.tagType, serialHex, suffix);
             shown = true;
             break;
         case DataBlocks:
@@ -222,10 +223,10 @@ void TagReplies::multiTagReply(const BusReply &reply)
         case DataSerial | DataBlocks: {
             const QString text = blockText(rec.blockData);
             QString epc;
-            if (host) {
-                host->addSerialNumber(serialHex, rec.tagType);
-                epc = host->decodedEpcText(rec);
-            }
+            if (data)
+                data->addSerialNumber(serialHex, rec.tagType);
+            if (m_services.later)
+                epc = m_services.later->decodedEpcText(rec);
             if (!epc.isEmpty() && m_settings.showEpcNumbers)
                 showBlockLine(serialHex + QLatin1Char('-') + epc, -1, true, suffix);
             else
@@ -251,7 +252,7 @@ void TagReplies::singleTagReply(const BusReply &reply)
     const int total = reply.dataLength();
     if (total <= 4)
         return;
-    ReaderReplyHost *host = m_services.host;
+    ReplyDataWindow *data = m_services.data;
     TagRecord &rec = m_state.tagRecord;
     const int count = byteCount(b(reply, 6));
     if (b(reply, 3) == TagTypeMifare) {
@@ -259,9 +260,9 @@ void TagReplies::singleTagReply(const BusReply &reply)
             return;
         const QString text =
             mox::formatTagNumber(TagTypeMifare, hexText(bytes(reply, 7, count)), false);
-        if (host) {
-            host->addSerialNumber(text, TagTypeMifare);
-            host->dataToList(text + QStringLiteral(" [Mifare]"));
+        if (data) {
+            data->addSerialNumber(text, TagTypeMifare);
+            data->dataToList(text + QStringLiteral(" [Mifare]"));
         }
         return;
     }
@@ -272,8 +273,8 @@ void TagReplies::singleTagReply(const BusReply &reply)
         rec.kinds = DataSerial;
         rec.tagType = 'M';
         rec.serialNumber = bytes(reply, 7, 5);
-        if (host)
-            host->showSerialNumber('M', hexText(rec.serialNumber), QString());
+        if (data)
+            data->showSerialNumber('M', hexText(rec.serialNumber), QString());
         break;
     case 'F':
         if (total < 9 || count == 0)
@@ -281,8 +282,8 @@ void TagReplies::singleTagReply(const BusReply &reply)
         rec.kinds = DataSerial;
         rec.tagType = 'F';
         rec.serialNumber = bytes(reply, 7, 3);
-        if (host)
-            host->showSerialNumber('F', hexText(rec.serialNumber), QString());
+        if (data)
+            data->showSerialNumber('F', hexText(rec.serialNumber), QString());
         break;
     case 'H':
         if (total < 14 || count == 0)
@@ -309,8 +310,8 @@ void TagReplies::securityStatusReply(const BusReply &reply)
     } else if (reply.dataLength() == 1) {
         const bool locked = reply.byte(0) != 0;
         const QString state = locked ? QStringLiteral("LOCKED") : QStringLiteral("UNLOCKED");
-        if (m_services.host)
-            m_services.host->dataToList(QStringLiteral("security status : ") + state);
+        if (m_services.data)
+            m_services.data->dataToList(QStringLiteral("security status : ") + state);
         if (line)
             line->showAck(QStringLiteral("security status received (") + code +
                               QStringLiteral(") ") + state,
@@ -344,6 +345,6 @@ void TagReplies::showTagNumberWithStatus(const BusReply &reply, int code, bool e
         suffix = m_settings.writeFailedText;
     else if (!error && code == 132)
         suffix = m_settings.writeSuccessText;
-    if (m_services.host)
-        m_services.host->showSerialNumber(tagType, hexText(bytes(reply, 3, n)), suffix);
+    if (m_services.data)
+        m_services.data->showSerialNumber(tagType, hexText(bytes(reply, 3, n)), suffix);
 }

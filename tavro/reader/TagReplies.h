@@ -4,7 +4,8 @@
 
 #include <QString>
 
-class ReaderReplyHost;
+class LaterWindows;
+class ReplyDataWindow;
 class ReaderStatusLine;
 struct BusReply;
 struct ReaderState;
@@ -18,8 +19,10 @@ class TagReplies : public ReaderTagReplies
 public:
     struct Services
     {
-        ReaderReplyHost *host = nullptr;
+        ReplyDataWindow *data = nullptr;
         ReaderStatusLine *statusLine = nullptr;
+        // The power-sweep test and the EPC decoding.
+        LaterWindows *later = nullptr;
     };
 
     // Record data types.

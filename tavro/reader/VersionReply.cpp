@@ -1,15 +1,18 @@
 #include "VersionReply.h"
 #include "AnsiCodec.h"
 
+#include "BusDeviceReplies.h"
 #include "BusReply.h"
 #include "CancelState.h"
 #include "KelvoComm.h"
 #include "MimicTable.h"
+#include "ReaderConfigWindow.h"
 #include "ReaderReplyHost.h"
 #include "ReaderState.h"
 #include "ReaderStatusLine.h"
 #include "ReplySettings.h"
 #include "SendWait.h"
+#include "UhfConfigReplies.h"
 #include "modDevProps.h"
 #include "modReaderName.h"
 
@@ -114,15 +117,17 @@ void VersionReply::versionanzeigenKELVO(const BusReply &reply, bool bootLoader)
         line.prepend(QStringLiteral("BOOTLOADER!"));
 
     ReaderReplyHost *host = m_services.host;
-    if (host && host->pollingRunActive()) {
-        host->setVersionLabel(line);
+    BusDeviceReplies *devices = m_services.devices;
+    if (devices && devices->pollingRunActive()) {
+        if (host)
+            host->setVersionLabel(line);
         showAck(bootLoader);
-        host->pollingShowVersion(id.deviceType, id.deviceSubType, id.serialNumberHex,
-                                 id.serialNumberDec.right(SerialDigits), line);
+        devices->pollingShowVersion(id.deviceType, id.deviceSubType, id.serialNumberHex,
+                                    id.serialNumberDec.right(SerialDigits), line);
         return;
     }
-    if (host && host->quickSearchActive()) {
-        host->quickSearchAddDevice(id.deviceType, id.deviceSubType, reply.source(), line);
+    if (devices && devices->quickSearchActive()) {
+        devices->quickSearchAddDevice(id.deviceType, id.deviceSubType, reply.source(), line);
         return;
     }
     showVersionLine(line, bootLoader);
@@ -182,17 +187,22 @@ void VersionReply::versionsAnzeige(const QString &line)
     if (id.deviceType == modDevProps::TypeConcentrator)
         host->setConcentratorFirmware(id.firmwareVersion);
     if (!id.isReaderType2026()) {
-        if (uhf)
-            host->setUhfConfigDevice(id.deviceType, id.firmwareVersion);
-        else
+        if (uhf) {
+            if (m_services.uhf)
+                m_services.uhf->setUhfConfigDevice(id.deviceType, id.firmwareVersion);
+        } else {
             host->readerStatusWindowOptionOff();
+        }
         host->unloadWindow(ReaderReplyHost::Window::NoiseMonitor);
     }
     host->applyReaderStatusWindow();
-    host->readerSettingsShowFilter(false);
+    ReaderConfigWindow *config = m_services.readerConfig;
+    if (config)
+        config->readerSettingsShowFilter(false);
     const QString caption = host->versionLabel();
     if (caption != m_lastCaption) {
-        host->readerSettingsMakeInvalid();
+        if (config)
+            config->readerSettingsMakeInvalid();
         m_lastCaption = caption;
     }
     if (uhf || id.deviceType == modDevProps::TypeSpectrum)

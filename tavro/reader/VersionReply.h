@@ -6,9 +6,12 @@
 struct CancelState;
 class KelvoComm;
 class MimicTable;
+class BusDeviceReplies;
+class ReaderConfigWindow;
 class ReaderReplyHost;
 class ReaderStatusLine;
 class SendWait;
+class UhfConfigReplies;
 struct BusReply;
 struct ReaderState;
 struct ReplySettings;
@@ -29,6 +32,12 @@ public:
         SendWait *wait = nullptr;
         KelvoComm *dc = nullptr;
         CancelState *cancel = nullptr;
+        // The detection run and quick detection that hear the version.
+        BusDeviceReplies *devices = nullptr;
+        // The reader settings window and the UHF register image, told the
+        // device type.
+        ReaderConfigWindow *readerConfig = nullptr;
+        UhfConfigReplies *uhf = nullptr;
     };
 
     // The region request: parameter block 0x8F, region 0x41.

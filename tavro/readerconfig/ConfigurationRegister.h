@@ -20,6 +20,9 @@ public:
     static constexpr int ProgDataStart = 16;
     static constexpr int ProgDataSize = 72;
     static constexpr int LongRangeStart = 96;
+    // "SNR": ASCII block data carry the tag's serial number in front.
+    static constexpr int SnrByte = 2;
+    static constexpr int SnrBit = 0;
 
     quint8 at(int index) const { return index >= 0 && index < Size ? m_bytes[size_t(index)] : 0; }
     void set(int index, quint8 value)
@@ -28,6 +31,7 @@ public:
             m_bytes[size_t(index)] = value;
     }
     bool bit(int index, int bitNo) const { return (at(index) >> bitNo) & 1; }
+    bool snr() const { return bit(SnrByte, SnrBit); }
     void setBit(int index, int bitNo, bool on)
     {
         const quint8 mask = quint8(1u << bitNo);

@@ -87,6 +87,12 @@ void ReaderConfiguration::unloadWindow()
         m_services.view->unload();
 }
 
+void ReaderConfiguration::showReaderSettingsWindow()
+{
+    if (m_services.view)
+        m_services.view->showAndRaise();
+}
+
 void ReaderConfiguration::showKonfigurationsRegister()
 {
     m_loading = true;

@@ -2,6 +2,7 @@
 
 #include "ConfigFile.h"
 #include "ConfigurationRegister.h"
+#include "ReaderConfigWindow.h"
 #include "ReaderSettingsModel.h"
 
 #include <QByteArrayView>
@@ -15,9 +16,9 @@ class ReaderSettingsView;
 
 // The HF/LF reader configuration as the program holds it: the one register,
 // the settings window's state, and the commands GET, SET, RESET, load and
-// save. The configuration replies reach it through the reply wiring; the
-// window (when there is one) only mirrors its state.
-class ReaderConfiguration
+// save. The configuration and version replies reach it as their
+// ReaderConfigWindow; the window (when there is one) only mirrors its state.
+class ReaderConfiguration : public ReaderConfigWindow
 {
 public:
     static constexpr char Caption[] = "reader configuration";
@@ -68,6 +69,15 @@ public:
     // An operator edit of a control that runs the checks.
     void checkSettings(bool markModified);
     void makeInvalid();
+
+    // ---- What the replies ask (ReaderConfigWindow) ------------------------
+    bool configSnrOption() const override { return m_register.snr(); }
+    void showReaderSettingsWindow() override;
+    void readerSettingsShowFilter(bool markModified) override { anzeigeFilter(markModified); }
+    void readerSettingsMakeInvalid() override { makeInvalid(); }
+    void showReaderConfigFromBytes(const QByteArray &data) override { showFromBytes(data); }
+    void showReaderConfigFromHexText(const QString &text) override { showFromHexText(text); }
+    void unloadReaderSettings() override { unloadWindow(); }
 
     // GET: hide the window (unless pinned) and ask the reader for its
     // configuration.

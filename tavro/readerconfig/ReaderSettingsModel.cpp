@@ -159,7 +159,7 @@ void ReaderSettingsModel::show(const ConfigurationRegister &r)
     c.antiCollision = r.bit(2, 1);
     c.singleShot = r.bit(1, 5);
     c.preload = r.bit(1, 6);
-    c.snr = r.bit(2, 0);
+    c.snr = r.snr();
     c.bcc = r.bit(2, 2);
     c.reportMode = r.bit(1, 3);
     setBlockSize8(r.bit(2, 5));

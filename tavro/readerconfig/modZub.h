@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CZub.h"
+#include "UhfConfigReplies.h"
 #include "ZubSettingsView.h"
 
 #include <QByteArrayView>
@@ -13,7 +14,7 @@ struct ReaderIdentity;
 // The UHF reader family's configuration as the program holds it: the one
 // register image (`zub`), fed by the configuration replies and the version
 // handling, sent by SET, shown in the UHF reader configuration window.
-class modZub
+class modZub : public UhfConfigReplies
 {
 public:
     // The parameter files of the UHF reader family.
@@ -35,16 +36,16 @@ public:
 
     // The configuration reply (area 2), the data after the area byte: true
     // when it held the whole image of the current layout.
-    bool zubConfigReceived(QByteArrayView bytes)
+    bool zubConfigReceived(const QByteArray &bytes) override
     {
         return m_zub.bufToKonfigurationsRegister(bytes);
     }
     // After a whole image arrived: the window loads it and comes to the
     // front.
-    void showZubSettings();
+    void showZubSettings() override;
     // The version handling names the UHF reader it found.
-    void setUhfConfigDevice(qint32 deviceType, qint32 firmwareVersion);
-    bool configurationEnable() const { return m_zub.configurationEnable(); }
+    void setUhfConfigDevice(qint32 deviceType, qint32 firmwareVersion) override;
+    bool configurationEnable() const override { return m_zub.configurationEnable(); }
     // SET: bus command 9 with 02 38 and the current image as it stands.
     bool sendZubConfiguration();
 

@@ -47,6 +47,12 @@ public:
 
     void dataToList(const QString &text, qint16 compareLength = 0);
     void showSerialNumber(int tagType, const QString &serial, const QString &suffix);
+    // A serial number read: to the main window's list of serial numbers.
+    void addSerialNumber(const QString &serial, int tagType)
+    {
+        if (m_services.addSerialNumber)
+            m_services.addSerialNumber(serial, tagType);
+    }
     // ":" + source address in two hexadecimal digits + ": > ".
     QString formatReaderAddressDisplay() const;
     // The chip family of an HF serial number by its first four characters.

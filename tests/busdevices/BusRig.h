@@ -28,26 +28,6 @@ public:
     }
 };
 
-// The main window's reply host with the bus devices' hand-overs.
-class RigReplyHost : public FakeReplyHost
-{
-public:
-    BusDevices *devices = nullptr;
-    bool pollingRunActive() const override { return devices->pollingRunActive(); }
-    bool quickSearchActive() const override { return devices->quickSearchActive(); }
-    void pollingShowVersion(qint32 type, qint32 sub, const QString &hex, const QString &dec5,
-                            const QString &line) override
-    {
-        devices->pollingShowVersion(type, sub, hex, dec5, line);
-    }
-    void quickSearchAddDevice(qint32 type, qint32 sub, int src, const QString &line) override
-    {
-        devices->quickSearchAddDevice(type, sub, src, line);
-    }
-    bool busPollingRunning() const override { return devices->busPollingRunning(); }
-    void retriggerPolling() override { devices->retriggerPolling(); }
-};
-
 struct RecordingBusy : BusyView
 {
     QStringList calls;
@@ -74,10 +54,14 @@ struct BusRig
         c.cancel = &cancel;
         c.ini = ini;
         commands.setServices(c);
-        host.devices = &devices;
-        version.setServices(
-            {.host = &host, .statusLine = &desk, .mimic = &mimic, .dc = &dc, .cancel = &cancel});
-        dispatcher.setServices({.host = &host, .statusLine = &desk, .version = &version});
+        version.setServices({.host = &host,
+                             .statusLine = &desk,
+                             .mimic = &mimic,
+                             .dc = &dc,
+                             .cancel = &cancel,
+                             .devices = &devices});
+        dispatcher.setServices(
+            {.host = &host, .statusLine = &desk, .version = &version, .devices = &devices});
         dispatcher.attach(dc);
         BusDevices::Services d;
         d.cancel = &cancel;
@@ -108,7 +92,7 @@ struct BusRig
     ReaderCommands commands{sender};
     ReplySettings settings;
     MimicTable mimic;
-    RigReplyHost host;
+    FakeReplyHost host;
     VersionReply version{state, settings};
     BusReplyDispatcher dispatcher{state, replyClock, settings};
     RecordingBusy busy;

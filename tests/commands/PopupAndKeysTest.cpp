@@ -350,7 +350,11 @@ TEST(CommandTableTest, UnknownCommandsAreUnavailableAndThrowingOnesAreTraced)
     QStringList traces;
     table.setTrace([&](const QString &line) { traces << line; });
     EXPECT_FALSE(table.available("mnuread"));
+    // Running a name nobody registered is no silent no-op: it is traced.
     EXPECT_FALSE(table.run("mnuread"));
+    ASSERT_EQ(traces.size(), 1);
+    EXPECT_TRUE(traces[0].contains("mnuread")) << traces[0].toStdString();
+    traces.clear();
     int runs = 0;
     table.add("mnuVersion", [&] { ++runs; });
     EXPECT_TRUE(table.run("mnuVersion"));

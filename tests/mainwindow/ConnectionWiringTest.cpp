@@ -4,6 +4,7 @@
 #include "Simulator.h"
 #include "StartFakes.h"
 #include "StartSequence.h"
+#include "StartSteps.h"
 #include "TavroApp.h"
 #include "TestSupport.h"
 #include "WaitUntil.h"
@@ -58,9 +59,9 @@ struct WiredStart
     QStringList boxes;
     TavroApp app;
     FakeView view{log};
-    StartHooks hooks;
+    StartSteps steps;
     MainConnectionStart connection{app};
-    StartSequence sequence{app, view, connection, hooks};
+    StartSequence sequence{app, view, connection, steps};
 };
 
 bool simReceived(Simulator &sim, const QByteArray &frame)

@@ -40,9 +40,11 @@ inline DeviceConfig readerWithTags(quint16 type, int tags)
 class JoinRig : public ProgramRig
 {
 public:
+    // `clock`: the time source of the program's waits (none: the steady
+    // clock).
     JoinRig(const DeviceConfig &reader, const QString &iniText, const QString &scratch,
-            LinkKind kind = LinkKind::TcpServer)
-        : ProgramRig(reader, kind, iniText, scratch)
+            LinkKind kind = LinkKind::TcpServer, const WaitClock *clock = nullptr)
+        : ProgramRig(reader, kind, iniText, scratch, clock)
     {
         start();
         EXPECT_TRUE(waitFor([this] { return app->connection.state.connectionOpen; }))

@@ -42,9 +42,9 @@ protected:
                      return MsgBox::Ok;
                  }};
     FakeConnection connection{log, app.iniFile};
-    FakeHooks hooks{log};
+    StartSteps steps = fakeSteps(log, app.settings);
     MDIForm1 window{app};
-    StartSequence sequence{app, window, connection, hooks};
+    StartSequence sequence{app, window, connection, steps};
 };
 
 TEST_F(MDIForm1Test, StartsWithItsAreaMenusAndStatusBar)

@@ -9,6 +9,10 @@
 #include "MainMenuBar.h"
 #include "MainToolbar.h"
 #include "StartSequence.h"
+#include "StartSteps.h"
+#include "SteppingClock.h"
+#include "WindowRegistry.h"
+#include "frmPutTagsIntoAbox.h"
 #include "frmReaderOptions.h"
 
 #include <gtest/gtest.h>
@@ -118,12 +122,108 @@ TEST(ProgramJoins, AMonitorShownFromTheViewMenuCollectsAtOnce)
 
 TEST(ProgramJoins, FrameWhileTheReplyHandlerRunsIsHeldBack)
 {
-    JoinRig rig(readerWithTags(0x2026, 0), QString(), QStringLiteral("joins hold"));
-    // The main bus control asks the program whether its handler runs.
-    rig.app->readerState.replyActivity.handlerBusy = true;
-    EXPECT_TRUE(rig.app->replyFlags.msgReceivedBusy());
-    rig.app->readerState.replyActivity.handlerBusy = false;
-    EXPECT_FALSE(rig.app->replyFlags.msgReceivedBusy());
+    // The program's waits run on a clock the test reads: the bus control's
+    // hold is measured on it.
+    SteppingClock clock(1);
+    JoinRig rig(readerWithTags(0x2026, 0), QString(), QStringLiteral("joins hold"),
+                LinkKind::TcpServer, &clock);
+    KelvoComm &dc = rig.app->connection.dc();
+    qint64 lastByteAt = -1;
+    QList<qint64> delays; // last byte of a reply to its delivery, per reply
+    QByteArray replyBytes;
+    QObject::connect(&dc, &KelvoComm::ByteReceived,
+                     [&](quint8, bool) { lastByteAt = clock.peek(); });
+    QObject::connect(&dc, &KelvoComm::transportBytesReceived,
+                     [&](const QByteArray &bytes) { replyBytes += bytes; });
+    // Connected after the program's handler: the clock when the control
+    // handed the reply over, give or take the few steps of the handling.
+    QObject::connect(&dc, &KelvoComm::MessageReceived,
+                     [&](int) { delays << clock.peek() - lastByteAt; });
+
+    // A version reply outside any handler is delivered at once.
+    rig.app->commandSender.sendBusCommand(2, {});
+    ASSERT_TRUE(rig.waitFor([&] { return delays.size() == 1; }));
+    EXPECT_LT(delays.at(0), 100);
+    const QByteArray oneReply = replyBytes;
+    ASSERT_FALSE(oneReply.isEmpty());
+
+    // While the program handles the next version reply (its broadcast
+    // "version shown"), the same reply arrives again and completes: the
+    // control holds it back 100 ms before it delivers it.
+    bool handlerBusy = false;
+    bool arrived = false;
+    QObject::connect(&rig.app->broadcaster, &CSender::broadcast, [&](qint16 code) {
+        if (code != CSender::VersionShown || arrived)
+            return;
+        arrived = true;
+        handlerBusy = rig.app->readerState.replyActivity.handlerBusy;
+        dc.receiveBytes(oneReply);
+    });
+    rig.app->commandSender.sendBusCommand(2, {});
+    ASSERT_TRUE(rig.waitFor([&] { return delays.size() == 3; }));
+    EXPECT_TRUE(handlerBusy);
+    // The inner reply, delivered inside the outer handler, waited.
+    EXPECT_GE(delays.at(1), 100) << delays.at(1);
+}
+
+TEST(ProgramJoins, AsciiBlockDataSplitOffTheSerialNumberWithTheRegistersSnrOption)
+{
+    DeviceConfig d = readerWithTags(0x2026, 1);
+    d.tags[0].memory = QByteArrayLiteral("TAVR");
+    d.hfBlock = QByteArray(103, '\0');
+    d.hfBlock[2] = 0x01; // SNR
+    // The reader numbers its data replies: they are shown in display form.
+    d.asciiExtraCharacter = true;
+    JoinRig rig(d, QStringLiteral("[Options]\nKelvo=0\nShowAscii=-1\n"),
+                QStringLiteral("joins snr"), LinkKind::Pty);
+    ASSERT_FALSE(rig.app->connection.state.busMode);
+    // The reader's register reaches the program with its configuration.
+    rig.app->readerCommands.readConfiguration();
+    ASSERT_TRUE(
+        rig.waitFor([&] { return rig.app->readerConfiguration.configurationRegister().snr(); }));
+
+    const int before = rig.app->views.data.count();
+    rig.app->commandSender.sendAsciiCommand(QStringLiteral("L00"));
+    ASSERT_TRUE(rig.waitFor([&] { return rig.app->views.data.count() > before; }));
+    const QString line = rig.app->views.data.lineText(before);
+    EXPECT_TRUE(line.contains(QStringLiteral("E0040100AABBCC01-TAVR"))) << line.toStdString();
+}
+
+TEST(ProgramJoins, EveryStartStepIsTakenExceptThoseOfLaterParts)
+{
+    JoinRig rig(readerWithTags(0x2026, 0), QString(), QStringLiteral("joins steps"));
+    // A subsystem that drops out of the assembly leaves its steps idle.
+    EXPECT_EQ(rig.program->steps().idleSteps(),
+              (QStringList{"createConcentrator", "createTagCaptureTable",
+                           "clearDialogSerialSelection", "loadKillTagSettings"}));
+}
+
+TEST(ProgramJoins, SingleWindowsAreOneEachAndTheVersionReplyUnloadsWhatDoesNotFit)
+{
+    JoinRig rig(readerWithTags(0x2072, 0), QString(), QStringLiteral("joins windows"));
+    WindowRegistry &windows = rig.app->windowRegistry;
+    auto captureWindows = [] {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            n += qobject_cast<frmPutTagsIntoAbox *>(w) ? 1 : 0;
+        return n;
+    };
+    // The menu item and the registry bring up the one capture window.
+    rig.action("mnuPutTagsIntoAbox")->trigger();
+    ASSERT_TRUE(windows.show(QStringLiteral("frmPutTagsIntoAbox")));
+    EXPECT_EQ(captureWindows(), 1);
+    EXPECT_TRUE(windows.openWindows().contains(QStringLiteral("frmPutTagsIntoAbox")));
+    windows.unload(QStringLiteral("frmPutTagsIntoAbox"));
+    EXPECT_FALSE(windows.isOpen(QStringLiteral("frmPutTagsIntoAbox")));
+
+    // A version of a reader other than 0x2026 unloads the noise monitor.
+    ASSERT_TRUE(windows.show(QStringLiteral("frmNoiseMonitor")));
+    ASSERT_TRUE(windows.isOpen(QStringLiteral("frmNoiseMonitor")));
+    rig.app->commandSender.sendBusCommand(2, {});
+    EXPECT_TRUE(rig.waitFor([&] { return !windows.isOpen(QStringLiteral("frmNoiseMonitor")); }));
+    // Windows of later parts are known, none of them open.
+    for (const QString &name : WindowRegistry::notYetBuilt())
+        EXPECT_FALSE(windows.isOpen(name)) << name.toStdString();
 }
 
 TEST(ProgramJoins, VersionLabelDoubleClickInAsciiModeOpensTheReaderOptions)

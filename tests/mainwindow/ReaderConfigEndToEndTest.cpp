@@ -9,7 +9,6 @@
 #include "ReaderConfiguration.h"
 #include "ScopedEnv.h"
 #include "Simulator.h"
-#include "StartHooks.h"
 #include "StartSequence.h"
 #include "TavroApp.h"
 #include "TestSupport.h"

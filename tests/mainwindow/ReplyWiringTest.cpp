@@ -11,7 +11,6 @@
 #include "ProgramRig.h"
 #include "ScopedEnv.h"
 #include "Simulator.h"
-#include "StartHooks.h"
 #include "StartSequence.h"
 #include "TavroApp.h"
 #include "TestSupport.h"
@@ -35,30 +34,6 @@
 namespace {
 
 using namespace kelvosim;
-
-// The reader's configuration register as the configuration window would
-// take it.
-class RecordingConfig : public ConfigReplyHost
-{
-public:
-    QStringList calls;
-    bool readerStatusWindowOption() const override { return false; }
-    bool readerTestOpen() const override { return false; }
-    bool hfDiagnosisOpen() const override { return false; }
-    void hfDiagnosisMeasurement(const QByteArray &) override {}
-    void showFreeChannels(const QString &) override {}
-    void setMaxPendingMessages(int) override {}
-    bool zubConfigReceived(const QByteArray &) override { return false; }
-    void showZubSettings() override {}
-    void showZubPowerTable(const QByteArray &) override {}
-    void hobConfigReceived(const QByteArray &, int) override {}
-    void showReaderConfigFromBytes(const QByteArray &d) override
-    {
-        calls << "bytes " + d.toHex().toUpper();
-    }
-    void showReaderConfigFromHexText(const QString &text) override { calls << "hex " + text; }
-    void unloadReaderSettings() override { calls << "unload"; }
-};
 
 DeviceConfig reader(quint16 type)
 {
@@ -100,10 +75,11 @@ TEST(ReplyWiring, StartShowsTheVersionLineInTheStatusBar)
     EXPECT_EQ(view->geometry().bottom() + 1, p.window->lblVersion()->mapToGlobal(QPoint(0, 0)).y());
     EXPECT_EQ(view->x(), p.window->lblVersion()->mapToGlobal(QPoint(0, 0)).x());
 
-    // An inventory reaches the data window's interface.
+    // An inventory reaches the data window.
     p.app->readerCommands.requestInventory();
-    ASSERT_TRUE(p.waitFor([&] { return !p.app->replyWiring.dataLines().isEmpty(); }));
-    EXPECT_EQ(p.app->replyWiring.dataLines(), QStringList{"E004010203040506"});
+    ASSERT_TRUE(p.waitFor([&] { return p.app->views.data.count() > 0; }));
+    EXPECT_TRUE(p.app->views.data.lineText(0).startsWith("E004010203040506"))
+        << p.app->views.data.lineText(0).toStdString();
     EXPECT_TRUE(p.boxes.isEmpty()) << p.boxes.join('\n').toStdString();
 }
 
@@ -215,17 +191,13 @@ TEST(ReplyWiring, AsciiModeOverAPseudoTerminal)
     EXPECT_EQ(p.app->readerStatusPanel.power.text,
               QLocale::system().toString(status.power / 10.0) + "W");
 
-    // "GFF00" hands the configuration register to its window's interface.
-    RecordingConfig config;
-    ConfigReplies::Services services;
-    services.config = &config;
-    services.host = &p.app->replyWiring;
-    services.statusLine = &p.app->replyWiring;
-    p.app->configReplies.setServices(services);
+    // "GFF00" fills the reader configuration's register with the reader's.
+    const QByteArray readerRegister = p.sim->device(0)->hfBlock();
+    ASSERT_NE(p.app->readerConfiguration.configurationRegister().bytes(), readerRegister);
     p.app->readerCommands.readConfiguration();
-    ASSERT_TRUE(p.waitFor([&] { return !config.calls.isEmpty(); }));
-    ASSERT_TRUE(config.calls.first().startsWith("hex ")) << config.calls.first().toStdString();
-    EXPECT_EQ(config.calls.first().size(), 4 + 103 * 2);
+    ASSERT_TRUE(p.waitFor([&] {
+        return p.app->readerConfiguration.configurationRegister().bytes() == readerRegister;
+    }));
     EXPECT_EQ(p.app->replyWiring.statusText(), "configuration received");
     EXPECT_TRUE(p.boxes.isEmpty()) << p.boxes.join('\n').toStdString();
 }

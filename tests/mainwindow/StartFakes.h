@@ -1,9 +1,10 @@
 #pragma once
 
 #include "CIniFile.h"
+#include "MainSettings.h"
 #include "MainWindowView.h"
 #include "StartConnection.h"
-#include "StartHooks.h"
+#include "StartSteps.h"
 #include "modTcpSettings.h"
 
 #include <QStringList>
@@ -92,32 +93,22 @@ private:
     modTcpSettings m_tcp;
 };
 
-class FakeHooks : public StartHooks
+// The later subsystems' part of the start: every step logs its name (the
+// user buttons with their count).
+inline StartSteps fakeSteps(QStringList &log, const MainSettings &settings)
 {
-public:
-    explicit FakeHooks(QStringList &log)
-        : m_log(log)
-    {}
-
-    void loadUserCommandList() override { m_log << "loadUserCommandList"; }
-    void createUserButtons(qint16 count) override
-    {
-        m_log << QStringLiteral("createUserButtons %1").arg(count);
-    }
-    void showDataWindow() override { m_log << "showDataWindow"; }
-    void showToolWindows(const MainSettings &) override { m_log << "showToolWindows"; }
-    void showBigCounter(bool) override { m_log << "showBigCounter"; }
-    void showHttpWindow() override { m_log << "showHttpWindow"; }
-    void applyAutoLog() override { m_log << "applyAutoLog"; }
-    void reloadToolbarChoices() override { m_log << "reloadToolbarChoices"; }
-    void unloadHobSettings() override { m_log << "unloadHobSettings"; }
-    void httpServerOff() override { m_log << "httpServerOff"; }
-    void unloadToolWindows() override { m_log << "unloadToolWindows"; }
-    void saveUserCommandList() override { m_log << "saveUserCommandList"; }
-
-private:
-    QStringList &m_log;
-};
+    StartSteps steps;
+    for (const StartStep step :
+         {StartStep::LoadUserCommandList, StartStep::ShowDataWindow, StartStep::ShowToolWindows,
+          StartStep::ShowBigCounter, StartStep::ShowHttpWindow, StartStep::ApplyAutoLog,
+          StartStep::ReloadToolbarChoices, StartStep::UnloadHobSettings, StartStep::HttpServerOff,
+          StartStep::UnloadToolWindows, StartStep::SaveUserCommandList})
+        steps.add(step, [&log, step] { log << StartSteps::name(step); });
+    steps.add(StartStep::CreateUserButtons, [&log, &settings] {
+        log << QStringLiteral("createUserButtons %1").arg(settings.numUserButtons - 1);
+    });
+    return steps;
+}
 
 class FakeView : public MainWindowView
 {

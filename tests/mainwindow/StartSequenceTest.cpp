@@ -33,14 +33,15 @@ protected:
             f.write(iniText);
         }
         connection = std::make_unique<FakeConnection>(log, app->iniFile);
-        sequence = std::make_unique<StartSequence>(*app, view, *connection, hooks);
+        steps = fakeSteps(log, app->settings);
+        sequence = std::make_unique<StartSequence>(*app, view, *connection, steps);
         sequence->readStartSwitches();
     }
 
     QStringList log;
     QStringList boxes;
     FakeView view{log};
-    FakeHooks hooks{log};
+    StartSteps steps;
     std::unique_ptr<TavroApp> app;
     std::unique_ptr<FakeConnection> connection;
     std::unique_ptr<StartSequence> sequence;
@@ -210,7 +211,7 @@ TEST_F(StartSequenceTest, CaptionCarriesTheVersion)
     EXPECT_EQ(sequence->captionFor(QString()), QStringLiteral("Tavro 1.00.0000"));
     EXPECT_EQ(sequence->captionFor(QStringLiteral("bridge")), QStringLiteral("bridge"));
     TavroApp other(CommandLine(), QStringLiteral("4.5.0.12"));
-    StartSequence s(other, view, *connection, hooks);
+    StartSequence s(other, view, *connection, steps);
     EXPECT_EQ(s.captionFor(QString()), QStringLiteral("Tavro 4.05.0012"));
 }
 

@@ -72,7 +72,7 @@ TEST(UhfConfigEndToEnd, GetFillsTheImageAndSetSendsItAtEachLayout)
         EXPECT_EQ(zub.DeviceType(), kUhfReader);
         EXPECT_EQ(zub.FirmwareVersion(), c.firmware);
         EXPECT_EQ(zub.length(), c.length);
-        EXPECT_TRUE(p.app->replyWiring.configurationEnable());
+        EXPECT_TRUE(p.app->uhfConfiguration.configurationEnable());
 
         // GET: 9 [02 41], and the reply fills the image.
         p.app->readerCommands.readConfiguration();
@@ -105,7 +105,7 @@ TEST(UhfConfigEndToEnd, NewerFirmwareIsNotConfiguredHere)
     ASSERT_TRUE(p.started);
     p.start();
     ASSERT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == kUhfReader; }));
-    EXPECT_FALSE(p.app->replyWiring.configurationEnable());
+    EXPECT_FALSE(p.app->uhfConfiguration.configurationEnable());
     EXPECT_EQ(p.app->uhfConfiguration.zub().length(), CZub::LongLength);
     // GET asks for the version and then leaves the reader to the
     // configuration program, here with its "not found" message (closed

@@ -202,12 +202,10 @@ TEST(BusReplyDispatcher, EventsOfTheControlReachTheirHandlers)
     ReplyRig r;
     r.dispatcher.crcError();
     r.dispatcher.showBusError(KelvoComm::ErrFraming, " (aux port)");
-    r.dispatcher.portStatusChanged();
     EXPECT_EQ(r.rig.desk.calls.filter("show"), QStringList{"showError 'crc error' 14"});
     EXPECT_EQ(
         r.host.only("busError"),
         QStringList{"busError " + KelvoComm::errorText(KelvoComm::ErrFraming) + " (aux port)"});
-    EXPECT_EQ(r.host.only("closedByRemote").size(), 1);
 }
 
 TEST(ReaderErrors, TextsAndSounds)

@@ -4,13 +4,18 @@
 #include "ConfigReplies.h"
 #include "ConfigReplyHost.h"
 #include "ReplyRig.h"
+#include "WindowsNotYetBuilt.h"
 #include "modDevProps.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class FakeConfig : public ConfigReplyHost
+class FakeConfig : public ConfigReplyHost,
+                   public BusDeviceReplies,
+                   public ReaderConfigWindow,
+                   public UhfConfigReplies,
+                   public WindowsNotYetBuilt
 {
 public:
     QStringList calls;
@@ -48,6 +53,21 @@ public:
         calls << QStringLiteral("configHex %1").arg(t.size());
     }
     void unloadReaderSettings() override { calls << "unloadReaderSettings"; }
+    // Roles the configuration replies do not reach.
+    bool busPollingRunning() const override { return false; }
+    void retriggerPolling() override {}
+    bool pollingRunActive() const override { return false; }
+    bool quickSearchActive() const override { return false; }
+    void pollingShowVersion(qint32, qint32, const QString &, const QString &,
+                            const QString &) override
+    {}
+    void quickSearchAddDevice(qint32, qint32, int, const QString &) override {}
+    bool configSnrOption() const override { return false; }
+    void showReaderSettingsWindow() override {}
+    void readerSettingsShowFilter(bool) override {}
+    void readerSettingsMakeInvalid() override {}
+    void setUhfConfigDevice(qint32, qint32) override {}
+    bool configurationEnable() const override { return false; }
 };
 
 struct ConfigRig
@@ -59,7 +79,12 @@ struct ConfigRig
                              .host = &r.host,
                              .statusLine = &r.rig.desk,
                              .showErrorCode = [this](int code) { errors << code; },
-                             .traceOn = true});
+                             .traceOn = true,
+                             .data = &r.host,
+                             .devices = &config,
+                             .readerConfig = &config,
+                             .uhf = &config,
+                             .later = &config});
     }
     QStringList all() const
     {
@@ -178,7 +203,9 @@ TEST(ConfigReplies, AsciiGReplyThroughTheAssembler)
                            .replyHost = &g.r.host,
                            .statusLine = &g.r.rig.desk,
                            .parsers = &g.replies,
-                           .version = &g.r.version});
+                           .version = &g.r.version,
+                           .data = &g.r.host,
+                           .readerConfig = &g.r.host});
     g.r.ascii.assembleAsciiFrame("\x02GFF00\r\n");
     EXPECT_EQ(g.config.calls, QStringList{"unloadReaderSettings"});
 }

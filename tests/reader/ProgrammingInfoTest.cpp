@@ -45,7 +45,10 @@ struct ProgRig
                                   .statusLine = &r.rig.desk,
                                   .parsers = &set,
                                   .tags = &r.parsers,
-                                  .version = &r.version});
+                                  .version = &r.version,
+                                  .data = &r.host,
+                                  .devices = &r.host,
+                                  .later = &r.host});
         // The reader answers each request as `answers` says (no entry: no
         // answer), after the send, as an event.
         r.rig.onSend = [this] {

@@ -14,7 +14,9 @@
 #include "ReplyClockLabel.h"
 #include "SendWait.h"
 #include "SteppingClock.h"
+#include "UhfConfigReplies.h"
 #include "WaitUntil.h"
+#include "WindowsNotYetBuilt.h"
 
 #include <QByteArray>
 #include <QList>
@@ -28,6 +30,8 @@
 // call is written into one log, in order.
 class FakeDesk : public ReaderHost,
                  public ReaderWindows,
+                 public UhfConfigReplies,
+                 public WindowsNotYetBuilt,
                  public ReaderKeys,
                  public ReaderStatusLine,
                  public ReplyClockLabel,
@@ -82,12 +86,18 @@ public:
         calls << QStringLiteral("showConfigToolMissing");
         return configToolGoOn;
     }
-    bool configurationEnable() const override { return configEnable; }
-    void requestHobConfiguration() override { calls << QStringLiteral("requestHobConfiguration"); }
     void showBusyInfo(const QString &caption, const QString &status) override
     {
         calls << QStringLiteral("busy ") + caption + QStringLiteral(" | ") + status;
     }
+    void hideBusyInfo() override {}
+    void requestHobConfiguration() override { calls << QStringLiteral("requestHobConfiguration"); }
+
+    // UhfConfigReplies
+    void setUhfConfigDevice(qint32, qint32) override {}
+    bool zubConfigReceived(const QByteArray &) override { return false; }
+    void showZubSettings() override {}
+    bool configurationEnable() const override { return configEnable; }
 
     // ReaderKeys
     bool isKeyDown(int key) const override { return keysDown.contains(key); }
@@ -146,6 +156,8 @@ struct ReaderRig
         c.keys = &desk;
         c.cancel = &cancel;
         c.clock = &clock;
+        c.uhf = &desk;
+        c.later = &desk;
         commands.setServices(c);
         wait.setServices({.host = &desk, .windows = &desk, .clock = &clock});
         dc.setTxDST(0x3F);

@@ -1,14 +1,19 @@
 #pragma once
 
 #include "AsciiReplies.h"
+#include "BusDeviceReplies.h"
 #include "BusReply.h"
 #include "BusReplyDispatcher.h"
+#include "LaterWindows.h"
 #include "MimicTable.h"
+#include "ReaderConfigWindow.h"
 #include "ReaderReplyHost.h"
 #include "ReaderReplyParsers.h"
 #include "ReaderRig.h"
+#include "ReplyDataWindow.h"
 #include "ReplySettings.h"
 #include "TagReplies.h"
+#include "UhfConfigReplies.h"
 #include "VersionReply.h"
 
 #include <QRegularExpression>
@@ -16,8 +21,14 @@
 
 #include <functional>
 
-// The main window as the reply handlers see it: every call in one log.
-class FakeReplyHost : public ReaderReplyHost
+// The main window and the roles around it as the reply handlers see them:
+// every call in one log.
+class FakeReplyHost : public ReaderReplyHost,
+                      public ReplyDataWindow,
+                      public BusDeviceReplies,
+                      public ReaderConfigWindow,
+                      public UhfConfigReplies,
+                      public LaterWindows
 {
 public:
     QStringList calls;
@@ -38,7 +49,6 @@ public:
         calls << QStringLiteral("restartUserTimer %1").arg(ms);
     }
     void showBusErrorLine(const QString &line) override { calls << "busError " + line; }
-    void connectionClosedByRemote() override { calls << "closedByRemote"; }
     bool readerTestOpen() const override { return true; }
     void readerTestFinished() override { calls << "readerTestFinished"; }
     void showPlot(const QByteArray &data) override { calls << "plot " + data.toHex(' '); }
@@ -61,6 +71,26 @@ public:
     QString epc;
     int sweepReads = 0;
     bool snr = false;
+    void readerTestAddZubMessung() override { calls << "readerTestZub"; }
+    bool hfDiagnosisOpen() const override { return false; }
+    void hfDiagnosisMeasurement(const QByteArray &) override { calls << "hfDiagnosis"; }
+    void showZubPowerTable(const QByteArray &) override { calls << "powerTable"; }
+    bool sweepTestRunning() const override { return false; }
+    void sweepNewSweap(int) override { calls << "sweepStep"; }
+    void sweepStopTest(bool) override { calls << "sweepStop"; }
+    bool tagFinderRunning() const override { return false; }
+    void tagFinderPowerOff(int) override { calls << "finderOff"; }
+    void tagFinderPowerStep(int) override { calls << "finderStep"; }
+    void setMaxPendingMessages(int count) override
+    {
+        calls << QStringLiteral("maxPending %1").arg(count);
+    }
+    void showReaderConfigFromBytes(const QByteArray &) override { calls << "configBytes"; }
+    void showReaderConfigFromHexText(const QString &) override { calls << "configText"; }
+    void unloadReaderSettings() override { calls << "unloadReaderSettings"; }
+    bool zubConfigReceived(const QByteArray &) override { return false; }
+    void showZubSettings() override { calls << "zubSettings"; }
+    bool configurationEnable() const override { return false; }
     QString versionLabel() const override { return label; }
     void setVersionLabel(const QString &line) override
     {
@@ -169,18 +199,26 @@ struct ReplyRig
                              .mimic = &mimic,
                              .wait = &rig.wait,
                              .dc = &rig.dc,
-                             .cancel = &rig.cancel});
+                             .cancel = &rig.cancel,
+                             .devices = &host,
+                             .readerConfig = &host,
+                             .uhf = &host});
         dispatcher.setServices({.host = &host,
                                 .statusLine = &rig.desk,
                                 .parsers = &parsers,
                                 .tags = &parsers,
-                                .version = &version});
-        tags.setServices({.host = &host, .statusLine = &rig.desk});
+                                .version = &version,
+                                .data = &host,
+                                .devices = &host,
+                                .later = &host});
+        tags.setServices({.data = &host, .statusLine = &rig.desk, .later = &host});
         ascii.setServices({.host = &rig.desk,
                            .replyHost = &host,
                            .statusLine = &rig.desk,
                            .parsers = &parsers,
-                           .version = &version});
+                           .version = &version,
+                           .data = &host,
+                           .readerConfig = &host});
     }
 
     ReaderRig rig;
@@ -200,6 +238,9 @@ struct ReplyRig
                                 .statusLine = &rig.desk,
                                 .parsers = &parsers,
                                 .tags = &tags,
-                                .version = &version});
+                                .version = &version,
+                                .data = &host,
+                                .devices = &host,
+                                .later = &host});
     }
 };

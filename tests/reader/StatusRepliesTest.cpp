@@ -7,12 +7,13 @@
 #include "ReaderStatusPanel.h"
 #include "ReplyRig.h"
 #include "StatusReplyHost.h"
+#include "WindowsNotYetBuilt.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class FakeDiagnostics : public StatusReplyHost
+class FakeDiagnostics : public StatusReplyHost, public WindowsNotYetBuilt
 {
 public:
     QStringList calls;
@@ -60,18 +61,26 @@ struct StatusRig
     explicit StatusRig(qint32 type)
     {
         r.rig.state.identity.deviceType = type;
-        replies.setServices(
-            {.windows = &diagnostics, .host = &r.host, .statusLine = &r.rig.desk, .panel = &panel});
+        replies.setServices({.windows = &diagnostics,
+                             .data = &r.host,
+                             .statusLine = &r.rig.desk,
+                             .panel = &panel,
+                             .later = &diagnostics});
         r.dispatcher.setServices({.host = &r.host,
                                   .statusLine = &r.rig.desk,
                                   .parsers = &replies,
                                   .tags = &r.parsers,
-                                  .version = &r.version});
+                                  .version = &r.version,
+                                  .data = &r.host,
+                                  .devices = &r.host,
+                                  .later = &r.host});
         r.ascii.setServices({.host = &r.rig.desk,
                              .replyHost = &r.host,
                              .statusLine = &r.rig.desk,
                              .parsers = &replies,
-                             .version = &r.version});
+                             .version = &r.version,
+                             .data = &r.host,
+                             .readerConfig = &r.host});
     }
     QStringList all() const
     {

@@ -130,6 +130,10 @@ const QByteArray InvalidParameter = "E02";
 const QByteArray NoRead(1, char(0x18)); // CAN
 // Serial numbers in ASCII replies are 16 hexadecimal digits.
 constexpr int AsciiSerialBytes = 8;
+// The register's "SNR" option: read data carry the tag's serial number in
+// front.
+constexpr int SnrByte = 2;
+constexpr quint8 SnrBit = 0x01;
 
 QByteArray hexText(const QByteArray &bytes)
 {
@@ -547,7 +551,10 @@ std::optional<QByteArray> asciiReadBlock(SimDevice &device, const QByteArray &te
     if (b >= t.config.blockCount)
         return InvalidParameter;
     const int size = t.config.blockSize;
+    const QByteArray &reg = device.hfBlock();
+    const bool snr = reg.size() > SnrByte && (quint8(reg.at(SnrByte)) & SnrBit);
     return QByteArray(device.config().asciiExtraCharacter ? "1" : "L") + hexText(*block) +
+           (snr ? asciiSerial(t.uid) : QByteArray()) +
            hexText(t.memory.mid(qsizetype(b) * size, size));
 }
 

@@ -86,8 +86,11 @@ protected:
                                   .statusLine = &r.rig.desk,
                                   .parsers = &r.parsers,
                                   .tags = &r.tags,
-                                  .version = &r.version});
-        r.tags.setServices({.host = &host, .statusLine = &r.rig.desk});
+                                  .version = &r.version,
+                                  .data = &host,
+                                  .devices = &host,
+                                  .later = &host});
+        r.tags.setServices({.data = &host, .statusLine = &r.rig.desk, .later = &host});
         r.rig.wait.setServices({.host = &r.rig.desk, .windows = &r.rig.desk});
 
         views.monitor.attachBus(r.rig.dc);

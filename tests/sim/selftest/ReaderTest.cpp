@@ -501,17 +501,19 @@ TEST_F(ReaderTest, AsciiConfigurationAndInventoryWithAndWithoutBcc)
     const QByteArray inventory = "@004E004010012345678"
                                  "@004E00401009ABCDEF0"
                                  "@003E007000011223344";
-    const std::pair<const char *, QByteArray> cases[] = {{"GFF00", g00},
-                                                         {"I", inventory},
-                                                         {"+", "Q2"},
-                                                         {"F1", "Q2"},
-                                                         {"A000", "Q2"},
-                                                         {"L03", "L030D0E0F10"},
-                                                         {"L@0", "@0E004010012345678"},
-                                                         {"D", "D00001464"
-                                                               "1F001000200030"},
-                                                         {"GFF01", "E02"},
-                                                         {"X", "E01"}};
+    const std::pair<const char *, QByteArray> cases[] = {
+        {"GFF00", g00},
+        {"I", inventory},
+        {"+", "Q2"},
+        {"F1", "Q2"},
+        {"A000", "Q2"},
+        // The default register has SNR set: the serial number comes first.
+        {"L03", "L03E0040100123456780D0E0F10"},
+        {"L@0", "@0E004010012345678"},
+        {"D", "D00001464"
+              "1F001000200030"},
+        {"GFF01", "E02"},
+        {"X", "E01"}};
     for (bool bcc : {false, true}) {
         for (const auto &[command, reply] : cases) {
             m_s.client->clear();
@@ -523,8 +525,9 @@ TEST_F(ReaderTest, AsciiConfigurationAndInventoryWithAndWithoutBcc)
     }
     // The forms with the extra character.
     sim().device(QStringLiteral("reader"))->config().asciiExtraCharacter = true;
-    const std::pair<const char *, QByteArray> extra[] = {
-        {"GFF00", "G0" + g00.mid(1)}, {"L03", "1030D0E0F10"}, {"D", "D0000014641F001000200030"}};
+    const std::pair<const char *, QByteArray> extra[] = {{"GFF00", "G0" + g00.mid(1)},
+                                                         {"L03", "103E0040100123456780D0E0F10"},
+                                                         {"D", "D0000014641F001000200030"}};
     for (const auto &[command, reply] : extra) {
         m_s.client->clear();
         m_s.client->send(asciiLine(command, false));

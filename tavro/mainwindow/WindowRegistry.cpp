@@ -1,0 +1,66 @@
+#include "WindowRegistry.h"
+
+const QStringList &WindowRegistry::notYetBuilt()
+{
+    static const QStringList names{
+        QStringLiteral("frmFFT"),
+        QStringLiteral("frmReadUHF2"),
+        QStringLiteral("frmWriteUHF2"),
+    };
+    return names;
+}
+
+void WindowRegistry::add(const QString &name, Window window)
+{
+    m_windows.insert(name, std::move(window));
+}
+
+void WindowRegistry::remove(const QString &name)
+{
+    m_windows.remove(name);
+}
+
+bool WindowRegistry::known(const QString &name) const
+{
+    if (m_windows.contains(name) || notYetBuilt().contains(name))
+        return true;
+    m_trace(QStringLiteral("no single window named ") + name);
+    return false;
+}
+
+bool WindowRegistry::show(const QString &name)
+{
+    const auto it = m_windows.constFind(name);
+    if (it == m_windows.constEnd()) {
+        known(name);
+        return false;
+    }
+    it->show();
+    return true;
+}
+
+bool WindowRegistry::isOpen(const QString &name) const
+{
+    const auto it = m_windows.constFind(name);
+    return it != m_windows.constEnd() && it->isOpen();
+}
+
+void WindowRegistry::unload(const QString &name)
+{
+    const auto it = m_windows.constFind(name);
+    if (it == m_windows.constEnd()) {
+        known(name);
+        return;
+    }
+    if (it->isOpen())
+        it->unload();
+}
+
+QStringList WindowRegistry::openWindows() const
+{
+    QStringList out;
+    for (auto it = m_windows.constBegin(); it != m_windows.constEnd(); ++it)
+        if (it->isOpen())
+            out << it.key();
+    return out;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The windows that exist once in the program, by their names
+// ("frmReaderSettings", "frmNoiseMonitor", "frmPutTagsIntoAbox", ...). The
+// owner of each window adds it with how to show it (made when needed, the
+// one instance brought to the front), whether it is open and how to unload
+// it. Whoever needs a single window asks here by name: the menus show it, the
+// version reply unloads the windows that do not fit the reader, and the
+// registry answers which windows are open. The windows that come with later
+// parts are known by name: unloading one of them finds nothing open; a name
+// that is neither is traced.
+class WindowRegistry
+{
+public:
+    struct Window
+    {
+        std::function<void()> show;
+        std::function<bool()> isOpen;
+        std::function<void()> unload;
+    };
+
+    // The names of single windows that later parts bring.
+    static const QStringList &notYetBuilt();
+
+    explicit WindowRegistry(std::function<void(const QString &)> trace)
+        : m_trace(std::move(trace))
+    {}
+
+    // Adds the window under its name (a window added again replaces the
+    // entry: its owner was rebuilt).
+    void add(const QString &name, Window window);
+    void remove(const QString &name);
+    bool contains(const QString &name) const { return m_windows.contains(name); }
+
+    // Shows the window, made when needed, and brings it to the front; false
+    // when no such window is there.
+    bool show(const QString &name);
+    bool isOpen(const QString &name) const;
+    // Unloads the window when it is open.
+    void unload(const QString &name);
+    // The names of the open windows, sorted.
+    QStringList openWindows() const;
+
+private:
+    bool known(const QString &name) const;
+
+    std::function<void(const QString &)> m_trace;
+    QMap<QString, Window> m_windows;
+};

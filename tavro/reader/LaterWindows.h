@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+struct TagRecord;
+
+// What the replies and commands ask of windows that come with later parts
+// of the program: the reader test, the HF diagnosis, the power-sweep test,
+// the tag finder, the UHF power table and the EPC decoding. Until a window exists, one null object
+// answers for it (closed, not running, nothing decoded) and its menu item stays disabled.
+class LaterWindows
+{
+public:
+    virtual ~LaterWindows() = default;
+
+    // The reader test window: open, told its test finished, a UHF measurement.
+    virtual bool readerTestOpen() const = 0;
+    virtual void readerTestFinished() = 0;
+    virtual void readerTestAddZubMessung() = 0;
+    // The HF diagnosis window and its new measurement.
+    virtual bool hfDiagnosisOpen() const = 0;
+    virtual void hfDiagnosisMeasurement(const QByteArray &data) = 0;
+    // The UHF power table.
+    virtual void showZubPowerTable(const QByteArray &data) = 0;
+    // The power-sweep test: running, one read, a new step at a power, the end.
+    virtual bool sweepTestRunning() const = 0;
+    virtual void sweepTestNewRead() = 0;
+    virtual void sweepNewSweap(int transmitPower) = 0;
+    virtual void sweepStopTest(bool manualStop) = 0;
+    // The tag finder: running; the reader switched RF off, or stepped its
+    // power.
+    virtual bool tagFinderRunning() const = 0;
+    virtual void tagFinderPowerOff(int transmitPower) = 0;
+    virtual void tagFinderPowerStep(int transmitPower) = 0;
+    // The EPC of the tag record decoded as text; empty when it does not
+    // decode.
+    virtual QString decodedEpcText(const TagRecord &record) = 0;
+};
