@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <thread>
 
@@ -38,10 +39,16 @@ TEST(CModelLock, CountsHoldersAndWaitersOnly)
     lock.lock();
     lock.lock();
     EXPECT_EQ(lock.pendingUsers(), 2) << "re-entered";
+    // A try counts while it tries, so the holder lets go only once the
+    // refused try is over and the waiter counts.
+    std::atomic<bool> refused{false};
     std::thread other([&] {
         EXPECT_FALSE(lock.try_lock());
+        refused = true;
         ModelLockGuard guard(lock); // waits for the holder
     });
+    while (!refused)
+        std::this_thread::yield();
     while (lock.pendingUsers() < 3)
         std::this_thread::yield();
     lock.unlock();
