@@ -19,9 +19,6 @@ public:
 
     bool readerStatusWindowOption() const override { return m_options & 1; }
     bool noiseMonitorOpen() const override { return m_options & 2; }
-    bool readerTestOpen() const override { return m_options & 4; }
-    bool sweepTestRunning() const override { return m_options & 8; }
-    bool tagFinderRunning() const override { return m_options & 16; }
     void showDiagnosticsOrvik(const LongRangeStatusRecord &) override {}
     void showDiagnosticsMox(const LongRangeStatusRecord &) override {}
     void showDiagnosticsJom() override {}
@@ -34,15 +31,10 @@ public:
     }
     void showNoiseLevel(bool) override {}
     void parseZubStatus(const QByteArray &) override {}
-    void readerTestAddZubMessung() override {}
     ModuleRegisters moduleRegisters(const QByteArray &data) override
     {
         return {data.isEmpty() ? 0 : quint8(data.at(0)), int(data.size())};
     }
-    void sweepNewSweap(int) override {}
-    void sweepStopTest(bool) override {}
-    void tagFinderPowerOff(int) override {}
-    void tagFinderPowerStep(int) override {}
 
 private:
     unsigned m_options;

@@ -35,18 +35,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ReplyClock clock(state);
     ReplyFuzzHost host(options);
     VersionReply version(state, settings);
-    version.setServices({&host, &host, nullptr, nullptr, nullptr, nullptr});
+    version.setServices({.host = &host,
+                         .statusLine = &host,
+                         .devices = &host,
+                         .readerConfig = &host,
+                         .uhf = &host});
     AsciiReplies ascii(state, clock, settings);
     // Without a configuration window: the configuration reply only
     // acknowledges.
     ConfigReplies configReplies(state);
-    configReplies.setServices({nullptr, &host, &host, nullptr, false});
+    configReplies.setServices({.host = &host,
+                               .statusLine = &host,
+                               .data = &host,
+                               .devices = &host,
+                               .readerConfig = &host,
+                               .uhf = &host,
+                               .later = &host});
     StatusFuzzHost diagnostics(options >> 3);
     ReaderStatusPanel panel;
     StatusReplies statusReplies(state);
-    statusReplies.setServices({&diagnostics, &host, &host, &panel});
+    statusReplies.setServices({.windows = &diagnostics,
+                               .data = &host,
+                               .statusLine = &host,
+                               .panel = &panel,
+                               .later = &host});
     ReplyParserSet parsers({&configReplies, &statusReplies, nullptr});
-    ascii.setServices({nullptr, &host, &host, &parsers, &version});
+    ascii.setServices({.replyHost = &host,
+                       .statusLine = &host,
+                       .parsers = &parsers,
+                       .version = &version,
+                       .data = &host,
+                       .readerConfig = &host});
 
     const QByteArray input(reinterpret_cast<const char *>(data + 2), qsizetype(size - 2));
     for (const QByteArray &chunk : input.split('\xFF'))

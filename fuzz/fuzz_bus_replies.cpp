@@ -37,22 +37,12 @@ public:
         : m_options(options)
     {}
     bool readerStatusWindowOption() const override { return m_options & 1; }
-    bool readerTestOpen() const override { return m_options & 2; }
-    bool hfDiagnosisOpen() const override { return m_options & 4; }
-    void hfDiagnosisMeasurement(const QByteArray &) override {}
     void showFreeChannels(const QString &text) override
     {
         if (text.size() != ConfigReplies::ChannelCount * 3)
             std::abort();
     }
-    void setMaxPendingMessages(int) override {}
-    bool zubConfigReceived(const QByteArray &) override { return m_options & 8; }
-    void showZubSettings() override {}
-    void showZubPowerTable(const QByteArray &) override {}
     void hobConfigReceived(const QByteArray &, int) override {}
-    void showReaderConfigFromBytes(const QByteArray &) override {}
-    void showReaderConfigFromHexText(const QString &) override {}
-    void unloadReaderSettings() override {}
 
 private:
     unsigned m_options;
@@ -78,23 +68,48 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     MimicTable mimic;
     mimic.set(0x4711, 0x20D5);
     VersionReply version(state, settings);
-    version.setServices({&host, &host, &mimic, nullptr, nullptr, nullptr});
+    version.setServices({.host = &host,
+                         .statusLine = &host,
+                         .mimic = &mimic,
+                         .devices = &host,
+                         .readerConfig = &host,
+                         .uhf = &host});
     TagReplies tags(state, settings);
-    tags.setServices({&host, &host});
+    tags.setServices({.data = &host, .statusLine = &host, .later = &host});
     BusReplyDispatcher dispatcher(state, clock, settings);
     FuzzConfig config(options);
     ConfigReplies configReplies(state);
     configReplies.setServices(
-        {&config, &host, &host, [&](int code) { dispatcher.showErrorCode({}, code); }, true});
+        {.config = &config,
+         .host = &host,
+         .statusLine = &host,
+         .showErrorCode = [&](int code) { dispatcher.showErrorCode({}, code); },
+         .traceOn = true,
+         .data = &host,
+         .devices = &host,
+         .readerConfig = &host,
+         .uhf = &host,
+         .later = &host});
     StatusFuzzHost diagnostics(options >> 3);
     ReaderStatusPanel panel;
     StatusReplies statusReplies(state);
-    statusReplies.setServices({&diagnostics, &host, &host, &panel});
+    statusReplies.setServices({.windows = &diagnostics,
+                               .data = &host,
+                               .statusLine = &host,
+                               .panel = &panel,
+                               .later = &host});
     // The programming-information request runs for odd device types.
     modGetReadersProgramming programming(state);
     programming.progInfoActive = data[1] & 1;
     ReplyParserSet parsers({&configReplies, &statusReplies, &programming});
-    dispatcher.setServices({&host, &host, &parsers, &tags, &version});
+    dispatcher.setServices({.host = &host,
+                            .statusLine = &host,
+                            .parsers = &parsers,
+                            .tags = &tags,
+                            .version = &version,
+                            .data = &host,
+                            .devices = &host,
+                            .later = &host});
 
     for (bool tagged : {false, true}) {
         const KelvoFrame decoded = KelvoFrame::decode(frame, tagged);
