@@ -4,6 +4,7 @@
 
 #include "TransponderDialogRig.h"
 
+#include "KelvoComm.h"
 #include "MainToolbar.h"
 #include "ReaderConfiguration.h"
 #include "SteppingClock.h"
@@ -260,6 +261,16 @@ TEST(UhfTagDialogsEndToEnd, SilentReaderGetsThreeSendsThenTheTimeOut)
         sentAt << clock.peek();
         return std::optional<SimReply>();
     });
+    // The clock moves on to a wait's end only once the reader heard every
+    // frame the program wrote: a frame still on its way is not silence.
+    int written = 0;
+    QObject::connect(&p.app->connection.dc(), &KelvoComm::BytesSent,
+                     [&](const QByteArray &) { ++written; });
+    const size_t heardBefore = p.sim->recorder().frames(RecordEntry::Direction::Received).size();
+    clock.settled = [&] {
+        return p.sim->recorder().frames(RecordEntry::Direction::Received).size() - heardBefore ==
+               size_t(written);
+    };
     ReaderMessages messages;
     QPointer<frmReadUHF2> d = p.openDialog<frmReadUHF2>("mnuread");
     ASSERT_TRUE(d);
