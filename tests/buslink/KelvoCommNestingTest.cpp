@@ -79,8 +79,8 @@ TEST_F(NestingFixture, FrameCompletingDuringAHandlerIsHeldThenDeliveredWhole)
             EXPECT_EQ(msg, 2);
             flags.busy = true;
             // B arrives in two pieces while this handler waits.
-            QTimer::singleShot(0, [&] { link.arrive(b.left(4)); });
-            QTimer::singleShot(0, [&] {
+            QTimer::singleShot(0, &comm, [&] { link.arrive(b.left(4)); });
+            QTimer::singleShot(0, &comm, [&] {
                 stopAt = clock.peek();
                 link.arrive(b.mid(4));
             });
@@ -153,9 +153,9 @@ TEST_F(NestingFixture, FramesKeepTheirOrderThroughHoldsAndChunks)
         const QByteArray mine = bytesOf(comm.msgBufferRx());
         if (msg == 2) {
             flags.busy = true;
-            QTimer::singleShot(0, [&] {
+            QTimer::singleShot(0, &comm, [&] {
                 // D comes while B, complete in this chunk, is held.
-                QTimer::singleShot(0, [&] {
+                QTimer::singleShot(0, &comm, [&] {
                     heldWhenDArrived = heldNow;
                     link.arrive(d);
                 });

@@ -56,7 +56,9 @@ struct ProgRig
             if (!answers.contains(cmd))
                 return;
             const QPair<int, QByteArray> a = answers.value(cmd);
-            QTimer::singleShot(0, [this, cmd, a] {
+            // The rig's bus control is the context: an answer still
+            // pending when the test ends goes with the rig.
+            QTimer::singleShot(0, &r.rig.dc, [this, cmd, a] {
                 r.dispatcher.handleMessage(makeReply(cmd, a.first, a.second));
             });
         };

@@ -12,9 +12,11 @@ constexpr qint64 kSlackMs = 120;
 
 // A reply arriving as an event, the way the bus control raises it: the
 // dispatcher records it; `then` stands for what its parser sets.
+// The rig's bus control is the timer's context: a reply still pending when
+// a wait ended goes with the rig instead of reaching the next test's.
 void replyLater(ReaderRig &rig, quint8 cmd, quint8 err, std::function<void()> then = {})
 {
-    QTimer::singleShot(0, [&rig, cmd, err, then] {
+    QTimer::singleShot(0, &rig.dc, [&rig, cmd, err, then] {
         rig.state.noteBusReply(cmd, err);
         if (then)
             then();
@@ -106,7 +108,7 @@ TEST(SendWait, CancelAndClosingEndTheWaitAtOnce)
     for (bool closing : {false, true}) {
         ReaderRig rig;
         rig.onSend = [&rig, closing] {
-            QTimer::singleShot(0, [&rig, closing] {
+            QTimer::singleShot(0, &rig.dc, [&rig, closing] {
                 if (closing)
                     rig.state.appClosing = true;
                 else
@@ -212,7 +214,7 @@ TEST(SendWait, ANestedWaitKeepsTheOuterMessageAndAcceptedErrors)
         switch (++sends) {
         case 1:
             // A handler that runs during the outer wait reads a block itself.
-            QTimer::singleShot(0, [&rig] { rig.wait.sendReadBlocks(readCommand()); });
+            QTimer::singleShot(0, &rig.dc, [&rig] { rig.wait.sendReadBlocks(readCommand()); });
             break;
         case 2:
             replyLater(rig, 131, 0, [&rig] { rig.state.flags.readDone = true; });
