@@ -373,7 +373,9 @@ int UsbRadioBackend::receive(quint8 *target, int room, short revents)
     return n > 0 ? n : 0;
 }
 
-void UsbRadioBackend::stopped()
+// The radio is closed whenever the port lets go of it: at the port's stop
+// and when another line is opened in its place.
+void UsbRadioBackend::close()
 {
     m_env.radio->Close();
 }

@@ -92,8 +92,9 @@ public:
     // The send did not complete within a wait's slice; true when the
     // transport gives up on the bytes (they count as sent).
     virtual bool giveUpStalledSend() { return false; }
-    // Whether the line has a rate that SetBaudRate may change.
-    virtual bool hasRate() const { return false; }
+    // Whether the line has a rate that SetBaudRate may change: only a
+    // serial line does.
+    bool hasRate() const { return kind() == Serial; }
     // Waits until the driver sent what it holds.
     virtual void drain() {}
     // Bits per byte and bytes-per-second base of the line's timing.
@@ -133,7 +134,6 @@ public:
     void stopped() override;
     void flushInput() override;
     bool purgeIdle() override;
-    bool hasRate() const override { return true; }
     void drain() override;
     void timing(const LineSettings &settings, quint32 *bits, quint32 *rate) const override;
 
@@ -175,11 +175,10 @@ public:
 
     Kind kind() const override { return UsbRadio; }
     bool open(const LineSettings &settings) override;
-    void close() override {}
+    void close() override;
     bool canRun() const override;
     bool send(const quint8 *bytes, int count, int *sent) override;
     int receive(quint8 *target, int room, short revents) override;
-    void stopped() override;
     bool isConnected() const override;
     bool giveUpStalledSend() override;
     void suspendReceive() override;

@@ -365,6 +365,47 @@ TEST(CCommPort, ARadioSendRefusedAfterTheReopenIsDroppedNotSentLater)
     EXPECT_EQ(taken.toHex(), QByteArray("fd221102"));
 }
 
+namespace {
+std::atomic<int> radioCloses{0};
+int32_t countClose(int32_t)
+{
+    ++radioCloses;
+    return 0;
+}
+} // namespace
+
+// A port that opens another line in place of the radio lets go of the radio
+// first, whether or not it was started.
+TEST(CCommPort, OpeningAnotherLineClosesTheRadio)
+{
+    using namespace refusingradio;
+    CUsbRadio::Entries e;
+    e.close = none;
+    e.init = none;
+    e.openRadio = index;
+    e.closeRadio = countClose;
+    e.sendData = send;
+    e.receiveData = receive;
+    e.newDataAvailable = nothingWaiting;
+    e.getVersion = version;
+    e.attachedRadios = oneRadio;
+    auto radio = std::make_unique<CUsbRadio>(e);
+    CUsbRadio::Timing quick;
+    quick.openSettleMs = 1;
+    radio->setTiming(quick);
+    CCommPort::Options o;
+    o.radio = std::move(radio);
+    CCommPort port(std::move(o));
+    radioCloses = 0;
+    ASSERT_TRUE(port.Open(QStringLiteral("USBDLL"), 9600));
+    const int afterOpen = radioCloses;
+    ASSERT_TRUE(port.Open(QStringLiteral("USBDLL"), 9600));
+    EXPECT_EQ(radioCloses - afterOpen, 1) << "the first radio link goes before the new one";
+    ASSERT_TRUE(port.Start());
+    port.Stop();
+    EXPECT_EQ(radioCloses - afterOpen, 2) << "the stop lets go of the radio";
+}
+
 TEST(CTrafficLog, ReproducesTheLogFormat)
 {
     FakeClock clock;
