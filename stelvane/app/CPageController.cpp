@@ -103,11 +103,18 @@ void CPageController::ShowNode(CDeviceInfo *node)
     const bool fileEntry = node->IsFileEntry();
     const std::string descriptionId = node->GetDescriptionId().toStdString();
     const quint32 configId = node->m_cfgId;
+    const QString filePath = fileEntry ? node->GetPortName() : QString();
     list->Unlock();
     if (m_app.m_bSearchRunning) {
         m_pendingNode = node;
         return;
     }
+    // Another device's configuration is no longer the open file's: the
+    // document lets go of its path (its own file's entry keeps it, so Save
+    // goes on writing that file).
+    if (DocumentHost *document = m_app.document())
+        if (!fileEntry || !document->OwnsFile(filePath))
+            document->EnterEmptyState();
     SelectForView(node);
     if (!hasIdentity) {
         m_view.ShowErrorStartPage(kNoDevice);
@@ -198,6 +205,9 @@ void CPageController::OnUpdate(int hint, qint64 value)
             m_view.ShowSearchResult();
         break;
     }
+    case HintFormatOverview:
+        m_view.ShowFormatOverview();
+        break;
     case HintServiceLevel: {
         // The service level changed: the last post is checked again.
         ModelLockGuard lock(m_model.lock());

@@ -30,6 +30,8 @@ public:
     virtual bool ShowStatusText(const std::string &text) = 0;
     virtual bool ShowErrorStartPage(const std::string &text) = 0;
     virtual bool ShowCommunicationError() = 0;
+    // The loaded description programs and the compiler command.
+    virtual bool ShowFormatOverview() = 0;
     // Page A as a job wrote it (shown again when it is already shown).
     virtual void ShowPageA() = 0;
     // Page B: "collecting configuration data ...".
@@ -56,6 +58,7 @@ public:
     };
     // The worker's notifications the view reacts to.
     enum Hint : int {
+        HintFormatOverview = 0x8009, // "&Format Overview", from the document
         HintSelect = 0x9005,
         HintStatusText = 0x9008,
         HintPage = 0x9009,

@@ -62,6 +62,7 @@ struct View : PageView
         return add("start: " + QString::fromStdString(text));
     }
     bool ShowCommunicationError() override { return add("communication error"); }
+    bool ShowFormatOverview() override { return add("format overview"); }
     void ShowPageA() override { add("page A"); }
     void ShowWaitingPage() override { add("waiting"); }
     bool add(const QString &page)
