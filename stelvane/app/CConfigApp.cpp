@@ -666,6 +666,8 @@ bool CConfigApp::OnCommand(int id)
         break;
     case IncreaseUpdateBaud:
         m_options.m_nUpdateBaud = m_options.m_nUpdateBaud == 0 ? 1 : 0;
+        if (m_workerOptions)
+            m_workerOptions(m_options);
         break;
     case ZuxMode:
         m_options.m_bZuxMode = !m_options.m_bZuxMode;

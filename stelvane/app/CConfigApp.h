@@ -46,6 +46,7 @@ public:
     // Opens a file as the document; false (after saying so) when it fails.
     virtual bool OpenFromShell(const QString &path) = 0;
     virtual QString Title() const = 0;
+    virtual QString PathName() const = 0;
     // The file is the document's own path.
     virtual bool OwnsFile(const QString &path) const = 0;
     // No file: the title "no file loaded", no path, not modified.

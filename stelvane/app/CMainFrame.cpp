@@ -74,6 +74,11 @@ public:
     }
     bool ShowCommunicationError() override { return m_view.ShowCommunicationError(); }
     bool ShowFormatOverview() override { return m_view.ShowFormatOverview(); }
+    bool ShowUpdatePage(const std::string &updatePath, bool withButton,
+                        const std::string &text) override
+    {
+        return m_view.ShowUpdatePage(updatePath, withButton, text);
+    }
     void ShowPageA() override { m_view.ShowPage(CHmView::PageA); }
     void ShowWaitingPage() override { m_view.ShowWaitingPage(); }
 

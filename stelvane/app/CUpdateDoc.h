@@ -90,6 +90,7 @@ public:
     QStringList RecentFiles() const override { return m_recent; }
     bool OpenFromShell(const QString &path) override { return OpenDocumentFile(path); }
     QString Title() const override { return m_title; }
+    QString PathName() const override { return m_path; }
     bool OwnsFile(const QString &path) const override;
 
 private:

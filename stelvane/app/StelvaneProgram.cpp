@@ -11,6 +11,7 @@
 #include "CDeviceConfig.h"
 #include "CDeviceDialogs.h"
 #include "CDeviceList.h"
+#include "CFirmwareUpdate.h"
 #include "CHmView.h"
 #include "CHtmlWriter.h"
 #include "CMainFrame.h"
@@ -173,8 +174,10 @@ bool StelvaneProgram::Start()
     m_worker->SetTarget(options.m_strPort, options.m_nBaudRate, options.m_nBusAddress);
     m_activities = std::make_unique<WorkerActivityQueue>(*m_worker, *m_devices);
     m_app->setStatusLine(&m_worker->statusLine());
-    m_app->setWorkerOptionsListener([worker = m_worker.get()](const CAppCommandLineInfo &o) {
-        worker->setSettings({o.m_bHoldOpen, o.m_bZuxMode});
+    m_app->setWorkerOptionsListener([this](const CAppCommandLineInfo &o) {
+        m_worker->setSettings({o.m_bHoldOpen, o.m_bZuxMode});
+        if (m_firmware)
+            m_firmware->setRaiseBaud(o.m_nUpdateBaud != 0);
     });
 
     // The configuration model and its jobs (connect, description, pages,
@@ -203,6 +206,13 @@ bool StelvaneProgram::Start()
     const LoadReport loaded = loadDescriptions(*m_model, folders, verbose);
     m_searches = std::make_unique<CBusSearch>(*m_worker, m_setup.network, m_setup.searchTimings);
     m_searches->Install();
+    // The firmware update through the boot loader; its outcome is the
+    // program's exit code.
+    m_firmware = std::make_unique<CFirmwareUpdate>(
+        *m_worker, m_workerHost.get(),
+        [app = m_app.get()](int state) { app->SetExitCode(quint8(state)); });
+    m_firmware->setRaiseBaud(options.m_nUpdateBaud != 0);
+    m_firmware->Install();
     m_started = true;
     if (!m_worker->StartThread())
         return false;
@@ -407,6 +417,7 @@ int StelvaneProgram::Exit()
     m_app->setDeviceList(nullptr);
     if (m_started) {
         m_searches.reset();
+        m_firmware.reset();
         m_configJobs.reset();
         m_activities.reset();
         m_worker.reset();

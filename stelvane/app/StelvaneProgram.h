@@ -24,6 +24,7 @@ class CCommPortControl;
 class CConfigApp;
 class CDeviceConfig;
 class CDeviceList;
+class CFirmwareUpdate;
 class CHtmlWriter;
 class CMainFrame;
 class CPageStore;
@@ -135,6 +136,7 @@ private:
     std::unique_ptr<CDeviceConfig> m_model;
     std::unique_ptr<CConfigJobs> m_configJobs;
     std::unique_ptr<CBusSearch> m_searches;
+    std::unique_ptr<CFirmwareUpdate> m_firmware;
     std::unique_ptr<AppPageSources> m_pageSources;
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<CUpdateDoc> m_document;

@@ -56,8 +56,9 @@ int DecodeUpdateLine(uint8_t *output, const char *text, int capacity)
 
 QByteArray DecodeUpdateLine(const QByteArray &line)
 {
-    // Room for every pair the line can hold and the terminating 0.
-    std::vector<uint8_t> out(size_t(line.size()) / 2 + 1);
+    // Room for every pair the line can hold, one more (so a last digit
+    // without its partner is still seen) and the terminating 0.
+    std::vector<uint8_t> out(size_t(line.size()) / 2 + 2);
     const int count = DecodeUpdateLine(out.data(), line.constData(), int(out.size()));
     return QByteArray(reinterpret_cast<const char *>(out.data()), count);
 }

@@ -24,6 +24,7 @@
 #include "ProgramOnSim.h"
 #include "RegistryStore.h"
 #include "StelvaneCommands.h"
+#include "StelvanePersona.h"
 #include "StelvaneProgram.h"
 #include "StelvaneSimRig.h"
 #include "TestSupport.h"
@@ -69,6 +70,7 @@ struct PagesFixture : ::testing::Test
     QString dir;
     StelvaneSimRig rig;
     std::shared_ptr<SimConfigAreas> areas;
+    std::shared_ptr<SimBootLoader> boot;
     std::unique_ptr<RegistryStore> registry;
     InstantWorkerClock clock;
     std::unique_ptr<StelvaneProgram> program;
@@ -91,6 +93,8 @@ struct PagesFixture : ::testing::Test
         ASSERT_TRUE(rig.begin(config));
         areas = configurable::makeAreas();
         installConfigAreaPersona(*rig.sim->device("dev"), areas);
+        // The same device persona again, for the state of its boot loader.
+        boot = installStelvanePersona(*rig.sim->device("dev"));
         dir = testsupport::freshDir(QStringLiteral("frame_pages"));
         if (descriptionBesideProgram) {
             // A description the program brings along in its "cfg" folder.
@@ -588,4 +592,103 @@ TEST_F(PagesFixture, ASavedConfigurationOpensFromTheCommandLineADropAndTheRecent
     recent[1]->trigger();
     EXPECT_EQ(document->pathName(), saved);
     ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
+}
+
+// The firmware update through the simulated boot loader: an update file
+// opened as the document shows the update page; "Start the update" programs
+// the device, which then reports the new version; the same file again asks
+// (No is the default) and Yes programs anyway; a boot loader that refuses
+// gives state 2 with its box. With -SB the rate is raised for the update and
+// restored afterwards.
+TEST_F(PagesFixture, AnUpdateFileProgramsTheDeviceThroughItsBootLoader)
+{
+    start({"-c9", "-b9600", "-a21", "-SB"});
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    click("u2");
+    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
+    SimDevice *device = rig.sim->device("dev");
+    const int baudChangesBefore = device->handledCount(10);
+
+    const QString file = dir + "/firmware.bl";
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("; firmware 7.09\r\n3F 01 00 00\r\nT:200\r\n3F 02 00 10 07 09 AA BB\r\n"
+                  "3F 02 10 10 CC DD ; last\r\n");
+    }
+    ASSERT_TRUE(program->document()->OpenDocumentFile(file));
+    ASSERT_TRUE(spinUntil([&] { return shownText().contains("selected firmware update"); }));
+    EXPECT_TRUE(shownText().contains(file));
+    EXPECT_EQ(program->document()->title(), "firmware.bl");
+    frame->updateCommandUi();
+    EXPECT_FALSE(frame->actions(stelvanecmd::FileSave).first()->isEnabled())
+        << "an update file is never overwritten";
+
+    // Programmed: the device runs the new version after its reset.
+    click("u1");
+    ASSERT_TRUE(spinUntil([&] { return shownText().contains("update successful"); }, 120000))
+        << shownText().toStdString();
+    EXPECT_EQ(boot->starts.load(), 1);
+    EXPECT_EQ(device->config().firmwareMajor, 7);
+    EXPECT_EQ(device->config().firmwareMinor, 9);
+    EXPECT_GE(device->handledCount(10) - baudChangesBefore, 4) << "raised and restored";
+    EXPECT_EQ(device->baudRate(), 9600);
+    ASSERT_TRUE(spinUntil([&] { return !worker->IsBusy(); }));
+    ASSERT_TRUE(app->OnCommand(stelvanecmd::ShowVersion));
+    ASSERT_TRUE(spinUntil([&] {
+        CDeviceInfo *d = devices().GetSelectedDevice();
+        return d && d->m_prgVersion == 0x0709 && !worker->IsBusy();
+    }));
+
+    // The same file again: the question, No by default; Yes programs anyway.
+    boxCloser.stop();
+    QString question;
+    bool noIsDefault = false;
+    QStringList errors;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (box->icon() == QMessageBox::Question) {
+            question = box->text();
+            noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+            box->button(QMessageBox::Yes)->click();
+        } else {
+            errors << box->text();
+            box->accept();
+        }
+    });
+    answer.start(20);
+    // (Showing the device again let the document go of the update file.)
+    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
+    ASSERT_TRUE(program->document()->OpenDocumentFile(file));
+    const auto startButton = [&] {
+        return runJs("(function(){var e=document.getElementsByName('u1')[0];"
+                     " return e ? e.value : '';})()")
+            .toString();
+    };
+    ASSERT_TRUE(spinUntil([&] { return startButton() == "Start the update"; }));
+    click("u1");
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return boot->starts.load() == 3 && !worker->IsBusy() &&
+                   shownText().contains("update successful");
+        },
+        120000))
+        << shownText().toStdString();
+    EXPECT_TRUE(question.startsWith("The device has already the version of the update file."));
+    EXPECT_TRUE(noIsDefault);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+
+    // A boot loader that refuses: state 2, its box, the exit code.
+    boot->refuse = true;
+    click("u1");
+    ASSERT_TRUE(spinUntil([&] { return shownText().contains("update failed"); }, 120000))
+        << shownText().toStdString();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith("The Update has been refused")) << errors[0].toStdString();
+    EXPECT_EQ(app->exitCode(), 3) << "the highest state reported: the same version";
+    answer.stop();
+    boxCloser.start(50);
 }

@@ -63,6 +63,10 @@ struct View : PageView
     }
     bool ShowCommunicationError() override { return add("communication error"); }
     bool ShowFormatOverview() override { return add("format overview"); }
+    bool ShowUpdatePage(const std::string &, bool, const std::string &text) override
+    {
+        return add("update: " + QString::fromStdString(text));
+    }
     void ShowPageA() override { add("page A"); }
     void ShowWaitingPage() override { add("waiting"); }
     bool add(const QString &page)
