@@ -187,6 +187,15 @@ TEST(ProgramJoins, AsciiBlockDataSplitOffTheSerialNumberWithTheRegistersSnrOptio
     ASSERT_TRUE(rig.waitFor([&] { return rig.app->views.data.count() > before; }));
     const QString line = rig.app->views.data.lineText(before);
     EXPECT_TRUE(line.contains(QStringLiteral("E0040100AABBCC01-TAVR"))) << line.toStdString();
+
+    // "Display Hex" acts on the next reply: the data stays hexadecimal.
+    rig.action("mnuOptionsBlockDataHex")->trigger();
+    const int next = rig.app->views.data.count();
+    rig.app->commandSender.sendAsciiCommand(QStringLiteral("L00"));
+    ASSERT_TRUE(rig.waitFor([&] { return rig.app->views.data.count() > next; }));
+    const QString hexLine = rig.app->views.data.lineText(next);
+    EXPECT_TRUE(hexLine.contains(QStringLiteral("E0040100AABBCC0154415652")))
+        << hexLine.toStdString();
 }
 
 TEST(ProgramJoins, EveryStartStepIsTakenExceptThoseOfLaterParts)
