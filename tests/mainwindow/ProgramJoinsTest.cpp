@@ -363,8 +363,6 @@ TEST(ProgramJoins, EveryBuiltItemHasItsCommandAndTheRestAreListedAsNotYet)
               listed.join(QStringLiteral(" | ")).toStdString());
 }
 
-} // namespace
-
 TEST(ProgramJoins, ClosingTheConnectionEmptiesTheReaderStatusPanel)
 {
     JoinRig rig(readerWithTags(0x2026, 0), QString(), QStringLiteral("joins status clear"));
@@ -377,3 +375,5 @@ TEST(ProgramJoins, ClosingTheConnectionEmptiesTheReaderStatusPanel)
     EXPECT_TRUE(panel.power.text.isEmpty());
     EXPECT_TRUE(panel.temperature.text.isEmpty());
 }
+
+} // namespace
