@@ -1,5 +1,6 @@
 #include "AsciiTagRequests.h"
 
+#include "HfTagRequests.h"
 #include "modDevProps.h"
 #include "mox.h"
 
@@ -11,19 +12,6 @@ constexpr int FourByteBlocks = 4;
 constexpr int EightByteBlocks = 8;
 constexpr int EmptyCount = 4;
 constexpr qint16 DefaultBlockSizeSetting = 8;
-
-// The leading decimal number of a count text; 0 without one.
-int leadingNumber(const QString &text)
-{
-    const QString t = text.trimmed();
-    int n = 0;
-    for (QChar c : t) {
-        if (!c.isDigit() || n > 100000)
-            break;
-        n = n * 10 + c.digitValue();
-    }
-    return n;
-}
 
 QString blockPart(int position)
 {

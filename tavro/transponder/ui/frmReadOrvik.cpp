@@ -4,6 +4,7 @@
 #include "CIniFile.h"
 #include "CSender.h"
 #include "CommandSender.h"
+#include "HfTagRequests.h"
 #include "ReaderState.h"
 #include "TransponderUi.h"
 #include "Windows.h"
@@ -24,11 +25,6 @@
 namespace {
 
 enum Frame { BlockFrame = 0, TagTypeFrame = 1, CountFrame = 2, CommandFrame = 3, SerialFrame = 4 };
-
-bool isLfFamily(qint32 type)
-{
-    return type == modDevProps::TypeLf10ByteBlocks || type == modDevProps::TypeBoj90;
-}
 
 } // namespace
 
@@ -99,7 +95,7 @@ frmReadOrvik::frmReadOrvik(const TransponderServices &services, QWidget *parent)
     refreshSerialNumbers();
     if (m_record.serialIndex >= 0 && m_record.serialIndex < cbSerialNumber->count())
         cbSerialNumber->setCurrentIndex(m_record.serialIndex);
-    m_lfReader = isLfFamily(type);
+    m_lfReader = transponder::isLfFamily(type);
     if (m_lfReader) {
         Frame1[BlockFrame]->setEnabled(false);
         Frame1[CountFrame]->setEnabled(false);

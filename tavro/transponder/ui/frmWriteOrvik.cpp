@@ -4,6 +4,7 @@
 #include "CIniFile.h"
 #include "CSender.h"
 #include "CommandSender.h"
+#include "HfTagRequests.h"
 #include "ReaderState.h"
 #include "TextBoxFilter.h"
 #include "TransponderUi.h"
@@ -31,11 +32,6 @@ enum Frame { BlockFrame = 0, TagTypeFrame = 1, CountFrame = 2, DataFrame = 3, Se
 
 const QString OnTopValue = QStringLiteral("OnTop");
 constexpr qint16 BlockSizes[] = {1, 2, 4, 8, 12};
-
-bool isLfFamily(qint32 type)
-{
-    return type == modDevProps::TypeLf10ByteBlocks || type == modDevProps::TypeBoj90;
-}
 
 } // namespace
 
@@ -119,7 +115,7 @@ frmWriteOrvik::frmWriteOrvik(const TransponderServices &services, QWidget *paren
         cbBlockSize->addItem(QString::number(size), int(size));
     cbBlockSize->setCurrentIndex(cbBlockSize->findData(int(m_blockSize)));
     const qint32 type = deviceType();
-    if (isLfFamily(type))
+    if (transponder::isLfFamily(type))
         setTabOrder(cbData, cbBlockRead);
     transponderui::fillCombo(
         cbTagType, mox::tagTypeList(transponderui::readerFamily(type, *m_services.ini), true), 0);
@@ -138,7 +134,7 @@ frmWriteOrvik::frmWriteOrvik(const TransponderServices &services, QWidget *paren
     cbData->setCurrentIndex(-1);
     cbData->setEditText(m_record.dataText);
     chkASCII->setChecked(showAscii());
-    if (isLfFamily(type)) {
+    if (transponder::isLfFamily(type)) {
         Frame1[BlockFrame]->setEnabled(false);
         Frame1[CountFrame]->setEnabled(false);
         cbBlockRead->setEnabled(false);
