@@ -6,6 +6,7 @@
 
 #include "CIniFile.h"
 #include "JoinRig.h"
+#include "TransponderUi.h"
 #include "frmRead.h"
 #include "frmReadOrvik.h"
 #include "frmWrite.h"
@@ -254,6 +255,12 @@ TEST_F(AsciiDialogs, WriteDialogWritesHexAndTextDataIntoTheTag)
     // The UHF readers' frames stay hidden for an HF reader.
     EXPECT_FALSE(d->fraBlocksize->isVisible());
     EXPECT_FALSE(d->fraAutofill->isVisible());
+    // A click on the serial-number frame takes the main window's list again
+    // and chooses its first entry.
+    d->cbSerialNumber->clear();
+    QTest::mouseClick(d->Frame1[4], Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(d->cbSerialNumber->count(), 2);
+    EXPECT_EQ(d->cbSerialNumber->currentIndex(), 0);
     d->chkOnTop->setChecked(true);
     d->cbBlockRead->setCurrentIndex(4);
     d->cbTagType->setCurrentIndex(d->cbTagType->findData(4));
@@ -325,6 +332,40 @@ TEST_F(AsciiDialogs, WriteTemplatesFillTheDialogOrExplainWhatTheyLack)
     EXPECT_TRUE(p->boxes[0].endsWith("lbWriteTemplates_DblClick of Formular frmWriteOrvik"))
         << p->boxes[0].toStdString();
     d->reject();
+}
+
+TEST(AsciiDialogsLf, TheLfReaderReadsItsOneBlockWithoutSerialNumbers)
+{
+    DeviceConfig reader = asciiReader();
+    reader.deviceType = 0x2036;
+    JoinRig p(reader, AsciiMode, QStringLiteral("ascii dialogs lf"), LinkKind::Pty);
+    ASSERT_EQ(p.app->readerState.identity.deviceType, 0x2036);
+    p.action("mnuread")->trigger();
+    const auto open = openDialogs<frmReadOrvik>();
+    ASSERT_EQ(open.size(), 1);
+    frmReadOrvik *d = open.front();
+    EXPECT_EQ(transponderui::comboTexts(d->cbBlockRead), (QStringList{"serial No", "1"}));
+    EXPECT_FALSE(d->Frame1[0]->isEnabled());
+    EXPECT_FALSE(d->Frame1[2]->isEnabled());
+    EXPECT_FALSE(d->Frame1[4]->isVisible());
+    // Another read command applies its enabling; the serial frame stays hidden.
+    d->optReadCommand[1]->click();
+    EXPECT_TRUE(d->Frame1[0]->isEnabled());
+    EXPECT_FALSE(d->Frame1[4]->isVisible());
+    d->optReadCommand[0]->click();
+    d->cbBlockRead->setCurrentIndex(1);
+    const qsizetype before = p.sim->recorder().entries().size();
+    d->cmdOk->click();
+    QByteArray line;
+    ASSERT_TRUE(p.waitFor([&] {
+        const auto &entries = p.sim->recorder().entries();
+        for (size_t i = size_t(before); i < entries.size(); ++i)
+            if (entries[i].kind == RecordEntry::Kind::Ascii &&
+                entries[i].direction == RecordEntry::Direction::Received)
+                line = entries[i].bytes;
+        return !line.isEmpty();
+    }));
+    EXPECT_EQ(line, frameOf("L00", false));
 }
 
 } // namespace

@@ -113,6 +113,12 @@ frmReadOrvik::frmReadOrvik(const TransponderServices &services, QWidget *parent)
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+frmReadOrvik::~frmReadOrvik()
+{
+    if (isVisible())
+        transponderui::savePlacement(m_services, this, RegistrySection, chkOnTop->isChecked());
+}
+
 void frmReadOrvik::chooseReadCommand(int readCommand)
 {
     const auto command = transponder::asciiReadCommand(qint16(readCommand));

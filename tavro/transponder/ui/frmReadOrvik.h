@@ -22,6 +22,8 @@ public:
     static inline const QString RegistrySection = QStringLiteral("TRANSPONDERREADWINDOWO");
 
     explicit frmReadOrvik(const TransponderServices &services, QWidget *parent = nullptr);
+    // Still open when the main window goes: closed as Cancel closes it.
+    ~frmReadOrvik() override;
 
     // Chooses a read command (0 simple, 1 standard, 2 multiple) as its
     // option button does.

@@ -183,13 +183,20 @@ frmWriteOrvik::frmWriteOrvik(const TransponderServices &services, QWidget *paren
     checkDataLength();
 }
 
-frmWriteOrvik::~frmWriteOrvik() = default;
+frmWriteOrvik::~frmWriteOrvik()
+{
+    if (isVisible())
+        transponderui::savePlacement(m_services, this, RegistrySection, chkOnTop->isChecked());
+}
 
 void frmWriteOrvik::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     transponderui::restorePlacement(m_services, this, RegistrySection);
     anzeigeFilter();
+    // The LF readers write their one block: the data come first.
+    if (transponder::isLfFamily(deviceType()))
+        cbData->setFocus();
 }
 
 void frmWriteOrvik::changeEvent(QEvent *event)

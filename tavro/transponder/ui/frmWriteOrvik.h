@@ -27,6 +27,7 @@ public:
     static inline const QString RegistrySection = QStringLiteral("TRANSPONDERWRITEWINDOWO");
 
     explicit frmWriteOrvik(const TransponderServices &services, QWidget *parent = nullptr);
+    // Still open when the main window goes: closed as Cancel closes it.
     ~frmWriteOrvik() override;
 
     // The block-size setting of the UHF readers' write settings.
