@@ -354,3 +354,16 @@ TEST(ProgramJoins, EveryBuiltItemHasItsCommandAndTheRestAreListedAsNotYet)
 }
 
 } // namespace
+
+TEST(ProgramJoins, ClosingTheConnectionEmptiesTheReaderStatusPanel)
+{
+    JoinRig rig(readerWithTags(0x2026, 0), QString(), QStringLiteral("joins status clear"));
+    ReaderStatusPanel &panel = rig.app->readerStatusPanel;
+    panel.power.text = QStringLiteral("27.5");
+    panel.temperature.text = QStringLiteral("41");
+    // The port label's click closes the open connection.
+    rig.app->connection.toggleComPort();
+    ASSERT_FALSE(rig.app->connection.connectionOpen());
+    EXPECT_TRUE(panel.power.text.isEmpty());
+    EXPECT_TRUE(panel.temperature.text.isEmpty());
+}
