@@ -203,8 +203,7 @@ TEST(ProgramJoins, EveryStartStepIsTakenExceptThoseOfLaterParts)
     JoinRig rig(readerWithTags(0x2026, 0), QString(), QStringLiteral("joins steps"));
     // A subsystem that drops out of the assembly leaves its steps idle.
     EXPECT_EQ(rig.program->steps().idleSteps(),
-              (QStringList{"createConcentrator", "createTagCaptureTable",
-                           "clearDialogSerialSelection", "loadKillTagSettings"}));
+              (QStringList{"createConcentrator", "createTagCaptureTable", "loadKillTagSettings"}));
 }
 
 TEST(ProgramJoins, SingleWindowsAreOneEachAndTheVersionReplyUnloadsWhatDoesNotFit)
