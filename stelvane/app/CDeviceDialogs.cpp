@@ -44,12 +44,29 @@ public:
         widget->setGeometry(x(left), y(top), x(width), h);
         return widget;
     }
+    // A text; one line grows to its text's width, several lines grow down
+    // as far as the font used in place of the design's needs.
     QLabel *label(const QString &text, int left, int top, int width, int height) const
     {
         auto *l = new QLabel(text, m_dialog);
-        l->setWordWrap(true);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        return place(l, left, top, width, height);
+        const bool oneLine = height <= OneLineHeight;
+        l->setWordWrap(!oneLine);
+        const int w = oneLine ? std::max(x(width), l->sizeHint().width()) : x(width);
+        const int h = oneLine ? std::max(y(height), l->sizeHint().height())
+                              : std::max(y(height), l->heightForWidth(w));
+        // A line that grew keeps its right end (where its field begins).
+        const int at = std::max(1, x(left) + x(width) - w);
+        l->setGeometry(oneLine ? at : x(left), y(top), w, h);
+        return l;
+    }
+    // The dialog as large as the design's size, and larger where a
+    // substituted font needs more room.
+    void fit(int width, int height) const
+    {
+        const QRect used = m_dialog->childrenRect();
+        m_dialog->setFixedSize(std::max(x(width), used.right() + x(Margin)),
+                               std::max(y(height), used.bottom() + y(Margin)));
     }
     QPushButton *button(const QString &text, int left, int top) const
     {
@@ -57,6 +74,8 @@ public:
     }
 
 private:
+    static constexpr int OneLineHeight = 10;
+    static constexpr int Margin = 7;
     int x(int units) const { return units * m_baseX / 4; }
     int y(int units) const { return units * m_baseY / 8; }
 
@@ -110,19 +129,21 @@ CCommSetupDlg::CCommSetupDlg(ComPortList *ports, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Communication setup"));
     const DialogUnits du(this);
-    du.size(306, 130);
-    du.label(QStringLiteral("&Port"), 19, 21, 14, 8);
+    QLabel *portLabel = du.label(QStringLiteral("&Port"), 19, 21, 14, 8);
     m_port = du.place(new QComboBox(this), 51, 18, 244, 12);
+    portLabel->setBuddy(m_port);
     m_port->setEditable(true);
     m_port->setInsertPolicy(QComboBox::NoInsert);
     m_port->setObjectName(QStringLiteral("port"));
-    du.label(QStringLiteral("&Baudrate"), 19, 48, 30, 8);
+    QLabel *baudLabel = du.label(QStringLiteral("&Baudrate"), 19, 48, 30, 8);
     m_baud = du.place(new QComboBox(this), 52, 45, 66, 12);
+    baudLabel->setBuddy(m_baud);
     m_baud->setEditable(true);
     m_baud->setInsertPolicy(QComboBox::NoInsert);
     m_baud->setObjectName(QStringLiteral("baud"));
-    du.label(QStringLiteral("Kelvo &Address"), 170, 48, 48, 8);
+    QLabel *addressLabel = du.label(QStringLiteral("Kelvo &Address"), 170, 48, 48, 8);
     m_address = du.place(new QLineEdit(this), 223, 45, 60, 12);
+    addressLabel->setBuddy(m_address);
     m_address->setObjectName(QStringLiteral("address"));
     m_ok = du.button(QStringLiteral("OK"), 52, 104);
     m_ok->setObjectName(QStringLiteral("ok"));
@@ -136,6 +157,7 @@ CCommSetupDlg::CCommSetupDlg(ComPortList *ports, QWidget *parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_port, &QComboBox::editTextChanged, this, &CCommSetupDlg::onPortTextChanged);
     connect(m_port, &QComboBox::textActivated, this, &CCommSetupDlg::onPortTextChanged);
+    du.fit(306, 130);
 }
 
 void CCommSetupDlg::OnInitDialog()
@@ -208,7 +230,6 @@ CBaudDlg::CBaudDlg(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Change the baud rate used in the device"));
     const DialogUnits du(this);
-    du.size(307, 162);
     QPushButton *cancel = du.button(QStringLiteral("Cancel"), 23, 111);
     cancel->setObjectName(QStringLiteral("cancel"));
     cancel->setDefault(true);
@@ -234,6 +255,7 @@ CBaudDlg::CBaudDlg(QWidget *parent)
                             "that is used by the device."),
              23, 19, 261, 17);
     du.label(QStringLiteral("Cancel exits without a change"), 103, 111, 178, 14);
+    du.fit(307, 162);
 }
 
 QPushButton *CBaudDlg::rateButton(int id) const
@@ -255,7 +277,6 @@ CAddressDlg::CAddressDlg(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Assign a new bus address to the device"));
     const DialogUnits du(this);
-    du.size(186, 130);
     m_edit = du.place(new CHexAddressEdit(this), 73, 17, 38, 13);
     m_edit->setObjectName(QStringLiteral("address"));
     m_ok = du.button(QStringLiteral("OK"), 129, 17);
@@ -271,6 +292,7 @@ CAddressDlg::CAddressDlg(QWidget *parent)
              7, 69, 172, 54);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    du.fit(186, 130);
 }
 
 int CAddressDlg::DoModal()

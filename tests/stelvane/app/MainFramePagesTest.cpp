@@ -406,7 +406,8 @@ TEST_F(PagesFixture, TheAddressAndBaudDialogsMoveTheDeviceAndItKeepsItsPage)
 {
     start({"-c9", "-b9600", "-a21"});
     ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
-    click("u2");
+    // "show Version & Configuration" from the Device menu.
+    frame->actions(stelvanecmd::ShowVersion).first()->trigger();
     ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
     CDeviceInfo *device = devices().GetSelectedDevice();
     ASSERT_NE(device, nullptr);
@@ -522,7 +523,8 @@ TEST_F(PagesFixture, ASavedConfigurationOpensFromTheCommandLineADropAndTheRecent
     CUpdateDoc *document = program->document();
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(frame->windowTitle(), "no file loaded - Kelvo Stelvane");
-    click("u2");
+    // "show Version & Configuration" from the Device menu.
+    frame->actions(stelvanecmd::ShowVersion).first()->trigger();
     ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
     frame->updateCommandUi();
     EXPECT_FALSE(frame->actions(stelvanecmd::FileSave).first()->isEnabled()) << "no path yet";
@@ -604,7 +606,8 @@ TEST_F(PagesFixture, AnUpdateFileProgramsTheDeviceThroughItsBootLoader)
 {
     start({"-c9", "-b9600", "-a21", "-SB"});
     ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
-    click("u2");
+    // "show Version & Configuration" from the Device menu.
+    frame->actions(stelvanecmd::ShowVersion).first()->trigger();
     ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
     SimDevice *device = rig.sim->device("dev");
     const int baudChangesBefore = device->handledCount(10);
