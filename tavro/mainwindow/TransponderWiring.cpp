@@ -7,8 +7,10 @@
 #include "frmAFI.h"
 #include "frmLock.h"
 #include "frmRead.h"
+#include "frmReadEPC.h"
 #include "frmReadUHF2.h"
 #include "frmWrite.h"
+#include "frmWriteEPC.h"
 #include "frmWriteUHF2.h"
 
 namespace TransponderWiring {
@@ -85,6 +87,20 @@ void showUhf(TavroApp &app, QWidget *mainWindow, bool modal,
     dialog->show();
 }
 
+// A single modeless window beside the main window: made on the first
+// command, brought to the front on the next ones while it is open.
+template <class Window>
+void showSingle(TavroApp &app, QWidget *mainWindow, const QIcon &icon)
+{
+    if (raiseOpen<Window>(mainWindow))
+        return;
+    auto *window = new Window(services(app), mainWindow);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (!icon.isNull())
+        window->setWindowIcon(icon);
+    window->show();
+}
+
 // The UHF dialogs serve a UHF reader; the bus dialogs every other reader
 // until the ASCII-protocol dialogs exist.
 bool uhfReader(const TavroApp &app)
@@ -150,6 +166,8 @@ TransponderServices services(TavroApp &app, std::function<void()> asciiOptionSav
     };
     s.suppressSounds = [&app](bool on) { app.views.sounds.suppressSounds(on); };
     s.suppressMessageBoxes = [&app](bool on) { app.views.statusLine.suppressMessageBoxes(on); };
+    s.epc = &app.modEpc;
+    s.writeEpcTexts = &app.writeEpcTexts;
     return s;
 }
 
@@ -197,6 +215,16 @@ void showLockWindow(TavroApp &app, QWidget *mainWindow)
 void showAfiWindow(TavroApp &app, QWidget *mainWindow)
 {
     runModal(new frmAFI(services(app), mainWindow), mainWindow);
+}
+
+void showEpcReadWindow(TavroApp &app, QWidget *mainWindow, const QIcon &icon)
+{
+    showSingle<frmReadEPC>(app, mainWindow, icon);
+}
+
+void showEpcWriteWindow(TavroApp &app, QWidget *mainWindow, const QIcon &icon)
+{
+    showSingle<frmWriteEPC>(app, mainWindow, icon);
 }
 
 } // namespace TransponderWiring
