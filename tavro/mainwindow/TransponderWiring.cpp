@@ -120,6 +120,7 @@ TransponderServices services(TavroApp &app, std::function<void()> asciiOptionSav
     s.wait = &app.sendWait;
     s.dc = &app.connection.dc();
     s.cancel = &app.cancel;
+    s.clock = app.clock;
     s.ini = &app.iniFile;
     s.windows = &app.replyWiring;
     s.errors = &app.readerErrorBoxes;

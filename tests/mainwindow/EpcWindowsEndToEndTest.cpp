@@ -6,7 +6,9 @@
 #include "TransponderDialogRig.h"
 
 #include "EAN13.h"
+#include "KelvoComm.h"
 #include "MainToolbar.h"
+#include "SteppingClock.h"
 #include "TagCommands.h"
 #include "UcodeEpcTag.h"
 #include "frmReadEPC.h"
@@ -51,9 +53,19 @@ DeviceConfig readerWith(const QByteArray &memory)
 class EpcRig : public DialogRig
 {
 public:
-    explicit EpcRig(const QByteArray &memory, const QString &ini = Ini)
-        : DialogRig(readerWith(memory), ini, QStringLiteral("epcwindows"))
-    {}
+    explicit EpcRig(const QByteArray &memory, const QString &ini = Ini,
+                    SteppingClock *clock = nullptr)
+        : DialogRig(readerWith(memory), ini, QStringLiteral("epcwindows"), clock)
+    {
+        if (!clock)
+            return;
+        // The clock moves on to a wait's end only once the reader heard
+        // every frame the program wrote: a frame on its way is not silence.
+        QObject::connect(&app->connection.dc(), &KelvoComm::BytesSent,
+                         [this](const QByteArray &) { ++m_written; });
+        m_heardBefore = heard();
+        clock->settled = [this] { return heard() - m_heardBefore == size_t(m_written); };
+    }
 
     // The windows' registry values go back to their defaults, so the next
     // test opens them as new.
@@ -72,6 +84,8 @@ public:
         return rows ? model.data(model.index(rows - 1), Qt::DisplayRole).toString() : QString();
     }
 
+    size_t heard() const { return sim->recorder().frames(RecordEntry::Direction::Received).size(); }
+
     TagState *tag() const { return sim->device(0)->tag(QStringLiteral("ucode")); }
 
     template <class Window>
@@ -83,6 +97,10 @@ public:
                 ++n;
         return n;
     }
+
+private:
+    int m_written = 0;
+    size_t m_heardBefore = 0;
 };
 
 TEST(EpcWindowsEndToEnd, WriteSendsFourStepsAndTheTagTakesItsNewSerialNumber)
@@ -120,7 +138,8 @@ TEST(EpcWindowsEndToEnd, WriteSendsFourStepsAndTheTagTakesItsNewSerialNumber)
 
 TEST(EpcWindowsEndToEnd, WriteStopsAtTheFirstStepWithoutReply)
 {
-    EpcRig p(OldImage);
+    SteppingClock clock(10);
+    EpcRig p(OldImage, Ini, &clock);
     // The transponder takes the data block, then is gone.
     int writes = 0;
     p.sim->device(0)->setHandler(132, [&](SimDevice &device, const SimCommand &command) {
@@ -139,6 +158,23 @@ TEST(EpcWindowsEndToEnd, WriteStopsAtTheFirstStepWithoutReply)
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(p.tag()->uid.toHex(), QByteArray("ef04351122334455"));
     w->reject();
+}
+
+// An empty serial-number box addresses serial number zero; without a reply
+// to the data block nothing else is sent, and the unpinned window closes.
+TEST(EpcWindowsEndToEnd, SilentFirstStepSendsNothingElse)
+{
+    SteppingClock clock(10);
+    EpcRig p(OldImage, Ini, &clock);
+    p.sim->device(0)->setHandler(
+        132, [](SimDevice &, const SimCommand &) { return std::optional<SimReply>(); });
+    QPointer<frmWriteEPC> w = p.openDialog<frmWriteEPC>("mnuEpcWrite");
+    ASSERT_TRUE(w);
+    w->cbSerialNumber->setEditText(QString());
+    w->cmdOk->click();
+    EXPECT_EQ(p.received(), QStringList{"132: 01 0e 02 08 00 00 00 00 00 00 00 00 "
+                                        "18 1a d1 53 cc b9 06 00"});
+    EXPECT_TRUE(p.waitFor([&] { return !w || !w->isVisible(); }));
 }
 
 TEST(EpcWindowsEndToEnd, FieldsTakeDigitsOnly)
