@@ -33,14 +33,6 @@ QLineEdit *fieldBox()
     return edit;
 }
 
-QGroupBox *frameAround(const QString &title, QWidget *child)
-{
-    auto *frame = new QGroupBox(title);
-    auto *layout = new QVBoxLayout(frame);
-    layout->addWidget(child);
-    return frame;
-}
-
 } // namespace
 
 EpcWindowBase::EpcWindowBase(const TransponderServices &services, const QString &objectName,
@@ -72,15 +64,16 @@ EpcWindowBase::EpcWindowBase(const TransponderServices &services, const QString 
     // centred info line.
     lblInfo->setAlignment(Qt::AlignCenter);
     lblInfo->setStyleSheet(QStringLiteral("color: blue"));
-    m_frames[HeaderFrame] = frameAround(QString(), lblInfo);
+    m_frames[HeaderFrame] = transponderui::frameWith(QString(), lblInfo);
     m_frames[HeaderFrame]->setFlat(true);
     m_frames[HeaderFrame]->setAccessibleName(QStringLiteral("Name"));
     m_frames[HeaderFrame]->setAutoFillBackground(true);
     m_frames[HeaderFrame]->setBackgroundRole(QPalette::Base);
-    m_frames[0] = frameAround(QStringLiteral("Company Prefix"), txtCompanyPrefix);
-    m_frames[1] = frameAround(QStringLiteral("Item Reference"), txtItemReference);
-    m_frames[2] = frameAround(QStringLiteral("EPC Serial Number"), txtSerialNumber);
-    m_frames[SerialFrame] = frameAround(QStringLiteral("Ucode &Serial No"), cbSerialNumber);
+    m_frames[0] = transponderui::frameWith(QStringLiteral("Company Prefix"), txtCompanyPrefix);
+    m_frames[1] = transponderui::frameWith(QStringLiteral("Item Reference"), txtItemReference);
+    m_frames[2] = transponderui::frameWith(QStringLiteral("EPC Serial Number"), txtSerialNumber);
+    m_frames[SerialFrame] =
+        transponderui::frameWith(QStringLiteral("Ucode &Serial No"), cbSerialNumber);
     m_frames[SerialFrame]->setToolTip(QStringLiteral("click here to refresh list"));
     for (int i : {0, 1, 2, SerialFrame, HeaderFrame}) {
         m_frames[i]->setObjectName(QStringLiteral("Frame1_%1").arg(i));
