@@ -203,8 +203,7 @@ TEST(ProgramJoins, EveryStartStepIsTakenExceptThoseOfLaterParts)
     JoinRig rig(readerWithTags(0x2026, 0), QString(), QStringLiteral("joins steps"));
     // A subsystem that drops out of the assembly leaves its steps idle.
     EXPECT_EQ(rig.program->steps().idleSteps(),
-              (QStringList{"createConcentrator", "createTagCaptureTable",
-                           "clearDialogSerialSelection", "loadKillTagSettings"}));
+              (QStringList{"createConcentrator", "createTagCaptureTable", "loadKillTagSettings"}));
 }
 
 TEST(ProgramJoins, SingleWindowsAreOneEachAndTheVersionReplyUnloadsWhatDoesNotFit)
@@ -363,8 +362,6 @@ TEST(ProgramJoins, EveryBuiltItemHasItsCommandAndTheRestAreListedAsNotYet)
               listed.join(QStringLiteral(" | ")).toStdString());
 }
 
-} // namespace
-
 TEST(ProgramJoins, ClosingTheConnectionEmptiesTheReaderStatusPanel)
 {
     JoinRig rig(readerWithTags(0x2026, 0), QString(), QStringLiteral("joins status clear"));
@@ -377,3 +374,5 @@ TEST(ProgramJoins, ClosingTheConnectionEmptiesTheReaderStatusPanel)
     EXPECT_TRUE(panel.power.text.isEmpty());
     EXPECT_TRUE(panel.temperature.text.isEmpty());
 }
+
+} // namespace
