@@ -148,7 +148,10 @@ int CFirmwareUpdate::UpdateFirmware(const QString &path, bool rewrite, bool rais
                 break;
             }
             if (next == UpdateFileReader::FileError) {
+                // Not all of the file reached the device: a failure, not a
+                // success.
                 fileError = true;
+                state = Failed;
                 break;
             }
             if (next == UpdateFileReader::LineTooLong) {
