@@ -2,8 +2,10 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace optiondialog {
 
@@ -34,6 +36,20 @@ QLineEdit *hexBox(int maxLength, QWidget *parent)
     box->setMaxLength(maxLength);
     box->setFixedWidth(12 + 9 * maxLength);
     return box;
+}
+
+QHBoxLayout *okCancelRow(QDialog *dialog, QPushButton **ok, QPushButton **cancel)
+{
+    *ok = new QPushButton(QStringLiteral("Ok"));
+    *cancel = new QPushButton(QStringLiteral("Cancel"));
+    (*ok)->setDefault(true);
+    QObject::connect(*ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(*cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(*ok);
+    row->addWidget(*cancel);
+    return row;
 }
 
 QStringList numbers(int n)

@@ -112,15 +112,7 @@ void frmGen2Settings::build()
         xg->addWidget(txtPcBitsSelectionMask[size_t(k)], 0, k);
     }
 
-    cmdOk = new QPushButton(QStringLiteral("Ok"));
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"));
-    cmdOk->setDefault(true);
-    connect(cmdOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOk);
-    buttons->addWidget(cmdCancel);
+    QHBoxLayout *buttons = okCancelRow(this, &cmdOk, &cmdCancel);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);

@@ -56,15 +56,7 @@ frmSelectionOptions::frmSelectionOptions(OptionDialogServices services, QString 
 
 void frmSelectionOptions::finish(QLayout *body)
 {
-    cmdOk = new QPushButton(QStringLiteral("Ok"));
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"));
-    cmdOk->setDefault(true);
-    connect(cmdOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOk);
-    buttons->addWidget(cmdCancel);
+    QHBoxLayout *buttons = okCancelRow(this, &cmdOk, &cmdCancel);
     auto *layout = new QVBoxLayout(this);
     layout->setMenuBar(menuBar);
     layout->addLayout(body);
@@ -103,15 +95,26 @@ void frmSelectionOptions::loadTemplate(const QString &name)
         m_services.presenter(*error, programTitle(), MsgBox::OkOnly);
 }
 
-namespace {
-bool selectChecked(QComboBox *list, int index)
+TemplateLoadSteps
+frmSelectionOptions::templateSteps(std::vector<std::pair<QString, QComboBox *>> lists,
+                                   QLineEdit *const *maskBoxes)
 {
-    if (index < 0 || index >= list->count())
+    TemplateLoadSteps steps;
+    steps.select = [lists = std::move(lists)](const QString &key, int index) {
+        for (const auto &[name, list] : lists)
+            if (name == key) {
+                if (index < 0 || index >= list->count())
+                    return false;
+                list->setCurrentIndex(index);
+                return true;
+            }
         return false;
-    list->setCurrentIndex(index);
-    return true;
+    };
+    steps.setMaskBox = [maskBoxes](int box, const QString &text) { maskBoxes[box]->setText(text); };
+    return steps;
 }
 
+namespace {
 QGroupBox *maskFrame(const QString &caption, QLineEdit **boxes, int count, int perRow,
                      QObject *owner)
 {
@@ -148,7 +151,9 @@ frmIsoBSettings::frmIsoBSettings(OptionDialogServices services, QWidget *owner)
     auto *byteFrame = new QGroupBox(QStringLiteral("Selection &byte mask"));
     auto *bl = new QGridLayout(byteFrame);
     cbSelectionByteMask = list(hexEntries());
-    bl->addWidget(new QLabel(QStringLiteral("&Byte value")), 0, 0);
+    auto *byteLabel = new QLabel(QStringLiteral("&Byte value"));
+    byteLabel->setBuddy(cbSelectionByteMask);
+    bl->addWidget(byteLabel, 0, 0);
     bl->addWidget(cbSelectionByteMask, 0, 1, 1, 4);
     bl->addWidget(new QLabel(QStringLiteral("Bitmask")), 1, 0);
     auto *bits = new QHBoxLayout;
@@ -234,17 +239,11 @@ std::vector<std::pair<QString, QString>> frmIsoBSettings::templateKeys() const
 std::optional<QString> frmIsoBSettings::loadTemplateSteps(const OptionTemplates &t,
                                                           const QString &name)
 {
-    TemplateLoadSteps steps;
-    steps.select = [this](const QString &key, int index) {
-        if (key == QLatin1String("SelectionRules"))
-            return selectChecked(cbSelectionRules, index);
-        if (key == QLatin1String("StartAddress"))
-            return selectChecked(cbSelectionStartAddress, index);
-        return selectChecked(cbSelectionByteMask, index);
-    };
-    steps.setMaskBox = [this](int box, const QString &text) {
-        txtSelectionMask[size_t(box)]->setText(text);
-    };
+    const TemplateLoadSteps steps =
+        templateSteps({{QStringLiteral("SelectionRules"), cbSelectionRules},
+                       {QStringLiteral("StartAddress"), cbSelectionStartAddress},
+                       {QStringLiteral("SelectionByteMask"), cbSelectionByteMask}},
+                      txtSelectionMask.data());
     return loadIsoBTemplate(t, name, steps);
 }
 
@@ -340,21 +339,13 @@ std::vector<std::pair<QString, QString>> frmTagiduSettings::templateKeys() const
 std::optional<QString> frmTagiduSettings::loadTemplateSteps(const OptionTemplates &t,
                                                             const QString &name)
 {
-    TemplateLoadSteps steps;
-    steps.select = [this](const QString &key, int index) {
-        if (key == QLatin1String("SelectionRules"))
-            return selectChecked(cbSelectionRules, index);
-        if (key == QLatin1String("StartAddress"))
-            return selectChecked(cbSelectionStartAddress, index);
-        if (key == QLatin1String("AnticollisionStartAddress"))
-            return selectChecked(cbAnticollisionStartAddress, index);
-        if (key == QLatin1String("MaskLength"))
-            return selectChecked(cbMaskLength, index);
-        return selectChecked(cbAFI, index);
-    };
-    steps.setMaskBox = [this](int box, const QString &text) {
-        txtSelectionMask[size_t(box)]->setText(text);
-    };
+    TemplateLoadSteps steps =
+        templateSteps({{QStringLiteral("SelectionRules"), cbSelectionRules},
+                       {QStringLiteral("StartAddress"), cbSelectionStartAddress},
+                       {QStringLiteral("AnticollisionStartAddress"), cbAnticollisionStartAddress},
+                       {QStringLiteral("MaskLength"), cbMaskLength},
+                       {QStringLiteral("AFI"), cbAFI}},
+                      txtSelectionMask.data());
     steps.setCheckAfi = [this](bool ticked) { chkAFI->setChecked(ticked); };
     return loadTagiduTemplate(t, name, steps);
 }

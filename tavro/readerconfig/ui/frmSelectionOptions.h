@@ -61,6 +61,10 @@ protected:
     // Adds the menu, the body and the buttons.
     void finish(QLayout *body);
 
+    // The load steps over the window's lists (by template key) and mask boxes.
+    static zuboptions::TemplateLoadSteps
+    templateSteps(std::vector<std::pair<QString, QComboBox *>> lists, QLineEdit *const *maskBoxes);
+
     virtual std::vector<std::pair<QString, QString>> templateKeys() const = 0;
     virtual std::optional<QString> loadTemplateSteps(const zuboptions::OptionTemplates &t,
                                                      const QString &name) = 0;

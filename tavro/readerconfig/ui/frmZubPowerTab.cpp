@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -301,16 +302,22 @@ void frmZubPowerTab::sendPowerTable()
     m_services.sender->sendBusCommandBytes(zubpower::Command, p.data);
 }
 
+CParameterFile::FileQuestion frmZubPowerTab::fileQuestion(const QString &title)
+{
+    CParameterFile::FileQuestion q;
+    q.owner = this;
+    q.title = title;
+    q.filter = QLatin1String(zubpower::Filter);
+    q.filterIndex = 1;
+    q.defaultExtension = QLatin1String(zubpower::DefaultExtension);
+    return q;
+}
+
 void frmZubPowerTab::openPowerPresets()
 {
     if (!m_services.fileDialog)
         return;
-    CParameterFile::FileQuestion q;
-    q.owner = this;
-    q.title = QStringLiteral("load power settings from");
-    q.filter = QLatin1String(zubpower::Filter);
-    q.filterIndex = 1;
-    q.defaultExtension = QLatin1String(zubpower::DefaultExtension);
+    CParameterFile::FileQuestion q = fileQuestion(QStringLiteral("load power settings from"));
     q.fileMustExist = true;
     const QString file = m_services.fileDialog(q);
     if (!file.isEmpty())
@@ -333,13 +340,8 @@ void frmZubPowerTab::savePowerPresetsAs()
 {
     if (!m_services.fileDialog)
         return;
-    CParameterFile::FileQuestion q;
+    CParameterFile::FileQuestion q = fileQuestion(QStringLiteral("save power settings as"));
     q.save = true;
-    q.owner = this;
-    q.title = QStringLiteral("save power settings as");
-    q.filter = QLatin1String(zubpower::Filter);
-    q.filterIndex = 1;
-    q.defaultExtension = QLatin1String(zubpower::DefaultExtension);
     q.overwritePrompt = true;
     const QString file = m_services.fileDialog(q);
     if (file.isEmpty())
@@ -370,6 +372,17 @@ bool frmZubPowerTab::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void frmZubPowerTab::keyPressEvent(QKeyEvent *event)
+{
+    // The window has no cancel button: Escape does not close it ("E&xit"
+    // and the close box do).
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmZubPowerTab::closeEvent(QCloseEvent *event)

@@ -85,6 +85,7 @@ public:
 protected:
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -96,6 +97,7 @@ private:
     void boxChanged(int i);
     void startUpdateTimer(int ms);
     void timerFired();
+    CParameterFile::FileQuestion fileQuestion(const QString &title);
     void openPowerPresets();
     void savePowerPresetsAs();
     QStringList boxes() const;
