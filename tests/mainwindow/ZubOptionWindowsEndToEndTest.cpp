@@ -30,6 +30,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -223,6 +224,33 @@ TEST(ZubOptionWindowsEndToEnd, WriteDataAndTagiduOptionsFromTheirButtons)
     EXPECT_EQ(ok.seen, 1);
     EXPECT_TRUE(w->modified());
     EXPECT_EQ(r.zub().TagiduMaskLength(), 9);
+}
+
+TEST(ZubOptionWindowsEndToEnd, IsoBOptionsWithATemplateOfTheSettingsFile)
+{
+    Rig r(10, QStringLiteral("[ISOB-OPTIONS fast]\nSelectionRules=3\nSelectionMask=A1B2\n"));
+    frmZubSettings *w = r.open();
+    ASSERT_TRUE(w->optTag[0]->isChecked());
+    ASSERT_TRUE(w->cmdTagOptions->isEnabled());
+    WhenDialogShown<frmIsoBSettings> isoB([](frmIsoBSettings *d) {
+        ASSERT_TRUE(d->mnuLoad->isEnabled());
+        ASSERT_EQ(d->mnuTemplate.front()->text(), "fast");
+        d->mnuTemplate.front()->trigger();
+        EXPECT_EQ(d->cbSelectionRules->currentIndex(), 3);
+        d->cbSelectionByteMask->setCurrentIndex(0xA5);
+        EXPECT_TRUE(d->chkSelectionByteMask[7]->isChecked());
+        EXPECT_FALSE(d->chkSelectionByteMask[6]->isChecked());
+        d->cmdOk->click();
+    });
+    w->cmdTagOptions->click();
+    EXPECT_EQ(isoB.seen, 1);
+    EXPECT_EQ(r.zub().IsoBSelectionRules(), 3);
+    EXPECT_EQ(r.zub().IsoBSelectionByteMask(), 0xA5);
+    EXPECT_EQ(r.zub().IsoBSelectionMaskByte(1), 0xA1);
+    EXPECT_EQ(r.zub().IsoBSelectionMaskByte(2), 0xB2);
+    EXPECT_FALSE(w->modified()) << "the ISO-B options set no mark";
+    r.set();
+    EXPECT_EQ(r.readerImage(), r.zub().image());
 }
 
 TEST(ZubOptionWindowsEndToEnd, PowerPresetsFromTheReaderAndALiveUpdateAfterTheLastKey)
