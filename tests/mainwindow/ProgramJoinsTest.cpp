@@ -203,8 +203,7 @@ TEST(ProgramJoins, EveryStartStepIsTakenExceptThoseOfLaterParts)
     JoinRig rig(readerWithTags(0x2026, 0), QString(), QStringLiteral("joins steps"));
     // A subsystem that drops out of the assembly leaves its steps idle.
     EXPECT_EQ(rig.program->steps().idleSteps(),
-              (QStringList{"createConcentrator", "createTagCaptureTable",
-                           "clearDialogSerialSelection", "loadKillTagSettings"}));
+              (QStringList{"createConcentrator", "createTagCaptureTable", "loadKillTagSettings"}));
 }
 
 TEST(ProgramJoins, SingleWindowsAreOneEachAndTheVersionReplyUnloadsWhatDoesNotFit)
@@ -299,9 +298,9 @@ TEST(ProgramJoins, EveryToolbarPictureHasTheToolbarsSize)
 // The menu and popup items whose windows or functions are not built yet:
 // they stay disabled, and the README's "not yet" list names them.
 const QStringList kNotYetBuilt = {
-    "mnuEpcRead",      "mnuEpcWrite",           "mnuGen2Personalisieren",  "mnuKillTag",
-    "mnuPortSearch",   "mnuPowerSweapReadTest", "mnuShowDowserWindow",     "mnuShowFFT",
-    "mnuTagFunctions", "mnuViewHfDiagnostics",  "mnuZubSelectTransponder",
+    "mnuGen2Personalisieren", "mnuKillTag",           "mnuPortSearch",
+    "mnuPowerSweapReadTest",  "mnuShowDowserWindow",  "mnuShowFFT",
+    "mnuTagFunctions",        "mnuViewHfDiagnostics", "mnuZubSelectTransponder",
 };
 
 // The captions the README's "not yet" section lists as disabled: one item a
@@ -363,8 +362,6 @@ TEST(ProgramJoins, EveryBuiltItemHasItsCommandAndTheRestAreListedAsNotYet)
               listed.join(QStringLiteral(" | ")).toStdString());
 }
 
-} // namespace
-
 TEST(ProgramJoins, ClosingTheConnectionEmptiesTheReaderStatusPanel)
 {
     JoinRig rig(readerWithTags(0x2026, 0), QString(), QStringLiteral("joins status clear"));
@@ -377,3 +374,5 @@ TEST(ProgramJoins, ClosingTheConnectionEmptiesTheReaderStatusPanel)
     EXPECT_TRUE(panel.power.text.isEmpty());
     EXPECT_TRUE(panel.temperature.text.isEmpty());
 }
+
+} // namespace
