@@ -4,6 +4,7 @@
 // bus window scans, the reply clock in ASCII mode.
 
 #include "JoinRig.h"
+#include "PopupModel.h"
 #include "SteppingClock.h"
 #include "frmBigCounter.h"
 #include "frmData.h"
@@ -336,8 +337,8 @@ TEST(ProgramWindowJoins, ReaderItemsButtonsAndKeysReachTheReader)
 namespace sweep {
 
 // What an operator can see change: the windows shown with their captions
-// and places, the menu ticks, the settings file, the boxes, the clipboard
-// and the data window's lines.
+// and places, the settings file, the boxes, the clipboard and the data
+// window's lines. Not the menu ticks: a ticked item ticks itself.
 QStringList snapshot(JoinRig &rig)
 {
     QStringList out;
@@ -355,16 +356,38 @@ QStringList snapshot(JoinRig &rig)
                    .arg(s->width())
                    .arg(s->height());
     }
-    const auto &actions = rig.window->commands().menus().actions();
-    for (auto it = actions.cbegin(); it != actions.cend(); ++it) {
-        if (it.value() && it.value()->isChecked())
-            out << QStringLiteral("ticked ") + it.key();
-    }
     out << QStringLiteral("ini ") + JoinRig::readAll(rig.app->iniFile.resolvedPath());
     out << QStringLiteral("boxes %1").arg(rig.boxes.size());
     out << QStringLiteral("clipboard ") + QGuiApplication::clipboard()->text();
     out << QStringLiteral("lines %1").arg(rig.app->views.data.count());
     return out;
+}
+
+// What the reader heard: bus frames and ASCII command lines.
+int heard(Simulator &sim)
+{
+    int n = 0;
+    for (const RecordEntry &e : sim.recorder().entries()) {
+        if (e.direction == RecordEntry::Direction::Received &&
+            ((e.kind == RecordEntry::Kind::Frame && e.intact) ||
+             e.kind == RecordEntry::Kind::Ascii))
+            ++n;
+    }
+    return n;
+}
+
+// Whether the operator can get at an item: every menu that holds it shows
+// in its own menu. A hidden submenu hides its items.
+bool reachable(QAction *a)
+{
+    if (!a->isEnabled() || !a->isVisible())
+        return false;
+    for (QObject *o : a->associatedObjects()) {
+        auto *menu = qobject_cast<QMenu *>(o);
+        if (menu && !reachable(menu->menuAction()))
+            return false;
+    }
+    return true;
 }
 
 // Every modal dialog that shows is noted and closed, as an operator who
@@ -392,22 +415,20 @@ protected:
 
 } // namespace sweep
 
-// Every enabled item of the menus does something an operator can see: a
-// frame reaches the reader, a window or dialog shows or goes, a tick or a
-// setting changes, a box or the clipboard speaks. An item that compiles and
-// does nothing fails here.
-TEST(ProgramWindowJoins, EveryEnabledMenuItemHasAnEffect)
+namespace sweep {
+
+// Triggers every enabled menu item of the started program, those that need
+// something to act on after the items that make it, and names the ones
+// after which nothing changed.
+QStringList idleItems(JoinRig &rig, int &tried, const QStringList &inert,
+                      const std::function<void()> &fillDataWindow)
 {
     // Items that hand over to another program on the desktop.
     const QStringList outside = {"mnuTarnellHomepage", "mnutarnellRfidePortal", "mnuLaunchLogfile",
                                  "mnuReaderStartStelvane"};
-    // Those that act on what others opened or filled come after them.
     const QStringList first = {"mnuInventory", "mnuMonitor", "mnuBigCounter",
                                "mnuReaderStatusWindow"};
-    const QString dir = testsupport::freshDir(QStringLiteral("joins sweep"));
-    JoinRig rig(readerWithTags(0x2026, 2), logIni(dir + QStringLiteral("/auto.txt"), 0),
-                QStringLiteral("joins sweep"));
-    sweep::ModalCloser closer;
+    ModalCloser closer;
     MainCommands &commands = rig.window->commands();
     QStringList order = first;
     QStringList rest;
@@ -415,35 +436,89 @@ TEST(ProgramWindowJoins, EveryEnabledMenuItemHasAnEffect)
     for (auto it = actions.cbegin(); it != actions.cend(); ++it) {
         QAction *a = it.value();
         if (a && !a->menu() && !a->isSeparator() && a->property("tavroCommand").toBool() &&
-            !first.contains(it.key()) && !outside.contains(it.key()))
+            !first.contains(it.key()) && !outside.contains(it.key()) && !inert.contains(it.key()))
             rest << it.key();
     }
     rest.sort();
     order += rest;
 
     QStringList idle;
-    int tried = 0;
+    tried = 0;
     for (const QString &name : std::as_const(order)) {
         QAction *a = commands.menus().action(name);
-        if (!a || !a->isEnabled() || !a->isVisible() || !commands.commands.available(name))
+        if (!a || !reachable(a) || !commands.commands.available(name))
             continue;
         ++tried;
-        const QStringList before = sweep::snapshot(rig);
-        const int framesBefore = reach::framesHeard(*rig.sim);
+        // Items that act on the data window's lines find some.
+        if (rig.app->views.data.count() == 0) {
+            fillDataWindow();
+            EXPECT_TRUE(rig.waitFor([&] { return rig.app->views.data.count() > 0; }))
+                << name.toStdString();
+        }
+        // The shared popup's items act on the window it was opened on.
+        rig.app->popUpContext = name == QLatin1String("mnuShowTotalReads")
+                                    ? PopupModel::ContextBigCounter
+                                    : PopupModel::ContextDataWindow;
+        const QStringList before = snapshot(rig);
+        const int framesBefore = heard(*rig.sim);
         const int modalsBefore = closer.shown;
         a->trigger();
         const bool acted = waitUntil(
                                [&] {
                                    return closer.shown != modalsBefore ||
-                                          reach::framesHeard(*rig.sim) != framesBefore ||
-                                          sweep::snapshot(rig) != before;
+                                          heard(*rig.sim) != framesBefore ||
+                                          snapshot(rig) != before;
                                },
                                2000) == WaitResult::Satisfied;
         if (!acted)
             idle << name;
     }
-    EXPECT_GT(tried, 60);
-    EXPECT_TRUE(idle.isEmpty()) << idle.join(QStringLiteral(", ")).toStdString();
+    return idle;
+}
+
+} // namespace sweep
+
+// Every enabled item of the menus does something an operator can see: a
+// frame reaches the reader, a window or dialog shows or goes, a tick or a
+// setting changes, a box or the clipboard speaks. An item that compiles and
+// does nothing fails here. One sweep for each kind of reader and protocol,
+// since each enables other items.
+TEST(ProgramWindowJoins, EveryEnabledMenuItemHasAnEffect)
+{
+    struct Kind
+    {
+        const char *name;
+        quint16 deviceType;
+        const char *ini;
+        LinkKind link;
+        int least; // items at least enabled
+        // Items that by design do nothing for this kind.
+        QStringList inert;
+    };
+    const Kind kinds[] = {
+        {"HF bus reader", 0x2026, "", LinkKind::TcpServer, 60, {}},
+        {"UHF bus reader", 0x2063, "", LinkKind::TcpServer, 50, {}},
+        // The free-channel request has no ASCII form.
+        {"ASCII reader", 0x2026, "[Options]\nKelvo=0\n", LinkKind::Pty, 30, {"mnuHfDiagnostics"}},
+    };
+    for (const Kind &kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const QString dir = testsupport::freshDir(QStringLiteral("joins sweep"));
+        JoinRig rig(readerWithTags(kind.deviceType, 2),
+                    QLatin1String(kind.ini) + logIni(dir + QStringLiteral("/auto.txt"), 0),
+                    QStringLiteral("joins sweep"), kind.link);
+        // What puts a line into the data window.
+        const auto fill = [&] {
+            if (rig.app->connection.state.busMode)
+                rig.app->commandSender.sendBusCommand(0x82, {0x00});
+            else
+                rig.app->commandSender.sendAsciiCommand(QStringLiteral("L00"));
+        };
+        int tried = 0;
+        const QStringList idle = sweep::idleItems(rig, tried, kind.inert, fill);
+        EXPECT_GE(tried, kind.least);
+        EXPECT_TRUE(idle.isEmpty()) << idle.join(QStringLiteral(", ")).toStdString();
+    }
 }
 
 // The built View and Special Functions items open their windows.
