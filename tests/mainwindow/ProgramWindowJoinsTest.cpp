@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -360,6 +361,12 @@ QStringList snapshot(JoinRig &rig)
     out << QStringLiteral("boxes %1").arg(rig.boxes.size());
     out << QStringLiteral("clipboard ") + QGuiApplication::clipboard()->text();
     out << QStringLiteral("lines %1").arg(rig.app->views.data.count());
+    // The texts the windows inside the main window show (the big counter's
+    // figures among them).
+    for (QMdiSubWindow *s : rig.window->mdiArea()->subWindowList()) {
+        for (QLabel *label : s->findChildren<QLabel *>())
+            out << QStringLiteral("label ") + label->text();
+    }
     return out;
 }
 
@@ -425,7 +432,9 @@ QStringList idleItems(JoinRig &rig, int &tried, const QStringList &inert,
 {
     // Items that hand over to another program on the desktop.
     const QStringList outside = {"mnuTarnellHomepage", "mnutarnellRfidePortal", "mnuLaunchLogfile",
-                                 "mnuReaderStartStelvane"};
+                                 "mnuReaderStartStelvane",
+                                 // A tick that acts on the next run of the user commands.
+                                 "mnuStressTest"};
     const QStringList first = {"mnuInventory", "mnuMonitor", "mnuBigCounter",
                                "mnuReaderStatusWindow"};
     ModalCloser closer;
@@ -454,6 +463,12 @@ QStringList idleItems(JoinRig &rig, int &tried, const QStringList &inert,
             fillDataWindow();
             EXPECT_TRUE(rig.waitFor([&] { return rig.app->views.data.count() > 0; }))
                 << name.toStdString();
+        }
+        // The big counter's popup opens on a shown big counter.
+        if (name == QLatin1String("mnuShowTotalReads") &&
+            !rig.window->findChild<frmBigCounter *>()) {
+            commands.menus().action(QStringLiteral("mnuBigCounter"))->trigger();
+            EXPECT_NE(rig.window->findChild<frmBigCounter *>(), nullptr);
         }
         // The shared popup's items act on the window it was opened on.
         rig.app->popUpContext = name == QLatin1String("mnuShowTotalReads")
