@@ -1,6 +1,7 @@
 #include "TransponderWiring.h"
 
 #include "MainKeyFilter.h"
+#include "MainToolbar.h"
 #include "ReadWriteDialogChoice.h"
 #include "TagOpSettings.h"
 #include "TavroApp.h"
@@ -54,8 +55,16 @@ void runModal(QDialog *dialog, QWidget *mainWindow)
     }
 }
 
-// The UHF dialogs are single: a command while one is open brings it to the
-// front.
+// The dialogs take their icons from the toolbar's pictures.
+template <class Dialog>
+Dialog *withIcon(Dialog *dialog, const char *image)
+{
+    dialog->setWindowIcon(MainToolbar::image(QLatin1String(image)));
+    return dialog;
+}
+
+// The read and write dialogs are single: a command while one is open brings
+// it to the front.
 template <class Dialog>
 bool raiseOpen(QWidget *mainWindow)
 {
@@ -110,6 +119,7 @@ TransponderServices services(TavroApp &app, std::function<void()> asciiOptionSav
     s.broadcaster = &app.broadcaster;
     s.placement = &app.windows;
     s.presenter = app.presenter;
+    s.clock = app.clock;
     s.tagOpSettings = [&app](TagDialog dialog) { return mainRecord(app, dialog); };
     s.storeTagOpSettings = [&app](TagDialog dialog, const transponder::TagOpSettings &t) {
         mainRecord(app, dialog) = t;
@@ -158,7 +168,10 @@ void showReadWindow(TavroApp &app, QWidget *mainWindow,
 {
     if (uhfReader(app))
         return showUhf<frmReadUHF2>(app, mainWindow, false, asciiOptionSaved);
-    auto *dialog = withShortcuts(new frmRead(services(app, asciiOptionSaved), mainWindow));
+    if (raiseOpen<frmRead>(mainWindow))
+        return;
+    auto *dialog =
+        withShortcuts(withIcon(new frmRead(services(app, asciiOptionSaved), mainWindow), "read"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
 }
@@ -168,7 +181,10 @@ void showWriteWindow(TavroApp &app, QWidget *mainWindow,
 {
     if (uhfReader(app))
         return showUhf<frmWriteUHF2>(app, mainWindow, false, asciiOptionSaved);
-    auto *dialog = withShortcuts(new frmWrite(services(app, asciiOptionSaved), mainWindow));
+    if (raiseOpen<frmWrite>(mainWindow))
+        return;
+    auto *dialog =
+        withShortcuts(withIcon(new frmWrite(services(app, asciiOptionSaved), mainWindow), "write"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
 }
@@ -178,7 +194,11 @@ void showReadWindowModal(TavroApp &app, QWidget *mainWindow,
 {
     if (uhfReader(app))
         return showUhf<frmReadUHF2>(app, mainWindow, true, asciiOptionSaved);
-    runModal(withShortcuts(new frmRead(services(app, asciiOptionSaved), mainWindow)), mainWindow);
+    if (raiseOpen<frmRead>(mainWindow))
+        return;
+    runModal(
+        withShortcuts(withIcon(new frmRead(services(app, asciiOptionSaved), mainWindow), "read")),
+        mainWindow);
 }
 
 void showWriteWindowModal(TavroApp &app, QWidget *mainWindow,
@@ -186,12 +206,16 @@ void showWriteWindowModal(TavroApp &app, QWidget *mainWindow,
 {
     if (uhfReader(app))
         return showUhf<frmWriteUHF2>(app, mainWindow, true, asciiOptionSaved);
-    runModal(withShortcuts(new frmWrite(services(app, asciiOptionSaved), mainWindow)), mainWindow);
+    if (raiseOpen<frmWrite>(mainWindow))
+        return;
+    runModal(
+        withShortcuts(withIcon(new frmWrite(services(app, asciiOptionSaved), mainWindow), "write")),
+        mainWindow);
 }
 
 void showLockWindow(TavroApp &app, QWidget *mainWindow)
 {
-    runModal(new frmLock(services(app), mainWindow), mainWindow);
+    runModal(withIcon(new frmLock(services(app), mainWindow), "lockblock"), mainWindow);
 }
 
 void showAfiWindow(TavroApp &app, QWidget *mainWindow)

@@ -16,7 +16,7 @@ TransponderServices services(TavroApp &app, std::function<void()> asciiOptionSav
 
 // "&Read..." and "&Write...": the dialogs of the connected reader's kind
 // (the UHF dialogs for a UHF reader, else the HF bus dialogs) beside the
-// main window, which stays usable. A UHF dialog is single: while it is open
+// main window, which stays usable. Each dialog is single: while it is open
 // the command brings it to the front.
 void showReadWindow(TavroApp &app, QWidget *mainWindow,
                     const std::function<void()> &asciiOptionSaved = {});
