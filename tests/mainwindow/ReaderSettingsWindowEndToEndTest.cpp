@@ -2,16 +2,21 @@
 // long-range reader: what a change of reader kind does to it, the block-size
 // choice and the counts SET sends, and the keys and focus of the window.
 
+#include "MainCommands.h"
+#include "MainMenuBar.h"
 #include "ProgramRig.h"
 #include "ReaderConfiguration.h"
+#include "ReaderStatusPanelWidget.h"
 #include "Simulator.h"
 #include "frmReaderSettings.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,7 +52,7 @@ public:
         return d;
     }
 
-    frmReaderSettings *window() const
+    frmReaderSettings *settingsWindow() const
     {
         return dynamic_cast<frmReaderSettings *>(app->readerConfiguration.view());
     }
@@ -55,7 +60,7 @@ public:
     // GET through the window; true once the reply has shown it.
     bool get()
     {
-        frmReaderSettings *w = window();
+        frmReaderSettings *w = settingsWindow();
         if (!w)
             return false;
         w->cmdRequest->click();
@@ -80,7 +85,7 @@ TEST(ReaderSettingsWindowEndToEnd, AUhfReaderClosesTheWindowSoNoHfRegisterReache
     SettingsRig p;
     ASSERT_TRUE(p.started);
     ASSERT_TRUE(p.get()) << p.boxes.join('\n').toStdString();
-    frmReaderSettings *w = p.window();
+    frmReaderSettings *w = p.settingsWindow();
 
     // Another reader on the same address: its version reply closes the
     // window, so SET is out of the operator's reach.
@@ -102,7 +107,7 @@ TEST(ReaderSettingsWindowEndToEnd, EightByteBlocksShowAndSendTheLastCountTheList
     block[15] = 13;                            // write count
     p.sim->device(0)->hfBlock() = block;
     ASSERT_TRUE(p.get()) << p.boxes.join('\n').toStdString();
-    frmReaderSettings *w = p.window();
+    frmReaderSettings *w = p.settingsWindow();
     ASSERT_TRUE(w->optBlockSize[0]->isChecked());
     EXPECT_EQ(w->cbBytes[0]->currentText(), "13");
     EXPECT_EQ(w->cbBytes[1]->currentText(), "13");
@@ -131,7 +136,7 @@ TEST(ReaderSettingsWindowEndToEnd, EnterAsksForTheConfigurationAndTheWindowKeeps
     block[2] = char(quint8(block[2]) & ~0x02);
     p.sim->device(0)->hfBlock() = block;
     ASSERT_TRUE(p.get()) << p.boxes.join('\n').toStdString();
-    frmReaderSettings *w = p.window();
+    frmReaderSettings *w = p.settingsWindow();
     ASSERT_EQ(p.framesWith(ReadConfiguration), 1);
 
     // Enter in a time box: GET, the default button.
@@ -168,7 +173,7 @@ TEST(ReaderSettingsWindowEndToEnd, AMinimisedWindowTakesNoDeviceRules)
     SettingsRig p;
     ASSERT_TRUE(p.started);
     ASSERT_TRUE(p.get()) << p.boxes.join('\n').toStdString();
-    frmReaderSettings *w = p.window();
+    frmReaderSettings *w = p.settingsWindow();
     ASSERT_TRUE(w->frameLongRange->isVisibleTo(w));
 
     // An HF reader of another family answers while the window is minimised:
@@ -183,6 +188,30 @@ TEST(ReaderSettingsWindowEndToEnd, AMinimisedWindowTakesNoDeviceRules)
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     EXPECT_FALSE(w->frameLongRange->isVisibleTo(w));
+}
+
+TEST(ReaderSettingsWindowEndToEnd, ReaderStatusFillsTheStatusPanel)
+{
+    SettingsRig p;
+    ASSERT_TRUE(p.started);
+    ReaderStatusPanelWidget *panel = p.window->statusPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisibleTo(p.window));
+    ASSERT_TRUE(panel->valueLabel(1)->text().isEmpty());
+
+    // Reader -> "&Status": the reply's power and temperature show in the
+    // panel.
+    QAction *status = p.window->commands().menus().action(QStringLiteral("mnuDiagnostics"));
+    ASSERT_TRUE(status && status->isEnabled());
+    status->trigger();
+    ASSERT_TRUE(p.waitFor([&] { return !panel->valueLabel(1)->text().isEmpty(); }));
+    EXPECT_TRUE(panel->valueLabel(1)->text().endsWith("W"));
+    EXPECT_TRUE(panel->valueLabel(2)->text().endsWith("\u00B0C"));
+
+    // The panel empties itself; its "refresh" asks again.
+    ASSERT_TRUE(p.waitFor([&] { return panel->valueLabel(1)->text().isEmpty(); }));
+    panel->refreshButton()->click();
+    EXPECT_TRUE(p.waitFor([&] { return !panel->valueLabel(1)->text().isEmpty(); }));
 }
 
 } // namespace
