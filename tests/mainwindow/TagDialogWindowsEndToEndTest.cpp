@@ -24,9 +24,7 @@
 namespace {
 
 using namespace kelvosim;
-
-const QString IcodeSerial = QStringLiteral("1122334455667788");
-const QString MifareSerial = QStringLiteral("A1B2C3D4");
+using namespace tagdialogfixtures;
 
 DeviceConfig reader(quint16 type)
 {
@@ -34,27 +32,6 @@ DeviceConfig reader(quint16 type)
     d.name = QStringLiteral("reader");
     d.address = 0x3F;
     d.deviceType = type;
-    return d;
-}
-
-DeviceConfig hfReader()
-{
-    DeviceConfig d = reader(0x2026);
-    TagConfig icode;
-    icode.name = QStringLiteral("icode");
-    icode.type = 1;
-    icode.uid = QByteArray::fromHex(IcodeSerial.toLatin1());
-    icode.blockSize = 4;
-    icode.blockCount = 16;
-    icode.memory = QByteArray(16 * 4, '\0');
-    d.tags.push_back(icode);
-    TagConfig sli;
-    sli.name = QStringLiteral("sli");
-    sli.type = 4;
-    sli.uid = QByteArray::fromHex("00E00401020304AA");
-    sli.blockSize = 4;
-    sli.blockCount = 28;
-    d.tags.push_back(sli);
     return d;
 }
 
@@ -156,15 +133,7 @@ TEST(TagDialogWindowsEndToEnd, TheWriteDialogOfAnLfReaderStartsOnTheData)
 
 TEST(TagDialogWindowsEndToEnd, AMifareStepAnsweredByAnotherReplyShowsThatError)
 {
-    DeviceConfig d = reader(0x2025);
-    TagConfig card;
-    card.name = QStringLiteral("card");
-    card.type = tagtype::Mifare;
-    card.uid = QByteArray::fromHex(MifareSerial.toLatin1());
-    card.blockSize = 16;
-    card.blockCount = 64;
-    card.memory = QByteArray(64 * 16, '\0');
-    d.tags.push_back(card);
+    DeviceConfig d = desktopProgrammer();
     DialogRig p(d, QString(), QStringLiteral("tagwindows"));
     // A reader error noted before: the error shown must not be this one.
     p.app->readerState.lastReaderError = 0x24;
