@@ -4,6 +4,7 @@
 #include "ReplyFrames.h"
 #include "SimClock.h"
 #include "StandardCommands.h"
+#include "UcodeEpcTag.h"
 
 namespace kelvosim {
 
@@ -163,6 +164,8 @@ TagState &SimDevice::addTag(const TagConfig &config)
         if (b >= 0 && b < blocks)
             t.locked[size_t(b)] = true;
     t.afi = config.afi;
+    if (!config.memory.isEmpty())
+        ucodeepc::followSerial(t);
     QByteArray reserved;
     for (quint32 pwd : {config.killPassword, config.accessPassword})
         for (int i = 3; i >= 0; --i)
