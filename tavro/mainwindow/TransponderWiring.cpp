@@ -158,7 +158,6 @@ TransponderServices services(TavroApp &app, std::function<void()> asciiOptionSav
     s.broadcaster = &app.broadcaster;
     s.placement = &app.windows;
     s.presenter = app.presenter;
-    s.clock = app.clock;
     s.tagOpSettings = [&app](TagDialog dialog) { return mainRecord(app, dialog); };
     s.storeTagOpSettings = [&app](TagDialog dialog, const transponder::TagOpSettings &t) {
         mainRecord(app, dialog) = t;
