@@ -243,6 +243,8 @@ std::optional<SimReply> SimDevice::handle(const SimCommand &command)
         reply.emplace();
         reply->cmd = command.cmd;
         reply->err = quint8(*injected);
+    } else if (m_config.state != DeviceState::Application && m_bootHandlers.contains(command.cmd)) {
+        reply = m_bootHandlers.value(command.cmd)(*this, command);
     } else if (m_config.state != DeviceState::Application && command.cmd != ResetCommand &&
                command.cmd != VersionCommand) {
         reply.emplace();
@@ -263,6 +265,11 @@ std::optional<SimReply> SimDevice::handle(const SimCommand &command)
     if (reply && other != m_config.answerAs.constEnd())
         reply->cmd = quint8(*other);
     return reply;
+}
+
+void SimDevice::setBootLoaderHandler(quint8 cmd, CommandHandler handler)
+{
+    m_bootHandlers.insert(cmd, std::move(handler));
 }
 
 void SimDevice::setAsciiHandler(char letter, AsciiHandler handler)
