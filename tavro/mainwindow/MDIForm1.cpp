@@ -201,7 +201,8 @@ void MDIForm1::registerSingleWindows()
     add(QStringLiteral("frmReaderSettings"),
         {[this] { m_app.readerConfiguration.showReaderSettingsWindow(); },
          [this] {
-             const auto *w = findChild<frmReaderSettings *>();
+             const auto *w =
+                 dynamic_cast<const frmReaderSettings *>(m_app.readerConfiguration.view());
              return w && w->isVisible();
          },
          [this] { m_app.readerConfiguration.unloadWindow(); }});

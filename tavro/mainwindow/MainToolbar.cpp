@@ -5,15 +5,46 @@
 #include "UiStateModel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMainWindow>
 #include <QPainter>
+#include <QPen>
+#include <QPixmap>
 #include <QStyle>
 #include <QToolButton>
 
 namespace {
+
+constexpr int LockBlockImage = 11;
+
+// A padlock, drawn here: the styles outside Windows have no shield picture
+// for "lock block".
+QIcon padlockIcon()
+{
+    const int side = MainToolbar::LargeIcon;
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor metal(90, 90, 100);
+    p.setPen(QPen(metal, side / 10.0));
+    p.setBrush(Qt::NoBrush);
+    const QRectF shackle(side * 0.3, side * 0.1, side * 0.4, side * 0.5);
+    p.drawArc(shackle, 0, 180 * 16);
+    p.drawLine(shackle.topLeft() + QPointF(0, shackle.height() / 2),
+               QPointF(shackle.left(), side * 0.45));
+    p.drawLine(shackle.topRight() + QPointF(0, shackle.height() / 2),
+               QPointF(shackle.right(), side * 0.45));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(200, 160, 40));
+    p.drawRoundedRect(QRectF(side * 0.18, side * 0.45, side * 0.64, side * 0.45), 3, 3);
+    p.setBrush(metal);
+    p.drawEllipse(QPointF(side * 0.5, side * 0.65), side * 0.06, side * 0.06);
+    return QIcon(pixmap);
+}
 
 // The pictures are our own: standard icons of the style by image number.
 QIcon imageIcon(const QStyle *style, int image)
@@ -42,6 +73,8 @@ QIcon imageIcon(const QStyle *style, int image)
     if (image < 1 || image > int(std::size(kImages)))
         return {};
     QIcon icon = style->standardIcon(kImages[image - 1]);
+    if (icon.isNull() && image == LockBlockImage)
+        return padlockIcon();
     // A picture the style has only small is scaled up, so every button
     // shows one size and its label sits on the same line.
     const int large = MainToolbar::LargeIcon;
@@ -50,6 +83,15 @@ QIcon imageIcon(const QStyle *style, int image)
         icon.addPixmap(best.scaled(large, large, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     return icon;
 }
+
+// The image numbers of the pictures other windows take by name.
+constexpr struct
+{
+    const char *name;
+    int image;
+} NamedImages[] = {
+    {"lockblock", 11}, {"read", 12}, {"write", 13}, {"writeEPC", 16}, {"readEPC", 17},
+};
 
 // The logo strip at the right end: the left logo, a filler behind it up to
 // the right logo, the right logo.
@@ -114,6 +156,14 @@ MainToolbar::MainToolbar(QMainWindow &window, CommandTable &commands)
     window.addToolBar(Qt::TopToolBarArea, this);
     // Hidden until the toolbar is applied.
     hide();
+}
+
+QIcon MainToolbar::image(const QString &name)
+{
+    for (const auto &named : NamedImages)
+        if (name == QLatin1String(named.name))
+            return imageIcon(QApplication::style(), named.image);
+    return {};
 }
 
 QRect MainToolbar::configurationRect() const

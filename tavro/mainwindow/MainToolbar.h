@@ -27,6 +27,11 @@ public:
 
     MainToolbar(QMainWindow &window, CommandTable &commands);
 
+    // A picture of the toolbar's image list by its name ("read", "write",
+    // "lockblock", "readEPC", "writeEPC"), for the windows that take their
+    // icons from it; null for a name the list lacks.
+    static QIcon image(const QString &name);
+
     QAction *button(const QString &key) const { return m_buttons.value(key); }
     QWidget *logo() const { return m_logo; }
 

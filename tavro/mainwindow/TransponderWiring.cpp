@@ -2,6 +2,7 @@
 
 #include "AsciiTagRequests.h"
 #include "MainKeyFilter.h"
+#include "MainToolbar.h"
 #include "ReadWriteDialogChoice.h"
 #include "TagOpSettings.h"
 #include "TavroApp.h"
@@ -59,8 +60,16 @@ void runModal(QDialog *dialog, QWidget *mainWindow)
     }
 }
 
-// The UHF dialogs are single: a command while one is open brings it to the
-// front.
+// The dialogs take their icons from the toolbar's pictures.
+template <class Dialog>
+Dialog *withIcon(Dialog *dialog, const char *image)
+{
+    dialog->setWindowIcon(MainToolbar::image(QLatin1String(image)));
+    return dialog;
+}
+
+// The read and write dialogs are single: a command while one is open brings
+// it to the front.
 template <class Dialog>
 bool raiseOpen(QWidget *mainWindow)
 {
@@ -205,7 +214,10 @@ void showReadWindow(TavroApp &app, QWidget *mainWindow,
         return showUhf<frmReadUHF2>(app, mainWindow, false, asciiOptionSaved);
     if (asciiReader(app))
         return showUhf<frmReadOrvik>(app, mainWindow, false, asciiOptionSaved);
-    auto *dialog = withShortcuts(new frmRead(services(app, asciiOptionSaved), mainWindow));
+    if (raiseOpen<frmRead>(mainWindow))
+        return;
+    auto *dialog =
+        withShortcuts(withIcon(new frmRead(services(app, asciiOptionSaved), mainWindow), "read"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
 }
@@ -217,7 +229,10 @@ void showWriteWindow(TavroApp &app, QWidget *mainWindow,
         return showUhf<frmWriteUHF2>(app, mainWindow, false, asciiOptionSaved);
     if (asciiReader(app))
         return showUhf<frmWriteOrvik>(app, mainWindow, false, asciiOptionSaved);
-    auto *dialog = withShortcuts(new frmWrite(services(app, asciiOptionSaved), mainWindow));
+    if (raiseOpen<frmWrite>(mainWindow))
+        return;
+    auto *dialog =
+        withShortcuts(withIcon(new frmWrite(services(app, asciiOptionSaved), mainWindow), "write"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
 }
@@ -231,7 +246,11 @@ void showReadWindowModal(TavroApp &app, QWidget *mainWindow,
         chooseReadCommandInOpenDialog(app, mainWindow);
         return showUhf<frmReadOrvik>(app, mainWindow, true, asciiOptionSaved);
     }
-    runModal(withShortcuts(new frmRead(services(app, asciiOptionSaved), mainWindow)), mainWindow);
+    if (raiseOpen<frmRead>(mainWindow))
+        return;
+    runModal(
+        withShortcuts(withIcon(new frmRead(services(app, asciiOptionSaved), mainWindow), "read")),
+        mainWindow);
 }
 
 void showWriteWindowModal(TavroApp &app, QWidget *mainWindow,
@@ -241,12 +260,16 @@ void showWriteWindowModal(TavroApp &app, QWidget *mainWindow,
         return showUhf<frmWriteUHF2>(app, mainWindow, true, asciiOptionSaved);
     if (asciiReader(app))
         return showUhf<frmWriteOrvik>(app, mainWindow, true, asciiOptionSaved);
-    runModal(withShortcuts(new frmWrite(services(app, asciiOptionSaved), mainWindow)), mainWindow);
+    if (raiseOpen<frmWrite>(mainWindow))
+        return;
+    runModal(
+        withShortcuts(withIcon(new frmWrite(services(app, asciiOptionSaved), mainWindow), "write")),
+        mainWindow);
 }
 
 void showLockWindow(TavroApp &app, QWidget *mainWindow)
 {
-    runModal(new frmLock(services(app), mainWindow), mainWindow);
+    runModal(withIcon(new frmLock(services(app), mainWindow), "lockblock"), mainWindow);
 }
 
 void showAfiWindow(TavroApp &app, QWidget *mainWindow)

@@ -172,7 +172,7 @@ void BusReplyDispatcher::dispatchBusReply(const BusReply &reply)
     case CmdProgS:
         m_state.flags.progSReceived = true;
         if (parsers && parsers->programmingInfoRunning())
-            parsers->parseProgS(reply.data(), m_state.lastReaderError);
+            parsers->parseProgS(reply.data(), quint8(m_state.lastReaderError));
         break;
     case CmdSingleTag:
         if (m_services.tags)
@@ -205,7 +205,7 @@ int BusReplyDispatcher::checkReplyError(const BusReply &reply, int error)
 {
     if (error < ReaderErrors::FirstReaderError)
         return 0;
-    m_state.lastReaderError = quint8(error);
+    m_state.lastReaderError = qint16(error);
     showErrorCode(reply, error);
     return error;
 }

@@ -114,7 +114,7 @@ void ModFehlerAnzeigen::showReaderError(const QString &context, bool detailed)
     }
     showErrorLines(q("unknown error received"),
                    {q("we received an unknown error"),
-                    q("ERRORCODE: ") + QString::number(code, 16).toUpper()});
+                    q("ERRORCODE: ") + QString::number(quint16(code), 16).toUpper()});
 }
 
 void ModFehlerAnzeigen::showNetworkError(const QString &errorText)

@@ -162,8 +162,16 @@ public:
 
     LastReply lastReply;
     ReplyFlags flags;
-    // The last reply error byte of 0x20 or more.
-    quint8 lastReaderError = 0;
+    // The last reply error byte of 0x20 or more; the Mifare conversation also
+    // records its step results here, -1 for no reply and -2 for a reply to
+    // another command.
+    qint16 lastReaderError = 0;
+    // The last reader error is one of `codes` (the step results below 0
+    // never are).
+    bool lastReaderErrorIn(const QList<quint8> &codes) const
+    {
+        return lastReaderError > 0 && codes.contains(quint8(lastReaderError));
+    }
     // Error codes that end a send-and-wait at once.
     QList<quint8> acceptedErrors;
 

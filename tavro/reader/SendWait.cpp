@@ -118,7 +118,7 @@ void SendWait::setAcceptedErrors(const QList<quint8> &codes)
 
 bool SendWait::isAcceptedError() const
 {
-    return m_state.acceptedErrors.contains(m_state.lastReaderError);
+    return m_state.lastReaderErrorIn(m_state.acceptedErrors);
 }
 
 bool SendWait::sendAndWait(bool &doneFlag)
@@ -132,9 +132,7 @@ bool SendWait::sendAndWait(bool &doneFlag)
     const int cmd = dc.txCMD();
     const QByteArray data = dc.msgBufferTx().Value(0).left(dc.msgBufferTx().Count());
     const QList<quint8> acceptedErrors = m_state.acceptedErrors;
-    auto accepted = [&] {
-        return m_state.lastReaderError != 0 && acceptedErrors.contains(m_state.lastReaderError);
-    };
+    auto accepted = [&] { return m_state.lastReaderErrorIn(acceptedErrors); };
     auto send = [&] {
         dc.setTxCMD(cmd);
         dc.msgBufferTx().Clear();
@@ -193,9 +191,7 @@ bool SendWait::sendOnceAndWait(bool &doneFlag, double seconds)
     const quint64 seen = m_state.replyActivity.messageCount;
     const QList<quint8> acceptedErrors = m_state.acceptedErrors;
     m_sender.sendBusMessage();
-    auto accepted = [&] {
-        return m_state.lastReaderError != 0 && acceptedErrors.contains(m_state.lastReaderError);
-    };
+    auto accepted = [&] { return m_state.lastReaderErrorIn(acceptedErrors); };
     const Outcome r =
         wait([&] { return doneFlag || accepted() || m_state.replyActivity.messageCount != seen; },
              toMs(seconds));

@@ -107,6 +107,9 @@ void ReaderConfiguration::showKonfigurationsRegister()
 
 void ReaderConfiguration::anzeigeFilter(bool markModified)
 {
+    // A minimised window is left as it is; its activation runs the rules.
+    if (m_services.view && m_services.view->minimized())
+        return;
     m_visibility =
         m_model.applyDeviceRules(deviceType(), firmwareVersion(), busMode(), miscTagsButton());
     checkSettings(markModified);

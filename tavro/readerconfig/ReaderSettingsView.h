@@ -16,4 +16,6 @@ public:
     // Close the window for good (a configuration reply too short to show).
     virtual void unload() = 0;
     virtual void warn(const QString &text) = 0;
+    // Minimised windows take no device rules.
+    virtual bool minimized() const { return false; }
 };

@@ -10,12 +10,13 @@
 #include "WaitUntil.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
+#include <QElapsedTimer>
 
 BusMifareHost::BusMifareHost(const Services &services)
     : m_services(services)
-    , m_startMs(QDateTime::currentMSecsSinceEpoch())
-{}
+{
+    m_steady.start();
+}
 
 void BusMifareHost::sendMifare(const QByteArray &data)
 {
@@ -36,7 +37,7 @@ qint64 BusMifareHost::nowMs() const
 {
     if (m_services.clock)
         return m_services.clock->nowMs();
-    return QDateTime::currentMSecsSinceEpoch() - m_startMs;
+    return m_steady.elapsed();
 }
 
 bool BusMifareHost::cancelRequested() const
@@ -62,10 +63,9 @@ void BusMifareHost::clearReplyArrived()
 
 void BusMifareHost::recordReaderError(int status)
 {
-    // "No reply" stays a time-out: the error box tells it by the reply
-    // activity, not by a code.
-    if (status >= 0)
-        m_services.sender->state().lastReaderError = static_cast<quint8>(status);
+    // Every step result, also -1 (no reply; the error box tells it by the
+    // reply activity) and -2 (a reply to another command).
+    m_services.sender->state().lastReaderError = static_cast<qint16>(status);
 }
 
 void BusMifareHost::closeBusyWindow()

@@ -2,6 +2,8 @@
 
 #include "ModMifare.h"
 
+#include <QElapsedTimer>
+
 #include <functional>
 
 class CommandSender;
@@ -52,5 +54,7 @@ public:
 
 private:
     Services m_services;
-    qint64 m_startMs;
+    // Without a clock the select window runs on a steady clock, so a change
+    // of the system time neither stretches nor cuts it.
+    QElapsedTimer m_steady;
 };

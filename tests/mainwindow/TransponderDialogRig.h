@@ -131,3 +131,58 @@ public:
 private:
     QTimer m_closer;
 };
+
+// The readers most transponder dialog tests run against: the long-range HF
+// reader with an ICODE and an SLI transponder, and the desktop programmer
+// with a Mifare card.
+namespace tagdialogfixtures {
+
+inline constexpr quint16 HfReader = 0x2026;
+inline constexpr quint16 DesktopProgrammer = 0x2025;
+inline const QString IcodeSerial = QStringLiteral("1122334455667788");
+inline const QString SliSerial = QStringLiteral("E00401020304AA");
+inline const QString MifareSerial = QStringLiteral("A1B2C3D4");
+
+inline kelvosim::DeviceConfig hfReader()
+{
+    kelvosim::DeviceConfig d;
+    d.name = QStringLiteral("reader");
+    d.address = 0x3F;
+    d.deviceType = HfReader;
+    kelvosim::TagConfig icode;
+    icode.name = QStringLiteral("icode");
+    icode.type = 1;
+    icode.uid = QByteArray::fromHex(IcodeSerial.toLatin1());
+    icode.blockSize = 4;
+    icode.blockCount = 16;
+    icode.memory = QByteArray(16 * 4, '\0');
+    icode.memory.replace(16, 4, QByteArray::fromHex("A1B2C3D4"));
+    d.tags.push_back(icode);
+    kelvosim::TagConfig sli;
+    sli.name = QStringLiteral("sli");
+    sli.type = 4;
+    sli.uid = QByteArray::fromHex("00E00401020304AA");
+    sli.blockSize = 4;
+    sli.blockCount = 28;
+    d.tags.push_back(sli);
+    return d;
+}
+
+inline kelvosim::DeviceConfig desktopProgrammer()
+{
+    kelvosim::DeviceConfig d;
+    d.name = QStringLiteral("puck");
+    d.address = 0x3F;
+    d.deviceType = DesktopProgrammer;
+    kelvosim::TagConfig card;
+    card.name = QStringLiteral("card");
+    card.type = kelvosim::tagtype::Mifare;
+    card.uid = QByteArray::fromHex(MifareSerial.toLatin1());
+    card.blockSize = 16;
+    card.blockCount = 64;
+    card.memory = QByteArray(64 * 16, '\0');
+    d.tags.push_back(card);
+    return d;
+}
+
+} // namespace tagdialogfixtures

@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -44,53 +45,7 @@ namespace {
 
 using namespace kelvosim;
 
-constexpr quint16 HfReader = 0x2026;
-constexpr quint16 DesktopProgrammer = 0x2025;
-const QString IcodeSerial = QStringLiteral("1122334455667788");
-const QString SliSerial = QStringLiteral("E00401020304AA");
-const QString MifareSerial = QStringLiteral("A1B2C3D4");
-
-DeviceConfig hfReader()
-{
-    DeviceConfig d;
-    d.name = QStringLiteral("reader");
-    d.address = 0x3F;
-    d.deviceType = HfReader;
-    TagConfig icode;
-    icode.name = QStringLiteral("icode");
-    icode.type = 1;
-    icode.uid = QByteArray::fromHex(IcodeSerial.toLatin1());
-    icode.blockSize = 4;
-    icode.blockCount = 16;
-    icode.memory = QByteArray(16 * 4, '\0');
-    icode.memory.replace(16, 4, QByteArray::fromHex("A1B2C3D4"));
-    d.tags.push_back(icode);
-    TagConfig sli;
-    sli.name = QStringLiteral("sli");
-    sli.type = 4;
-    sli.uid = QByteArray::fromHex("00E00401020304AA");
-    sli.blockSize = 4;
-    sli.blockCount = 28;
-    d.tags.push_back(sli);
-    return d;
-}
-
-DeviceConfig desktopProgrammer()
-{
-    DeviceConfig d;
-    d.name = QStringLiteral("puck");
-    d.address = 0x3F;
-    d.deviceType = DesktopProgrammer;
-    TagConfig card;
-    card.name = QStringLiteral("card");
-    card.type = tagtype::Mifare;
-    card.uid = QByteArray::fromHex(MifareSerial.toLatin1());
-    card.blockSize = 16;
-    card.blockCount = 64;
-    card.memory = QByteArray(64 * 16, '\0');
-    d.tags.push_back(card);
-    return d;
-}
+using namespace tagdialogfixtures;
 
 TEST(TransponderDialogs, WriteSendsBlocksPaddedInFrontAndKeepsTheText)
 {

@@ -358,7 +358,7 @@ TEST(ZubSettingsWindow, TheWindowUnloadsAndLoadsAfresh)
     // configuration program's start unloads this one.
     r.request();
     ASSERT_TRUE(r.shown());
-    auto *hf = r.p.window->findChild<frmReaderSettings *>();
+    auto *hf = dynamic_cast<frmReaderSettings *>(r.p.app->readerConfiguration.view());
     if (!hf)
         hf = frmReaderSettings::attach(r.p.app->readerConfiguration, r.p.window);
     hf->showAndRaise();

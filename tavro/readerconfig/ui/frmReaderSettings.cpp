@@ -19,9 +19,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -49,6 +51,31 @@ void refill(QComboBox *box, int count)
     box->clear();
     box->addItems(ReaderSettingsModel::countEntries(count));
 }
+
+// Ties the window's life to its owner also while the window stands on its
+// own on screen (not pinned, so not the owner's child): the owner's close
+// unloads it, the owner's end deletes it.
+class WindowKeeper : public QObject
+{
+public:
+    WindowKeeper(QWidget *owner, frmReaderSettings *window)
+        : QObject(owner)
+        , m_window(window)
+    {
+        owner->installEventFilter(this);
+    }
+    ~WindowKeeper() override { delete m_window.data(); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close && watched == parent() && m_window)
+            m_window->unload();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<frmReaderSettings> m_window;
+};
 } // namespace
 
 frmReaderSettings *frmReaderSettings::attach(ReaderConfiguration &config, QWidget *owner,
@@ -60,12 +87,18 @@ frmReaderSettings *frmReaderSettings::attach(ReaderConfiguration &config, QWidge
 }
 
 frmReaderSettings::frmReaderSettings(ReaderConfiguration &config, QWidget *owner, Windows *windows)
-    : QWidget(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_config(config)
     , m_windows(windows)
+    , m_owner(owner)
 {
     setObjectName(QStringLiteral("frmReaderSettings"));
+    // The main window's close ends the program whether this window is open
+    // or not.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    if (owner)
+        new WindowKeeper(owner, this);
     auto *grid = new QGridLayout(this);
     // A fixed border: the window takes the size of what it shows, so it
     // shortens by the long-range frame for every reader but the long-range
@@ -208,6 +241,11 @@ frmReaderSettings::frmReaderSettings(ReaderConfiguration &config, QWidget *owner
     grid->addLayout(buttons, 2, 1, 2, 1);
     StatusBar1 = new QStatusBar;
     StatusBar1->setSizeGripEnabled(false);
+    // The message line keeps its room while hidden: the window's height
+    // stays when a message comes or goes.
+    QSizePolicy keepRoom = StatusBar1->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    StatusBar1->setSizePolicy(keepRoom);
     StatusBar1->hide();
     grid->addWidget(StatusBar1, 5, 0, 1, 2);
 
@@ -226,7 +264,11 @@ frmReaderSettings::frmReaderSettings(ReaderConfiguration &config, QWidget *owner
         connect(e, &QLineEdit::textEdited, this, [this] { controlsChanged(true); });
     for (QRadioButton *r : optBlockSize)
         connect(r, &QRadioButton::clicked, this, [this] {
+            // The model refills the count lists and keeps a count only while
+            // the new list has it; the boxes show that before they are read
+            // back, so SET sends the counts on screen.
             m_config.model().setBlockSize8(optBlockSize[1]->isChecked());
+            refresh();
             controlsChanged(true);
         });
 
@@ -270,6 +312,7 @@ frmReaderSettings::frmReaderSettings(ReaderConfiguration &config, QWidget *owner
     if (m_windows)
         chkOnTop->setChecked(m_windows->pinned(PlacementKey));
     m_config.setPinned(chkOnTop->isChecked());
+    followPin(chkOnTop->isChecked());
     connect(chkOnTop, &QToolButton::clicked, this, &frmReaderSettings::onTopClicked);
 
     // The window sees F3 and F4 before its controls do (a combo box would
@@ -469,11 +512,26 @@ void frmReaderSettings::onTopClicked(bool on)
         m_windows->savePinned(PlacementKey, on);
     m_config.setPinned(on);
     if (on) {
-        // Owned by the main window already, so it stays in front of it.
+        // Shown again owned by the main window, so it stays in front of it.
+        followPin(true);
         showAndRaise();
         return;
     }
     unload();
+}
+
+void frmReaderSettings::followPin(bool pinned)
+{
+    QWidget *owner = pinned ? m_owner.data() : nullptr;
+    if (parentWidget() == owner)
+        return;
+    // A new parent hides the window; it comes back where it was.
+    const bool shown = isVisible();
+    const QPoint at = pos();
+    setParent(owner, windowFlags());
+    move(at);
+    if (shown)
+        show();
 }
 
 void frmReaderSettings::savePlacement()
@@ -489,6 +547,8 @@ void frmReaderSettings::unload()
     m_unloading = true;
     close();
     m_unloading = false;
+    // The next load is owned by the main window only when pinned.
+    followPin(chkOnTop->isChecked());
 }
 
 void frmReaderSettings::warn(const QString &text)
@@ -496,15 +556,20 @@ void frmReaderSettings::warn(const QString &text)
     QMessageBox::warning(this, QString(), text);
 }
 
-bool frmReaderSettings::takeWindowKey(QKeyEvent *event)
+bool frmReaderSettings::isWindowKey(const QKeyEvent *event) const
 {
     const bool plain =
         (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
     if (!plain || (event->key() != Qt::Key_F3 && event->key() != Qt::Key_F4))
         return false;
-    const auto &action = event->key() == Qt::Key_F3 ? showReadWindow : showWriteWindow;
-    if (!action)
+    return bool(event->key() == Qt::Key_F3 ? showReadWindow : showWriteWindow);
+}
+
+bool frmReaderSettings::takeWindowKey(QKeyEvent *event)
+{
+    if (!isWindowKey(event))
         return false;
+    const auto &action = event->key() == Qt::Key_F3 ? showReadWindow : showWriteWindow;
     // The dialog opens when the key is released.
     if (event->type() == QEvent::KeyRelease && !event->isAutoRepeat())
         action();
@@ -516,13 +581,35 @@ bool frmReaderSettings::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
         if (takeWindowKey(static_cast<QKeyEvent *>(event)))
             return true;
+    // F3 and F4 are this window's keys, not the shortcuts of the main
+    // window's menu items that carry them.
+    if (event->type() == QEvent::ShortcutOverride && isWindowKey(static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        return true;
+    }
+    // A time box that gets the focus selects its whole text (after the click
+    // that may have brought the focus has placed the cursor).
+    if (event->type() == QEvent::FocusIn &&
+        (watched == txtTriggerZeit || watched == txtGoodReadZeit)) {
+        auto *box = static_cast<QLineEdit *>(watched);
+        QTimer::singleShot(0, box, &QLineEdit::selectAll);
+    }
     return QWidget::eventFilter(watched, event);
 }
 
 void frmReaderSettings::keyPressEvent(QKeyEvent *event)
 {
-    if (!takeWindowKey(event))
-        QWidget::keyPressEvent(event);
+    if (takeWindowKey(event))
+        return;
+    // Enter presses the button that has the focus, else the default button
+    // GET (a plain window has no dialog to do it).
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        auto *focused = qobject_cast<QPushButton *>(focusWidget());
+        (focused && focused->isEnabled() ? focused : cmdRequest)->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void frmReaderSettings::keyReleaseEvent(QKeyEvent *event)

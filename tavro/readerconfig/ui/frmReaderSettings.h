@@ -2,6 +2,7 @@
 
 #include "ReaderSettingsView.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -34,7 +35,9 @@ public:
     ~frmReaderSettings() override;
 
     // The entry point for the main window: the window for `config`, created
-    // on first use as a top-level window owned by `owner`.
+    // on first use as a top-level window that `owner` deletes. Only while
+    // the pin box is ticked is it shown as the owner's window, in front of
+    // it; otherwise it stands on its own.
     static frmReaderSettings *attach(ReaderConfiguration &config, QWidget *owner,
                                      Windows *windows = nullptr);
 
@@ -43,6 +46,7 @@ public:
     void hideWindow() override { hide(); }
     void unload() override;
     void warn(const QString &text) override;
+    bool minimized() const override { return isMinimized(); }
 
     QComboBox *cbMode = nullptr;
     QComboBox *cbAFI = nullptr;
@@ -114,16 +118,21 @@ protected:
 private:
     // F3/F4 without modifiers: consumed, the dialog opened on release.
     bool takeWindowKey(QKeyEvent *event);
+    bool isWindowKey(const QKeyEvent *event) const;
 
     QComboBox *combo(const QStringList &entries);
     // Copies the widgets into the model and runs the checks.
     void controlsChanged(bool runChecks);
 
     void onTopClicked(bool on);
+    // Owned by the main window (in front of it) while pinned, else on its
+    // own.
+    void followPin(bool pinned);
     void savePlacement();
 
     ReaderConfiguration &m_config;
     Windows *m_windows = nullptr;
+    QPointer<QWidget> m_owner;
     bool m_refreshing = false;
     bool m_unloading = false;
     // Placement is taken on the first show after a load (creation or unload),

@@ -138,11 +138,29 @@ void setUpDialog(QDialog *dialog, const QString &objectName, const QString &titl
                            Qt::WindowCloseButtonHint);
 }
 
+namespace {
+// Set while the serial box holds a text the operator typed.
+constexpr char TypedProperty[] = "serialTyped";
+} // namespace
+
 void setUpSerialNumberBox(QComboBox *combo)
 {
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     TextBoxFilter::install(combo->lineEdit(), &mox::hexKeyFilter, false);
+    QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo,
+                     [combo] { combo->setProperty(TypedProperty, true); });
+    // Choosing an entry, also the one already chosen, ends the typing.
+    const auto chosen = [combo] { combo->setProperty(TypedProperty, false); };
+    QObject::connect(combo, &QComboBox::currentIndexChanged, combo, chosen);
+    QObject::connect(combo, &QComboBox::activated, combo, chosen);
+}
+
+int serialPosition(const QComboBox *combo)
+{
+    if (combo->property(TypedProperty).toBool())
+        return -1;
+    return combo->currentIndex();
 }
 
 void restorePlacement(const TransponderServices &services, QWidget *dialog, const QString &section)

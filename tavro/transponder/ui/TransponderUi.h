@@ -47,6 +47,9 @@ void setUpDialog(QDialog *dialog, const QString &objectName, const QString &titl
 // An editable serial-number box that takes hexadecimal digits only and
 // adds nothing to its list by itself.
 void setUpSerialNumberBox(QComboBox *combo);
+// The position of the chosen serial number in such a box: -1 while it holds
+// a typed text, also one equal to an entry.
+int serialPosition(const QComboBox *combo);
 // Placement of the pinned dialogs: taken (or centred) when shown; on closing
 // the pin is stored and the place only while pinned.
 void restorePlacement(const TransponderServices &services, QWidget *dialog, const QString &section);

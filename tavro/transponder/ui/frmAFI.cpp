@@ -72,7 +72,7 @@ void frmAFI::send()
     if (cbTagType->currentIndex() >= 0)
         choice.tagTypeCode = static_cast<qint16>(cbTagType->currentData().toInt());
     choice.serialText = cbSerialNumber->currentText();
-    choice.serialIndex = cbSerialNumber->findText(choice.serialText);
+    choice.serialIndex = transponderui::serialPosition(cbSerialNumber);
     choice.afiPosition = cbAFI->currentIndex();
     transponder::AfiWaitServices wait;
     wait.cancel = m_services.cancel;

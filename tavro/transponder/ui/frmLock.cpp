@@ -94,7 +94,7 @@ void frmLock::send()
     if (cbTagType->currentIndex() >= 0)
         choice.tagTypeCode = static_cast<qint16>(cbTagType->currentData().toInt());
     choice.serialText = cbSerialNumber->currentText();
-    choice.serialIndex = cbSerialNumber->findText(choice.serialText);
+    choice.serialIndex = transponderui::serialPosition(cbSerialNumber);
     const MsgBox::Presenter ask =
         m_services.presenter ? m_services.presenter : MsgBox::defaultPresenter();
     transponder::sendLock(*m_services.commands, *m_services.sender, choice, ask, m_record);

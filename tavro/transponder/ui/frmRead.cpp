@@ -6,6 +6,7 @@
 #include "CommandSender.h"
 #include "HfTagRequests.h"
 #include "ModMifare.h"
+#include "PinIcon.h"
 #include "ReaderCommands.h"
 #include "ReaderState.h"
 #include "ReaderWindows.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -48,7 +50,7 @@ frmRead::frmRead(const TransponderServices &services, QWidget *parent)
     , cbSerialNumber(new QComboBox)
     , fraMifareKeys(new QGroupBox(QStringLiteral("Select which Mifare key the reader should use")))
     , optionButtonKey1(new QRadioButton(QStringLiteral("use key from volatile memory")))
-    , chkOnTop(new QCheckBox(QStringLiteral("stay on top")))
+    , chkOnTop(new QToolButton)
     , chkAutoRefresh(new QCheckBox(QStringLiteral("auto refresh")))
     , cmdRefresh(new QPushButton(QStringLiteral("Refresh List")))
     , cmdOk(new QPushButton(QStringLiteral("Send Command")))
@@ -58,7 +60,7 @@ frmRead::frmRead(const TransponderServices &services, QWidget *parent)
     transponderui::setUpSerialNumberBox(cbSerialNumber);
     cmdRefresh->setToolTip(QStringLiteral("refresh serial no list"));
     chkAutoRefresh->setToolTip(QStringLiteral("check to refresh serial no list automatically"));
-    chkOnTop->setToolTip(QStringLiteral("stay on top"));
+    pinicon::makePinButton(chkOnTop, QStringLiteral("stay on top"));
     auto *info =
         new QLabel(QStringLiteral("This window allows you to read block data from a transponder"));
     info->setAlignment(Qt::AlignCenter);
@@ -224,7 +226,7 @@ void frmRead::send()
     if (cbTagType->currentIndex() >= 0)
         choice.tagTypeCode = static_cast<qint16>(cbTagType->currentData().toInt());
     choice.serialText = cbSerialNumber->currentText();
-    choice.serialIndex = cbSerialNumber->findText(choice.serialText);
+    choice.serialIndex = transponderui::serialPosition(cbSerialNumber);
     transponder::TagOpSettings record = m_services.tagOpSettings(TagDialog::Read);
     const qint32 type = m_services.sender->state().identity.deviceType;
     if (auto request = transponder::readRequest(*m_services.commands, type, choice, record)) {

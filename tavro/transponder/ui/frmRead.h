@@ -9,6 +9,7 @@ class QComboBox;
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
+class QToolButton;
 
 // "READ command": reads blocks of an HF/LF transponder through a reader in
 // bus mode; Mifare cards go through the desktop programmer's conversation.
@@ -26,7 +27,8 @@ public:
     QComboBox *cbSerialNumber;
     QGroupBox *fraMifareKeys;
     QRadioButton *optionButtonKey1;
-    QCheckBox *chkOnTop;
+    // The pin: ticked, the dialog stays open after Send.
+    QToolButton *chkOnTop;
     QCheckBox *chkAutoRefresh;
     QPushButton *cmdRefresh;
     QPushButton *cmdOk;

@@ -7,6 +7,7 @@
 #include "HfTagRequests.h"
 #include "ModLB.h"
 #include "ModMifare.h"
+#include "PinIcon.h"
 #include "ReaderCommands.h"
 #include "ReaderState.h"
 #include "TextBoxFilter.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -56,7 +58,7 @@ frmWrite::frmWrite(const TransponderServices &services, QWidget *parent)
     , optionButtonKey1(new QRadioButton(QStringLiteral("use key from volatile memory")))
     , fraWriteTemplates(new QGroupBox(QStringLiteral("predefined datasets")))
     , lbWriteTemplates(new QListWidget)
-    , chkOnTop(new QCheckBox(QStringLiteral("stay on top")))
+    , chkOnTop(new QToolButton)
     , chkAutoRefresh(new QCheckBox(QStringLiteral("auto refresh")))
     , cmdRefresh(new QPushButton(QStringLiteral("Refresh List")))
     , cmdOk(new QPushButton(QStringLiteral("Send Command")))
@@ -80,7 +82,7 @@ frmWrite::frmWrite(const TransponderServices &services, QWidget *parent)
     keys->addWidget(optionButtonKey1);
     cmdRefresh->setToolTip(QStringLiteral("refresh serial no list"));
     chkAutoRefresh->setToolTip(QStringLiteral("check to refresh serial no list automatically"));
-    chkOnTop->setToolTip(QStringLiteral("stay on top"));
+    pinicon::makePinButton(chkOnTop, QStringLiteral("stay on top"));
     lbWriteTemplates->setToolTip(QStringLiteral("doubleclick to use entry"));
     auto *templates = new QVBoxLayout(fraWriteTemplates);
     templates->addWidget(lbWriteTemplates);
@@ -126,7 +128,7 @@ frmWrite::frmWrite(const TransponderServices &services, QWidget *parent)
     m_record = m_services.tagOpSettings(TagDialog::Write);
     const qint32 type = deviceType();
     if (isLfFamily(type))
-        setTabOrder(cbData, cbBlockRead);
+        putDataFirstInTabOrder();
 
     m_desktopProgrammer = modDevProps::isDesktopProgrammer(type);
     transponderui::fillCombo(
@@ -222,6 +224,23 @@ void frmWrite::done(int result)
 {
     transponderui::savePlacement(m_services, this, RegistrySection, chkOnTop->isChecked());
     QDialog::done(result);
+}
+
+void frmWrite::putDataFirstInTabOrder()
+{
+    // Every tab stop after the data box, in the order they had: the data box
+    // then comes first. Widgets standing in for another (an editable combo's
+    // text) keep their place with it.
+    QList<QWidget *> stops;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (w != cbData && !cbData->isAncestorOf(w) && !w->focusProxy() &&
+            (w->focusPolicy() & Qt::TabFocus))
+            stops << w;
+    QWidget *previous = cbData;
+    for (QWidget *w : stops) {
+        setTabOrder(previous, w);
+        previous = w;
+    }
 }
 
 qint32 frmWrite::deviceType() const
@@ -386,7 +405,7 @@ void frmWrite::send()
     choice.tagTypePosition = cbTagType->currentIndex();
     choice.tagTypeCode = chosenTagType();
     choice.serialText = cbSerialNumber->currentText();
-    choice.serialIndex = cbSerialNumber->findText(choice.serialText);
+    choice.serialIndex = transponderui::serialPosition(cbSerialNumber);
     choice.dataText = cbData->currentText();
     choice.showAscii = showAscii();
     choice.eightByteOption = m_services.eightByteBlocks && m_services.eightByteBlocks();

@@ -13,6 +13,7 @@ class QGroupBox;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+class QToolButton;
 struct TagCommand;
 
 // "WRITE command": writes blocks of an HF/LF transponder through a reader in
@@ -47,7 +48,8 @@ public:
     QRadioButton *optionButtonKey1;
     QGroupBox *fraWriteTemplates;
     QListWidget *lbWriteTemplates;
-    QCheckBox *chkOnTop;
+    // The pin: ticked, the dialog stays open after Send.
+    QToolButton *chkOnTop;
     QCheckBox *chkAutoRefresh;
     QPushButton *cmdRefresh;
     QPushButton *cmdOk;
@@ -60,6 +62,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // The LF readers write their one block: the data box is the first stop.
+    void putDataFirstInTabOrder();
     qint32 deviceType() const;
     bool showAscii() const;
     std::optional<qint16> chosenTagType() const;

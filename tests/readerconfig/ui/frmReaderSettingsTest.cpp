@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -255,6 +256,9 @@ TEST(frmReaderSettings, PinBoxKeepsTheWindowOpenAndItsPlacement)
     PlacementRig r;
     auto *w = frmReaderSettings::attach(r.config, &r.main, &r.windows);
     EXPECT_FALSE(w->chkOnTop->isChecked());
+    // Not pinned, the window stands on its own, not in front of the main
+    // window.
+    EXPECT_EQ(w->parentWidget(), nullptr);
     EXPECT_EQ(w->chkOnTop->toolTip(), QStringLiteral("stay on top"));
 
     // First opening with nothing stored: centred over the main window.
@@ -269,6 +273,7 @@ TEST(frmReaderSettings, PinBoxKeepsTheWindowOpenAndItsPlacement)
     w->showAndRaise();
     w->chkOnTop->click();
     EXPECT_EQ(r.stored("OnTop"), 1);
+    EXPECT_EQ(w->parentWidget(), &r.main);
     w->cmdRequest->click();
     EXPECT_TRUE(w->isVisible());
 
@@ -279,6 +284,7 @@ TEST(frmReaderSettings, PinBoxKeepsTheWindowOpenAndItsPlacement)
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(r.stored("OnTop"), 0);
     EXPECT_NE(r.stored("left"), -7);
+    EXPECT_EQ(w->parentWidget(), nullptr);
 
     // The next opening takes that place; the box as it stands at program
     // end is what the next run reads.
@@ -291,6 +297,22 @@ TEST(frmReaderSettings, PinBoxKeepsTheWindowOpenAndItsPlacement)
     frmReaderSettings again(r.config, &r.main, &r.windows);
     EXPECT_TRUE(again.chkOnTop->isChecked());
     EXPECT_TRUE(r.config.pinned());
+    EXPECT_EQ(again.parentWidget(), &r.main);
+}
+
+TEST(frmReaderSettings, AnUnpinnedWindowGoesWithItsOwner)
+{
+    PlacementRig r;
+    auto *owner = new QWidget;
+    QPointer<frmReaderSettings> w = frmReaderSettings::attach(r.config, owner, &r.windows);
+    ASSERT_EQ(w->parentWidget(), nullptr);
+    r.config.showKonfigurationsRegister();
+    w->showAndRaise();
+    // The owner's close unloads it, the owner's end deletes it.
+    owner->close();
+    EXPECT_FALSE(w->isVisible());
+    delete owner;
+    EXPECT_TRUE(w.isNull());
 }
 
 TEST(frmReaderSettings, RightClickPopups)
