@@ -303,6 +303,10 @@ void MDIForm1::registerTransponderCommands()
                              [this] { TransponderWiring::showLockWindow(m_app, this); });
     m_commands->commands.add(QStringLiteral("mnuWriteAFI"),
                              [this] { TransponderWiring::showAfiWindow(m_app, this); });
+    m_commands->commands.add(QStringLiteral("mnuTagFunctions"),
+                             [this] { TransponderWiring::showTagFunctionsWindow(m_app, this); });
+    m_commands->commands.add(QStringLiteral("mnuKillTag"),
+                             [this] { TransponderWiring::showKillTagWindow(m_app, this); });
     // The single keys "W", and "L", "N" and "M" in ASCII mode.
     m_transponderKeys = std::make_unique<TransponderKeys>(
         [this, ticks](int readCommand) {

@@ -1,14 +1,17 @@
 #include "TransponderWiring.h"
 
+#include "KillTag.h"
 #include "MainKeyFilter.h"
 #include "ReadWriteDialogChoice.h"
 #include "TagOpSettings.h"
 #include "TavroApp.h"
 #include "frmAFI.h"
+#include "frmKillTag.h"
 #include "frmLock.h"
 #include "frmRead.h"
 #include "frmReadUHF2.h"
 #include "frmWrite.h"
+#include "frmWriteEPCgen2.h"
 #include "frmWriteUHF2.h"
 
 namespace TransponderWiring {
@@ -197,6 +200,34 @@ void showLockWindow(TavroApp &app, QWidget *mainWindow)
 void showAfiWindow(TavroApp &app, QWidget *mainWindow)
 {
     runModal(new frmAFI(services(app), mainWindow), mainWindow);
+}
+
+template <class Dialog>
+void showSingle(TavroApp &app, QWidget *mainWindow)
+{
+    if (raiseOpen<Dialog>(mainWindow))
+        return;
+    // The kill's reply window runs on the program's clock.
+    TransponderServices s = services(app);
+    s.clock = app.clock;
+    auto *dialog = new Dialog(s, mainWindow);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+}
+
+void showTagFunctionsWindow(TavroApp &app, QWidget *mainWindow)
+{
+    showSingle<frmWriteEPCgen2>(app, mainWindow);
+}
+
+void showKillTagWindow(TavroApp &app, QWidget *mainWindow)
+{
+    showSingle<frmKillTag>(app, mainWindow);
+}
+
+void loadKillTagSettings(TavroApp &app)
+{
+    modKillTag::loadKillTagSettings(app.iniFile, app.settings.tagOps.killTag);
 }
 
 } // namespace TransponderWiring

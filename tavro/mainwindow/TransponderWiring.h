@@ -31,5 +31,13 @@ void showWriteWindowModal(TavroApp &app, QWidget *mainWindow,
 // "&Lock Block..." and "Write &AFI...": modal.
 void showLockWindow(TavroApp &app, QWidget *mainWindow);
 void showAfiWindow(TavroApp &app, QWidget *mainWindow);
+// "Tag Functions..." and "Kill Tag...": the Gen2 sequence editor and the
+// kill window beside the main window; each is single (a command while it is
+// open brings it to the front).
+void showTagFunctionsWindow(TavroApp &app, QWidget *mainWindow);
+void showKillTagWindow(TavroApp &app, QWidget *mainWindow);
+// [KillTag] into the program's kill settings, at its place in the settings
+// load.
+void loadKillTagSettings(TavroApp &app);
 
 } // namespace TransponderWiring

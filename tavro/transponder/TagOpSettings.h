@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KillTag.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -70,6 +72,11 @@ struct TagOpSettingsSet
     // [Gen2Personalisation] "EpcInputAscii": the personalisation job takes
     // the EPC as text.
     bool epcInputAscii = false;
+    // [KillTag]: the kill dialog's switches and the run's kill password.
+    modKillTag::KillTagSettings killTag;
+    // [TagFunctions] "AutoRefresh": the sequence editor refreshes its
+    // serial-number list by itself.
+    bool tagFunctionsAutoRefresh = false;
 };
 
 } // namespace transponder
