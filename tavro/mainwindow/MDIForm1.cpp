@@ -307,6 +307,8 @@ void MDIForm1::registerTransponderCommands()
                              [this] { TransponderWiring::showTagFunctionsWindow(m_app, this); });
     m_commands->commands.add(QStringLiteral("mnuKillTag"),
                              [this] { TransponderWiring::showKillTagWindow(m_app, this); });
+    m_commands->commands.add(QStringLiteral("mnuGen2Personalisieren"),
+                             [this] { TransponderWiring::showPersonalisationWindow(m_app, this); });
     // The single keys "W", and "L", "N" and "M" in ASCII mode.
     m_transponderKeys = std::make_unique<TransponderKeys>(
         [this, ticks](int readCommand) {

@@ -6,6 +6,7 @@
 #include "TagOpSettings.h"
 #include "TavroApp.h"
 #include "frmAFI.h"
+#include "frmGen2Personalisieren.h"
 #include "frmKillTag.h"
 #include "frmLock.h"
 #include "frmRead.h"
@@ -13,6 +14,8 @@
 #include "frmWrite.h"
 #include "frmWriteEPCgen2.h"
 #include "frmWriteUHF2.h"
+
+#include <QPointer>
 
 namespace TransponderWiring {
 namespace {
@@ -223,6 +226,46 @@ void showTagFunctionsWindow(TavroApp &app, QWidget *mainWindow)
 void showKillTagWindow(TavroApp &app, QWidget *mainWindow)
 {
     showSingle<frmKillTag>(app, mainWindow);
+}
+
+namespace {
+
+void showWritePage(TavroApp &app, QWidget *mainWindow);
+
+void showJobDialog(TavroApp &app, QWidget *mainWindow)
+{
+    auto *dialog = new frmGen2Personalisieren(services(app), mainWindow);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QWidget> owner(mainWindow);
+    dialog->continued = [&app, owner] {
+        if (owner)
+            showWritePage(app, owner);
+    };
+    dialog->show();
+}
+
+void showWritePage(TavroApp &app, QWidget *mainWindow)
+{
+    TransponderServices s = services(app);
+    s.clock = app.clock;
+    auto *page = new frmWriteGen2Personalisation(s, mainWindow);
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QWidget> owner(mainWindow);
+    page->back = [&app, owner] {
+        if (owner)
+            showJobDialog(app, owner);
+    };
+    page->show();
+}
+
+} // namespace
+
+void showPersonalisationWindow(TavroApp &app, QWidget *mainWindow)
+{
+    if (raiseOpen<frmWriteGen2Personalisation>(mainWindow) ||
+        raiseOpen<frmGen2Personalisieren>(mainWindow))
+        return;
+    showJobDialog(app, mainWindow);
 }
 
 void loadKillTagSettings(TavroApp &app)

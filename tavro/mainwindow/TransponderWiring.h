@@ -36,6 +36,10 @@ void showAfiWindow(TavroApp &app, QWidget *mainWindow);
 // open brings it to the front).
 void showTagFunctionsWindow(TavroApp &app, QWidget *mainWindow);
 void showKillTagWindow(TavroApp &app, QWidget *mainWindow);
+// "Gen2 Transponder Personalization": the job dialog, whose Continue opens
+// the write page, whose Back opens the job dialog again. One of the two is
+// open at a time; the command brings it to the front.
+void showPersonalisationWindow(TavroApp &app, QWidget *mainWindow);
 // [KillTag] into the program's kill settings, at its place in the settings
 // load.
 void loadKillTagSettings(TavroApp &app);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Gen2Personalisation.h"
 #include "KillTag.h"
 
 #include <QByteArray>
@@ -77,6 +78,8 @@ struct TagOpSettingsSet
     // [TagFunctions] "AutoRefresh": the sequence editor refreshes its
     // serial-number list by itself.
     bool tagFunctionsAutoRefresh = false;
+    // The Gen2 personalisation job of the run (never stored).
+    Gen2PersonalisationJob gen2Job;
 };
 
 } // namespace transponder

@@ -6,7 +6,9 @@
 
 #include "KelvoComm.h"
 #include "SteppingClock.h"
+#include "frmGen2Personalisieren.h"
 #include "frmKillTag.h"
+#include "frmMessage.h"
 #include "frmWriteEPCgen2.h"
 #include "ucByteEingabe.h"
 
@@ -20,7 +22,9 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -67,8 +71,8 @@ class Gen2WindowsRig : private ClockFirst, public DialogRig
 public:
     using ClockFirst::clock;
 
-    explicit Gen2WindowsRig(const QString &ini = Ini)
-        : DialogRig(gen2Reader(), ini, QStringLiteral("gen2windows"), &clock)
+    explicit Gen2WindowsRig(const QString &ini = Ini, const DeviceConfig &reader = gen2Reader())
+        : DialogRig(reader, ini, QStringLiteral("gen2windows"), &clock)
     {
         QObject::connect(&app->connection.dc(), &KelvoComm::BytesSent, &context,
                          [this](const QByteArray &) { ++written; });
@@ -329,6 +333,195 @@ TEST(Gen2WindowsEndToEnd, KillOptionsWidenTheWindow)
     d->layout()->activate();
     EXPECT_EQ(d->width(), narrow);
     d->reject();
+}
+
+// ---- Personalisation ----------------------------------------------------------
+
+const QString TargetSerial = QStringLiteral("E2001234");
+DeviceConfig personalisationReader()
+{
+    DeviceConfig d = gen2Reader();
+    d.tags[0].uid = QByteArray::fromHex("E20012340000000000000000");
+    return d;
+}
+
+void typeBytes(ucByteEingabe *input, const QByteArray &bytes)
+{
+    input->LetBytes(bytes);
+}
+
+// Fills the job dialog and continues to the write page.
+frmWriteGen2Personalisation *continueJob(Gen2WindowsRig &p, frmGen2Personalisieren *d)
+{
+    EXPECT_TRUE(d->ButtonOk->isEnabled());
+    d->ButtonOk->click();
+    frmWriteGen2Personalisation *page = nullptr;
+    p.waitFor([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<frmWriteGen2Personalisation *>(w); f && f->isVisible())
+                page = f;
+        return page != nullptr;
+    });
+    return page;
+}
+
+TEST(Gen2PersonalisationEndToEnd, AFreshJobAndItsLockDialog)
+{
+    Gen2WindowsRig p(Ini, personalisationReader());
+    QPointer<frmGen2Personalisieren> d =
+        p.openDialog<frmGen2Personalisieren>("mnuGen2Personalisieren");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->windowTitle(), "EPC class1 gen2 Transponder Personalization");
+    for (int i = 0; i < frmGen2Personalisieren::WriteRows; ++i) {
+        EXPECT_FALSE(d->CheckBoxWrite[i]->isChecked());
+        EXPECT_FALSE(d->fraEPC[i]->isEnabled());
+    }
+    for (int i = 0; i < frmGen2Personalisieren::LockRows; ++i) {
+        EXPECT_FALSE(d->ButtonLockOption[i]->isEnabled());
+        EXPECT_EQ(d->ButtonLockOption[i]->text(), "unlocked...");
+        EXPECT_TRUE(d->imgLock[i]->isHidden());
+    }
+    EXPECT_EQ(d->ComboBoxIncDecEpc->currentText(), "do not change this number");
+    EXPECT_EQ(d->ComboBoxNumberOfBlocks->currentText(), "1");
+    EXPECT_FALSE(d->ButtonOk->isEnabled());
+    // The TID lock alone enables Continue.
+    d->CheckBoxLockStatus[frmGen2Personalisieren::LockTid]->click();
+    EXPECT_TRUE(d->ButtonOk->isEnabled());
+    d->CheckBoxLockStatus[frmGen2Personalisieren::LockTid]->click();
+    EXPECT_FALSE(d->ButtonOk->isEnabled());
+    // A second command brings the one dialog to the front.
+    p.action("mnuGen2Personalisieren")->trigger();
+    EXPECT_EQ(openCount<frmGen2Personalisieren>(), 1);
+
+    // The lock dialog: the password areas' wording; a double click is OK,
+    // Cancel keeps the option.
+    d->CheckBoxLockStatus[frmGen2Personalisieren::LockAccess]->click();
+    QTimer::singleShot(0, &p.context, [] {
+        auto *box = qobject_cast<frmLockStatusDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->windowTitle(), "choose lock status for access password");
+        EXPECT_TRUE(box->OptionButtonLock[2]->text().startsWith(
+            "only readable and writeable from secured state"));
+        QTest::mouseDClick(box->OptionButtonLock[1], Qt::LeftButton);
+    });
+    d->ButtonLockOption[frmGen2Personalisieren::LockAccess]->click();
+    EXPECT_EQ(d->ButtonLockOption[frmGen2Personalisieren::LockAccess]->text(),
+              "permanently unlocked...");
+    EXPECT_EQ(d->workingCopy().accessLockOption, 1);
+    QTimer::singleShot(0, &p.context, [] {
+        auto *box = qobject_cast<frmLockStatusDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        box->OptionButtonLock[3]->click();
+        box->CancelButton->click();
+    });
+    d->ButtonLockOption[frmGen2Personalisieren::LockAccess]->click();
+    EXPECT_EQ(d->workingCopy().accessLockOption, 1);
+
+    // Block count 3: six bytes; Cancel leaves the job as it was.
+    d->ComboBoxNumberOfBlocks->setCurrentIndex(2);
+    EXPECT_EQ(d->ucByteEingabeUser->CountEnabled(), 6);
+    d->ButtonCancel->click();
+    EXPECT_FALSE(p.app->settings.tagOps.gen2Job.accessLockChange);
+}
+
+TEST(Gen2PersonalisationEndToEnd, WritesStepsAndLocksTagAfterTag)
+{
+    Gen2WindowsRig p(Ini, personalisationReader());
+    ReaderMessages messages;
+    p.app->serialNumberLists.lbSerialNumbers.prepend(TargetSerial);
+    QPointer<frmGen2Personalisieren> d =
+        p.openDialog<frmGen2Personalisieren>("mnuGen2Personalisieren");
+    ASSERT_TRUE(d);
+    d->CheckBoxWrite[frmGen2Personalisieren::WriteEpc]->click();
+    typeBytes(d->ucByteEingabeEPC, QByteArray::fromHex("112233445566778899AABBCC"));
+    QPointer<frmWriteGen2Personalisation> page = continueJob(p, d);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->textDaten->toPlainText().contains("11 22 33 44 55 66 77 88 99 AA BB CC"));
+    EXPECT_EQ(page->cbSerialNumber->currentText(), TargetSerial);
+    ASSERT_TRUE(page->cmdOk->isEnabled());
+    p.mark();
+    page->cmdOk->click();
+    EXPECT_EQ(p.received(), QStringList{"136: 10 0c e2 00 12 34 00 00 00 00 00 00 00 00 "
+                                        "02 42 06 02 11 22 33 44 55 66 77 88 99 aa bb cc"});
+    EXPECT_EQ(p.tag()->uid, QByteArray::fromHex("112233445566778899AABBCC"))
+        << messages.shown.join('\n').toStdString();
+
+    // Back: an EPC ending 00 FF with +1 numbering, the EPC bank password
+    // protected.
+    page->ButtonBack->click();
+    QPointer<frmGen2Personalisieren> job;
+    p.waitFor([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<frmGen2Personalisieren *>(w); f && f->isVisible())
+                job = f;
+        return job != nullptr;
+    });
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->ucByteEingabeEPC->GetBytes(), QByteArray::fromHex("112233445566778899AABBCC"));
+    typeBytes(job->ucByteEingabeEPC, QByteArray::fromHex("3008000000000000000000FF"));
+    job->ComboBoxIncDecEpc->setCurrentIndex(1);
+    emit job->ComboBoxIncDecEpc->activated(1);
+    job->CheckBoxLockStatus[frmGen2Personalisieren::LockEpc]->click();
+    job->chooseLockOption = [](int, qint16) { return std::optional<qint16>(2); };
+    job->ButtonLockOption[frmGen2Personalisieren::LockEpc]->click();
+    page = continueJob(p, job);
+    ASSERT_TRUE(page);
+    page->cbSerialNumber->setEditText("112233445566778899AABBCC");
+    p.mark();
+    page->cmdOk->click();
+    EXPECT_EQ(p.received(), QStringList{"136: 10 0c 11 22 33 44 55 66 77 88 99 aa bb cc "
+                                        "02 42 06 02 30 08 00 00 00 00 00 "
+                                        "00 00 00 00 ff 05 03 0c 02 00"});
+    EXPECT_EQ(p.tag()->uid, QByteArray::fromHex("3008000000000000000000FF"));
+    // The EPC bank is now password protected (action bits 2).
+    EXPECT_EQ((p.tag()->gen2LockBits >> 4) & 0x3, 2);
+    // Stepped by one, and the summary shows it.
+    EXPECT_EQ(p.app->settings.tagOps.gen2Job.epcData,
+              QByteArray::fromHex("300800000000000000000100"));
+    EXPECT_TRUE(page->textDaten->toPlainText().contains("30 08 00 00 00 00 00 00 00 00 01 00"))
+        << page->textDaten->toPlainText().toStdString();
+    page->done(QDialog::Rejected);
+}
+
+TEST(Gen2PersonalisationEndToEnd, AllFfIsNotSteppedAndASilentReaderKeepsTheEpc)
+{
+    Gen2WindowsRig p(Ini, personalisationReader());
+    p.app->settings.tagOps.gen2Job.epcWrite = true;
+    p.app->settings.tagOps.gen2Job.epcNumbering = 1;
+    QPointer<frmGen2Personalisieren> d =
+        p.openDialog<frmGen2Personalisieren>("mnuGen2Personalisieren");
+    ASSERT_TRUE(d);
+    typeBytes(d->ucByteEingabeEPC, QByteArray(12, '\xFF'));
+    QPointer<frmWriteGen2Personalisation> page = continueJob(p, d);
+    ASSERT_TRUE(page);
+    page->cbSerialNumber->setEditText(TargetSerial);
+    page->cmdOk->click();
+    EXPECT_EQ(p.tag()->uid, QByteArray(12, '\xFF'));
+    // Refused with a message, nothing shifted.
+    EXPECT_EQ(p.app->settings.tagOps.gen2Job.epcData, QByteArray(12, '\xFF'));
+    EXPECT_TRUE(p.boxes.join('\n').contains("cannot be increased any further"))
+        << p.boxes.join('\n').toStdString();
+
+    // A silent reader: the time-out report, the EPC stays.
+    p.sim->device(0)->setHandler(
+        136, [](SimDevice &, const SimCommand &) { return std::optional<SimReply>(); });
+    p.app->settings.tagOps.gen2Job.epcData = QByteArray::fromHex("3008000000000000000000FF");
+    ReaderMessages messages;
+    page->cbSerialNumber->setEditText("FFFFFFFFFFFFFFFFFFFFFFFF");
+    page->cmdOk->click();
+    EXPECT_TRUE(messages.shown.join('\n').contains("communication timeout"))
+        << messages.shown.join('\n').toStdString();
+    EXPECT_EQ(p.app->settings.tagOps.gen2Job.epcData,
+              QByteArray::fromHex("3008000000000000000000FF"));
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->cmdOk->isEnabled() && page->ButtonBack->isEnabled());
+    // Esc is Back.
+    QTest::keyClick(page, Qt::Key_Escape);
+    EXPECT_TRUE(page.isNull() || !page->isVisible());
+    EXPECT_TRUE(p.waitFor([&] { return openCount<frmGen2Personalisieren>() == 1; }));
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *f = qobject_cast<frmGen2Personalisieren *>(w); f && f->isVisible())
+            f->reject();
 }
 
 } // namespace
