@@ -1,5 +1,6 @@
 #include "TransponderWiring.h"
 
+#include "AsciiTagRequests.h"
 #include "KillTag.h"
 #include "MainKeyFilter.h"
 #include "ReadWriteDialogChoice.h"
@@ -10,9 +11,13 @@
 #include "frmKillTag.h"
 #include "frmLock.h"
 #include "frmRead.h"
+#include "frmReadEPC.h"
+#include "frmReadOrvik.h"
 #include "frmReadUHF2.h"
 #include "frmWrite.h"
+#include "frmWriteEPC.h"
 #include "frmWriteEPCgen2.h"
+#include "frmWriteOrvik.h"
 #include "frmWriteUHF2.h"
 
 #include <QPointer>
@@ -91,13 +96,46 @@ void showUhf(TavroApp &app, QWidget *mainWindow, bool modal,
     dialog->show();
 }
 
-// The UHF dialogs serve a UHF reader; the bus dialogs every other reader
-// until the ASCII-protocol dialogs exist.
+// A single modeless window beside the main window: made on the first
+// command, brought to the front on the next ones while it is open.
+template <class Window>
+void showSingle(TavroApp &app, QWidget *mainWindow, const QIcon &icon)
+{
+    if (raiseOpen<Window>(mainWindow))
+        return;
+    auto *window = new Window(services(app), mainWindow);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (!icon.isNull())
+        window->setWindowIcon(icon);
+    window->show();
+}
+
+// The UHF dialogs serve a UHF reader, the bus dialogs an HF or LF reader in
+// bus mode.
 bool uhfReader(const TavroApp &app)
 {
     return transponder::readWriteDialogs(app.readerState.identity.deviceType,
                                          app.readerState.busMode) ==
            transponder::ReadWriteDialogs::Uhf;
+}
+
+// An HF or LF reader in ASCII mode: the ASCII-protocol dialogs, single like
+// the UHF ones. The keys "L", "N" and "M" choose their read command in an
+// open read dialog too.
+bool asciiReader(const TavroApp &app)
+{
+    return transponder::readWriteDialogs(app.readerState.identity.deviceType,
+                                         app.readerState.busMode) ==
+           transponder::ReadWriteDialogs::Ascii;
+}
+
+void chooseReadCommandInOpenDialog(const TavroApp &app, QWidget *mainWindow)
+{
+    if (!mainWindow)
+        return;
+    for (frmReadOrvik *open : mainWindow->findChildren<frmReadOrvik *>(Qt::FindDirectChildrenOnly))
+        if (open->isVisible())
+            open->chooseReadCommand(app.settings.tagOps.readSettings.readCommand);
 }
 
 } // namespace
@@ -110,6 +148,7 @@ TransponderServices services(TavroApp &app, std::function<void()> asciiOptionSav
     s.wait = &app.sendWait;
     s.dc = &app.connection.dc();
     s.cancel = &app.cancel;
+    s.clock = app.clock;
     s.ini = &app.iniFile;
     s.windows = &app.replyWiring;
     s.errors = &app.readerErrorBoxes;
@@ -154,8 +193,14 @@ TransponderServices services(TavroApp &app, std::function<void()> asciiOptionSav
     s.configEightByte = [&app] {
         return app.readerConfiguration.configurationRegister().bit(2, 5);
     };
+    s.configRegisterByte2 = [&app] {
+        return app.readerConfiguration.configurationRegister().at(transponder::AsciiRegisterByte);
+    };
+    s.snrOption = [&app] { return app.readerConfiguration.model().controls().snr; };
     s.suppressSounds = [&app](bool on) { app.views.sounds.suppressSounds(on); };
     s.suppressMessageBoxes = [&app](bool on) { app.views.statusLine.suppressMessageBoxes(on); };
+    s.epc = &app.modEpc;
+    s.writeEpcTexts = &app.writeEpcTexts;
     return s;
 }
 
@@ -164,6 +209,8 @@ void showReadWindow(TavroApp &app, QWidget *mainWindow,
 {
     if (uhfReader(app))
         return showUhf<frmReadUHF2>(app, mainWindow, false, asciiOptionSaved);
+    if (asciiReader(app))
+        return showUhf<frmReadOrvik>(app, mainWindow, false, asciiOptionSaved);
     auto *dialog = withShortcuts(new frmRead(services(app, asciiOptionSaved), mainWindow));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
@@ -174,6 +221,8 @@ void showWriteWindow(TavroApp &app, QWidget *mainWindow,
 {
     if (uhfReader(app))
         return showUhf<frmWriteUHF2>(app, mainWindow, false, asciiOptionSaved);
+    if (asciiReader(app))
+        return showUhf<frmWriteOrvik>(app, mainWindow, false, asciiOptionSaved);
     auto *dialog = withShortcuts(new frmWrite(services(app, asciiOptionSaved), mainWindow));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
@@ -184,6 +233,10 @@ void showReadWindowModal(TavroApp &app, QWidget *mainWindow,
 {
     if (uhfReader(app))
         return showUhf<frmReadUHF2>(app, mainWindow, true, asciiOptionSaved);
+    if (asciiReader(app)) {
+        chooseReadCommandInOpenDialog(app, mainWindow);
+        return showUhf<frmReadOrvik>(app, mainWindow, true, asciiOptionSaved);
+    }
     runModal(withShortcuts(new frmRead(services(app, asciiOptionSaved), mainWindow)), mainWindow);
 }
 
@@ -192,6 +245,8 @@ void showWriteWindowModal(TavroApp &app, QWidget *mainWindow,
 {
     if (uhfReader(app))
         return showUhf<frmWriteUHF2>(app, mainWindow, true, asciiOptionSaved);
+    if (asciiReader(app))
+        return showUhf<frmWriteOrvik>(app, mainWindow, true, asciiOptionSaved);
     runModal(withShortcuts(new frmWrite(services(app, asciiOptionSaved), mainWindow)), mainWindow);
 }
 
@@ -205,27 +260,14 @@ void showAfiWindow(TavroApp &app, QWidget *mainWindow)
     runModal(new frmAFI(services(app), mainWindow), mainWindow);
 }
 
-template <class Dialog>
-void showSingle(TavroApp &app, QWidget *mainWindow)
-{
-    if (raiseOpen<Dialog>(mainWindow))
-        return;
-    // The kill's reply window runs on the program's clock.
-    TransponderServices s = services(app);
-    s.clock = app.clock;
-    auto *dialog = new Dialog(s, mainWindow);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->show();
-}
-
 void showTagFunctionsWindow(TavroApp &app, QWidget *mainWindow)
 {
-    showSingle<frmWriteEPCgen2>(app, mainWindow);
+    showSingle<frmWriteEPCgen2>(app, mainWindow, QIcon());
 }
 
 void showKillTagWindow(TavroApp &app, QWidget *mainWindow)
 {
-    showSingle<frmKillTag>(app, mainWindow);
+    showSingle<frmKillTag>(app, mainWindow, QIcon());
 }
 
 namespace {
@@ -246,9 +288,7 @@ void showJobDialog(TavroApp &app, QWidget *mainWindow)
 
 void showWritePage(TavroApp &app, QWidget *mainWindow)
 {
-    TransponderServices s = services(app);
-    s.clock = app.clock;
-    auto *page = new frmWriteGen2Personalisation(s, mainWindow);
+    auto *page = new frmWriteGen2Personalisation(services(app), mainWindow);
     page->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<QWidget> owner(mainWindow);
     page->back = [&app, owner] {
@@ -271,6 +311,16 @@ void showPersonalisationWindow(TavroApp &app, QWidget *mainWindow)
 void loadKillTagSettings(TavroApp &app)
 {
     modKillTag::loadKillTagSettings(app.iniFile, app.settings.tagOps.killTag);
+}
+
+void showEpcReadWindow(TavroApp &app, QWidget *mainWindow, const QIcon &icon)
+{
+    showSingle<frmReadEPC>(app, mainWindow, icon);
+}
+
+void showEpcWriteWindow(TavroApp &app, QWidget *mainWindow, const QIcon &icon)
+{
+    showSingle<frmWriteEPC>(app, mainWindow, icon);
 }
 
 } // namespace TransponderWiring
