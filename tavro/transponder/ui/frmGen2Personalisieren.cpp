@@ -273,6 +273,8 @@ frmGen2Personalisieren::frmGen2Personalisieren(const TransponderServices &servic
         connect(ButtonLockOption[i], &QPushButton::clicked, this,
                 [this, i] { lockButtonClicked(i); });
     }
+    // Alt+T reaches the TID's lock row.
+    lblTID->setBuddy(CheckBoxLockStatus[LockTid]);
     for (int n = 1; n <= MaxUserBlocks; ++n)
         ComboBoxNumberOfBlocks->addItem(QString::number(n), n);
     connect(ComboBoxNumberOfBlocks, &QComboBox::currentIndexChanged, this, [this](int index) {
