@@ -330,6 +330,12 @@ void MDIForm1::registerTransponderCommands()
                              [this] { TransponderWiring::showLockWindow(m_app, this); });
     m_commands->commands.add(QStringLiteral("mnuWriteAFI"),
                              [this] { TransponderWiring::showAfiWindow(m_app, this); });
+    m_commands->commands.add(QStringLiteral("mnuTagFunctions"),
+                             [this] { TransponderWiring::showTagFunctionsWindow(m_app, this); });
+    m_commands->commands.add(QStringLiteral("mnuKillTag"),
+                             [this] { TransponderWiring::showKillTagWindow(m_app, this); });
+    m_commands->commands.add(QStringLiteral("mnuGen2Personalisieren"),
+                             [this] { TransponderWiring::showPersonalisationWindow(m_app, this); });
     // The UCode EPC 1.19 windows carry the picture of their toolbar button.
     auto toolbarIcon = [this](const char *key) {
         QAction *button = m_commands->toolbar().button(QLatin1String(key));

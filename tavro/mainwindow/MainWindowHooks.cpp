@@ -3,6 +3,7 @@
 #include "MainCommands.h"
 #include "StartSteps.h"
 #include "TavroApp.h"
+#include "TransponderWiring.h"
 
 void MainWindowHooks::initMenus()
 {
@@ -52,4 +53,6 @@ void MainWindowHooks::addStartSteps(StartSteps &steps)
     steps.add(StartStep::ArrangeWindows, [this] { arrangeWindows(); });
     steps.add(StartStep::ApplyMenuVisibility, [this] { applyMenuVisibility(); });
     steps.add(StartStep::ReloadToolbarChoices, [this] { reloadToolbarChoices(); });
+    steps.add(StartStep::LoadKillTagSettings,
+              [this] { TransponderWiring::loadKillTagSettings(m_app); });
 }

@@ -1,12 +1,15 @@
 #include "TransponderWiring.h"
 
 #include "AsciiTagRequests.h"
+#include "KillTag.h"
 #include "MainKeyFilter.h"
 #include "MainToolbar.h"
 #include "ReadWriteDialogChoice.h"
 #include "TagOpSettings.h"
 #include "TavroApp.h"
 #include "frmAFI.h"
+#include "frmGen2Personalisieren.h"
+#include "frmKillTag.h"
 #include "frmLock.h"
 #include "frmRead.h"
 #include "frmReadEPC.h"
@@ -14,8 +17,11 @@
 #include "frmReadUHF2.h"
 #include "frmWrite.h"
 #include "frmWriteEPC.h"
+#include "frmWriteEPCgen2.h"
 #include "frmWriteOrvik.h"
 #include "frmWriteUHF2.h"
+
+#include <QPointer>
 
 namespace TransponderWiring {
 namespace {
@@ -275,6 +281,59 @@ void showLockWindow(TavroApp &app, QWidget *mainWindow)
 void showAfiWindow(TavroApp &app, QWidget *mainWindow)
 {
     runModal(new frmAFI(services(app), mainWindow), mainWindow);
+}
+
+void showTagFunctionsWindow(TavroApp &app, QWidget *mainWindow)
+{
+    showSingle<frmWriteEPCgen2>(app, mainWindow, QIcon());
+}
+
+void showKillTagWindow(TavroApp &app, QWidget *mainWindow)
+{
+    showSingle<frmKillTag>(app, mainWindow, QIcon());
+}
+
+namespace {
+
+void showWritePage(TavroApp &app, QWidget *mainWindow);
+
+void showJobDialog(TavroApp &app, QWidget *mainWindow)
+{
+    auto *dialog = new frmGen2Personalisieren(services(app), mainWindow);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QWidget> owner(mainWindow);
+    dialog->continued = [&app, owner] {
+        if (owner)
+            showWritePage(app, owner);
+    };
+    dialog->show();
+}
+
+void showWritePage(TavroApp &app, QWidget *mainWindow)
+{
+    auto *page = new frmWriteGen2Personalisation(services(app), mainWindow);
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QWidget> owner(mainWindow);
+    page->back = [&app, owner] {
+        if (owner)
+            showJobDialog(app, owner);
+    };
+    page->show();
+}
+
+} // namespace
+
+void showPersonalisationWindow(TavroApp &app, QWidget *mainWindow)
+{
+    if (raiseOpen<frmWriteGen2Personalisation>(mainWindow) ||
+        raiseOpen<frmGen2Personalisieren>(mainWindow))
+        return;
+    showJobDialog(app, mainWindow);
+}
+
+void loadKillTagSettings(TavroApp &app)
+{
+    modKillTag::loadKillTagSettings(app.iniFile, app.settings.tagOps.killTag);
 }
 
 void showEpcReadWindow(TavroApp &app, QWidget *mainWindow, const QIcon &icon)

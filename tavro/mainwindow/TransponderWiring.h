@@ -33,6 +33,18 @@ void showWriteWindowModal(TavroApp &app, QWidget *mainWindow,
 // "&Lock Block..." and "Write &AFI...": modal.
 void showLockWindow(TavroApp &app, QWidget *mainWindow);
 void showAfiWindow(TavroApp &app, QWidget *mainWindow);
+// "Tag Functions..." and "Kill Tag...": the Gen2 sequence editor and the
+// kill window beside the main window; each is single (a command while it is
+// open brings it to the front).
+void showTagFunctionsWindow(TavroApp &app, QWidget *mainWindow);
+void showKillTagWindow(TavroApp &app, QWidget *mainWindow);
+// "Gen2 Transponder Personalization": the job dialog, whose Continue opens
+// the write page, whose Back opens the job dialog again. One of the two is
+// open at a time; the command brings it to the front.
+void showPersonalisationWindow(TavroApp &app, QWidget *mainWindow);
+// [KillTag] into the program's kill settings, at its place in the settings
+// load.
+void loadKillTagSettings(TavroApp &app);
 
 // "EPC Read..." and "EPC Write..." of the UCode EPC 1.19 menu: single
 // windows beside the main window, with the toolbar's picture as icon.

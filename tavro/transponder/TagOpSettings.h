@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Gen2Personalisation.h"
+#include "KillTag.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -70,6 +73,13 @@ struct TagOpSettingsSet
     // [Gen2Personalisation] "EpcInputAscii": the personalisation job takes
     // the EPC as text.
     bool epcInputAscii = false;
+    // [KillTag]: the kill dialog's switches and the run's kill password.
+    modKillTag::KillTagSettings killTag;
+    // [TagFunctions] "AutoRefresh": the sequence editor refreshes its
+    // serial-number list by itself.
+    bool tagFunctionsAutoRefresh = false;
+    // The Gen2 personalisation job of the run (never stored).
+    Gen2PersonalisationJob gen2Job;
 };
 
 } // namespace transponder

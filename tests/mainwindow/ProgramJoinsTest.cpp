@@ -203,7 +203,7 @@ TEST(ProgramJoins, EveryStartStepIsTakenExceptThoseOfLaterParts)
     JoinRig rig(readerWithTags(0x2026, 0), QString(), QStringLiteral("joins steps"));
     // A subsystem that drops out of the assembly leaves its steps idle.
     EXPECT_EQ(rig.program->steps().idleSteps(),
-              (QStringList{"createConcentrator", "createTagCaptureTable", "loadKillTagSettings"}));
+              (QStringList{"createConcentrator", "createTagCaptureTable"}));
 }
 
 TEST(ProgramJoins, SingleWindowsAreOneEachAndTheVersionReplyUnloadsWhatDoesNotFit)
@@ -298,9 +298,8 @@ TEST(ProgramJoins, EveryToolbarPictureHasTheToolbarsSize)
 // The menu and popup items whose windows or functions are not built yet:
 // they stay disabled, and the README's "not yet" list names them.
 const QStringList kNotYetBuilt = {
-    "mnuGen2Personalisieren", "mnuKillTag",           "mnuPortSearch",
-    "mnuPowerSweapReadTest",  "mnuShowDowserWindow",  "mnuShowFFT",
-    "mnuTagFunctions",        "mnuViewHfDiagnostics", "mnuZubSelectTransponder",
+    "mnuPortSearch", "mnuPowerSweapReadTest", "mnuShowDowserWindow",
+    "mnuShowFFT",    "mnuViewHfDiagnostics",  "mnuZubSelectTransponder",
 };
 
 // The captions the README's "not yet" section lists as disabled: one item a
