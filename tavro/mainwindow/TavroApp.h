@@ -59,7 +59,7 @@
 #include "VersionReply.h"
 #include "WindowRegistry.h"
 #include "Windows.h"
-#include "WindowsNotYetBuilt.h"
+#include "DiagnosticsLaterWindows.h"
 #include "modDebugOutput.h"
 #include "modGetReadersProgramming.h"
 #include "modHob.h"
@@ -205,8 +205,9 @@ public:
     ReplyParserSet replyParsers{{&configReplies, &statusReplies, &readerProgramming}};
     BusReplyDispatcher busReplyDispatcher{readerState, replyClock, replySettings};
     AsciiReplies asciiReplies{readerState, replyClock, replySettings};
-    // The one stand-in for the windows of later parts, until they exist.
-    WindowsNotYetBuilt laterWindows;
+    // The windows of later parts: the diagnostics' while the main window
+    // has them, one stand-in for the rest.
+    DiagnosticsLaterWindows laterWindows;
     // The single windows by name; their owners add them.
     WindowRegistry windowRegistry{[this](const QString &line) { debugOutput.debugPrint(line); }};
     ReplyWiring replyWiring{*this};
