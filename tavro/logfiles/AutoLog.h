@@ -31,7 +31,6 @@ public:
             AutoLogHost *host = nullptr);
 
     void setHost(AutoLogHost *host) { m_host = host; }
-    AutoLogHost *host() const { return m_host; }
     // The locale of the date-time texts and number patterns (the system's
     // unless a test sets another).
     void setLocale(const QLocale &locale)

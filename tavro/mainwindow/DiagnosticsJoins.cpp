@@ -1,6 +1,5 @@
 #include "DiagnosticsJoins.h"
 
-#include "AutoLogHost.h"
 #include "MainCommands.h"
 #include "MainMenuBar.h"
 #include "TavroApp.h"
@@ -23,26 +22,21 @@ void fillServices(TavroApp &app, DiagnosticsWindows::Services &s)
     s.showFirmwareRequired = [&app](const QString &version) {
         app.readerErrorBoxes.showFirmwareRequired(version);
     };
-    s.askComment = [&app](const QString &prompt,
-                          const QString &title) -> std::optional<QString> {
-        if (AutoLogHost *host = app.autoLog.host())
-            return host->askComment(prompt, title, QString());
-        return QString();
-    };
     s.appendToLogFile = [&app](const QString &entry) {
         app.autoLog.appendToLogFile(app.autoLog.autoLogFile, entry);
         return app.autoLog.autoLogFile;
     };
-    s.showLogSuccess = [&app](const QString &text) {
-        if (AutoLogHost *host = app.autoLog.host())
-            host->showLogSuccess(text);
+    s.logSuccessWanted = [&app] { return app.settings.showLogSuccess; };
+    s.logSuccessOff = [&app] {
+        app.iniFile.WriteNumber(QStringLiteral("Options"), QStringLiteral("ShowLogSuccess"), 0);
+        app.settings.showLogSuccess = false;
     };
     s.lastSerialNumber = [&app] { return app.views.serialOutput.lastSerialNumber; };
     s.serialNumbers = [&app] { return app.serialNumberLists.lbSerialNumbers; };
 }
 
-QStringList registerCommands(TavroApp &app, MainCommands &commands,
-                             DiagnosticsWindows &diagnostics, QObject *context)
+QStringList registerCommands(TavroApp &app, MainCommands &commands, DiagnosticsWindows &diagnostics,
+                             QObject *context)
 {
     MainCommands *c = &commands;
     DiagnosticsWindows *d = &diagnostics;
@@ -72,8 +66,8 @@ QStringList registerCommands(TavroApp &app, MainCommands &commands,
     });
 
     const QString fft = QStringLiteral("frmFFT");
-    app.windowRegistry.add(fft, {[d] { d->startFft(); }, [d] { return d->fftWindowOpen(); },
-                                 [d] { d->unloadFft(); }});
+    app.windowRegistry.add(
+        fft, {[d] { d->startFft(); }, [d] { return d->fftWindowOpen(); }, [d] { d->unloadFft(); }});
     return {fft};
 }
 

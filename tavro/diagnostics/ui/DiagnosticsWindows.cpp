@@ -386,11 +386,13 @@ void DiagnosticsWindows::startReaderTest()
             if (m_services.sender)
                 m_services.sender->sendBusCommand(ReaderCommands::CmdReaderTest, {});
         };
-        s.askComment = m_services.askComment;
         s.appendToLogFile = m_services.appendToLogFile;
-        s.showLogSuccess = m_services.showLogSuccess;
+        s.logSuccessWanted = m_services.logSuccessWanted;
+        s.logSuccessOff = m_services.logSuccessOff;
         s.lastSerialNumber = m_services.lastSerialNumber;
-        s.now = [] { return QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat); };
+        s.now = [] {
+            return QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+        };
         s.mainWindow = m_services.mainWindow;
         m_readerTest = new frmReaderTest(std::move(s));
         connect(m_readerTest, &frmReaderTest::unloaded, this, [this] {
@@ -459,11 +461,10 @@ void DiagnosticsWindows::showDowser()
         s.beep = m_services.beep;
         m_dowser = new frmDowser(std::move(s), m_services.mainWindow);
         if (m_services.broadcaster)
-            connect(m_services.broadcaster, &CSender::broadcast, m_dowser,
-                    [this](qint16 code) {
-                        if (m_dowser)
-                            m_dowser->broadcast(code);
-                    });
+            connect(m_services.broadcaster, &CSender::broadcast, m_dowser, [this](qint16 code) {
+                if (m_dowser)
+                    m_dowser->broadcast(code);
+            });
     }
     m_dowser->show();
     m_dowser->raise();

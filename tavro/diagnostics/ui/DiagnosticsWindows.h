@@ -80,11 +80,12 @@ public:
         // ModFehlerAnzeigen: the power-sweep error and the firmware needed.
         std::function<void()> showPowerSweepError;
         std::function<void(const QString &)> showFirmwareRequired;
-        // The reader test's log entry: the comment box, the append to the
-        // log file (its path back), the notice, the last serial number.
-        std::function<std::optional<QString>(const QString &, const QString &)> askComment;
+        // The reader test's log entry: the append to the log file (its path
+        // back), whether the notice is wanted and its "don't show again",
+        // the last serial number.
         std::function<QString(const QString &)> appendToLogFile;
-        std::function<void(const QString &)> showLogSuccess;
+        std::function<bool()> logSuccessWanted;
+        std::function<void()> logSuccessOff;
         std::function<QString()> lastSerialNumber;
         // The tag dialogs' serial numbers, newest first.
         std::function<QStringList()> serialNumbers;

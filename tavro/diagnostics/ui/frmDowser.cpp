@@ -219,20 +219,25 @@ void frmDowser::runFinder()
     while (m_running) {
         if (m_closing)
             break;
+        applyPendingSwitch();
         if (!m_model.triggerSent) {
             addLog(QStringLiteral("trigger senden"));
             if (m_services.sendAndWaitAny)
-                m_services.sendAndWaitAny({TagFinderModel::CmdTrigger,
-                                           QByteArray(1, char(TagFinderModel::TriggerByte))},
-                                          TagFinderModel::TriggerReplySeconds);
+                m_services.sendAndWaitAny(
+                    {TagFinderModel::CmdTrigger, QByteArray(1, char(TagFinderModel::TriggerByte))},
+                    TagFinderModel::TriggerReplySeconds);
             m_model.tagRead = false;
             m_model.triggerSent = true;
         }
         if (m_services.waitUntil)
-            m_services.waitUntil([this] { return !m_running || m_closing || !m_model.triggerSent; });
+            m_services.waitUntil([this] {
+                return !m_running || m_closing || !m_model.triggerSent || m_pendingSwitch != 0;
+            });
         else
             break;
     }
+    if (!m_closing)
+        applyPendingSwitch();
     m_inLoop = false;
     if (m_closing) {
         // Closed while the loop ran: gone once the loop has let go.
@@ -321,10 +326,19 @@ void frmDowser::msgPowerOff(int power)
             "QFrame#Shape1 { background: rgb(0,255,0); border: 1px solid rgb(0,160,0); }"));
         m_flash->start();
     }
-    if (r.switchTo == -1)
+    // The loop switches (it waits for the reader's replies, which reach
+    // the program only after this status handler has returned).
+    m_pendingSwitch = r.switchTo;
+}
+
+void frmDowser::applyPendingSwitch()
+{
+    const int target = m_pendingSwitch;
+    m_pendingSwitch = 0;
+    if (target == -1)
         switchToMaxPower();
-    else if (r.switchTo > 0)
-        switchToStep(r.switchTo);
+    else if (target > 0)
+        switchToStep(target);
 }
 
 void frmDowser::showBar(double fraction)
@@ -340,7 +354,8 @@ void frmDowser::showBar(double fraction)
         m_bar->setProperty("flash", false);
     }
     const bool flash = m_bar->property("flash").toBool();
-    const QString border = m_barRed ? QStringLiteral("rgb(255,0,0)") : QStringLiteral("rgb(0,160,0)");
+    const QString border =
+        m_barRed ? QStringLiteral("rgb(255,0,0)") : QStringLiteral("rgb(0,160,0)");
     const QString fill = m_barRed ? QStringLiteral("rgb(255,0,0)")
                          : flash  ? QStringLiteral("rgb(0,255,0)")
                                   : QStringLiteral("transparent");

@@ -83,6 +83,7 @@ private:
     void addLog(const QString &line);
     void readSteps();
     void switchToMaxPower();
+    void applyPendingSwitch();
     void switchToStep(int n);
     void markStep(int n);
     void showBar(double fraction);
@@ -108,4 +109,7 @@ private:
     // The GO loop runs (the window waits for it before it goes).
     bool m_inLoop = false;
     bool m_barRed = false;
+    // The switch the last "POWER OFF" asked for: 0 none, -1 full power,
+    // 1 to 3 a step.
+    int m_pendingSwitch = 0;
 };

@@ -1,8 +1,10 @@
 #include "frmReaderTest.h"
 
 #include "ZubMeasurementRecord.h"
+#include "frmLogSuccess.h"
 
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -154,19 +156,31 @@ void frmReaderTest::showList()
 void frmReaderTest::saveToLogFile(bool always)
 {
     Q_UNUSED(always);
+    const QString prompt = QStringLiteral("Enter comment for the new entry and press Enter.\r\n");
+    const QString title = QStringLiteral("write logfile entry");
     std::optional<QString> comment;
-    if (m_services.askComment)
-        comment = m_services.askComment(
-            QStringLiteral("Enter comment for the new entry and press Enter.\r\n"),
-            QStringLiteral("write logfile entry"));
+    if (m_services.askComment) {
+        comment = m_services.askComment(prompt, title);
+    } else {
+        bool ok = false;
+        const QString text =
+            QInputDialog::getText(this, title, prompt.trimmed(), QLineEdit::Normal, QString(), &ok);
+        if (ok)
+            comment = text;
+    }
     if (!comment)
         return;
-    const QString entry = m_log.logEntry(
-        m_services.now ? m_services.now() : QString(), *comment,
-        m_services.lastSerialNumber ? m_services.lastSerialNumber() : QString());
+    const QString entry =
+        m_log.logEntry(m_services.now ? m_services.now() : QString(), *comment,
+                       m_services.lastSerialNumber ? m_services.lastSerialNumber() : QString());
     const QString path = m_services.appendToLogFile ? m_services.appendToLogFile(entry) : QString();
-    if (m_services.showLogSuccess)
-        m_services.showLogSuccess(m_log.successText(path));
+    if (m_services.logSuccessWanted && !m_services.logSuccessWanted())
+        return;
+    frmLogSuccess notice(this);
+    notice.setText(m_log.successText(path));
+    notice.exec();
+    if (notice.dontShowAgain() && m_services.logSuccessOff)
+        m_services.logSuccessOff();
 }
 
 void frmReaderTest::keyPressEvent(QKeyEvent *event)

@@ -31,13 +31,16 @@ public:
         const ZubMeasurementRecord *measurement = nullptr;
         // Bus command 12 without data.
         std::function<void()> sendReaderTest;
-        // The comment box: the text, none on Cancel.
+        // The comment box: the text, none on Cancel; none: an input box
+        // owned by this window.
         std::function<std::optional<QString>(const QString &prompt, const QString &title)>
             askComment;
         // Appends the entry to the log file; the file's path.
         std::function<QString(const QString &entry)> appendToLogFile;
-        // The notice after writing (it honours ShowLogSuccess).
-        std::function<void(const QString &text)> showLogSuccess;
+        // [Options] "ShowLogSuccess", and switching it off for good from the
+        // notice (which this window owns).
+        std::function<bool()> logSuccessWanted;
+        std::function<void()> logSuccessOff;
         std::function<QString()> lastSerialNumber;
         // The date and time as the system writes them.
         std::function<QString()> now;
