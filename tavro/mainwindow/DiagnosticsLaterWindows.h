@@ -1,18 +1,20 @@
 #pragma once
 
-#include "WindowsNotYetBuilt.h"
+#include "LaterWindowsWithEpc.h"
 #include "ZubSettingsCommands.h"
 
 class DiagnosticsWindows;
 
 // The diagnostics' part of what the replies ask of later windows (reader
 // test, HF diagnosis, power-sweep test, tag finder), answered by the main
-// window's DiagnosticsWindows while it exists; the rest stays with the
-// stand-in. It also starts the reader test for the UHF reader
+// window's DiagnosticsWindows while it exists; the EPC decoding and the
+// rest as before. It also starts the reader test for the UHF reader
 // configuration window.
-class DiagnosticsLaterWindows : public WindowsNotYetBuilt, public ZubReaderTest
+class DiagnosticsLaterWindows : public LaterWindowsWithEpc, public ZubReaderTest
 {
 public:
+    using LaterWindowsWithEpc::LaterWindowsWithEpc;
+
     void setDiagnostics(DiagnosticsWindows *diagnostics) { m_diagnostics = diagnostics; }
 
     bool readerTestOpen() const override;

@@ -5,6 +5,7 @@
 #include <functional>
 
 class TavroApp;
+class QIcon;
 class QWidget;
 
 // The transponder dialogs wired to the application's objects.
@@ -15,9 +16,10 @@ namespace TransponderWiring {
 TransponderServices services(TavroApp &app, std::function<void()> asciiOptionSaved = {});
 
 // "&Read..." and "&Write...": the dialogs of the connected reader's kind
-// (the UHF dialogs for a UHF reader, else the HF bus dialogs) beside the
-// main window, which stays usable. A UHF dialog is single: while it is open
-// the command brings it to the front.
+// (the UHF dialogs for a UHF reader, else the HF bus dialogs in bus mode
+// and the ASCII-protocol dialogs in ASCII mode) beside the main window,
+// which stays usable. A UHF or ASCII-protocol dialog is single: while it is
+// open the command brings it to the front.
 void showReadWindow(TavroApp &app, QWidget *mainWindow,
                     const std::function<void()> &asciiOptionSaved = {});
 void showWriteWindow(TavroApp &app, QWidget *mainWindow,
@@ -31,5 +33,10 @@ void showWriteWindowModal(TavroApp &app, QWidget *mainWindow,
 // "&Lock Block..." and "Write &AFI...": modal.
 void showLockWindow(TavroApp &app, QWidget *mainWindow);
 void showAfiWindow(TavroApp &app, QWidget *mainWindow);
+
+// "EPC Read..." and "EPC Write..." of the UCode EPC 1.19 menu: single
+// windows beside the main window, with the toolbar's picture as icon.
+void showEpcReadWindow(TavroApp &app, QWidget *mainWindow, const QIcon &icon);
+void showEpcWriteWindow(TavroApp &app, QWidget *mainWindow, const QIcon &icon);
 
 } // namespace TransponderWiring

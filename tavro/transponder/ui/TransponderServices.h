@@ -21,6 +21,10 @@ class SendWait;
 class WaitClock;
 class Windows;
 struct CancelState;
+namespace modEPC {
+class ModEpc;
+struct WriteEpcTexts;
+} // namespace modEPC
 
 // One entry of the main window's serial-number list: the serial number and
 // the tag-type code it was read with (none when unknown).
@@ -73,6 +77,15 @@ struct TransponderServices
     std::function<bool()> eightByteBlocks;
     // Bit 5 of byte 2 of the configuration register (8-byte blocks).
     std::function<bool()> configEightByte;
+    // Byte 2 of the configuration register (SNR, anticollision, 8-byte
+    // blocks) and "SNR" in the reader settings window: the ASCII-protocol
+    // dialogs address a tag by its serial number by them.
+    std::function<quint8()> configRegisterByte2;
+    std::function<bool()> snrOption;
     std::function<void(bool)> suppressSounds;
     std::function<void(bool)> suppressMessageBoxes;
+    // The EPC codec with the last decoded EPC, and the texts the EPC write
+    // window sent last.
+    modEPC::ModEpc *epc = nullptr;
+    modEPC::WriteEpcTexts *writeEpcTexts = nullptr;
 };
