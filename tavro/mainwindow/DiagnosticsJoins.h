@@ -16,7 +16,7 @@ namespace diagnosticsjoins {
 void fillServices(TavroApp &app, DiagnosticsWindows::Services &services);
 // Registers the commands and the single windows; the names it added to the
 // window registry.
-QStringList registerCommands(TavroApp &app, MainCommands &commands,
-                             DiagnosticsWindows &diagnostics, QObject *context);
+QStringList registerCommands(TavroApp &app, MainCommands &commands, DiagnosticsWindows &diagnostics,
+                             QObject *context);
 
 } // namespace diagnosticsjoins
