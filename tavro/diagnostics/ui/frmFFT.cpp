@@ -27,10 +27,10 @@ const QColor LightYellow(255, 255, 192);
 const QString Section = QString::fromLatin1(SpectrumModel::Section);
 // The bubbles' pen grows by a random amount up to this.
 constexpr int BubbleGrowth = 71;
-const QColor Palette16[16] = {Qt::black,    Qt::darkBlue,  Qt::darkGreen, Qt::darkCyan,
+const QColor Palette16[16] = {Qt::black,    Qt::darkBlue,    Qt::darkGreen,  Qt::darkCyan,
                               Qt::darkRed,  Qt::darkMagenta, Qt::darkYellow, Qt::lightGray,
-                              Qt::darkGray, Qt::blue,      Qt::green,     Qt::cyan,
-                              Qt::red,      Qt::magenta,   Qt::yellow,    Qt::white};
+                              Qt::darkGray, Qt::blue,        Qt::green,      Qt::cyan,
+                              Qt::red,      Qt::magenta,     Qt::yellow,     Qt::white};
 
 } // namespace
 
@@ -44,6 +44,7 @@ frmFFT::frmFFT(Services services, QWidget *parent)
     m_chart->setObjectName(QStringLiteral("picFFT"));
     m_chart->setBackground(Qt::black);
     m_chart->setMouseTracking(true);
+    m_chart->setGeometry(rect());
     m_chart->installEventFilter(this);
     connect(m_chart, &ScaleCanvas::resized, this, &frmFFT::drawFFT);
 
@@ -222,8 +223,8 @@ void frmFFT::drawFFT()
     m_peakFound = {};
     m_peakText.clear();
     const bool db = m_db->isChecked();
-    const double top = db ? 10.0 * std::log10(double(SpectrumModel::LinearTop))
-                          : double(SpectrumModel::LinearTop);
+    const double top =
+        db ? 10.0 * std::log10(double(SpectrumModel::LinearTop)) : double(SpectrumModel::LinearTop);
     m_chart->setScale(1, top, SpectrumModel::Points, 0);
     m_chart->cls();
     const double barWidth = (SpectrumModel::Points - 1) / double(SpectrumModel::Points) / 3;
@@ -244,7 +245,8 @@ void frmFFT::drawFFT()
             m_chart->fillBox(i, 0, i + barWidth, v, Green);
             break;
         default: {
-            const int width = m_drawWidth + 1 + int(QRandomGenerator::global()->bounded(BubbleGrowth));
+            const int width =
+                m_drawWidth + 1 + int(QRandomGenerator::global()->bounded(BubbleGrowth));
             m_chart->point(i, v, Palette16[QRandomGenerator::global()->bounded(16)], width);
             break;
         }
@@ -253,8 +255,8 @@ void frmFFT::drawFFT()
     if (m_peak->isChecked() && m_peakFound.index >= 0) {
         m_peakText = m_model.frequencyText(m_peakFound.index);
         const QSize size = m_chart->textSize(m_peakText);
-        const QPointF at = m_chart->scale().mapF(m_peakFound.index, m_peakFound.value) /
-                           m_chart->ratio();
+        const QPointF at =
+            m_chart->scale().mapF(m_peakFound.index, m_peakFound.value) / m_chart->ratio();
         const int x = qMax(0, int(at.x()) - size.width() / 2);
         const int y = qMax(0, int(at.y()) - size.height());
         m_chart->text(1, top, m_peakText, Qt::yellow, false, QPoint(x, y));
@@ -303,6 +305,13 @@ void frmFFT::changeEvent(QEvent *event)
         drawFFT();
     }
     QWidget::changeEvent(event);
+}
+
+void frmFFT::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The chart fills the window; its own resize redraws.
+    m_chart->setGeometry(rect());
 }
 
 void frmFFT::unloadQuietly()
