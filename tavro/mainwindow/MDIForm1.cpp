@@ -1,6 +1,7 @@
 #include "MDIForm1.h"
 
 #include "BusDevicesWindows.h"
+#include "DiagnosticsJoins.h"
 #include "DiagnosticsWindows.h"
 #include "MDIForm1ReplyView.h"
 #include "MDIForm1StatusBar.h"
@@ -144,6 +145,7 @@ MDIForm1::~MDIForm1()
     m_commands->setToolWindows(nullptr);
     m_commands->setTagDialogKeys(nullptr);
     m_app.replyWiring.setDiagnostics(nullptr);
+    m_app.laterWindows.setDiagnostics(nullptr);
     m_diagnostics.reset();
     m_app.uhfConfiguration.setView(nullptr);
     m_zubSettings.reset();
@@ -234,6 +236,7 @@ void MDIForm1::buildZubSettings()
     s.clock = m_app.clock;
     s.cancel = &m_app.cancel.cancelRequested;
     s.developerSwitch = &m_app.startFlags.accessLevelSwitch;
+    s.readerTest = &m_app.laterWindows;
     s.dialogs = buildZubOptions();
     m_zubSettings = std::make_unique<ZubSettingsWindow>(std::move(s));
     m_app.uhfConfiguration.setView(m_zubSettings.get());
@@ -276,8 +279,11 @@ void MDIForm1::buildDiagnostics()
     s.requestFreeChannels = [this] { m_app.readerCommands.requestFreeChannels(); };
     s.shortcutKey = [this](QKeyEvent *key) { return m_commands->keyFilter().shortcutKey(key); };
     s.commandKey = [this](QKeyEvent *key) { return m_commands->keyFilter().commandKey(key); };
+    diagnosticsjoins::fillServices(m_app, s);
     m_diagnostics = std::make_unique<DiagnosticsWindows>(std::move(s));
     m_app.replyWiring.setDiagnostics(m_diagnostics.get());
+    m_app.laterWindows.setDiagnostics(m_diagnostics.get());
+    m_singleWindows << diagnosticsjoins::registerCommands(m_app, *m_commands, *m_diagnostics, this);
     // The noise monitor's menu tick and toolbar button follow the window,
     // also when it closes itself.
     connect(m_diagnostics.get(), &DiagnosticsWindows::noiseMonitorChanged, this, [this](bool open) {

@@ -233,7 +233,7 @@ void MainMenuBar::buildMenuBar(QMainWindow &window)
             QStringLiteral("Display Number of Identified Tags"), {}, true);
     addItem(view, QStringLiteral("mnuViewHfDiagnostics"),
             QStringLiteral("&HF Diagnosis Window (power / channel)"), {}, true);
-    addItem(view, QStringLiteral("mnuShowFFT"), QStringLiteral("&FFT window"));
+    addItem(view, QStringLiteral("mnuShowFFT"), QStringLiteral("&FFT window"), {}, true);
 
     QMenu *help = topMenu(QStringLiteral("mnuHelp"), QStringLiteral("&?"));
     QMenu *web = addMenu(help, QStringLiteral("mnuTarnellWeb"),

@@ -17,11 +17,11 @@
 #include "CommandSender.h"
 #include "ConfigReplies.h"
 #include "ConnectionServices.h"
+#include "DiagnosticsLaterWindows.h"
 #include "EpcWrite.h"
 #include "KelvoScheduleHost.h"
 #include "KeyState.h"
 #include "KeyStateReaderKeys.h"
-#include "LaterWindowsWithEpc.h"
 #include "LinkStarter.h"
 #include "LogClock.h"
 #include "MainConnection.h"
@@ -211,9 +211,9 @@ public:
     // write window sent last (kept for the run).
     modEPC::ModEpc modEpc;
     modEPC::WriteEpcTexts writeEpcTexts;
-    // The windows of later parts: the EPC decoding, and one stand-in for the
-    // rest until they exist.
-    LaterWindowsWithEpc laterWindows{modEpc, [this] { return settings.showAscii; }};
+    // The windows of later parts: the EPC decoding, the diagnostics' while
+    // the main window has them, and one stand-in for the rest.
+    DiagnosticsLaterWindows laterWindows{modEpc, [this] { return settings.showAscii; }};
     // The single windows by name; their owners add them.
     WindowRegistry windowRegistry{[this](const QString &line) { debugOutput.debugPrint(line); }};
     ReplyWiring replyWiring{*this};

@@ -3,7 +3,6 @@
 const QStringList &WindowRegistry::notYetBuilt()
 {
     static const QStringList names{
-        QStringLiteral("frmFFT"),
         QStringLiteral("frmReadUHF2"),
         QStringLiteral("frmWriteUHF2"),
     };

@@ -217,8 +217,7 @@ TEST(MainCommandsTest, ItemsWithoutTheirWindowAreDisabledAndSaySo)
 {
     Program p(QStringLiteral("-nologo"));
     p.sequence.load();
-    for (const char *name :
-         {"mnuShowDowserWindow", "mnuZubSelectTransponder", "mnuPowerSweapReadTest"}) {
+    for (const char *name : {"mnuZubSelectTransponder", "mnuPortSearch"}) {
         QAction *a = p.commands().menus().action(name);
         ASSERT_NE(a, nullptr) << name;
         EXPECT_FALSE(a->isEnabled()) << name;

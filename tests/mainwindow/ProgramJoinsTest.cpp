@@ -298,8 +298,8 @@ TEST(ProgramJoins, EveryToolbarPictureHasTheToolbarsSize)
 // The menu and popup items whose windows or functions are not built yet:
 // they stay disabled, and the README's "not yet" list names them.
 const QStringList kNotYetBuilt = {
-    "mnuPortSearch", "mnuPowerSweapReadTest", "mnuShowDowserWindow",
-    "mnuShowFFT",    "mnuViewHfDiagnostics",  "mnuZubSelectTransponder",
+    "mnuPortSearch",
+    "mnuZubSelectTransponder",
 };
 
 // The captions the README's "not yet" section lists as disabled: one item a

@@ -30,6 +30,12 @@ void appendReply(QByteArray &body, const SimReply &reply)
 QByteArray ReplyFrames::plainBody(quint8 dst, quint8 src, const SimReply &reply)
 {
     QByteArray body = head(dst, src);
+    if (reply.asCommand) {
+        body[0] = char(kelvo::StartCommand);
+        body.append(char(reply.cmd));
+        body.append(reply.data);
+        return body;
+    }
     appendReply(body, reply);
     return body;
 }

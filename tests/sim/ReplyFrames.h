@@ -16,7 +16,8 @@ struct DeviceConfig;
 class ReplyFrames
 {
 public:
-    // FB DST SRC CMD ERR data.
+    // FB DST SRC CMD ERR data; FD DST SRC CMD data for a reply sent as a
+    // command frame.
     static QByteArray plainBody(quint8 dst, quint8 src, const SimReply &reply);
     // FB DST ROUTER 32 RERR ADR CMD ERR data: the reply of the device `adr`
     // behind a router, with the router's own error byte.

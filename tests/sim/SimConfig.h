@@ -154,6 +154,24 @@ struct DeviceConfig
     QByteArray hfDiagnosis = QByteArray::fromHex("C0E6CE0010270000040A141E28");
     // Plot data (145).
     QByteArray plotData = QByteArray::fromHex("0102030405060708");
+    // The spectrum of the measurement application (16 [02 F0 ...] samples,
+    // 16 [04 F0 n] reads block n): 256 signed values, each the square of the
+    // point the master shows; empty: a built-in spectrum with its peak at
+    // point 129.
+    std::vector<qint32> spectrum;
+    // The reader test (12 []): one measurement message per step (power
+    // setting, successful scans), then the command frame 12.
+    std::vector<std::pair<quint8, quint16>> readerTestSteps = {{10, 95}, {15, 98}, {20, 100}};
+    // The power sweep after a soft trigger (133 [FF]) of a Gen2 reader: per
+    // step its power (0.1 dBm) in a 19-byte status, then its tag reads; a
+    // status with RF off ends it. Empty: no sweep, the trigger is only
+    // acknowledged (unless the tag finder is configured).
+    std::vector<std::pair<qint16, int>> powerSweep;
+    // The tag finder's tag: a trigger after the finder's configuration
+    // sweeps from the configured minimum to the maximum power; the tag
+    // answers from this power (dBm) on, and the sweep ends there. -1: no
+    // tag finder.
+    int finderTagPower = -1;
     // Replies handed out to poll commands at start.
     std::vector<QueuedReply> pollReplies;
     // Report mode (10 [2]): unsolicited tag data every so many ms.

@@ -1,5 +1,6 @@
 #include "SimConfigReader.h"
 
+#include "DiagnosticsCommands.h"
 #include "KelvoBytes.h"
 #include "KelvoEncoder.h"
 
@@ -369,6 +370,10 @@ bool SimConfigReader::readDevice(const QJsonValue &v, const QString &path, int d
                     "freeChannels",
                     "hfDiagnosis",
                     "plotData",
+                    "spectrum",
+                    "readerTestSteps",
+                    "powerSweep",
+                    "finderTagPower",
                     "pollReplies",
                     "reportIntervalMs",
                     "mifareNoCardMs",
@@ -612,6 +617,62 @@ bool SimConfigReader::readReader(const QJsonObject &o, const QString &path, Devi
     if (has("plotData") &&
         !readHexBytesUpTo(val("plotData"), at(path, "plotData"), MaxDataBytes, &d->plotData))
         return false;
+    if (has("spectrum")) {
+        const QString p = at(path, "spectrum");
+        const QJsonValue m = val("spectrum");
+        if (!m.isArray() || m.toArray().size() != diagnostics::SpectrumPoints)
+            return fail(p, QStringLiteral("expected a list of %1 values")
+                               .arg(diagnostics::SpectrumPoints));
+        const QJsonArray list = m.toArray();
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (!readInt(list[i], at(p, i), INT32_MIN, INT32_MAX, &n))
+                return false;
+            d->spectrum.push_back(qint32(n));
+        }
+    }
+    // Lists of pairs: the reader test's steps and the power sweep's.
+    const auto readPairs = [&](const char *key, qint64 firstMax, qint64 secondMax,
+                               std::vector<std::pair<qint64, qint64>> *out) {
+        const QString p = at(path, key);
+        const QJsonValue m = val(key);
+        constexpr qsizetype MaxSteps = 64;
+        if (!m.isArray() || m.toArray().size() > MaxSteps)
+            return fail(p, QStringLiteral("expected a list of at most %1 pairs").arg(MaxSteps));
+        const QJsonArray list = m.toArray();
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const QString pi = at(p, i);
+            if (!list[i].isArray() || list[i].toArray().size() != 2)
+                return fail(pi, QStringLiteral("expected a pair"));
+            qint64 a = 0;
+            qint64 b = 0;
+            if (!readInt(list[i].toArray()[0], at(pi, qsizetype(0)), 0, firstMax, &a) ||
+                !readInt(list[i].toArray()[1], at(pi, qsizetype(1)), 0, secondMax, &b))
+                return false;
+            out->push_back({a, b});
+        }
+        return true;
+    };
+    if (has("readerTestSteps")) {
+        std::vector<std::pair<qint64, qint64>> steps;
+        if (!readPairs("readerTestSteps", 255, 0xFFFF, &steps))
+            return false;
+        d->readerTestSteps.clear();
+        for (const auto &[power, scans] : steps)
+            d->readerTestSteps.push_back({quint8(power), quint16(scans)});
+    }
+    if (has("powerSweep")) {
+        constexpr qint64 MaxReads = 100;
+        std::vector<std::pair<qint64, qint64>> steps;
+        if (!readPairs("powerSweep", 0x7FFF, MaxReads, &steps))
+            return false;
+        for (const auto &[power, reads] : steps)
+            d->powerSweep.push_back({qint16(power), int(reads)});
+    }
+    if (has("finderTagPower")) {
+        if (!readInt(val("finderTagPower"), at(path, "finderTagPower"), -1, 255, &n))
+            return false;
+        d->finderTagPower = int(n);
+    }
     if (has("pollReplies")) {
         const QString p = at(path, "pollReplies");
         const QJsonValue m = val("pollReplies");
@@ -1186,6 +1247,19 @@ QString SimConfigReader::formatHelp()
     "freeChannels"  channel numbers answered to 17 [] (default "03070C")
     "hfDiagnosis"  bytes after b in the reply to 17 [b]
     "plotData"  data of the reply to 145
+    "spectrum"  256 signed values of the measurement application's spectrum
+                (16 [02 F0 ..] samples, 16 [04 F0 n] reads block n of 16, big
+                endian; each value is the square of the point shown; default:
+                a peak at point 129)
+    "readerTestSteps"  [[power setting, successful scans], ...]: with
+                "readerTest", 12 [] is followed by a measurement message (13)
+                per step and the command frame 12
+    "powerSweep"  [[power in 0.1 dBm, reads], ...]: a soft trigger (133)
+                is followed per step by a 19-byte status (13, RF mode 8) and
+                its tag reads (65), then a status with RF mode 0
+    "finderTagPower"  the tag finder's tag answers from this power (dBm) on:
+                after the finder's settings (9 [8A 1C ..], [8A 12 04] or
+                [8A 16 04]) a trigger sweeps the set range up to it
     "pollReplies"  [{"cmd", "err", "data"}]: handed out one by one to polls
                 (11), then the plain poll reply
     "reportIntervalMs"  report mode (10 [2]): tag data (65) every so many ms

@@ -151,6 +151,18 @@ public:
     // The UHF image size that the firmware version uses.
     int uhfImageSize() const;
 
+    // The tag finder's sweep range in dBm: as configured so far, and as the
+    // last step start or full-power start put in force.
+    struct FinderRange
+    {
+        int min = 27;
+        int inc = 1;
+        int max = 27;
+    };
+    FinderRange finderPending;
+    FinderRange finderActive;
+    bool finderConfigured = false;
+
     // Mifare conversation.
     int mifareSelected = -1;       // index into tags(), -1: none
     qint64 mifareFirstSelect = -1; // clock time of the first select, -1: none

@@ -22,6 +22,9 @@ struct SimReply
     // Further replies sent right after this one (an inventory's list of tags
     // that left, for example).
     std::vector<SimReply> followUps;
+    // Sent as a command frame (start byte 0xFD, no error byte), the way a
+    // device announces that something it was asked to do has finished.
+    bool asCommand = false;
 };
 
 } // namespace kelvosim

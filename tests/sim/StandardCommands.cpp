@@ -2,6 +2,7 @@
 
 #include "AsciiLine.h"
 #include "Concentrator.h"
+#include "DiagnosticsCommands.h"
 #include "KelvoBytes.h"
 #include "ReplyFrames.h"
 #include "SimClock.h"
@@ -53,13 +54,13 @@ constexpr CommandEntry commandTable[] = {
     {1, "reset", &commands::resetCommand},
     {2, "version", &commands::versionRequest},
     {4, "set address", &commands::setAddress},
-    {9, "config", &commands::configRequest},
+    {9, "config", &diagnostics::finderOrConfig},
     {10, "mode", &commands::setMode},
     {11, "polling", &commands::poll},
     {13, "status", &commands::status},
     {14, "reset status", &ack},
     {15, "set outputs", &ack},
-    {16, "mifare", &commands::mifare},
+    {16, "mifare", &diagnostics::spectrumOrMifare},
     {17, "channels", &commands::channels},
     {20, "antenna tuning", &ack},
     {23, "prog-s", &commands::progS},
@@ -68,7 +69,7 @@ constexpr CommandEntry commandTable[] = {
     {130, "inventory", &commands::inventory},
     {131, "read tag", &commands::readTag},
     {132, "write tag", &commands::writeTag},
-    {133, "trigger", &ack},
+    {133, "trigger", &diagnostics::trigger},
     {134, "security status", &commands::securityStatus},
     {135, "write AFI", &commands::writeAfi},
     {136, "tag functions", &commands::tagFunctions},
@@ -225,9 +226,9 @@ std::span<const AsciiEntry> standardAsciiCommands()
 
 namespace commands {
 
-std::optional<SimReply> readerTestStart(SimDevice &, const SimCommand &command)
+std::optional<SimReply> readerTestStart(SimDevice &device, const SimCommand &command)
 {
-    return reply(command);
+    return diagnostics::readerTest(device, command);
 }
 
 std::optional<SimReply> versionRequest(SimDevice &device, const SimCommand &command)
@@ -255,6 +256,9 @@ std::optional<SimReply> resetCommand(SimDevice &device, const SimCommand &comman
         return std::nullopt;
     }
     if (d.size() >= 2 && quint8(d[0]) == 0xBB && quint8(d[1]) == 0xBB) {
+        // The boot loader says that it is running already.
+        if (device.config().state == DeviceState::BootLoader)
+            return reply(command, replyerror::BootLoaderActive);
         device.restart();
         device.setState(DeviceState::BootLoader);
         return std::nullopt;

@@ -29,6 +29,7 @@ std::span<const AsciiEntry> standardAsciiCommands();
 namespace replyerror {
 inline constexpr quint8 InvalidData = 0x28;
 inline constexpr quint8 CommandRefused = 0x35;
+inline constexpr quint8 BootLoaderActive = 0x34;
 } // namespace replyerror
 
 namespace commands {

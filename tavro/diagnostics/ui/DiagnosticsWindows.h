@@ -1,17 +1,35 @@
 #pragma once
 
+#include "MsgBox.h"
+#include "SpectrumModel.h"
+#include "TagFinderModel.h"
 #include "ZubMeasurementRecord.h"
 #include "frmDiagnostics.h"
+#include "frmDowser.h"
+#include "frmFFT.h"
+#include "frmHfDiagnostics.h"
 #include "frmNoiseMonitor.h"
 #include "frmPlot.h"
+#include "frmReaderTest.h"
+#include "frmSweapTest.h"
+
+#include <optional>
 
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class AutoLog;
 class CIniFile;
+class CommandSender;
+class ReaderCommands;
+class SendWait;
+class SpeakerBeep;
+class WaitClock;
+struct CancelState;
+struct ReaderState;
 class CSender;
 class QMdiArea;
 class QTimer;
@@ -48,6 +66,31 @@ public:
         std::function<void()> requestFreeChannels;
         std::function<bool(QKeyEvent *)> shortcutKey;
         std::function<bool(QKeyEvent *)> commandKey;
+
+        // The reader's bus (spectrum, HF diagnosis, power sweep, reader
+        // test, tag finder).
+        CommandSender *sender = nullptr;
+        ReaderCommands *commands = nullptr;
+        SendWait *sendWait = nullptr;
+        ReaderState *state = nullptr;
+        CancelState *cancel = nullptr;
+        const WaitClock *clock = nullptr;
+        MsgBox::Presenter presenter;
+        std::function<bool()> connectionOpen;
+        // ModFehlerAnzeigen: the power-sweep error and the firmware needed.
+        std::function<void()> showPowerSweepError;
+        std::function<void(const QString &)> showFirmwareRequired;
+        // The reader test's log entry: the append to the log file (its path
+        // back), whether the notice is wanted and its "don't show again",
+        // the last serial number.
+        std::function<QString(const QString &)> appendToLogFile;
+        std::function<bool()> logSuccessWanted;
+        std::function<void()> logSuccessOff;
+        std::function<QString()> lastSerialNumber;
+        // The tag dialogs' serial numbers, newest first.
+        std::function<QStringList()> serialNumbers;
+        // The tone; none: the speaker beep.
+        std::function<void(int hz, int ms)> beep;
     };
 
     explicit DiagnosticsWindows(Services services, QObject *parent = nullptr);
@@ -92,6 +135,47 @@ public:
     void showPlot(const QByteArray &data);
     frmPlot *plotWindow() const { return m_plot; }
 
+    // ---- Spectrum window ----
+    // "&FFT window": brings an open window to the front, else restarts the
+    // reader into its measurement application and shows the window; false
+    // (and "failed to start FFT") when that fails.
+    bool startFft();
+    bool fftWindowOpen() const { return m_fft != nullptr; }
+    frmFFT *fftWindow() const { return m_fft; }
+    void unloadFft();
+    SpectrumMeasurement &spectrum() { return *m_spectrum; }
+
+    // ---- HF diagnosis window ----
+    // Closes an open window; else opens it when the firmware is above
+    // 0x10B, or reports the firmware needed.
+    void toggleHfDiagnostics();
+    bool hfDiagnosisOpen() const { return m_hf != nullptr; }
+    void hfDiagnosisMeasurement(const QByteArray &data);
+    frmHfDiagnostics *hfDiagnosisWindow() const { return m_hf; }
+
+    // ---- Power-sweep test ----
+    void openPowerSweepTest();
+    bool sweepTestRunning() const;
+    void sweepNewRead();
+    void sweepNewSweap(int transmitPower);
+    void sweepStopTest(bool manualStop);
+    frmSweapTest *sweepWindow() const { return m_sweep; }
+
+    // ---- Reader test ----
+    // The test starts: the window is shown (made when needed) and runs.
+    void startReaderTest();
+    bool readerTestOpen() const { return m_readerTest != nullptr; }
+    void readerTestFinished();
+    void readerTestAddZubMessung();
+    frmReaderTest *readerTestWindow() const { return m_readerTest; }
+
+    // ---- Tag finder ----
+    void showDowser();
+    bool tagFinderRunning() const;
+    void tagFinderPowerOff(int transmitPower);
+    void tagFinderPowerStep(int transmitPower);
+    frmDowser *dowserWindow() const { return m_dowser; }
+
     // Unloads every window (the program ends).
     void unloadAll();
 
@@ -99,6 +183,10 @@ signals:
     // The noise monitor opened or closed: the menu tick and the toolbar
     // button follow.
     void noiseMonitorChanged(bool open);
+    // The spectrum window opened or closed (hideMonitor: "Show &monitor"
+    // stays disabled while it is open).
+    void fftWindowChanged(bool open, bool hideMonitor);
+    void hfDiagnosisChanged(bool open);
 
 private:
     NoiseMonitorModel::Sources sources() const;
@@ -108,5 +196,15 @@ private:
     QPointer<frmDiagnostics> m_status;
     QPointer<frmNoiseMonitor> m_noise;
     QPointer<frmPlot> m_plot;
+    QPointer<frmFFT> m_fft;
+    QPointer<frmHfDiagnostics> m_hf;
+    QPointer<frmSweapTest> m_sweep;
+    QPointer<frmReaderTest> m_readerTest;
+    QPointer<frmDowser> m_dowser;
+    std::unique_ptr<SpectrumMeasurement> m_spectrum;
+    SpeakerBeep *m_speaker = nullptr;
+    // modZub's fftChannel and fftSampleRate.
+    quint8 m_fftChannel = 1;
+    qint32 m_fftSampleRate = 1040;
     bool m_noiseOpen = false;
 };

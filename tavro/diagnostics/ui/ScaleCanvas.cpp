@@ -90,6 +90,53 @@ void ScaleCanvas::polyline(const QList<QPoint> &points, const QColor &colour)
     update();
 }
 
+void ScaleCanvas::line(double x1, double y1, double x2, double y2, const QColor &colour,
+                       int width)
+{
+    ensureImage();
+    QPainter p(&m_image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    QPen pen(colour);
+    pen.setWidthF(qMax(1.0, width * m_ratio));
+    p.setPen(pen);
+    p.drawLine(m_scale.mapF(x1, y1), m_scale.mapF(x2, y2));
+    update();
+}
+
+void ScaleCanvas::point(double x, double y, const QColor &colour, int width)
+{
+    ensureImage();
+    QPainter p(&m_image);
+    const double w = qMax(1.0, width * m_ratio);
+    const QPointF c = m_scale.mapF(x, y);
+    p.fillRect(QRectF(c.x() - w / 2, c.y() - w / 2, w, w), colour);
+    update();
+}
+
+void ScaleCanvas::text(double x, double y, const QString &text, const QColor &colour, bool bold,
+                       QPoint offset)
+{
+    ensureImage();
+    QPainter p(&m_image);
+    QFont f = font();
+    f.setBold(bold);
+    p.setFont(f);
+    p.setPen(colour);
+    const QPointF at = m_scale.mapF(x, y) / m_ratio + QPointF(offset);
+    p.scale(m_ratio, m_ratio);
+    const QFontMetrics m(f);
+    p.drawText(QPointF(at.x(), at.y() + m.ascent()), text);
+    update();
+}
+
+QSize ScaleCanvas::textSize(const QString &text, bool bold) const
+{
+    QFont f = font();
+    f.setBold(bold);
+    const QFontMetrics m(f);
+    return {m.horizontalAdvance(text), m.height()};
+}
+
 void ScaleCanvas::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

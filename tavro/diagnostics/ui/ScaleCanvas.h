@@ -34,6 +34,15 @@ public:
     void box(double x1, double y1, double x2, double y2, const QColor &fill, const QColor &outline);
     // A polyline through points in logical pixels of the widget.
     void polyline(const QList<QPoint> &points, const QColor &colour);
+    // A line between two user points, a point (a dot as wide as the pen) and
+    // a text whose top left corner is at a user point; pen widths and text
+    // offsets in logical pixels.
+    void line(double x1, double y1, double x2, double y2, const QColor &colour, int width = 1);
+    void point(double x, double y, const QColor &colour, int width = 1);
+    void text(double x, double y, const QString &text, const QColor &colour, bool bold = false,
+              QPoint offset = {});
+    // The size of a text in logical pixels, in the canvas's font.
+    QSize textSize(const QString &text, bool bold = false) const;
 
     // The picture as drawn (device pixels), for tests and screenshots.
     const QImage &picture() const { return m_image; }

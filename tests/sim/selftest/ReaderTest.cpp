@@ -624,3 +624,38 @@ TEST_F(ReaderTest, UhfReaderWithNoiseAnswersItsMeasurementRecord)
 }
 
 } // namespace
+
+TEST_F(ReaderTest, DiagnosticsStreams)
+{
+    DeviceConfig d = hfReader();
+    d.family = ReaderFamily::Uhf;
+    d.readerTest = true;
+    d.readerTestSteps = {{10, 0x0102}};
+    d.powerSweep = {{275, 1}};
+    start(d);
+    // The spectrum: the start echoes its tag; block 9 begins with point
+    // 129, -(3000 * 3000) big endian (odd points are negative), then point
+    // 130, 100 * 100, after the block count 16 (little endian).
+    EXPECT_EQ(askOne(16, "02 F0 00 02 10 04 01"), "FB 11 3F 10 00 02 F0");
+    const QByteArray block = askOne(16, "04 F0 09 00");
+    EXPECT_TRUE(block.startsWith("FB 11 3F 10 00 04 F0 00 00 10 00 FF 76 AB C0 00 00 27 10"))
+        << block.toStdString();
+    // The reader test: the acknowledgement, a 10-byte measurement, and the
+    // command frame 12.
+    const std::vector<QByteArray> test = ask(12, "", 3);
+    ASSERT_EQ(test.size(), 3u);
+    EXPECT_EQ(test[0], "FB 11 3F 0C 00");
+    EXPECT_EQ(test[1], "FB 11 3F 0D 00 00 00 64 00 1B 00 0A 00 02 01");
+    EXPECT_EQ(test[2], "FD 11 3F 0C");
+    // The power sweep: a step at 27.5 dBm, one read, RF off.
+    const std::vector<QByteArray> sweep = ask(133, "FF", 4);
+    ASSERT_EQ(sweep.size(), 4u);
+    EXPECT_TRUE(sweep[1].startsWith("FB 11 3F 0D 00 00 00 00 08 00 00 00 00 00 13 01"))
+        << sweep[1].toStdString();
+    EXPECT_TRUE(sweep[2].startsWith("FB 11 3F 41 00")) << sweep[2].toStdString();
+    EXPECT_TRUE(sweep[3].startsWith("FB 11 3F 0D 00 00 00 00 00")) << sweep[3].toStdString();
+    // 1 [BB BB] to the boot loader: it says it runs already.
+    EXPECT_TRUE(silentAfter(1, "BB BB"));
+    sim().clock().advance(600);
+    EXPECT_EQ(askOne(1, "BB BB"), "FB 11 3F 01 34");
+}

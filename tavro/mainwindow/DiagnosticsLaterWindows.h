@@ -1,0 +1,38 @@
+#pragma once
+
+#include "LaterWindowsWithEpc.h"
+#include "ZubSettingsCommands.h"
+
+class DiagnosticsWindows;
+
+// The diagnostics' part of what the replies ask of later windows (reader
+// test, HF diagnosis, power-sweep test, tag finder), answered by the main
+// window's DiagnosticsWindows while it exists; the EPC decoding and the
+// rest as before. It also starts the reader test for the UHF reader
+// configuration window.
+class DiagnosticsLaterWindows : public LaterWindowsWithEpc, public ZubReaderTest
+{
+public:
+    using LaterWindowsWithEpc::LaterWindowsWithEpc;
+
+    void setDiagnostics(DiagnosticsWindows *diagnostics) { m_diagnostics = diagnostics; }
+
+    bool readerTestOpen() const override;
+    void readerTestFinished() override;
+    void readerTestAddZubMessung() override;
+    bool hfDiagnosisOpen() const override;
+    void hfDiagnosisMeasurement(const QByteArray &data) override;
+    bool sweepTestRunning() const override;
+    void sweepTestNewRead() override;
+    void sweepNewSweap(int transmitPower) override;
+    void sweepStopTest(bool manualStop) override;
+    bool tagFinderRunning() const override;
+    void tagFinderPowerOff(int transmitPower) override;
+    void tagFinderPowerStep(int transmitPower) override;
+
+    // ZubReaderTest
+    void start() override;
+
+private:
+    DiagnosticsWindows *m_diagnostics = nullptr;
+};

@@ -1,0 +1,340 @@
+// The spectrum, HF diagnosis, reader test, power-sweep and tag finder
+// windows in the program as main() builds it, against the simulated
+// readers: each is opened by its menu command, talks to the reader through
+// the program's bus and shows what the reader sent.
+
+#include "CZub.h"
+#include "DiagnosticsWindows.h"
+#include "MainCommands.h"
+#include "MainMenuBar.h"
+#include "ProgramRig.h"
+#include "RecordEntry.h"
+#include "Recorder.h"
+#include "UhfSimReader.h"
+#include "ZubSettingsWindow.h"
+#include "frmDowser.h"
+#include "frmFFT.h"
+#include "frmHfDiagnostics.h"
+#include "frmLogSuccess.h"
+#include "frmMessage.h"
+#include "frmReaderTest.h"
+#include "frmSweapTest.h"
+#include "frmZubSettings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QInputDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace kelvosim;
+
+constexpr quint16 kUhfReader = 0x2063;
+constexpr quint16 kGen2Reader = 0x2101;
+
+DeviceConfig gen2Reader()
+{
+    DeviceConfig d;
+    d.name = QStringLiteral("gen2");
+    d.address = 0x3F;
+    d.deviceType = kGen2Reader;
+    d.family = ReaderFamily::Uhf;
+    d.firmwareMajor = 0x01;
+    d.firmwareMinor = 0x10;
+    TagConfig t;
+    t.name = QStringLiteral("epc");
+    t.type = 16;
+    t.uid = QByteArray::fromHex("300833B2DDD9014000000001");
+    d.tags.push_back(t);
+    return d;
+}
+
+// Frames the simulator heard with this command code.
+QList<QByteArray> heard(Simulator &sim, quint8 command)
+{
+    QList<QByteArray> out;
+    for (const RecordEntry &e : sim.recorder().frames(RecordEntry::Direction::Received))
+        if (e.frame.size() > 3 && quint8(e.frame.at(3)) == command)
+            out << e.frame.mid(4, e.frame.size() - 7); // data, without CRC and stop byte
+    return out;
+}
+
+// Answers every modal dialog of type T that shows up while it lives.
+template <typename T>
+class ModalAnswer
+{
+public:
+    explicit ModalAnswer(std::function<void(T *)> answer)
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this, answer] {
+            if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget())) {
+                ++seen;
+                answer(d);
+            }
+        });
+        m_timer.start();
+    }
+    int seen = 0;
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+TEST(DiagnosticsStreamsEndToEnd, SpectrumWindowHoldsTheReadersSpectrum)
+{
+    DeviceConfig d = uhfSimReader(kUhfReader, 0x118, QByteArray());
+    ProgramRig p(d, LinkKind::TcpServer, QString(), QStringLiteral("diagfft"), nullptr,
+                 QStringLiteral("-fft"));
+    ASSERT_TRUE(p.started);
+    p.start();
+    ASSERT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == kUhfReader; }));
+    MainCommands &commands = p.window->commands();
+    QAction *item = commands.menus().action(QStringLiteral("mnuShowFFT"));
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->isVisible());
+    EXPECT_TRUE(item->isEnabled());
+
+    // Through the boot loader into the measurement application.
+    ASSERT_TRUE(commands.commands.run(QStringLiteral("mnuShowFFT")));
+    DiagnosticsWindows &diag = p.window->diagnostics();
+    frmFFT *w = diag.fftWindow();
+    ASSERT_TRUE(w) << p.boxes.join('\n').toStdString();
+    EXPECT_EQ(p.app->readerState.identity.deviceType, SpectrumModel::MeasurementType);
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_TRUE(p.window->isEnabled());
+    EXPECT_FALSE(commands.menus().action(QStringLiteral("mnuMonitor"))->isEnabled());
+    EXPECT_FALSE(p.app->settings.showMonitor);
+    const QList<QByteArray> resets = heard(*p.sim, 1);
+    ASSERT_GE(resets.size(), 2);
+    EXPECT_EQ(resets.first(), QByteArray::fromHex("BBBB"));
+    EXPECT_EQ(resets.last(), QByteArray::fromHex("AAAA01"));
+
+    // One tick: the start and sixteen blocks, 256 points.
+    w->timer()->stop();
+    w->tick();
+    const QList<QByteArray> spectrum = heard(*p.sim, 16);
+    ASSERT_EQ(spectrum.size(), 17);
+    EXPECT_EQ(spectrum.first(), QByteArray::fromHex("02F000021004"
+                                                    "01"));
+    EXPECT_EQ(spectrum.last(), QByteArray::fromHex("04F01000"));
+    for (int i = 1; i <= SpectrumModel::Points; ++i)
+        ASSERT_NE(w->fftPunkt(i), 0) << i;
+    EXPECT_EQ(w->fftPunkt(129), 3000);
+    EXPECT_EQ(w->fftPunkt(2), 100 + 7 * 2);
+    const SpectrumModel::Peak peak = w->model().peak(false);
+    EXPECT_EQ(peak.index, 129);
+    EXPECT_EQ(w->model().frequencyText(peak.index), "260 kHz");
+
+    // The drawing names the peak once the window was activated.
+    w->peakBox()->setChecked(true);
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(p.waitFor([&] { return w->isActiveWindow(); }));
+    w->drawFFT();
+    EXPECT_EQ(w->peakText(), "260 kHz");
+
+    // A second command brings it to the front; closing with Yes resets the
+    // reader.
+    ASSERT_TRUE(commands.commands.run(QStringLiteral("mnuShowFFT")));
+    EXPECT_EQ(diag.fftWindow(), w);
+    p.boxAnswer = MsgBox::Yes;
+    w->close();
+    EXPECT_FALSE(diag.fftWindowOpen());
+    EXPECT_FALSE(item->isChecked());
+    ASSERT_TRUE(p.waitFor([&] { return heard(*p.sim, 1).last().isEmpty(); }));
+    EXPECT_TRUE(p.boxes.contains("send CMD_reset to reader ?"));
+}
+
+TEST(DiagnosticsStreamsEndToEnd, HfDiagnosisPollsAndCharts)
+{
+    ProgramRig p(gen2Reader(), LinkKind::TcpServer, QString(), QStringLiteral("diaghf"));
+    ASSERT_TRUE(p.started);
+    p.start();
+    ASSERT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == kGen2Reader; }));
+    MainCommands &commands = p.window->commands();
+    QAction *item = commands.menus().action(QStringLiteral("mnuViewHfDiagnostics"));
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(p.waitFor([&] { return item->isEnabled(); }))
+        << commands.model().item(QStringLiteral("mnuViewHfDiagnostics")).enabled;
+    ASSERT_TRUE(commands.commands.run(QStringLiteral("mnuViewHfDiagnostics")));
+    DiagnosticsWindows &diag = p.window->diagnostics();
+    frmHfDiagnostics *w = diag.hfDiagnosisWindow();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_EQ(w->windowTitle(), "HF Diagnosis (power [dBm] / channel)");
+    // The simulator's measurement: 4 channels at 10, 20, 30, 40.
+    ASSERT_TRUE(p.waitFor([&] { return w->model().channelCount() == 4; }));
+    EXPECT_EQ(w->model().spacing(), 10000);
+    EXPECT_TRUE(w->valuesText()->toPlainText().endsWith("4,-88\n"))
+        << w->valuesText()->toPlainText().toStdString();
+    // Each accepted reply asks again at once.
+    ASSERT_TRUE(p.waitFor([&] { return heard(*p.sim, 17).size() >= 3; }));
+    EXPECT_EQ(heard(*p.sim, 17).first(), QByteArray(1, char(0xFF)));
+
+    ASSERT_TRUE(commands.commands.run(QStringLiteral("mnuViewHfDiagnostics")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(diag.hfDiagnosisOpen());
+    EXPECT_FALSE(item->isChecked());
+}
+
+TEST(DiagnosticsStreamsEndToEnd, HfDiagnosisNeedsFirmwareAboveOneZeroB)
+{
+    DeviceConfig d = gen2Reader();
+    d.firmwareMinor = 0x0B;
+    ProgramRig p(d, LinkKind::TcpServer, QString(), QStringLiteral("diaghfold"));
+    ASSERT_TRUE(p.started);
+    p.start();
+    ASSERT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == kGen2Reader; }));
+    QStringList texts;
+    ModalAnswer<frmMessage> box([&](frmMessage *b) {
+        texts << b->lblMessage()->text();
+        b->OKButton()->click();
+    });
+    ASSERT_TRUE(p.window->commands().commands.run(QStringLiteral("mnuViewHfDiagnostics")));
+    EXPECT_FALSE(p.window->diagnostics().hfDiagnosisOpen());
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].contains("V1.0C or later")) << texts[0].toStdString();
+}
+
+TEST(DiagnosticsStreamsEndToEnd, PowerSweepTableFromTheReadersSweep)
+{
+    DeviceConfig d = gen2Reader();
+    d.powerSweep = {{275, 12}, {250, 3}, {225, 0}};
+    ProgramRig p(d, LinkKind::TcpServer, QString(), QStringLiteral("diagsweep"));
+    ASSERT_TRUE(p.started);
+    p.start();
+    ASSERT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == kGen2Reader; }));
+    MainCommands &commands = p.window->commands();
+    ASSERT_TRUE(commands.commands.run(QStringLiteral("mnuPowerSweapReadTest")));
+    frmSweapTest *w = p.window->diagnostics().sweepWindow();
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->stopButton()->isEnabled());
+    w->startButton()->click();
+    ASSERT_TRUE(p.waitFor([&] { return !w->running(); })) << p.boxes.join('\n').toStdString();
+    EXPECT_EQ(heard(*p.sim, 133).value(0), QByteArray(1, char(0xFF)));
+    EXPECT_EQ(w->resultText()->toPlainText(),
+              "Scan\tdBm\treadings\n1\t27.5\t12\n2\t25\t3\n3\t22.5\t0");
+    EXPECT_EQ(w->windowTitle(), "test result");
+    EXPECT_TRUE(w->startButton()->isEnabled());
+    EXPECT_FALSE(p.boxes.contains("We did not receive test messages from the reader."));
+}
+
+TEST(DiagnosticsStreamsEndToEnd, ReaderTestListsAndLogsTheResults)
+{
+    QByteArray image;
+    for (int i = 0; i < CZub::LongLength; ++i)
+        image.append(char(quint8(0x30 + i * 3)));
+    image[15] = char(0x82); // TEST mode
+    DeviceConfig d = uhfSimReader(kUhfReader, 0xFFFF, image);
+    d.readerTest = true;
+    d.readerTestSteps = {{10, 95}, {15, 98}, {20, 100}};
+    ProgramRig p(d, LinkKind::TcpServer, QString(), QStringLiteral("diagreadertest"));
+    ASSERT_TRUE(p.started);
+    p.start();
+    ASSERT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == kUhfReader; }));
+    p.app->commandSender.sendBusCommand(9, {2, 0x41});
+    ZubSettingsWindow &settings = p.window->zubSettings();
+    ASSERT_TRUE(p.waitFor([&] { return settings.window() && settings.window()->isVisible(); }));
+    ASSERT_TRUE(settings.window()->cmdStartTest->isEnabled());
+    settings.window()->cmdStartTest->click();
+
+    DiagnosticsWindows &diag = p.window->diagnostics();
+    frmReaderTest *w = diag.readerTestWindow();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(p.waitFor([&] { return w->windowTitle() == "reader test complete"; }));
+    EXPECT_FALSE(p.window->isEnabled());
+    ASSERT_EQ(w->list()->count(), 3);
+    EXPECT_EQ(w->list()->item(0)->text(), "power setting:10\tcurrent power:27\tsuccesful scans:95");
+    EXPECT_EQ(w->list()->currentRow(), 2);
+    EXPECT_TRUE(w->newTestButton()->isEnabled());
+    EXPECT_TRUE(w->saveButton()->isEnabled());
+
+    // The log entry with a comment; the notice names the records.
+    QString notice;
+    ModalAnswer<QInputDialog> comment([](QInputDialog *box) {
+        box->setTextValue(QStringLiteral("line 4"));
+        box->accept();
+    });
+    ModalAnswer<frmLogSuccess> success([&](frmLogSuccess *box) {
+        notice = box->findChild<QLabel *>() ? box->findChild<QLabel *>()->text() : QString();
+        box->accept();
+    });
+    w->saveButton()->click();
+    EXPECT_EQ(comment.seen, 1);
+    EXPECT_EQ(success.seen, 1);
+    QFile log(p.app->autoLog.autoLogFile);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << p.app->autoLog.autoLogFile.toStdString();
+    const QString text = QString::fromLatin1(log.readAll());
+    EXPECT_TRUE(text.contains("\r\nline 4\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("10\t95\r\n15\t98\r\n20\t100\r\n")) << text.toStdString();
+
+    // A new test adds to the list; closing gives the main window back.
+    w->newTestButton()->click();
+    ASSERT_TRUE(p.waitFor([&] { return w->list()->count() == 6; }));
+    ASSERT_TRUE(p.waitFor([&] { return w->newTestButton()->isEnabled(); }));
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(diag.readerTestOpen());
+    EXPECT_TRUE(p.window->isEnabled());
+}
+
+TEST(DiagnosticsStreamsEndToEnd, TagFinderSingleShotEndsWithGoEnabled)
+{
+    DeviceConfig d = gen2Reader();
+    d.finderTagPower = 15;
+    ProgramRig p(d, LinkKind::TcpServer, QString(), QStringLiteral("diagfinder"), nullptr,
+                 QStringLiteral("-dowser"));
+    ASSERT_TRUE(p.started);
+    p.start();
+    ASSERT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == kGen2Reader; }));
+    // The status records reach the finder only with the reader status
+    // window option on or a run going; the run is enough.
+    MainCommands &commands = p.window->commands();
+    QAction *item = commands.menus().action(QStringLiteral("mnuShowDowserWindow"));
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->isVisible());
+    ASSERT_TRUE(commands.commands.run(QStringLiteral("mnuShowDowserWindow")));
+    frmDowser *w = p.window->diagnostics().dowserWindow();
+    ASSERT_TRUE(w);
+    QList<std::pair<int, int>> tones;
+    w->singleShotBox()->setChecked(true);
+
+    // The finder's configuration, then one trigger: the tag answers at full
+    // power, so the finder goes on to step 1 and the run ends.
+    w->goButton()->click();
+    EXPECT_TRUE(w->goButton()->isEnabled());
+    EXPECT_FALSE(w->running());
+    QStringList log;
+    for (int i = 0; i < w->logList()->count(); ++i)
+        log << w->logList()->item(i)->text();
+    EXPECT_EQ(log.first(), "schalte auf maxpower");
+    EXPECT_TRUE(log.contains("trigger senden"));
+    EXPECT_TRUE(log.contains("power step 270"));
+    EXPECT_TRUE(log.contains("TAG gelesen"));
+    EXPECT_TRUE(log.contains("POWER OFF at 270"));
+    EXPECT_EQ(log.last(), "schalte auf stufe 1") << log.join('|').toStdString();
+    EXPECT_EQ(w->model().state(), TagFinderModel::RunStep1);
+    EXPECT_EQ(w->powerLabel()->text(), "270");
+    EXPECT_TRUE(w->powerLabel()->isEnabled());
+    // The finder's messages (the region request of the start aside).
+    QList<QByteArray> config = heard(*p.sim, 9);
+    config.removeIf([](const QByteArray &m) { return m.startsWith('\x8F'); });
+    const QList<QByteArray> expected = {
+        QByteArray::fromHex("8A1604"),       QByteArray::fromHex("8A1C03011B"),
+        QByteArray::fromHex("8A1C100114"),   QByteArray::fromHex("8A1C110102"),
+        QByteArray::fromHex("8A1C12011B"),   QByteArray::fromHex("8A1C0502C800"),
+        QByteArray::fromHex("801C0302A00F"), QByteArray::fromHex("8A1204")};
+    EXPECT_EQ(config, expected);
+}
