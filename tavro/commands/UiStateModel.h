@@ -39,17 +39,17 @@ struct ItemState
 
 // Side effects of the rules on things that are not menu items: the reader
 // status panel, the concentrator object, the toolbar and the window layout.
-// The window implements them; every call has a harmless default.
+// The window implements them.
 class UiStateEffects
 {
 public:
     virtual ~UiStateEffects() = default;
-    virtual void clearReaderStatus() {}
-    virtual void layoutMainWindow() {}
-    virtual void setConcentratorFirmware(qint32 firmwareVersion) { Q_UNUSED(firmwareVersion); }
+    virtual void clearReaderStatus() = 0;
+    virtual void layoutMainWindow() = 0;
+    virtual void setConcentratorFirmware(qint32 firmwareVersion) = 0;
     // The toolbar settings and states were applied to the model; the window
     // mirrors them (icons, captions, edge, shown or hidden, layout).
-    virtual void toolbarApplied() {}
+    virtual void toolbarApplied() = 0;
 };
 
 // The menu and toolbar enabling rules, headless. The states are written,

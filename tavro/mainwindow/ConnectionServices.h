@@ -101,7 +101,6 @@ public:
     ConnectionType connectionType() const override;
     void usbResetProcedure() override;
     void showNoPortSelected() override;
-    void showQuickSearch() override {}
     void showDst() override;
     void showPort() override;
     void setPortToolTip(const QString &text) override;

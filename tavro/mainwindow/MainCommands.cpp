@@ -284,6 +284,16 @@ void MainCommands::layoutMainWindow()
     m_layout.resized();
 }
 
+void MainCommands::clearReaderStatus()
+{
+    m_app.readerStatusPanel.clearReaderStatus();
+}
+
+void MainCommands::setConcentratorFirmware(qint32 firmwareVersion)
+{
+    m_app.hob.setFirmwareVersion(firmwareVersion);
+}
+
 // ---- Layout --------------------------------------------------------------
 
 void MainCommands::arrangeWindows()

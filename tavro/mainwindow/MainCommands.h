@@ -115,9 +115,9 @@ public:
     std::function<bool()> logFileExists;
 
     // UiStateEffects
-    void clearReaderStatus() override {}
+    void clearReaderStatus() override;
     void layoutMainWindow() override;
-    void setConcentratorFirmware(qint32) override {}
+    void setConcentratorFirmware(qint32 firmwareVersion) override;
     void toolbarApplied() override;
 
     // LayoutView

@@ -20,7 +20,6 @@ public:
     bool usbInit() override;
     void loadUsbSettings() override;
     void loadConnectionType() override;
-    void fillRouterAddressList() override {}
     void immidiateConnect(int startComPort, int startAuxPort) override;
     void setServerMode(bool on) override;
     void setModeFromSettings(bool busMode, bool bcc) override;

@@ -25,8 +25,6 @@ public:
     virtual void loadUsbSettings() = 0;
     // [Options] "connectionType" into the connection state.
     virtual void loadConnectionType() = 0;
-    // The routing panel's address list.
-    virtual void fillRouterAddressList() = 0;
     // Opens the connection of the configured type, the first time only, and
     // the auxiliary port when `startAuxPort` is above 0.
     virtual void immidiateConnect(int startComPort, int startAuxPort) = 0;

@@ -141,7 +141,6 @@ void StartSequence::load()
     m_steps.run(StartStep::SetLogFileNames);
     m_steps.run(StartStep::ApplyMenuVisibility);
     m_view.setSoundIconVisible(settings.sound);
-    m_connection.fillRouterAddressList();
     m_steps.run(StartStep::ShowRouterPanel);
     m_view.showMainWindow();
 

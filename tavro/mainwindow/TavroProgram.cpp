@@ -46,6 +46,11 @@ TavroProgram::TavroProgram(Options options)
     m_commandHooks->addStartSteps(*m_steps);
     m_logging->addStartSteps(*m_steps);
     m_window->userCommands().addStartSteps(*m_steps);
+    // After a start nothing is chosen in the tag dialogs' serial lists.
+    m_steps->add(StartStep::ClearDialogSerialSelection, [&app] {
+        app.settings.tagOps.readSettings.serialIndex = -1;
+        app.settings.tagOps.writeSettings.serialIndex = -1;
+    });
     m_sequence = std::make_unique<StartSequence>(app, *m_window, *m_connection, *m_steps);
     m_window->setStartSequence(m_sequence.get());
     // The bus bridge's caption goes through the start sequence, which falls

@@ -1,5 +1,6 @@
 #include "TransponderWiring.h"
 
+#include "AsciiTagRequests.h"
 #include "MainKeyFilter.h"
 #include "ReadWriteDialogChoice.h"
 #include "TagOpSettings.h"
@@ -7,8 +8,10 @@
 #include "frmAFI.h"
 #include "frmLock.h"
 #include "frmRead.h"
+#include "frmReadOrvik.h"
 #include "frmReadUHF2.h"
 #include "frmWrite.h"
+#include "frmWriteOrvik.h"
 #include "frmWriteUHF2.h"
 
 namespace TransponderWiring {
@@ -85,13 +88,32 @@ void showUhf(TavroApp &app, QWidget *mainWindow, bool modal,
     dialog->show();
 }
 
-// The UHF dialogs serve a UHF reader; the bus dialogs every other reader
-// until the ASCII-protocol dialogs exist.
+// The UHF dialogs serve a UHF reader, the bus dialogs an HF or LF reader in
+// bus mode.
 bool uhfReader(const TavroApp &app)
 {
     return transponder::readWriteDialogs(app.readerState.identity.deviceType,
                                          app.readerState.busMode) ==
            transponder::ReadWriteDialogs::Uhf;
+}
+
+// An HF or LF reader in ASCII mode: the ASCII-protocol dialogs, single like
+// the UHF ones. The keys "L", "N" and "M" choose their read command in an
+// open read dialog too.
+bool asciiReader(const TavroApp &app)
+{
+    return transponder::readWriteDialogs(app.readerState.identity.deviceType,
+                                         app.readerState.busMode) ==
+           transponder::ReadWriteDialogs::Ascii;
+}
+
+void chooseReadCommandInOpenDialog(const TavroApp &app, QWidget *mainWindow)
+{
+    if (!mainWindow)
+        return;
+    for (frmReadOrvik *open : mainWindow->findChildren<frmReadOrvik *>(Qt::FindDirectChildrenOnly))
+        if (open->isVisible())
+            open->chooseReadCommand(app.settings.tagOps.readSettings.readCommand);
 }
 
 } // namespace
@@ -148,6 +170,10 @@ TransponderServices services(TavroApp &app, std::function<void()> asciiOptionSav
     s.configEightByte = [&app] {
         return app.readerConfiguration.configurationRegister().bit(2, 5);
     };
+    s.configRegisterByte2 = [&app] {
+        return app.readerConfiguration.configurationRegister().at(transponder::AsciiRegisterByte);
+    };
+    s.snrOption = [&app] { return app.readerConfiguration.model().controls().snr; };
     s.suppressSounds = [&app](bool on) { app.views.sounds.suppressSounds(on); };
     s.suppressMessageBoxes = [&app](bool on) { app.views.statusLine.suppressMessageBoxes(on); };
     return s;
@@ -158,6 +184,8 @@ void showReadWindow(TavroApp &app, QWidget *mainWindow,
 {
     if (uhfReader(app))
         return showUhf<frmReadUHF2>(app, mainWindow, false, asciiOptionSaved);
+    if (asciiReader(app))
+        return showUhf<frmReadOrvik>(app, mainWindow, false, asciiOptionSaved);
     auto *dialog = withShortcuts(new frmRead(services(app, asciiOptionSaved), mainWindow));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
@@ -168,6 +196,8 @@ void showWriteWindow(TavroApp &app, QWidget *mainWindow,
 {
     if (uhfReader(app))
         return showUhf<frmWriteUHF2>(app, mainWindow, false, asciiOptionSaved);
+    if (asciiReader(app))
+        return showUhf<frmWriteOrvik>(app, mainWindow, false, asciiOptionSaved);
     auto *dialog = withShortcuts(new frmWrite(services(app, asciiOptionSaved), mainWindow));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
@@ -178,6 +208,10 @@ void showReadWindowModal(TavroApp &app, QWidget *mainWindow,
 {
     if (uhfReader(app))
         return showUhf<frmReadUHF2>(app, mainWindow, true, asciiOptionSaved);
+    if (asciiReader(app)) {
+        chooseReadCommandInOpenDialog(app, mainWindow);
+        return showUhf<frmReadOrvik>(app, mainWindow, true, asciiOptionSaved);
+    }
     runModal(withShortcuts(new frmRead(services(app, asciiOptionSaved), mainWindow)), mainWindow);
 }
 
@@ -186,6 +220,8 @@ void showWriteWindowModal(TavroApp &app, QWidget *mainWindow,
 {
     if (uhfReader(app))
         return showUhf<frmWriteUHF2>(app, mainWindow, true, asciiOptionSaved);
+    if (asciiReader(app))
+        return showUhf<frmWriteOrvik>(app, mainWindow, true, asciiOptionSaved);
     runModal(withShortcuts(new frmWrite(services(app, asciiOptionSaved), mainWindow)), mainWindow);
 }
 

@@ -15,9 +15,10 @@ namespace TransponderWiring {
 TransponderServices services(TavroApp &app, std::function<void()> asciiOptionSaved = {});
 
 // "&Read..." and "&Write...": the dialogs of the connected reader's kind
-// (the UHF dialogs for a UHF reader, else the HF bus dialogs) beside the
-// main window, which stays usable. A UHF dialog is single: while it is open
-// the command brings it to the front.
+// (the UHF dialogs for a UHF reader, else the HF bus dialogs in bus mode
+// and the ASCII-protocol dialogs in ASCII mode) beside the main window,
+// which stays usable. A UHF or ASCII-protocol dialog is single: while it is
+// open the command brings it to the front.
 void showReadWindow(TavroApp &app, QWidget *mainWindow,
                     const std::function<void()> &asciiOptionSaved = {});
 void showWriteWindow(TavroApp &app, QWidget *mainWindow,

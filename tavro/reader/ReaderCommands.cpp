@@ -416,17 +416,6 @@ QByteArray ReaderCommands::hexToTagBlock(const QString &hex, int tagType) const
     return padBehind ? bytes + pad : pad + bytes;
 }
 
-void ReaderCommands::showQuickSearch()
-{
-    ReaderHost *host = m_services.host;
-    if (!host)
-        return;
-    if (!host->connectionOpen())
-        host->showNoPortSelected();
-    else
-        host->showQuickSearch();
-}
-
 void ReaderCommands::setBusDestination(int address)
 {
     if (m_services.ini)

@@ -123,7 +123,6 @@ public:
     // tag type take: cut to its first n bytes or padded with zero bytes.
     QByteArray hexToTagBlock(const QString &hex, int tagType) const;
 
-    void showQuickSearch();
     void setBusDestination(int address);
     void setBusBaudRate(const QString &baudRate);
 

@@ -37,8 +37,6 @@ public:
 
     // The "no communications port selected" message.
     virtual void showNoPortSelected() = 0;
-    // Shows the quick device detection window.
-    virtual void showQuickSearch() = 0;
 
     // Refreshes the destination label and the port label.
     virtual void showDst() = 0;

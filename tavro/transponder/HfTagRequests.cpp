@@ -14,12 +14,15 @@ constexpr qint16 PadInFront = 1;
 constexpr int MifareLastBlock = 62;
 constexpr int MifareSectorBlocks = 4;
 
+// The leading decimal number of a combo text ("12" of "12 blocks"); 0 without.
+
+} // namespace
+
 bool isLfFamily(qint32 deviceType)
 {
     return deviceType == modDevProps::TypeLf10ByteBlocks || deviceType == modDevProps::TypeBoj90;
 }
 
-// The leading decimal number of a combo text ("12" of "12 blocks"); 0 without.
 int leadingNumber(const QString &text)
 {
     int value = 0;
@@ -30,8 +33,6 @@ int leadingNumber(const QString &text)
     }
     return value;
 }
-
-} // namespace
 
 std::optional<TagCommand> readRequest(const ReaderCommands &commands, qint32 deviceType,
                                       const ReadSelection &selection, TagOpSettings &record)

@@ -15,6 +15,11 @@ class ReaderCommands;
 // dialogs hand over what their controls show and send the request returned.
 namespace transponder {
 
+// The LF families (10-digit serial numbers, one 5-byte block).
+bool isLfFamily(qint32 deviceType);
+// The leading decimal number of a list entry's text; 0 without one.
+int leadingNumber(const QString &text);
+
 // The read dialog's controls at Send.
 struct ReadSelection
 {

@@ -50,12 +50,14 @@ namespace modTagTemplates {
 std::variant<TemplateChoice, QString> applyTemplate(const WriteTemplate &entry,
                                                     const QStringList &blockTexts,
                                                     const QStringList &countTexts,
-                                                    const QList<int> &tagTypeCodes)
+                                                    const QList<int> &tagTypeCodes,
+                                                    const QString &formName)
 {
     // Error 383: a drop-down list refuses a text it does not hold.
-    const auto error = [] {
+    const auto error = [&formName] {
         return QStringLiteral("Error 383 ('Text' property is read-only) in procedure "
-                              "lbWriteTemplates_DblClick of Formular frmWrite");
+                              "lbWriteTemplates_DblClick of Formular ") +
+               formName;
     };
     TemplateChoice choice;
     choice.data = entry.data;

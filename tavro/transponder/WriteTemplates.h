@@ -48,10 +48,10 @@ namespace modTagTemplates {
 
 // Finds the template's block and count texts and its tag-type code in the
 // dialog's lists; a value the lists do not hold gives the error text of the
-// write dialog instead.
-std::variant<TemplateChoice, QString> applyTemplate(const WriteTemplate &entry,
-                                                    const QStringList &blockTexts,
-                                                    const QStringList &countTexts,
-                                                    const QList<int> &tagTypeCodes);
+// write dialog `formName` instead.
+std::variant<TemplateChoice, QString>
+applyTemplate(const WriteTemplate &entry, const QStringList &blockTexts,
+              const QStringList &countTexts, const QList<int> &tagTypeCodes,
+              const QString &formName = QStringLiteral("frmWrite"));
 
 } // namespace modTagTemplates

@@ -187,6 +187,15 @@ TEST(ProgramJoins, AsciiBlockDataSplitOffTheSerialNumberWithTheRegistersSnrOptio
     ASSERT_TRUE(rig.waitFor([&] { return rig.app->views.data.count() > before; }));
     const QString line = rig.app->views.data.lineText(before);
     EXPECT_TRUE(line.contains(QStringLiteral("E0040100AABBCC01-TAVR"))) << line.toStdString();
+
+    // "Display Hex" acts on the next reply: the data stays hexadecimal.
+    rig.action("mnuOptionsBlockDataHex")->trigger();
+    const int next = rig.app->views.data.count();
+    rig.app->commandSender.sendAsciiCommand(QStringLiteral("L00"));
+    ASSERT_TRUE(rig.waitFor([&] { return rig.app->views.data.count() > next; }));
+    const QString hexLine = rig.app->views.data.lineText(next);
+    EXPECT_TRUE(hexLine.contains(QStringLiteral("E0040100AABBCC0154415652")))
+        << hexLine.toStdString();
 }
 
 TEST(ProgramJoins, EveryStartStepIsTakenExceptThoseOfLaterParts)
@@ -194,8 +203,7 @@ TEST(ProgramJoins, EveryStartStepIsTakenExceptThoseOfLaterParts)
     JoinRig rig(readerWithTags(0x2026, 0), QString(), QStringLiteral("joins steps"));
     // A subsystem that drops out of the assembly leaves its steps idle.
     EXPECT_EQ(rig.program->steps().idleSteps(),
-              (QStringList{"createConcentrator", "createTagCaptureTable",
-                           "clearDialogSerialSelection", "loadKillTagSettings"}));
+              (QStringList{"createConcentrator", "createTagCaptureTable", "loadKillTagSettings"}));
 }
 
 TEST(ProgramJoins, SingleWindowsAreOneEachAndTheVersionReplyUnloadsWhatDoesNotFit)
@@ -352,6 +360,19 @@ TEST(ProgramJoins, EveryBuiltItemHasItsCommandAndTheRestAreListedAsNotYet)
     listed.sort();
     EXPECT_EQ(captions.join(QStringLiteral(" | ")).toStdString(),
               listed.join(QStringLiteral(" | ")).toStdString());
+}
+
+TEST(ProgramJoins, ClosingTheConnectionEmptiesTheReaderStatusPanel)
+{
+    JoinRig rig(readerWithTags(0x2026, 0), QString(), QStringLiteral("joins status clear"));
+    ReaderStatusPanel &panel = rig.app->readerStatusPanel;
+    panel.power.text = QStringLiteral("27.5");
+    panel.temperature.text = QStringLiteral("41");
+    // The port label's click closes the open connection.
+    rig.app->connection.toggleComPort();
+    ASSERT_FALSE(rig.app->connection.connectionOpen());
+    EXPECT_TRUE(panel.power.text.isEmpty());
+    EXPECT_TRUE(panel.temperature.text.isEmpty());
 }
 
 } // namespace

@@ -13,9 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDialog>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QListView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -326,6 +331,119 @@ TEST(ProgramWindowJoins, ReaderItemsButtonsAndKeysReachTheReader)
         }
         EXPECT_TRUE(rig.waitFor([&] { return reach::framesHeard(*rig.sim) > before; }));
     }
+}
+
+namespace sweep {
+
+// What an operator can see change: the windows shown with their captions
+// and places, the menu ticks, the settings file, the boxes, the clipboard
+// and the data window's lines.
+QStringList snapshot(JoinRig &rig)
+{
+    QStringList out;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible())
+            out << QStringLiteral("top %1 %2 %3")
+                       .arg(QLatin1String(w->metaObject()->className()), w->windowTitle())
+                       .arg(QVariant(w->geometry()).toString());
+    }
+    for (QMdiSubWindow *s : rig.window->mdiArea()->subWindowList()) {
+        out << QStringLiteral("mdi %1 %2 %3 %4x%5")
+                   .arg(s->windowTitle())
+                   .arg(s->isVisible())
+                   .arg(QVariant(s->pos()).toString())
+                   .arg(s->width())
+                   .arg(s->height());
+    }
+    const auto &actions = rig.window->commands().menus().actions();
+    for (auto it = actions.cbegin(); it != actions.cend(); ++it) {
+        if (it.value() && it.value()->isChecked())
+            out << QStringLiteral("ticked ") + it.key();
+    }
+    out << QStringLiteral("ini ") + JoinRig::readAll(rig.app->iniFile.resolvedPath());
+    out << QStringLiteral("boxes %1").arg(rig.boxes.size());
+    out << QStringLiteral("clipboard ") + QGuiApplication::clipboard()->text();
+    out << QStringLiteral("lines %1").arg(rig.app->views.data.count());
+    return out;
+}
+
+// Every modal dialog that shows is noted and closed, as an operator who
+// looked at it and cancelled would.
+class ModalCloser : public QObject
+{
+public:
+    ModalCloser() { qApp->installEventFilter(this); }
+    ~ModalCloser() override { qApp->removeEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *dialog = qobject_cast<QDialog *>(watched);
+            if (dialog && dialog->isModal()) {
+                ++shown;
+                QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace sweep
+
+// Every enabled item of the menus does something an operator can see: a
+// frame reaches the reader, a window or dialog shows or goes, a tick or a
+// setting changes, a box or the clipboard speaks. An item that compiles and
+// does nothing fails here.
+TEST(ProgramWindowJoins, EveryEnabledMenuItemHasAnEffect)
+{
+    // Items that hand over to another program on the desktop.
+    const QStringList outside = {"mnuTarnellHomepage", "mnutarnellRfidePortal", "mnuLaunchLogfile",
+                                 "mnuReaderStartStelvane"};
+    // Those that act on what others opened or filled come after them.
+    const QStringList first = {"mnuInventory", "mnuMonitor", "mnuBigCounter",
+                               "mnuReaderStatusWindow"};
+    const QString dir = testsupport::freshDir(QStringLiteral("joins sweep"));
+    JoinRig rig(readerWithTags(0x2026, 2), logIni(dir + QStringLiteral("/auto.txt"), 0),
+                QStringLiteral("joins sweep"));
+    sweep::ModalCloser closer;
+    MainCommands &commands = rig.window->commands();
+    QStringList order = first;
+    QStringList rest;
+    const auto &actions = commands.menus().actions();
+    for (auto it = actions.cbegin(); it != actions.cend(); ++it) {
+        QAction *a = it.value();
+        if (a && !a->menu() && !a->isSeparator() && a->property("tavroCommand").toBool() &&
+            !first.contains(it.key()) && !outside.contains(it.key()))
+            rest << it.key();
+    }
+    rest.sort();
+    order += rest;
+
+    QStringList idle;
+    int tried = 0;
+    for (const QString &name : std::as_const(order)) {
+        QAction *a = commands.menus().action(name);
+        if (!a || !a->isEnabled() || !a->isVisible() || !commands.commands.available(name))
+            continue;
+        ++tried;
+        const QStringList before = sweep::snapshot(rig);
+        const int framesBefore = reach::framesHeard(*rig.sim);
+        const int modalsBefore = closer.shown;
+        a->trigger();
+        const bool acted = waitUntil(
+                               [&] {
+                                   return closer.shown != modalsBefore ||
+                                          reach::framesHeard(*rig.sim) != framesBefore ||
+                                          sweep::snapshot(rig) != before;
+                               },
+                               2000) == WaitResult::Satisfied;
+        if (!acted)
+            idle << name;
+    }
+    EXPECT_GT(tried, 60);
+    EXPECT_TRUE(idle.isEmpty()) << idle.join(QStringLiteral(", ")).toStdString();
 }
 
 // The built View and Special Functions items open their windows.

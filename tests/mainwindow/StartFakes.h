@@ -35,7 +35,6 @@ public:
         m_log << "loadConnectionType";
         connectionType = m_ini.GetNumber("Options", "connectionType", 1);
     }
-    void fillRouterAddressList() override { m_log << "fillRouterAddressList"; }
     void immidiateConnect(int com, int aux) override
     {
         m_log << QStringLiteral("immidiateConnect %1 %2").arg(com).arg(aux);

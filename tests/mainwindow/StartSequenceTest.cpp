@@ -69,7 +69,6 @@ TEST_F(StartSequenceTest, LoadRunsInItsOrder)
         "showDataWindow",
         "showToolWindows",
         "showBigCounter",
-        "fillRouterAddressList",
         "showMainWindow",
         "immidiateConnect 2 3",
         "setServerMode 0 11111",

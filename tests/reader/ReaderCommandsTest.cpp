@@ -502,12 +502,6 @@ TEST(ReaderCommands, HexToTagBlock)
 TEST(ReaderCommands, QuickSearchAndAdoptingAFoundDevice)
 {
     ReaderRig rig;
-    rig.desk.connected = false;
-    rig.commands.showQuickSearch();
-    rig.desk.connected = true;
-    rig.commands.showQuickSearch();
-    EXPECT_EQ(rig.desk.calls, (QStringList{"showNoPortSelected", "showQuickSearch"}));
-
     CIniFile ini(testsupport::freshDir(QStringLiteral("adopt")) + QStringLiteral("/tavro.ini"));
     ReaderCommands::Services s;
     s.host = &rig.desk;

@@ -66,7 +66,6 @@ public:
     ConnectionType connectionType() const override { return type; }
     void usbResetProcedure() override { calls << QStringLiteral("usbResetProcedure"); }
     void showNoPortSelected() override { calls << QStringLiteral("showNoPortSelected"); }
-    void showQuickSearch() override { calls << QStringLiteral("showQuickSearch"); }
     void showDst() override { calls << QStringLiteral("showDst"); }
     void showPort() override { calls << QStringLiteral("showPort"); }
     void setPortToolTip(const QString &text) override { calls << QStringLiteral("tip ") + text; }

@@ -1214,7 +1214,8 @@ QString SimConfigReader::formatHelp()
     129, 130 (inventory), 131 (read), 132 (write), 133, 134 (lock and
     security status), 135 (AFI), 136 (Gen2 tag functions), 145; ASCII "+",
     "-", "A0FF", "A000", "D", "F1".."F3", "GFF00", "C00..", "I", "L..",
-    "L@0", "R", "V", "W.."
+    "L@0", "M..", "N..", "R", "V", "W.." (standard reads answer in the "T"
+    form, multiple reads with the first block of the first tag of the type)
   "timeScale"  simulated ms per wall-clock ms for every delay and schedule
     (default 1; 100 runs a 10 s timeline in 100 ms)
   "links": list of ways in (every socket binds a loopback address):

@@ -85,6 +85,8 @@ constexpr AsciiEntry asciiTable[] = {
     {'G', &commands::asciiReadConfiguration},
     {'I', &commands::asciiInventory},
     {'L', &commands::asciiReadBlock},
+    {'M', &commands::asciiMultipleRead},
+    {'N', &commands::asciiStandardRead},
     {'R', &commands::asciiFactoryReset},
     {'V', &commands::asciiVersion},
     {'W', &commands::asciiWriteBlock},
@@ -155,6 +157,46 @@ QByteArray asciiSerial(const QByteArray &uid)
     if (uid.size() >= AsciiSerialBytes)
         return hexText(uid.right(AsciiSerialBytes));
     return hexText(QByteArray(AsciiSerialBytes - uid.size(), '\0') + uid);
+}
+
+// The reader's block size of ASCII writes: 5 bytes for the 10-digit LF
+// reader, else 8 or 4 by the register's block-size bit.
+constexpr quint16 TypeLf10ByteBlocks = 0x2036;
+constexpr int EightByteBit = 0x20;
+constexpr int AsciiSerialDigits = 2 * AsciiSerialBytes;
+
+quint8 registerByte2(SimDevice &device)
+{
+    const QByteArray &reg = device.hfBlock();
+    return reg.size() > SnrByte ? quint8(reg.at(SnrByte)) : 0;
+}
+
+// The tags in the field an ASCII transponder command addresses: of the tag
+// type (0: any) and, when a serial number other than zeros is given, the tag
+// with that serial number.
+std::vector<TagState *> addressedTags(SimDevice &device, int tagType, const QByteArray &serial)
+{
+    const bool anyTag = serial.isEmpty() || serial.count('0') == serial.size();
+    std::vector<TagState *> out;
+    for (TagState *t : device.presentTags())
+        if ((tagType == 0 || t->config.type == tagType) &&
+            (anyTag || asciiSerial(t->uid) == serial.toUpper()))
+            out.push_back(t);
+    return out;
+}
+
+QByteArray hexByte(int value)
+{
+    return hexText(QByteArray(1, char(value)));
+}
+
+// Blocks `first`.. of a tag, preceded by its serial number when the
+// register's "SNR" option is set.
+QByteArray asciiBlockData(SimDevice &device, const TagState &t, int first, int count)
+{
+    const int size = t.config.blockSize;
+    return ((registerByte2(device) & SnrBit) ? asciiSerial(t.uid) : QByteArray()) +
+           hexText(t.memory.mid(qsizetype(first) * size, qsizetype(count) * size));
 }
 
 // The long-range HF status record: status, flags, power in 0.1 W, modulation
@@ -558,22 +600,107 @@ std::optional<QByteArray> asciiReadBlock(SimDevice &device, const QByteArray &te
            hexText(t.memory.mid(qsizetype(b) * size, size));
 }
 
+std::optional<QByteArray> asciiStandardRead(SimDevice &device, const QByteArray &text)
+{
+    // "N", the block ("@0": serial numbers) and the tag type in two digits,
+    // the count in hexadecimal, the serial number when one is addressed.
+    const QByteArray rest = text.mid(1);
+    const std::optional<QByteArray> head = hexArgument(rest.mid(2, 2));
+    const bool serialRead = rest.startsWith("@0");
+    const std::optional<QByteArray> block =
+        serialRead ? QByteArray(1, '\0') : hexArgument(rest.left(2));
+    QByteArray tail = rest.mid(4);
+    QByteArray serial;
+    if (tail.size() > AsciiSerialDigits) {
+        serial = tail.right(AsciiSerialDigits);
+        tail.chop(AsciiSerialDigits);
+    }
+    bool ok = false;
+    const int count = tail.toInt(&ok, 16);
+    if (!head || !block || !ok || tail.size() > 2 || count < 1)
+        return InvalidParameter;
+    const int type = quint8(head->at(0));
+    const auto tags = addressedTags(device, type, serial);
+    if (tags.empty())
+        return NoRead;
+    if (serialRead) {
+        QByteArray out = "T";
+        for (TagState *t : tags)
+            out += "@0" + hexByte(t->config.type) + asciiSerial(t->uid);
+        return out;
+    }
+    const TagState &t = *tags.front();
+    const int b = quint8(block->at(0));
+    if (b + count > t.config.blockCount)
+        return InvalidParameter;
+    return "T" + hexByte(b) + hexByte(t.config.type) + asciiBlockData(device, t, b, count);
+}
+
+std::optional<QByteArray> asciiMultipleRead(SimDevice &device, const QByteArray &text)
+{
+    // "M", the tag type, the serial number when one is addressed: the first
+    // block of the first such tag, with its tag type.
+    const std::optional<QByteArray> head = hexArgument(text.mid(1, 2));
+    const QByteArray serial = text.mid(3);
+    if (!head || (!serial.isEmpty() && serial.size() != AsciiSerialDigits))
+        return InvalidParameter;
+    const auto tags = addressedTags(device, quint8(head->at(0)), serial);
+    if (tags.empty())
+        return NoRead;
+    const TagState &t = *tags.front();
+    return "M" + hexByte(t.config.type) + asciiBlockData(device, t, 0, 1);
+}
+
 std::optional<QByteArray> asciiWriteBlock(SimDevice &device, const QByteArray &text)
 {
-    // "W", the block number and the block's bytes, all in hexadecimal.
-    const std::optional<QByteArray> args = hexArgument(text.mid(1));
-    if (!args || args->size() < 2)
+    // "W", the block and the tag type in two digits each, the count in
+    // decimal, the serial number when one is addressed, then count blocks of
+    // data in hexadecimal. The count's digits are told from the data by the
+    // length the count asks for.
+    const QByteArray rest = text.mid(1);
+    const std::optional<QByteArray> head = hexArgument(rest.left(4));
+    if (!head || head->size() != 2)
         return InvalidParameter;
-    const auto here = device.presentTags();
-    if (here.empty())
+    const quint8 byte2 = registerByte2(device);
+    const int blockBytes = device.config().deviceType == TypeLf10ByteBlocks ? 5
+                           : (byte2 & EightByteBit)                         ? 8
+                                                                            : 4;
+    const QByteArray tail = rest.mid(4);
+    int count = 0;
+    QByteArray serial;
+    QByteArray dataText;
+    for (int digits = 1; digits <= 3 && digits < tail.size() && count == 0; ++digits) {
+        bool ok = false;
+        const int c = tail.left(digits).toInt(&ok, 10);
+        if (!ok || c < 1)
+            continue;
+        const qsizetype left = tail.size() - digits;
+        const qsizetype dataDigits = qsizetype(2) * blockBytes * c;
+        if (left == dataDigits) {
+            count = c;
+            dataText = tail.mid(digits);
+        } else if (left == dataDigits + AsciiSerialDigits) {
+            count = c;
+            serial = tail.mid(digits, AsciiSerialDigits);
+            dataText = tail.mid(digits + AsciiSerialDigits);
+        }
+    }
+    const std::optional<QByteArray> data = hexArgument(dataText);
+    if (count == 0 || !data)
+        return InvalidParameter;
+    const auto tags = addressedTags(device, quint8(head->at(1)), serial);
+    if (tags.empty())
         return NoRead;
-    TagState &t = *here.front();
-    const int b = quint8(args->at(0));
-    const QByteArray data = args->mid(1);
+    TagState &t = *tags.front();
+    const int b = quint8(head->at(0));
     const qsizetype offset = qsizetype(b) * t.config.blockSize;
-    if (b >= t.config.blockCount || offset + data.size() > t.memory.size() || t.locked[size_t(b)])
+    const int lastBlock = int((offset + data->size() - 1) / t.config.blockSize);
+    if (b >= t.config.blockCount || offset + data->size() > t.memory.size())
         return QByteArray("Q0"); // command failed
-    t.memory.replace(offset, data.size(), data);
+    for (int i = b; i <= lastBlock; ++i)
+        if (t.locked[size_t(i)])
+            return QByteArray("Q0");
+    t.memory.replace(offset, data->size(), *data);
     return WriteSuccess;
 }
 

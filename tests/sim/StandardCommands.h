@@ -86,6 +86,8 @@ std::optional<QByteArray> asciiWriteConfiguration(SimDevice &device, const QByte
 std::optional<QByteArray> asciiFactoryReset(SimDevice &device, const QByteArray &text);
 std::optional<QByteArray> asciiInventory(SimDevice &device, const QByteArray &text);
 std::optional<QByteArray> asciiReadBlock(SimDevice &device, const QByteArray &text);
+std::optional<QByteArray> asciiStandardRead(SimDevice &device, const QByteArray &text);
+std::optional<QByteArray> asciiMultipleRead(SimDevice &device, const QByteArray &text);
 std::optional<QByteArray> asciiWriteBlock(SimDevice &device, const QByteArray &text);
 
 // "V": "V", the firmware as six hexadecimal digits (major * 256 + minor), the

@@ -73,6 +73,11 @@ struct TransponderServices
     std::function<bool()> eightByteBlocks;
     // Bit 5 of byte 2 of the configuration register (8-byte blocks).
     std::function<bool()> configEightByte;
+    // Byte 2 of the configuration register (SNR, anticollision, 8-byte
+    // blocks) and "SNR" in the reader settings window: the ASCII-protocol
+    // dialogs address a tag by its serial number by them.
+    std::function<quint8()> configRegisterByte2;
+    std::function<bool()> snrOption;
     std::function<void(bool)> suppressSounds;
     std::function<void(bool)> suppressMessageBoxes;
 };

@@ -120,6 +120,16 @@ BusMifareHost::Services mifareHostServices(const TransponderServices &services)
     return s;
 }
 
+void setWarning(QComboBox *combo, bool red)
+{
+    QPalette p = combo->parentWidget() ? combo->parentWidget()->palette() : QPalette();
+    if (red) {
+        p.setColor(QPalette::Base, Qt::red);
+        p.setColor(QPalette::Button, Qt::red);
+    }
+    combo->setPalette(p);
+}
+
 void setUpDialog(QDialog *dialog, const QString &objectName, const QString &title)
 {
     dialog->setObjectName(objectName);

@@ -39,6 +39,9 @@ void copySerialNumbers(QComboBox *combo, const TransponderServices &services);
 // (by list position, so the tag-type list's handlers run).
 void selectTagTypeOfSerial(QComboBox *tagTypes, const QComboBox *serials);
 
+// A data text too long for its blocks turns the boxes red; otherwise they
+// take the window's colour.
+void setWarning(QComboBox *combo, bool red);
 // The transponder dialogs' frame: fixed size, title and close button only.
 void setUpDialog(QDialog *dialog, const QString &objectName, const QString &title);
 // An editable serial-number box that takes hexadecimal digits only and

@@ -40,16 +40,6 @@ bool isLfFamily(qint32 type)
     return type == modDevProps::TypeLf10ByteBlocks || type == modDevProps::TypeBoj90;
 }
 
-void setWarning(QComboBox *combo, bool red)
-{
-    QPalette p = combo->parentWidget() ? combo->parentWidget()->palette() : QPalette();
-    if (red) {
-        p.setColor(QPalette::Base, Qt::red);
-        p.setColor(QPalette::Button, Qt::red);
-    }
-    combo->setPalette(p);
-}
-
 } // namespace
 
 frmWrite::frmWrite(const TransponderServices &services, QWidget *parent)
@@ -301,8 +291,8 @@ void frmWrite::checkDataLength()
                                                       cbNumBlocks->currentText(), eight);
         red = cbData->currentText().size() > limit;
     }
-    setWarning(cbNumBlocks, red);
-    setWarning(cbData, red);
+    transponderui::setWarning(cbNumBlocks, red);
+    transponderui::setWarning(cbData, red);
 }
 
 void frmWrite::fillBlockList()

@@ -493,6 +493,43 @@ QByteArray asciiLine(const QByteArray &text, bool bcc)
     return out + "\r\n";
 }
 
+TEST_F(ReaderTest, AsciiStandardAndMultipleReadsAndBlockWrites)
+{
+    start(hfReader());
+    // The default register has SNR and anticollision set: read data carry the
+    // serial number, and a command may name one.
+    const QByteArray can(1, char(0x18));
+    const std::pair<const char *, QByteArray> cases[] = {
+        // "N": block, tag type, count in hexadecimal, [serial]; "T" answers.
+        {"N03042", "T0304E004010012345678"
+                   "0D0E0F1000000000"},
+        {"N03041E00401009ABCDEF0", "T0304E00401009ABCDEF00D0E0F10"},
+        {"N@0041", "T@004E004010012345678@004E00401009ABCDEF0"},
+        {"N@0001E007000011223344", "T@003E007000011223344"},
+        {"N1C041", "E02"},
+        {"N03071", can},
+        // "M": tag type, [serial]; the first block of the tag.
+        {"M03", "M03E00700001122334401020304"},
+        {"M04E00401009ABCDEF0", "M04E00401009ABCDEF001020304"},
+        {"M05", can},
+        // "W": block, tag type, count in decimal, [serial], the blocks' data.
+        {"W05041E004010012345678AABBCCDD", "Q5"},
+        {"L05", "L05E004010012345678AABBCCDD"},
+        {"W0604111223344", "Q5"},
+        {"N06041", "T0604E00401001234567811223344"},
+        {"W0604101020304050607080910", "E02"},
+        {"W0605111223344", can},
+        {"W1B04211223344AABBCCDD", "Q0"},
+    };
+    for (const auto &[command, reply] : cases) {
+        m_s.client->clear();
+        m_s.client->send(asciiLine(command, true));
+        const QByteArray expected = asciiLine(reply, true);
+        ASSERT_TRUE(m_s.client->waitForBytes(expected.size())) << command;
+        EXPECT_EQ(m_s.client->received(), expected) << command;
+    }
+}
+
 TEST_F(ReaderTest, AsciiConfigurationAndInventoryWithAndWithoutBcc)
 {
     start(hfReader());
