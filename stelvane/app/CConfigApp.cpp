@@ -4,6 +4,7 @@
 #include "CDeviceConfig.h"
 #include "CDeviceList.h"
 #include "CNotifyPoster.h"
+#include "HexAddressText.h"
 #include "WorkerHost.h"
 
 #include "ActivityQueue.h"
@@ -309,6 +310,13 @@ quint32 CConfigApp::modificationTime(const QString &path)
     return quint32(info.lastModified().toSecsSinceEpoch());
 }
 
+void CConfigApp::SetDocument(DocumentHost *document)
+{
+    SetWatchedFile(QString());
+    m_document = document;
+    m_services.document = document != nullptr;
+}
+
 void CConfigApp::SetWatchedFile(const QString &path)
 {
     if (!m_watchTimer.started())
@@ -516,10 +524,10 @@ CConfigApp::CommandState CConfigApp::commandRule(int id, const SelectionInfo &se
     case FileSave:
     case FileSaveAs:
     case FormatOverview:
-    case RecentFile:
         s.enabled = true;
         break;
     default:
+        s.enabled = isDocumentCommand(id);
         break;
     }
     s.missing = !commandBuilt(id, services);
@@ -550,15 +558,8 @@ bool CConfigApp::commandBuilt(int id, const Services &services)
         return services.htmlView;
     case ServiceMode:
         return services.serviceModeDialog;
-    case FileNew:
-    case FileOpen:
-    case FileSave:
-    case FileSaveAs:
-    case FormatOverview:
-    case RecentFile:
-        return services.document;
     default:
-        return true;
+        return isDocumentCommand(id) ? services.document : true;
     }
 }
 
@@ -579,8 +580,26 @@ QString CConfigApp::webInterfaceUrl() const
 
 CConfigApp::CommandState CConfigApp::commandState(int id) const
 {
-    // With a device list the rule reads its selection as it is now.
-    return commandRule(id, currentSelection(), m_options, m_nReloadMode, m_services);
+    // With a device list the rule reads its selection as it is now; the
+    // document decides its own commands.
+    CommandState s = commandRule(id, currentSelection(), m_options, m_nReloadMode, m_services);
+    if (s.enabled && m_document && isDocumentCommand(id))
+        s.enabled = m_document->CommandEnabled(id);
+    return s;
+}
+
+bool CConfigApp::isDocumentCommand(int id)
+{
+    switch (id) {
+    case FileNew:
+    case FileOpen:
+    case FileSave:
+    case FileSaveAs:
+    case FormatOverview:
+        return true;
+    default:
+        return id >= RecentFile && id <= LastRecentFile;
+    }
 }
 
 bool CConfigApp::OnCommand(int id)
@@ -609,6 +628,29 @@ bool CConfigApp::OnCommand(int id)
         m_bSearchRunning = true;
         StartActivity(id == SearchAddresses ? JobBusSearch : JobTcpSearch, 0);
         break;
+    case SetAddress: {
+        QString text = QLatin1String(DefaultNewAddress);
+        if (m_addressDialog && m_addressDialog(&text)) {
+            // The dialog admits only valid addresses.
+            if (const quint8 address = hexaddress::ParseBusAddress(text))
+                StartActivity(JobAddress, address);
+        }
+        break;
+    }
+    case ReprogramBaudrate:
+        if (m_baudDialog) {
+            if (const quint32 rate = baudForButton(m_baudDialog(m_options.m_bExtendedBaud)))
+                StartActivity(JobBaudRate, rate);
+        }
+        break;
+    case PortSetup: {
+        Connection c = connection();
+        if (m_portSetupDialog && m_portSetupDialog(&c, m_options.m_bExtendedBaud)) {
+            SetConnection(c.address, c.port, c.baud);
+            PostNotify(NotifyPortChanged, 0);
+        }
+        break;
+    }
     case CopyConfiguration:
         PostNotify(NotifyCopyConfiguration, 0);
         break;
@@ -624,6 +666,8 @@ bool CConfigApp::OnCommand(int id)
         break;
     case IncreaseUpdateBaud:
         m_options.m_nUpdateBaud = m_options.m_nUpdateBaud == 0 ? 1 : 0;
+        if (m_workerOptions)
+            m_workerOptions(m_options);
         break;
     case ZuxMode:
         m_options.m_bZuxMode = !m_options.m_bZuxMode;
@@ -664,8 +708,10 @@ bool CConfigApp::OnCommand(int id)
             frame->focusPane(id == NextPane);
         break;
     default:
-        // Reserved keys, and commands whose work is not built yet (they are
-        // disabled until it is).
+        if (isDocumentCommand(id) && m_document)
+            m_document->RunCommand(id);
+        // Otherwise reserved keys, and commands whose work is not built yet
+        // (they are disabled until it is).
         break;
     }
     return true;

@@ -6,6 +6,7 @@
 #include "CTempFileRegister.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -31,6 +32,25 @@ struct SelectionInfo
     bool hasIdentity = false;
     bool isFileEntry = false;
     int portKind = 0; // 1 COM port, 2 network address, 3 USB radio device
+};
+
+// The document's share of the commands (the File menu, "&Format
+// Overview"), of start-up, drops and links.
+class DocumentHost
+{
+public:
+    virtual ~DocumentHost() = default;
+    virtual bool CommandEnabled(int id) const = 0;
+    virtual void RunCommand(int id) = 0;
+    virtual QStringList RecentFiles() const = 0;
+    // Opens a file as the document; false (after saying so) when it fails.
+    virtual bool OpenFromShell(const QString &path) = 0;
+    virtual QString Title() const = 0;
+    virtual QString PathName() const = 0;
+    // The file is the document's own path.
+    virtual bool OwnsFile(const QString &path) const = 0;
+    // No file: the title "no file loaded", no path, not modified.
+    virtual void EnterEmptyState() = 0;
 };
 
 // The application: reads the settings and the start options, keeps the
@@ -161,6 +181,10 @@ public:
     void LoadSettings();
     void SaveSettings();
 
+    // The open document (null: none); stops watching any file.
+    void SetDocument(DocumentHost *document);
+    DocumentHost *document() const { return m_document; }
+
     void SetWatchedFile(const QString &path);
     // The question of the reload dialog for a file name.
     static QString reloadQuestion(const QString &fileName);
@@ -188,6 +212,28 @@ public:
         m_serviceModeDialog = std::move(dialog);
         m_services.serviceModeDialog = bool(m_serviceModeDialog);
     }
+
+    // The device dialogs (set when they exist). The port setup edits the
+    // connection and is true on OK; the baud-rate dialog gives the id of
+    // the button pressed (1009-1016), 0 for Cancel; the address dialog
+    // edits the address text and is true on OK. `extended`: -XBD.
+    void setPortSetupDialog(std::function<bool(Connection *connection, bool extended)> dialog)
+    {
+        m_portSetupDialog = std::move(dialog);
+        m_services.portSetupDialog = bool(m_portSetupDialog);
+    }
+    void setBaudDialog(std::function<int(bool extended)> dialog)
+    {
+        m_baudDialog = std::move(dialog);
+        m_services.baudDialog = bool(m_baudDialog);
+    }
+    void setAddressDialog(std::function<bool(QString *text)> dialog)
+    {
+        m_addressDialog = std::move(dialog);
+        m_services.addressDialog = bool(m_addressDialog);
+    }
+    // The text the address dialog opens with.
+    static constexpr const char *DefaultNewAddress = "21";
 
     // Jobs: every menu command and form post that starts one goes through
     // here. StartActivity reports a refusal in a box, QueueActivity does not.
@@ -233,6 +279,8 @@ public:
     CommandState commandState(int id) const;
     // False for a command whose window or work this version lacks.
     static bool commandBuilt(int id, const Services &services);
+    // The File commands, the recent files and "&Format Overview".
+    static bool isDocumentCommand(int id);
     static CommandState commandRule(int id, const SelectionInfo &selection,
                                     const CAppCommandLineInfo &options, int reloadMode,
                                     const Services &services);
@@ -288,6 +336,10 @@ private:
     CPerfTimer m_autoStartTimer;
     bool m_autoStartPending = false;
     std::function<void(const QString &)> m_reloadDocument;
+    DocumentHost *m_document = nullptr;
     std::function<bool(QString *, QString *)> m_serviceModeDialog;
+    std::function<bool(Connection *, bool)> m_portSetupDialog;
+    std::function<int(bool)> m_baudDialog;
+    std::function<bool(QString *)> m_addressDialog;
     std::function<void(const QString &)> m_defaultMessageBox;
 };

@@ -11,10 +11,14 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
@@ -69,6 +73,12 @@ public:
         return m_view.ShowErrorStartPage(text);
     }
     bool ShowCommunicationError() override { return m_view.ShowCommunicationError(); }
+    bool ShowFormatOverview() override { return m_view.ShowFormatOverview(); }
+    bool ShowUpdatePage(const std::string &updatePath, bool withButton,
+                        const std::string &text) override
+    {
+        return m_view.ShowUpdatePage(updatePath, withButton, text);
+    }
     void ShowPageA() override { m_view.ShowPage(CHmView::PageA); }
     void ShowWaitingPage() override { m_view.ShowWaitingPage(); }
 
@@ -103,6 +113,7 @@ CMainFrame::CMainFrame(CConfigApp &app, PageParts pages, QWidget *parent)
             showIdleStatus();
     });
     m_idleTimer.start(IdlePassMs);
+    setAcceptDrops(true);
     m_deferredTimer.setSingleShot(true);
     connect(&m_deferredTimer, &QTimer::timeout, this, [this] { runDeferred(); });
     if (m_tree)
@@ -313,6 +324,10 @@ void CMainFrame::buildMenus()
         QMenu *menu = menuBar()->addMenu(QString::fromLatin1(popup.title));
         if (popup.items == kDeviceMenu)
             m_deviceMenu = menu;
+        if (popup.items == kFileMenu) {
+            m_fileMenu = menu;
+            connect(menu, &QMenu::aboutToShow, this, &CMainFrame::updateRecentFiles);
+        }
         for (int i = 0; i < popup.count; ++i) {
             const MenuItem &item = popup.items[i];
             if (item.id == 0)
@@ -325,6 +340,67 @@ void CMainFrame::buildMenus()
     for (const Accelerator &acc : kAccelerators) {
         QAction *action = makeAction(acc.id, QString(), acc.keys);
         addAction(action);
+    }
+}
+
+void CMainFrame::updateRecentFiles()
+{
+    for (QAction *action : m_recentActions)
+        delete action;
+    m_recentActions.clear();
+    const QList<QAction *> placeholders = actions(RecentFile);
+    DocumentHost *document = m_app.document();
+    const QStringList files = document ? document->RecentFiles() : QStringList();
+    for (QAction *placeholder : placeholders)
+        placeholder->setVisible(files.isEmpty());
+    if (!m_fileMenu || placeholders.isEmpty() || files.isEmpty())
+        return;
+    for (int i = 0; i < files.size() && i <= LastRecentFile - RecentFile; ++i) {
+        const int id = RecentFile + i;
+        auto *action = new QAction(
+            QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(files.at(i))), this);
+        action->setData(id);
+        connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
+        m_fileMenu->insertAction(placeholders.first(), action);
+        m_recentActions << action;
+    }
+}
+
+void CMainFrame::UpdateTitle()
+{
+    const DocumentHost *document = m_app.document();
+    setWindowTitle(document
+                       ? document->Title() + QStringLiteral(" - ") + QLatin1String(kWindowTitle)
+                       : QLatin1String(kWindowTitle));
+}
+
+void CMainFrame::NotifyViews(int hint, qint64 value)
+{
+    if (m_tree)
+        m_tree->OnUpdate(hint, value);
+    if (m_pageController)
+        m_pageController->OnUpdate(hint, value);
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (m_app.document() && event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent *event)
+{
+    DocumentHost *document = m_app.document();
+    if (!document)
+        return;
+    // One document: of several files the first one that is a local file.
+    for (const QUrl &url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            event->acceptProposedAction();
+            document->OpenFromShell(url.toLocalFile());
+            updateCommandUi();
+            return;
+        }
     }
 }
 

@@ -89,10 +89,23 @@ public:
     void showStartScreen() override;
     void showCookieTestPage(const QString &url) override;
 
+    // An update hint to the views only (the document's NotifyViews).
+    void NotifyViews(int hint, qint64 value);
+    // The window title: the document's title, then the program's.
+    void UpdateTitle();
+    // The File menu's recent files (shown in place of "Recent File").
+    QList<QAction *> recentFileActions() const { return m_recentActions; }
+    void updateRecentFiles();
+
 signals:
     // A worker notification after the application has had its share; the
     // views take it as an update hint.
     void workerNotified(int code, qint64 value);
+
+protected:
+    // Files dropped onto the window open as the document.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void buildMenus();
@@ -113,6 +126,8 @@ private:
     std::unique_ptr<PageView> m_pageView;
     std::unique_ptr<CPageController> m_pageController;
     QMenu *m_deviceMenu = nullptr;
+    QMenu *m_fileMenu = nullptr;
+    QList<QAction *> m_recentActions;
     // The one pending progress update (a newer one replaces it).
     struct Deferred
     {

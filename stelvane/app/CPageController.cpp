@@ -1,11 +1,14 @@
 #include "CPageController.h"
 
+#include "ActivityQueue.h"
 #include "CConfigApp.h"
 #include "CDeviceConfig.h"
 #include "CDeviceInfo.h"
 #include "CDeviceIterator.h"
 #include "CDeviceList.h"
+#include "CFirmwareUpdate.h"
 #include "CProgramPages.h"
+#include "MessageBoxType.h"
 #include "StelvaneCommands.h"
 #include "WorkerHost.h"
 
@@ -14,6 +17,25 @@
 namespace {
 const char kNoDevice[] = "no device selected";
 const char kUnknownFormat[] = "unable to show that format";
+const char kUpdateRunning[] = "update in progress";
+const char kUpdateFailed[] = "update failed";
+const char kNoBootLoaderText[] =
+    "The Update has not been started\r\nNo boot loader connection could be established\r\n";
+const char kRefusedText[] =
+    "The Update has been refused\r\n\r\nSome possible reasons are:\r\n- the update does not "
+    "fit to the device type (i.e. it is for another hardware)\r\n- the update file has been "
+    "corrupted or manipulated\r\n- the update has a lower version number than the current "
+    "firmware\r\n";
+const char kSameVersionText[] =
+    "The device has already the version of the update file.\r\n\r\nProgramming is not "
+    "required and is not recomended\r\n(an automatic YES answer can be activated in the "
+    "Settings menu)\r\nProgram anyway?";
+const char kFailedText[] =
+    "The Update process failed\r\n\r\nMost likely reasons are:\r\n- the communication is "
+    "interrupted by another device on the communication line\r\n- unreliable function of the "
+    "cable or the connectors\r\n- the communication is interrupted by some kind of noise\r\n- "
+    "the power supply did fail within the update progress\r\n- another program on the PC has "
+    "taken too much memory or computing capacity\r\n";
 } // namespace
 
 CPageController::CPageController(CConfigApp &app, CDeviceConfig &model, ProgramPageSources &sources,
@@ -53,6 +75,9 @@ void CPageController::OnAction(unsigned action, const std::string &value)
         m_app.SetConnection(0, QString::fromStdString(value), 0);
         sendCommand(stelvanecmd::ShowVersion);
         break;
+    case ActionUpdate:
+        StartUpdate(m_app.m_options.m_bRewriteSame);
+        break;
     case ActionBack:
         m_view.ShowWaitingPage();
         if (CDeviceList *list = devices())
@@ -73,8 +98,68 @@ void CPageController::OnAction(unsigned action, const std::string &value)
                 sendCommand(stelvanecmd::SearchAddresses);
             }
         }
-        // The update (1) and copy (5, 6, 8, 9) pages belong to the parts
-        // that build them; the tab (99) does nothing.
+        // The copy pages (5, 6, 8, 9) belong to the part that builds them;
+        // the tab (99) does nothing.
+        break;
+    }
+}
+
+QString CPageController::updatePath() const
+{
+    const DocumentHost *document = m_app.document();
+    return document ? document->PathName() : QString();
+}
+
+void CPageController::ShowUpdatePage(bool withButton, const char *text)
+{
+    m_view.ShowUpdatePage(updatePath().toStdString(), withButton, text);
+}
+
+void CPageController::StartUpdate(bool rewrite)
+{
+    const QString path = updatePath();
+    if (path.isEmpty())
+        return;
+    ShowUpdatePage(false, kUpdateRunning);
+    m_app.StartActivity(
+        Activity(rewrite ? CFirmwareUpdate::JobUpdateAlways : CFirmwareUpdate::JobUpdate,
+                 JobData{0, std::make_shared<UpdateFileJob>(path), nullptr}));
+}
+
+void CPageController::ShowUpdateResult(int state)
+{
+    switch (state) {
+    case CFirmwareUpdate::Programmed:
+        ShowUpdatePage(true, "update successful");
+        break;
+    case CFirmwareUpdate::NoBootLoader:
+        m_app.DoMessageBox(QLatin1String(kNoBootLoaderText), msgbox::Ok | msgbox::IconError);
+        ShowUpdatePage(true, "update did not start");
+        break;
+    case CFirmwareUpdate::Refused:
+        m_app.DoMessageBox(QLatin1String(kRefusedText), msgbox::Ok | msgbox::IconError);
+        ShowUpdatePage(true, kUpdateFailed);
+        break;
+    case CFirmwareUpdate::SameVersion:
+        if (m_app.DoMessageBox(QLatin1String(kSameVersionText),
+                               msgbox::YesNo | msgbox::IconQuestion | msgbox::DefaultButton2) ==
+            msgbox::AnswerYes) {
+            const QString path = updatePath();
+            if (!path.isEmpty()) {
+                m_app.QueueActivity(
+                    Activity(CFirmwareUpdate::JobUpdateAlways,
+                             JobData{0, std::make_shared<UpdateFileJob>(path), nullptr}));
+                break;
+            }
+            ShowUpdatePage(true, kUpdateFailed);
+        } else {
+            ShowUpdatePage(true, "update canceled");
+        }
+        m_app.QueueActivity(CFirmwareUpdate::JobLeaveBootLoader, 0);
+        break;
+    default:
+        m_app.DoMessageBox(QLatin1String(kFailedText), msgbox::Ok | msgbox::IconError);
+        ShowUpdatePage(true, kUpdateFailed);
         break;
     }
 }
@@ -103,11 +188,18 @@ void CPageController::ShowNode(CDeviceInfo *node)
     const bool fileEntry = node->IsFileEntry();
     const std::string descriptionId = node->GetDescriptionId().toStdString();
     const quint32 configId = node->m_cfgId;
+    const QString filePath = fileEntry ? node->GetPortName() : QString();
     list->Unlock();
     if (m_app.m_bSearchRunning) {
         m_pendingNode = node;
         return;
     }
+    // Another device's configuration is no longer the open file's: the
+    // document lets go of its path (its own file's entry keeps it, so Save
+    // goes on writing that file).
+    if (DocumentHost *document = m_app.document())
+        if (!fileEntry || !document->OwnsFile(filePath))
+            document->EnterEmptyState();
     SelectForView(node);
     if (!hasIdentity) {
         m_view.ShowErrorStartPage(kNoDevice);
@@ -198,6 +290,29 @@ void CPageController::OnUpdate(int hint, qint64 value)
             m_view.ShowSearchResult();
         break;
     }
+    case HintUpdateFile: {
+        // An update file became the document: its page for a device, else
+        // no document.
+        CDeviceList *list = devices();
+        bool device = false;
+        if (list) {
+            list->Lock();
+            const CDeviceInfo *node = list->GetSelectedDevice();
+            device = node && node->IsDevice();
+            list->Unlock();
+        }
+        if (device)
+            ShowUpdatePage(true, "");
+        else if (DocumentHost *document = m_app.document())
+            document->EnterEmptyState();
+        break;
+    }
+    case HintUpdateResult:
+        ShowUpdateResult(int(value));
+        break;
+    case HintFormatOverview:
+        m_view.ShowFormatOverview();
+        break;
     case HintServiceLevel: {
         // The service level changed: the last post is checked again.
         ModelLockGuard lock(m_model.lock());

@@ -6,6 +6,7 @@
 // device (its page when its description is known, else the description's
 // download first). The view only writes and shows the pages it is told to.
 
+#include <QString>
 #include <QtGlobal>
 
 #include <functional>
@@ -30,6 +31,11 @@ public:
     virtual bool ShowStatusText(const std::string &text) = 0;
     virtual bool ShowErrorStartPage(const std::string &text) = 0;
     virtual bool ShowCommunicationError() = 0;
+    // The loaded description programs and the compiler command.
+    virtual bool ShowFormatOverview() = 0;
+    // The update file, its button and the outcome text (none: empty).
+    virtual bool ShowUpdatePage(const std::string &updatePath, bool withButton,
+                                const std::string &text) = 0;
     // Page A as a job wrote it (shown again when it is already shown).
     virtual void ShowPageA() = 0;
     // Page B: "collecting configuration data ...".
@@ -56,10 +62,13 @@ public:
     };
     // The worker's notifications the view reacts to.
     enum Hint : int {
+        HintFormatOverview = 0x8009, // "&Format Overview", from the document
         HintSelect = 0x9005,
         HintStatusText = 0x9008,
         HintPage = 0x9009,
         HintRebuild = 0x900B,
+        HintUpdateFile = 0x900C,
+        HintUpdateResult = 0x900D,
         HintConnectFailed = 0x900E,
         HintDescription = 0x900F,
         HintSearchEnded = 0x9010,
@@ -87,6 +96,11 @@ public:
     // A worker notification after the application had its share.
     void OnUpdate(int hint, qint64 value);
     void ShowNode(CDeviceInfo *node);
+    // The firmware update: its page, its start (job 15 with `rewrite`, else
+    // 14, with the document's update file) and its outcome (0x900D).
+    void ShowUpdatePage(bool withButton, const char *text);
+    void StartUpdate(bool rewrite);
+    void ShowUpdateResult(int state);
     // Makes the node the list's selection (ports too, not the root or a
     // file) and puts its connection into the status line.
     void SelectForView(CDeviceInfo *node);
@@ -104,6 +118,7 @@ public:
     }
 
 private:
+    QString updatePath() const;
     CDeviceList *devices() const;
     void sendCommand(int id);
 

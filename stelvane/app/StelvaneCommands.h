@@ -35,6 +35,7 @@ enum Id : int {
     FileSave = 57603,
     FileSaveAs = 57604,
     RecentFile = 57616,
+    LastRecentFile = 57631, // the 16th recent file
     About = 57664,
     Exit = 57665,
     NextPane = 57680,

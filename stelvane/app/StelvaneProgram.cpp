@@ -9,7 +9,9 @@
 #include "CCommPortControl.h"
 #include "CConfigApp.h"
 #include "CDeviceConfig.h"
+#include "CDeviceDialogs.h"
 #include "CDeviceList.h"
+#include "CFirmwareUpdate.h"
 #include "CHmView.h"
 #include "CHtmlWriter.h"
 #include "CMainFrame.h"
@@ -17,6 +19,7 @@
 #include "CPageStore.h"
 #include "CProgramFolders.h"
 #include "CServiceModeDlg.h"
+#include "CUpdateDoc.h"
 #include "CUsbRadio.h"
 #include "CVersionResource.h"
 #include "ComPortList.h"
@@ -27,6 +30,7 @@
 #include "WorkerClock.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 
 namespace {
@@ -83,8 +87,7 @@ LoadReport loadDescriptions(CDeviceConfig &model, CProgramFolders &folders, bool
 // The service key's values a site keeps in the machine-wide settings
 // (hexadecimal texts; a missing one keeps its default).
 const char kServiceModeKey[] = "Software\\tarnell electronic\\Stelvane\\ServiceMode";
-const char kFileNotOpened[] = "The file '%1' cannot be opened: this version of Stelvane "
-                              "opens no configuration files.";
+const char kSaveFilter[] = "kelvo configuration files (*.defg)";
 const char kBadServiceSettings[] =
     "The service mode settings are not valid; the built-in service levels are used.";
 
@@ -171,8 +174,10 @@ bool StelvaneProgram::Start()
     m_worker->SetTarget(options.m_strPort, options.m_nBaudRate, options.m_nBusAddress);
     m_activities = std::make_unique<WorkerActivityQueue>(*m_worker, *m_devices);
     m_app->setStatusLine(&m_worker->statusLine());
-    m_app->setWorkerOptionsListener([worker = m_worker.get()](const CAppCommandLineInfo &o) {
-        worker->setSettings({o.m_bHoldOpen, o.m_bZuxMode});
+    m_app->setWorkerOptionsListener([this](const CAppCommandLineInfo &o) {
+        m_worker->setSettings({o.m_bHoldOpen, o.m_bZuxMode});
+        if (m_firmware)
+            m_firmware->setRaiseBaud(o.m_nUpdateBaud != 0);
     });
 
     // The configuration model and its jobs (connect, description, pages,
@@ -201,6 +206,13 @@ bool StelvaneProgram::Start()
     const LoadReport loaded = loadDescriptions(*m_model, folders, verbose);
     m_searches = std::make_unique<CBusSearch>(*m_worker, m_setup.network, m_setup.searchTimings);
     m_searches->Install();
+    // The firmware update through the boot loader; its outcome is the
+    // program's exit code.
+    m_firmware = std::make_unique<CFirmwareUpdate>(
+        *m_worker, m_workerHost.get(),
+        [app = m_app.get()](int state) { app->SetExitCode(quint8(state)); });
+    m_firmware->setRaiseBaud(options.m_nUpdateBaud != 0);
+    m_firmware->Install();
     m_started = true;
     if (!m_worker->StartThread())
         return false;
@@ -240,7 +252,83 @@ bool StelvaneProgram::Start()
         *password = dialog.m_strPassword;
         return true;
     });
+    installDeviceDialogs();
+    installDocument();
     return true;
+}
+
+void StelvaneProgram::installDeviceDialogs()
+{
+    // The port setup, baud-rate and address dialogs, owned by the frame.
+    m_app->setPortSetupDialog([this](CConfigApp::Connection *c, bool extended) {
+        CCommSetupDlg dialog(m_comPortList.get(), m_frame.get());
+        dialog.m_bExtendedBaud = extended;
+        dialog.m_strPort = c->port;
+        dialog.m_nBaudRate = c->baud;
+        dialog.m_nBusAddress = c->address;
+        if (dialog.DoModal() != QDialog::Accepted)
+            return false;
+        c->port = dialog.m_strPort;
+        c->baud = dialog.m_nBaudRate;
+        c->address = dialog.m_nBusAddress;
+        return true;
+    });
+    m_app->setBaudDialog([this](bool extended) {
+        CBaudDlg dialog(m_frame.get());
+        dialog.m_bExtendedBaud = extended;
+        const int result = dialog.DoModal();
+        return result >= CBaudDlg::FirstRateId && result <= CBaudDlg::LastRateId ? result : 0;
+    });
+    m_app->setAddressDialog([this](QString *text) {
+        CAddressDlg dialog(m_frame.get());
+        dialog.m_strText = *text;
+        if (dialog.DoModal() != QDialog::Accepted)
+            return false;
+        *text = dialog.m_strText;
+        return true;
+    });
+}
+
+void StelvaneProgram::installDocument()
+{
+    // The document: files by kind under the model lock, the compiler, the
+    // File commands with their dialogs (owned by the frame), the reload of
+    // a changed source, links of the HTML view and files dropped on the
+    // frame.
+    CMainFrame *frame = m_frame.get();
+    CUpdateDoc::Hooks hooks;
+    hooks.bindModel = [worker = m_worker.get()] { return worker->BindModelAndWait(); };
+    hooks.notifyViews = [frame](int hint, qint64 value) { frame->NotifyViews(hint, value); };
+    hooks.askOpenName = [frame](const QString &filter) {
+        QFileDialog dialog(frame, QStringLiteral("Open"), QString(), filter);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                   ? dialog.selectedFiles().first()
+                   : QString();
+    };
+    hooks.askSaveName = [frame](const QString &suggested) {
+        QFileDialog dialog(frame, QStringLiteral("Save As"), suggested, QLatin1String(kSaveFilter));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("defg"));
+        dialog.selectFile(suggested);
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                   ? dialog.selectedFiles().first()
+                   : QString();
+    };
+    hooks.titleChanged = [frame] { frame->UpdateTitle(); };
+    m_document = std::make_unique<CUpdateDoc>(*m_app, *m_model, *m_setup.registry,
+                                              &m_app->m_tempFiles, std::move(hooks));
+    m_document->OnNewDocument();
+    m_app->setReloadHandler([doc = m_document.get()](const QString &path) { doc->Reload(path); });
+    if (CHmView *view = frame->htmlView())
+        QObject::connect(view, &CHmView::openDocument, frame,
+                         [doc = m_document.get(), frame](const QString &path) {
+                             doc->OpenDocumentFile(path);
+                             frame->updateCommandUi();
+                         });
 }
 
 CConfigJobs::Folders StelvaneProgram::downloadFolders(CProgramFolders &folders)
@@ -287,19 +375,19 @@ void StelvaneProgram::wireModel()
     model.SetDescriptionFolders(m_descriptionFolders);
 }
 
-void StelvaneProgram::Show()
+bool StelvaneProgram::Show()
 {
     if (!m_frame)
-        return;
+        return false;
     m_frame->show();
-    // This version opens no documents: a file named on the command line is
-    // not dropped without a word.
+    // The file named on the command line is the document; one that cannot
+    // be opened ends the start (after its box).
     const QString named = m_app->m_options.m_strFileName;
-    if (!named.isEmpty())
-        m_app->DoMessageBox(
-            QString::fromLatin1(kFileNotOpened).arg(QDir::toNativeSeparators(named)),
-            msgbox::Ok | msgbox::IconWarning);
+    if (!named.isEmpty() && m_document && !m_document->OpenDocumentFile(named))
+        return false;
+    m_frame->updateCommandUi();
     m_app->CompleteStart();
+    return true;
 }
 
 int StelvaneProgram::Exit()
@@ -307,12 +395,20 @@ int StelvaneProgram::Exit()
     if (m_exited)
         return m_exitCode;
     m_exited = true;
-    // The frame goes first: its HTML view asks the running job to end.
+    // The document and the frame go first: the HTML view asks the running
+    // job to end.
+    if (m_document) {
+        m_app->setReloadHandler({});
+        m_document.reset();
+    }
     m_frame.reset();
     if (m_started) {
         m_app->setWorker(nullptr);
         m_app->setStatusLine(nullptr);
         m_app->setServiceModeDialog({});
+        m_app->setPortSetupDialog({});
+        m_app->setBaudDialog({});
+        m_app->setAddressDialog({});
         m_worker->StopThread(m_worker->StopTimeout());
     }
     // The settings are the device list's connection: written while it is
@@ -321,6 +417,7 @@ int StelvaneProgram::Exit()
     m_app->setDeviceList(nullptr);
     if (m_started) {
         m_searches.reset();
+        m_firmware.reset();
         m_configJobs.reset();
         m_activities.reset();
         m_worker.reset();

@@ -24,9 +24,11 @@ class CCommPortControl;
 class CConfigApp;
 class CDeviceConfig;
 class CDeviceList;
+class CFirmwareUpdate;
 class CHtmlWriter;
 class CMainFrame;
 class CPageStore;
+class CUpdateDoc;
 class CProgramFolders;
 class ComPortList;
 class ComPortMap;
@@ -86,7 +88,9 @@ public:
     bool Init(const QStringList &arguments);
     // False when the worker thread did not start.
     bool Start();
-    void Show();
+    // False when the file named on the command line cannot be opened: the
+    // program ends.
+    bool Show();
     // Ends the run; the process's exit code. Safe to call more than once.
     int Exit();
 
@@ -101,6 +105,8 @@ public:
     CBusSearch &searches() { return *m_searches; }
     // Null until Start, and after Exit.
     CMainFrame *frame() { return m_frame.get(); }
+    // The document; null until Start, and after Exit.
+    CUpdateDoc *document() { return m_document.get(); }
     // Where job 18 writes descriptions: the common data folder, then the
     // user's; a common folder that could not be made (the documents folder
     // stands in for it) is left out, so nothing lands loose in Documents.
@@ -110,6 +116,8 @@ public:
 
 private:
     void wireModel();
+    void installDeviceDialogs();
+    void installDocument();
 
     Setup m_setup;
     QObject m_uiContext;
@@ -128,8 +136,10 @@ private:
     std::unique_ptr<CDeviceConfig> m_model;
     std::unique_ptr<CConfigJobs> m_configJobs;
     std::unique_ptr<CBusSearch> m_searches;
+    std::unique_ptr<CFirmwareUpdate> m_firmware;
     std::unique_ptr<AppPageSources> m_pageSources;
     std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<CUpdateDoc> m_document;
     std::vector<std::string> m_descriptionFolders;
     bool m_started = false;
     bool m_exited = false;

@@ -80,7 +80,8 @@ int main(int argc, char *argv[])
 #ifdef STELVANE_TEST_HOOKS
     recordShownPages(program.frame()->htmlView());
 #endif
-    program.Show();
+    if (!program.Show())
+        return program.Exit();
     const int result = qapp.exec();
     const int code = program.Exit();
     return result != 0 ? result : code;

@@ -8,6 +8,10 @@ class CBootNode : public CBusNode
 {
 public:
     using CBusNode::CBusNode;
+    // A boot-loader view of a device node (same link, address and identity).
+    explicit CBootNode(const CBusNode &node)
+        : CBusNode(node)
+    {}
 
     // The reply word a record expects: 0 for 3F 01, the word in bytes 2 and
     // 3 plus 1 for 3F with a second byte above 1, else 1.

@@ -210,6 +210,19 @@ bool CHmView::ShowCommunicationError()
     });
 }
 
+bool CHmView::ShowFormatOverview()
+{
+    if (!m_sources)
+        return false;
+    return writeAndShow(*this, m_model, [this] {
+        if (!m_writer.OpenPage(PageA))
+            return false;
+        m_model.WriteProgramList();
+        CProgramPages(m_writer, *m_sources).WriteCompilerLine(m_compilerCommand);
+        return m_writer.ClosePage();
+    });
+}
+
 bool CHmView::ShowStartupPage(const std::vector<std::string> &report,
                               const ProgramPageSources::Connection *autoStart, bool programList)
 {

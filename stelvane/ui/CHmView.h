@@ -70,6 +70,8 @@ public:
     bool ShowUpdatePage(const std::string &updatePath, bool withButton, const std::string &text);
     // A page job that ended without a page.
     bool ShowCommunicationError();
+    // The loaded description programs and the compiler command.
+    bool ShowFormatOverview();
     // The first page: the loading report, then the autostart's connection
     // (when given) or the start options.
     // With programList (the verbose start) the loaded description programs

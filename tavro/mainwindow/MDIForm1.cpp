@@ -306,6 +306,17 @@ void MDIForm1::registerTransponderCommands()
                              [this] { TransponderWiring::showLockWindow(m_app, this); });
     m_commands->commands.add(QStringLiteral("mnuWriteAFI"),
                              [this] { TransponderWiring::showAfiWindow(m_app, this); });
+    // The UCode EPC 1.19 windows carry the picture of their toolbar button.
+    auto toolbarIcon = [this](const char *key) {
+        QAction *button = m_commands->toolbar().button(QLatin1String(key));
+        return button ? button->icon() : QIcon();
+    };
+    m_commands->commands.add(QStringLiteral("mnuEpcRead"), [this, toolbarIcon] {
+        TransponderWiring::showEpcReadWindow(m_app, this, toolbarIcon("readEPC"));
+    });
+    m_commands->commands.add(QStringLiteral("mnuEpcWrite"), [this, toolbarIcon] {
+        TransponderWiring::showEpcWriteWindow(m_app, this, toolbarIcon("writeEPC"));
+    });
     // The single keys "W", and "L", "N" and "M" in ASCII mode.
     m_transponderKeys = std::make_unique<TransponderKeys>(
         [this, ticks](int readCommand) {

@@ -17,14 +17,17 @@
 #include "CommandSender.h"
 #include "ConfigReplies.h"
 #include "ConnectionServices.h"
+#include "EpcWrite.h"
 #include "KelvoScheduleHost.h"
 #include "KeyState.h"
 #include "KeyStateReaderKeys.h"
+#include "LaterWindowsWithEpc.h"
 #include "LinkStarter.h"
 #include "LogClock.h"
 #include "MainConnection.h"
 #include "MainSettings.h"
 #include "MimicTable.h"
+#include "ModEpc.h"
 #include "ModFehlerAnzeigen.h"
 #include "MsgBox.h"
 #include "PlainAsciiPort.h"
@@ -59,7 +62,6 @@
 #include "VersionReply.h"
 #include "WindowRegistry.h"
 #include "Windows.h"
-#include "WindowsNotYetBuilt.h"
 #include "modDebugOutput.h"
 #include "modGetReadersProgramming.h"
 #include "modHob.h"
@@ -205,8 +207,13 @@ public:
     ReplyParserSet replyParsers{{&configReplies, &statusReplies, &readerProgramming}};
     BusReplyDispatcher busReplyDispatcher{readerState, replyClock, replySettings};
     AsciiReplies asciiReplies{readerState, replyClock, replySettings};
-    // The one stand-in for the windows of later parts, until they exist.
-    WindowsNotYetBuilt laterWindows;
+    // The SGTIN-96 codec with the last decoded EPC, and the texts the EPC
+    // write window sent last (kept for the run).
+    modEPC::ModEpc modEpc;
+    modEPC::WriteEpcTexts writeEpcTexts;
+    // The windows of later parts: the EPC decoding, and one stand-in for the
+    // rest until they exist.
+    LaterWindowsWithEpc laterWindows{modEpc, [this] { return settings.showAscii; }};
     // The single windows by name; their owners add them.
     WindowRegistry windowRegistry{[this](const QString &line) { debugOutput.debugPrint(line); }};
     ReplyWiring replyWiring{*this};

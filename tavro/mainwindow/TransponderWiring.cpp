@@ -8,9 +8,11 @@
 #include "frmAFI.h"
 #include "frmLock.h"
 #include "frmRead.h"
+#include "frmReadEPC.h"
 #include "frmReadOrvik.h"
 #include "frmReadUHF2.h"
 #include "frmWrite.h"
+#include "frmWriteEPC.h"
 #include "frmWriteOrvik.h"
 #include "frmWriteUHF2.h"
 
@@ -88,6 +90,20 @@ void showUhf(TavroApp &app, QWidget *mainWindow, bool modal,
     dialog->show();
 }
 
+// A single modeless window beside the main window: made on the first
+// command, brought to the front on the next ones while it is open.
+template <class Window>
+void showSingle(TavroApp &app, QWidget *mainWindow, const QIcon &icon)
+{
+    if (raiseOpen<Window>(mainWindow))
+        return;
+    auto *window = new Window(services(app), mainWindow);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (!icon.isNull())
+        window->setWindowIcon(icon);
+    window->show();
+}
+
 // The UHF dialogs serve a UHF reader, the bus dialogs an HF or LF reader in
 // bus mode.
 bool uhfReader(const TavroApp &app)
@@ -126,6 +142,7 @@ TransponderServices services(TavroApp &app, std::function<void()> asciiOptionSav
     s.wait = &app.sendWait;
     s.dc = &app.connection.dc();
     s.cancel = &app.cancel;
+    s.clock = app.clock;
     s.ini = &app.iniFile;
     s.windows = &app.replyWiring;
     s.errors = &app.readerErrorBoxes;
@@ -176,6 +193,8 @@ TransponderServices services(TavroApp &app, std::function<void()> asciiOptionSav
     s.snrOption = [&app] { return app.readerConfiguration.model().controls().snr; };
     s.suppressSounds = [&app](bool on) { app.views.sounds.suppressSounds(on); };
     s.suppressMessageBoxes = [&app](bool on) { app.views.statusLine.suppressMessageBoxes(on); };
+    s.epc = &app.modEpc;
+    s.writeEpcTexts = &app.writeEpcTexts;
     return s;
 }
 
@@ -233,6 +252,16 @@ void showLockWindow(TavroApp &app, QWidget *mainWindow)
 void showAfiWindow(TavroApp &app, QWidget *mainWindow)
 {
     runModal(new frmAFI(services(app), mainWindow), mainWindow);
+}
+
+void showEpcReadWindow(TavroApp &app, QWidget *mainWindow, const QIcon &icon)
+{
+    showSingle<frmReadEPC>(app, mainWindow, icon);
+}
+
+void showEpcWriteWindow(TavroApp &app, QWidget *mainWindow, const QIcon &icon)
+{
+    showSingle<frmWriteEPC>(app, mainWindow, icon);
 }
 
 } // namespace TransponderWiring

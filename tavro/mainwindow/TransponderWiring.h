@@ -5,6 +5,7 @@
 #include <functional>
 
 class TavroApp;
+class QIcon;
 class QWidget;
 
 // The transponder dialogs wired to the application's objects.
@@ -32,5 +33,10 @@ void showWriteWindowModal(TavroApp &app, QWidget *mainWindow,
 // "&Lock Block..." and "Write &AFI...": modal.
 void showLockWindow(TavroApp &app, QWidget *mainWindow);
 void showAfiWindow(TavroApp &app, QWidget *mainWindow);
+
+// "EPC Read..." and "EPC Write..." of the UCode EPC 1.19 menu: single
+// windows beside the main window, with the toolbar's picture as icon.
+void showEpcReadWindow(TavroApp &app, QWidget *mainWindow, const QIcon &icon);
+void showEpcWriteWindow(TavroApp &app, QWidget *mainWindow, const QIcon &icon);
 
 } // namespace TransponderWiring

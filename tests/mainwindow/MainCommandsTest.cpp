@@ -217,13 +217,17 @@ TEST(MainCommandsTest, ItemsWithoutTheirWindowAreDisabledAndSaySo)
 {
     Program p(QStringLiteral("-nologo"));
     p.sequence.load();
-    for (const char *name : {"mnuKillTag", "mnuEpcRead", "mnuPowerSweapReadTest"}) {
+    for (const char *name : {"mnuKillTag", "mnuZubSelectTransponder", "mnuPowerSweapReadTest"}) {
         QAction *a = p.commands().menus().action(name);
         ASSERT_NE(a, nullptr) << name;
         EXPECT_FALSE(a->isEnabled()) << name;
         EXPECT_EQ(a->statusTip(), QLatin1String(CommandTable::NotAvailableTip)) << name;
     }
-    // A later part registers its command: the item follows the rules again.
+    // Without its command an item is unavailable; a part that registers it
+    // makes the item follow the rules again.
+    p.commands().commands.remove("mnuEpcRead");
+    p.commands().refreshAvailability();
+    EXPECT_FALSE(p.commands().menus().action("mnuEpcRead")->isEnabled());
     p.commands().commands.add("mnuEpcRead", [] {});
     p.commands().refreshAvailability();
     EXPECT_TRUE(p.commands().menus().action("mnuEpcRead")->isEnabled());

@@ -298,9 +298,9 @@ TEST(ProgramJoins, EveryToolbarPictureHasTheToolbarsSize)
 // The menu and popup items whose windows or functions are not built yet:
 // they stay disabled, and the README's "not yet" list names them.
 const QStringList kNotYetBuilt = {
-    "mnuEpcRead",      "mnuEpcWrite",           "mnuGen2Personalisieren",  "mnuKillTag",
-    "mnuPortSearch",   "mnuPowerSweapReadTest", "mnuShowDowserWindow",     "mnuShowFFT",
-    "mnuTagFunctions", "mnuViewHfDiagnostics",  "mnuZubSelectTransponder",
+    "mnuGen2Personalisieren", "mnuKillTag",           "mnuPortSearch",
+    "mnuPowerSweapReadTest",  "mnuShowDowserWindow",  "mnuShowFFT",
+    "mnuTagFunctions",        "mnuViewHfDiagnostics", "mnuZubSelectTransponder",
 };
 
 // The captions the README's "not yet" section lists as disabled: one item a

@@ -4,6 +4,7 @@
 #include "ReplyFrames.h"
 #include "SimClock.h"
 #include "StandardCommands.h"
+#include "UcodeEpcTag.h"
 
 namespace kelvosim {
 
@@ -163,6 +164,8 @@ TagState &SimDevice::addTag(const TagConfig &config)
         if (b >= 0 && b < blocks)
             t.locked[size_t(b)] = true;
     t.afi = config.afi;
+    if (!config.memory.isEmpty())
+        ucodeepc::followSerial(t);
     QByteArray reserved;
     for (quint32 pwd : {config.killPassword, config.accessPassword})
         for (int i = 3; i >= 0; --i)
@@ -240,6 +243,8 @@ std::optional<SimReply> SimDevice::handle(const SimCommand &command)
         reply.emplace();
         reply->cmd = command.cmd;
         reply->err = quint8(*injected);
+    } else if (m_config.state != DeviceState::Application && m_bootHandlers.contains(command.cmd)) {
+        reply = m_bootHandlers.value(command.cmd)(*this, command);
     } else if (m_config.state != DeviceState::Application && command.cmd != ResetCommand &&
                command.cmd != VersionCommand) {
         reply.emplace();
@@ -260,6 +265,11 @@ std::optional<SimReply> SimDevice::handle(const SimCommand &command)
     if (reply && other != m_config.answerAs.constEnd())
         reply->cmd = quint8(*other);
     return reply;
+}
+
+void SimDevice::setBootLoaderHandler(quint8 cmd, CommandHandler handler)
+{
+    m_bootHandlers.insert(cmd, std::move(handler));
 }
 
 void SimDevice::setAsciiHandler(char letter, AsciiHandler handler)

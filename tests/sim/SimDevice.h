@@ -92,6 +92,9 @@ public:
 
     // The command table.
     void setHandler(quint8 cmd, CommandHandler handler);
+    // A command the boot loader itself answers (the others get its error
+    // byte while it runs).
+    void setBootLoaderHandler(quint8 cmd, CommandHandler handler);
     void removeHandler(quint8 cmd);
     // The handler of that command (none when the device does not know it).
     CommandHandler handler(quint8 cmd) const { return m_handlers.value(cmd); }
@@ -158,6 +161,7 @@ private:
     std::size_t m_noiseIndex = 0;
     quint8 m_master = 0x11;
     QHash<quint8, CommandHandler> m_handlers;
+    QHash<quint8, CommandHandler> m_bootHandlers;
     QHash<char, AsciiHandler> m_asciiHandlers;
     QHash<quint8, int> m_handled;
     std::deque<SimReply> m_pollReplies;

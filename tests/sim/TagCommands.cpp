@@ -1,6 +1,7 @@
 #include "TagCommands.h"
 
 #include "SimClock.h"
+#include "UcodeEpcTag.h"
 
 namespace kelvosim {
 
@@ -435,6 +436,7 @@ std::optional<SimReply> writeTag(SimDevice &device, const SimCommand &command)
             t->locked[size_t(b)] = true;
     } else {
         t->memory.replace(offset, data.size(), data);
+        ucodeepc::followSerial(*t);
     }
     return reply(command, 0, tagName(type, serial));
 }

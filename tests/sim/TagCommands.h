@@ -63,7 +63,8 @@ std::optional<SimReply> readTag(SimDevice &device, const SimCommand &command);
 // [tag type, serial length, serial]; a locked block or an unknown tag:
 // "write failed" with the same data. Without data the blocks are locked.
 // On a Gen2 tag the data go word by word from the Gen2 block on; a word of a
-// locked area fails the whole write with "write failed".
+// locked area fails the whole write with "write failed". A UCODE EPC 1.19
+// tag (type 14) answers to its memory bytes 0-7 as they are after the write.
 std::optional<SimReply> writeTag(SimDevice &device, const SimCommand &command);
 // 134 [mode, tag type, block, serial]: mode 1 locks the block (reply without
 // data), mode 2 answers one byte, 1 locked or 0 unlocked.

@@ -21,6 +21,10 @@ class SendWait;
 class WaitClock;
 class Windows;
 struct CancelState;
+namespace modEPC {
+class ModEpc;
+struct WriteEpcTexts;
+} // namespace modEPC
 
 // One entry of the main window's serial-number list: the serial number and
 // the tag-type code it was read with (none when unknown).
@@ -80,4 +84,8 @@ struct TransponderServices
     std::function<bool()> snrOption;
     std::function<void(bool)> suppressSounds;
     std::function<void(bool)> suppressMessageBoxes;
+    // The EPC codec with the last decoded EPC, and the texts the EPC write
+    // window sent last.
+    modEPC::ModEpc *epc = nullptr;
+    modEPC::WriteEpcTexts *writeEpcTexts = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "CConfigApp.h"
 #include "CConfigJobs.h"
 #include "CDeviceConfig.h"
+#include "CDeviceDialogs.h"
 #include "CDeviceInfo.h"
 #include "CDeviceList.h"
 #include "CHmView.h"
@@ -18,22 +19,28 @@
 #include "CMainFrame.h"
 #include "CPageStore.h"
 #include "CServiceModeDlg.h"
+#include "CUpdateDoc.h"
 #include "ConfigurableDevice.h"
 #include "ProgramOnSim.h"
 #include "RegistryStore.h"
 #include "StelvaneCommands.h"
+#include "StelvanePersona.h"
 #include "StelvaneProgram.h"
 #include "StelvaneSimRig.h"
 #include "TestSupport.h"
 #include "WorkerFakes.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -45,6 +52,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -62,6 +70,7 @@ struct PagesFixture : ::testing::Test
     QString dir;
     StelvaneSimRig rig;
     std::shared_ptr<SimConfigAreas> areas;
+    std::shared_ptr<SimBootLoader> boot;
     std::unique_ptr<RegistryStore> registry;
     InstantWorkerClock clock;
     std::unique_ptr<StelvaneProgram> program;
@@ -84,6 +93,8 @@ struct PagesFixture : ::testing::Test
         ASSERT_TRUE(rig.begin(config));
         areas = configurable::makeAreas();
         installConfigAreaPersona(*rig.sim->device("dev"), areas);
+        // The same device persona again, for the state of its boot loader.
+        boot = installStelvanePersona(*rig.sim->device("dev"));
         dir = testsupport::freshDir(QStringLiteral("frame_pages"));
         if (descriptionBesideProgram) {
             // A description the program brings along in its "cfg" folder.
@@ -94,6 +105,19 @@ struct PagesFixture : ::testing::Test
         }
         registry = std::make_unique<RegistryStore>(QStringLiteral("stelvane"),
                                                    dir + "/registry.ini", dir + "/machine.ini");
+        launch(options);
+        QObject::connect(&boxCloser, &QTimer::timeout, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                boxes << box->text();
+                box->reject();
+            }
+        });
+        boxCloser.start(50);
+    }
+    // The program (again) on the running simulator; `shown`: Show's answer.
+    void launch(const QStringList &options, bool *shown = nullptr)
+    {
+        program.reset();
         StelvaneProgram::Setup setup = programOnSim(rig, dir, *registry, clock);
         setup.errorBox = [this](const QString &text, const QString &) { boxes << text; };
         program = std::make_unique<StelvaneProgram>(std::move(setup));
@@ -103,14 +127,10 @@ struct PagesFixture : ::testing::Test
         worker = &program->worker();
         frame = program->frame();
         frame->resize(1000, 700);
-        frame->show();
-        QObject::connect(&boxCloser, &QTimer::timeout, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                boxes << box->text();
-                box->reject();
-            }
-        });
-        boxCloser.start(50);
+        if (shown)
+            *shown = program->Show();
+        else
+            frame->show();
     }
     void TearDown() override
     {
@@ -377,4 +397,301 @@ TEST_F(PagesFixture, TheHtmlViewGoingAsksTheRunningJobToEnd)
     app->setWorker(&jobs);
     program->Exit();
     EXPECT_EQ(jobs.started, std::vector<int>{CConfigApp::JobCancel});
+}
+
+// The device dialogs from the menus: a new bus address and a new baud rate
+// for the simulated device, whose page goes on showing its configuration,
+// and the port setup changing the connection.
+TEST_F(PagesFixture, TheAddressAndBaudDialogsMoveTheDeviceAndItKeepsItsPage)
+{
+    start({"-c9", "-b9600", "-a21"});
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    // "show Version & Configuration" from the Device menu.
+    frame->actions(stelvanecmd::ShowVersion).first()->trigger();
+    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
+    CDeviceInfo *device = devices().GetSelectedDevice();
+    ASSERT_NE(device, nullptr);
+    const quint32 serial = device->m_serial;
+    frame->updateCommandUi();
+
+    // The dialog of the kind `act` wants gets it once it shows (a job's
+    // progress window may be up at the same time).
+    std::function<void(QWidget *)> act;
+    const char *wanted = nullptr;
+    QTimer dialogDriver;
+    QObject::connect(&dialogDriver, &QTimer::timeout, [&] {
+        if (!act || !wanted)
+            return;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->inherits(wanted)) {
+                auto run = std::move(act);
+                act = nullptr;
+                run(w);
+                return;
+            }
+        }
+    });
+    dialogDriver.start(20);
+
+    // "Set &Address ..": the dialog opens with 21; 35 moves the device.
+    QString opened;
+    wanted = "CAddressDlg";
+    act = [&](QWidget *modal) {
+        auto *dialog = qobject_cast<CAddressDlg *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        opened = dialog->addressEdit()->text();
+        dialog->addressEdit()->setText("35");
+        dialog->okButton()->click();
+    };
+    const QList<QAction *> setAddress = frame->actions(stelvanecmd::SetAddress);
+    ASSERT_FALSE(setAddress.isEmpty());
+    ASSERT_TRUE(setAddress.first()->isEnabled());
+    setAddress.first()->trigger();
+    EXPECT_EQ(opened, "21");
+    ASSERT_TRUE(spinUntil([&] {
+        CDeviceInfo *d = devices().GetSelectedDevice();
+        return d && d->m_address == 0x35 && !worker->IsBusy();
+    }));
+    EXPECT_EQ(rig.sim->device("dev")->address(), 0x35);
+    EXPECT_EQ(devices().GetSelectedDevice()->m_serial, serial) << "the same device";
+    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300") && !worker->IsBusy(); }))
+        << shownText().toStdString();
+    ASSERT_NE(frame->tree()->currentItem(), nullptr);
+    EXPECT_TRUE(frame->tree()->currentItem()->text(0).contains("ADR 35"))
+        << frame->tree()->currentItem()->text(0).toStdString();
+
+    // "reprogram &Baudrate ...": 38400 for the device on its COM port.
+    frame->updateCommandUi();
+    wanted = "CBaudDlg";
+    act = [&](QWidget *modal) {
+        auto *dialog = qobject_cast<CBaudDlg *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_FALSE(dialog->rateButton(1014)->isVisible()) << "no -XBD";
+        dialog->rateButton(1011)->click();
+    };
+    const QList<QAction *> baud = frame->actions(stelvanecmd::ReprogramBaudrate);
+    ASSERT_FALSE(baud.isEmpty());
+    ASSERT_TRUE(baud.first()->isEnabled());
+    baud.first()->trigger();
+    ASSERT_TRUE(spinUntil([&] {
+        CDeviceInfo *d = devices().GetSelectedDevice();
+        return d && d->m_baud == 38400 && !worker->IsBusy();
+    }));
+    EXPECT_EQ(rig.sim->device("dev")->baudRate(), 38400);
+    EXPECT_EQ(devices().GetSelectedDevice()->m_serial, serial);
+
+    // "&Port Setup": filled from the connection; OK sets it.
+    quint8 address = 0;
+    QString port;
+    quint32 rate = 0;
+    app->GetConnection(&address, &port, &rate);
+    QString shownPort, shownRate, shownAddress;
+    wanted = "CCommSetupDlg";
+    act = [&](QWidget *modal) {
+        auto *dialog = qobject_cast<CCommSetupDlg *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        shownPort = dialog->portBox()->currentText();
+        shownRate = dialog->baudBox()->currentText();
+        shownAddress = dialog->addressEdit()->text();
+        dialog->baudBox()->setEditText("19200");
+        dialog->addressEdit()->setText("2C");
+        dialog->okButton()->click();
+    };
+    const QList<QAction *> setup = frame->actions(stelvanecmd::PortSetup);
+    ASSERT_EQ(setup.size(), 2);
+    ASSERT_TRUE(setup.last()->isEnabled());
+    setup.last()->trigger();
+    EXPECT_EQ(shownPort, port);
+    EXPECT_EQ(shownRate, QString::number(rate));
+    EXPECT_EQ(shownAddress, QStringLiteral("%1").arg(address, 2, 16, QLatin1Char('0')).toUpper());
+    app->GetConnection(&address, &port, &rate);
+    EXPECT_EQ(port, "COM9");
+    EXPECT_EQ(rate, 19200u);
+    EXPECT_EQ(address, 0x2C);
+}
+
+// The document: Save As writes the device's configuration as a ".defg"
+// file, which then is the document (title, Save, recent files); the program
+// started with that file named shows its configuration without asking the
+// device; a dropped file and a recent file open as the document;
+// "&Format Overview" lists the loaded descriptions.
+TEST_F(PagesFixture, ASavedConfigurationOpensFromTheCommandLineADropAndTheRecentFiles)
+{
+    descriptionBesideProgram = true;
+    start({"-c9", "-b9600", "-a21"});
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    CUpdateDoc *document = program->document();
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(frame->windowTitle(), "no file loaded - Kelvo Stelvane");
+    // "show Version & Configuration" from the Device menu.
+    frame->actions(stelvanecmd::ShowVersion).first()->trigger();
+    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
+    frame->updateCommandUi();
+    EXPECT_FALSE(frame->actions(stelvanecmd::FileSave).first()->isEnabled()) << "no path yet";
+    ASSERT_TRUE(frame->actions(stelvanecmd::FileSaveAs).first()->isEnabled());
+
+    const QString saved = dir + "/saved.defg";
+    QString suggested;
+    QTimer dialogDriver;
+    QObject::connect(&dialogDriver, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QFileDialog *>(w);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            suggested = dialog->selectedFiles().value(0);
+            dialog->selectFile(saved);
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+    dialogDriver.start(20);
+    frame->actions(stelvanecmd::FileSaveAs).first()->trigger();
+    EXPECT_TRUE(suggested.endsWith("/no.defg")) << suggested.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(saved));
+    EXPECT_EQ(document->pathName(), saved);
+    EXPECT_EQ(frame->windowTitle(), "saved.defg - Kelvo Stelvane");
+    frame->updateCommandUi();
+    EXPECT_TRUE(frame->actions(stelvanecmd::FileSave).first()->isEnabled());
+    EXPECT_EQ(document->recentFiles(), QStringList{saved});
+
+    // "&Format Overview": the loaded descriptions.
+    frame->actions(stelvanecmd::FormatOverview).first()->trigger();
+    ASSERT_TRUE(spinUntil([&] { return shownText().contains("CFG 00C0FFEE"); }))
+        << shownText().toStdString();
+    dialogDriver.stop();
+
+    // Started again with the file named: its configuration, not the
+    // device's (which now holds another interval).
+    areas->setArea(configurable::IntervalArea, QByteArray::fromHex("0064"));
+    bool shown = false;
+    launch({"-c9", "-b9600", "-a21", saved}, &shown);
+    ASSERT_TRUE(shown);
+    document = program->document();
+    EXPECT_EQ(document->pathName(), saved);
+    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300") && !worker->IsBusy(); }))
+        << shownText().toStdString();
+    EXPECT_EQ(frame->windowTitle(), "saved.defg - Kelvo Stelvane");
+    frame->updateCommandUi();
+    EXPECT_TRUE(frame->actions(stelvanecmd::FileSave).first()->isEnabled())
+        << "the file's own entry keeps the document's path";
+
+    // A copy dropped onto the window, then the first file from the recent
+    // files of the File menu.
+    const QString copy = dir + "/copy.defg";
+    ASSERT_TRUE(QFile::copy(saved, copy));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(copy)});
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    // Straight to the window, as the drag manager hands it over.
+    static_cast<QObject *>(frame)->event(&drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(document->pathName(), copy);
+    EXPECT_EQ(document->recentFiles(), (QStringList{copy, saved}));
+    frame->updateRecentFiles();
+    const QList<QAction *> recent = frame->recentFileActions();
+    ASSERT_EQ(recent.size(), 2);
+    EXPECT_EQ(recent[1]->text(), "&2 " + saved);
+    EXPECT_FALSE(frame->actions(stelvanecmd::RecentFile).first()->isVisible());
+    recent[1]->trigger();
+    EXPECT_EQ(document->pathName(), saved);
+    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
+}
+
+// The firmware update through the simulated boot loader: an update file
+// opened as the document shows the update page; "Start the update" programs
+// the device, which then reports the new version; the same file again asks
+// (No is the default) and Yes programs anyway; a boot loader that refuses
+// gives state 2 with its box. With -SB the rate is raised for the update and
+// restored afterwards.
+TEST_F(PagesFixture, AnUpdateFileProgramsTheDeviceThroughItsBootLoader)
+{
+    start({"-c9", "-b9600", "-a21", "-SB"});
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    // "show Version & Configuration" from the Device menu.
+    frame->actions(stelvanecmd::ShowVersion).first()->trigger();
+    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
+    SimDevice *device = rig.sim->device("dev");
+    const int baudChangesBefore = device->handledCount(10);
+
+    const QString file = dir + "/firmware.bl";
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("; firmware 7.09\r\n3F 01 00 00\r\nT:200\r\n3F 02 00 10 07 09 AA BB\r\n"
+                  "3F 02 10 10 CC DD ; last\r\n");
+    }
+    ASSERT_TRUE(program->document()->OpenDocumentFile(file));
+    ASSERT_TRUE(spinUntil([&] { return shownText().contains("selected firmware update"); }));
+    EXPECT_TRUE(shownText().contains(file));
+    EXPECT_EQ(program->document()->title(), "firmware.bl");
+    frame->updateCommandUi();
+    EXPECT_FALSE(frame->actions(stelvanecmd::FileSave).first()->isEnabled())
+        << "an update file is never overwritten";
+
+    // Programmed: the device runs the new version after its reset.
+    click("u1");
+    ASSERT_TRUE(spinUntil([&] { return shownText().contains("update successful"); }, 120000))
+        << shownText().toStdString();
+    EXPECT_EQ(boot->starts.load(), 1);
+    EXPECT_EQ(device->config().firmwareMajor, 7);
+    EXPECT_EQ(device->config().firmwareMinor, 9);
+    EXPECT_GE(device->handledCount(10) - baudChangesBefore, 4) << "raised and restored";
+    EXPECT_EQ(device->baudRate(), 9600);
+    ASSERT_TRUE(spinUntil([&] { return !worker->IsBusy(); }));
+    ASSERT_TRUE(app->OnCommand(stelvanecmd::ShowVersion));
+    ASSERT_TRUE(spinUntil([&] {
+        CDeviceInfo *d = devices().GetSelectedDevice();
+        return d && d->m_prgVersion == 0x0709 && !worker->IsBusy();
+    }));
+
+    // The same file again: the question, No by default; Yes programs anyway.
+    boxCloser.stop();
+    QString question;
+    bool noIsDefault = false;
+    QStringList errors;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (box->icon() == QMessageBox::Question) {
+            question = box->text();
+            noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+            box->button(QMessageBox::Yes)->click();
+        } else {
+            errors << box->text();
+            box->accept();
+        }
+    });
+    answer.start(20);
+    // (Showing the device again let the document go of the update file.)
+    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
+    ASSERT_TRUE(program->document()->OpenDocumentFile(file));
+    const auto startButton = [&] {
+        return runJs("(function(){var e=document.getElementsByName('u1')[0];"
+                     " return e ? e.value : '';})()")
+            .toString();
+    };
+    ASSERT_TRUE(spinUntil([&] { return startButton() == "Start the update"; }));
+    click("u1");
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return boot->starts.load() == 3 && !worker->IsBusy() &&
+                   shownText().contains("update successful");
+        },
+        120000))
+        << shownText().toStdString();
+    EXPECT_TRUE(question.startsWith("The device has already the version of the update file."));
+    EXPECT_TRUE(noIsDefault);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+
+    // A boot loader that refuses: state 2, its box, the exit code.
+    boot->refuse = true;
+    click("u1");
+    ASSERT_TRUE(spinUntil([&] { return shownText().contains("update failed"); }, 120000))
+        << shownText().toStdString();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith("The Update has been refused")) << errors[0].toStdString();
+    EXPECT_EQ(app->exitCode(), 3) << "the highest state reported: the same version";
+    answer.stop();
+    boxCloser.start(50);
 }

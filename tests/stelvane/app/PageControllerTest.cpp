@@ -62,6 +62,11 @@ struct View : PageView
         return add("start: " + QString::fromStdString(text));
     }
     bool ShowCommunicationError() override { return add("communication error"); }
+    bool ShowFormatOverview() override { return add("format overview"); }
+    bool ShowUpdatePage(const std::string &, bool, const std::string &text) override
+    {
+        return add("update: " + QString::fromStdString(text));
+    }
     void ShowPageA() override { add("page A"); }
     void ShowWaitingPage() override { add("waiting"); }
     bool add(const QString &page)

@@ -13,7 +13,9 @@
 #include "CMainFrame.h"
 #include "CProgramFolders.h"
 #include "CProgressWnd.h"
+#include "CUpdateDoc.h"
 #include "ComPortMap.h"
+#include "ConfigurableAreas.h"
 #include "MessageBoxType.h"
 #include "PortTestSupport.h"
 #include "RegistryStore.h"
@@ -24,6 +26,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
@@ -319,13 +322,10 @@ TEST(ProgramBuilder, CommandsWithoutTheirWindowStayDisabledAndSaySo)
     const QString notYet = QStringLiteral("Not available in this version yet");
 
     // Every command of the menus and keys is either built or waits for a
-    // window this version does not have: the documents (File, Format
-    // Overview), the port, address and baud dialogs and the copy pages; in
-    // this build without a page column also what the HTML view shows. The
-    // README's "not yet" list names the same commands.
-    const std::set<int> missing = {SetAddress, ReprogramBaudrate, PortSetup,   CopyConfiguration,
-                                   FileNew,    FileOpen,          FileSave,    FileSaveAs,
-                                   RecentFile, FormatOverview,    StartScreen, OpenWebInterface};
+    // window this version does not have: the copy pages; in this build
+    // without a page column also what the HTML view shows. The README's "not
+    // yet" list names the same commands.
+    const std::set<int> missing = {CopyConfiguration, StartScreen, OpenWebInterface};
     std::set<int> shownAsMissing;
     for (const Popup &popup : kMenus)
         for (int i = 0; i < popup.count; ++i)
@@ -348,7 +348,8 @@ TEST(ProgramBuilder, CommandsWithoutTheirWindowStayDisabledAndSaySo)
     // The service-mode keys have their dialog.
     EXPECT_TRUE(program.app().commandState(ServiceMode).enabled);
 
-    const int built[] = {ShowVersion, SearchAddresses, TcpSearch};
+    const int built[] = {ShowVersion, SearchAddresses, TcpSearch,
+                         PortSetup,   FileOpen,        FormatOverview};
     for (int id : built) {
         SCOPED_TRACE(id);
         for (QAction *a : frame->actions(id)) {
@@ -416,19 +417,92 @@ TEST(ProgramBuilder, TheAboutBoxShowsTheProgramsIconAndKeepsItsLinesInside)
     EXPECT_EQ(program.Exit(), 0);
 }
 
-TEST(ProgramBuilder, AFileNamedOnTheCommandLineGetsAWordThatItIsNotOpened)
+TEST(ProgramBuilder, AFileNamedOnTheCommandLineThatCannotBeOpenedEndsTheStart)
 {
     ShownProgram shown(QStringLiteral("program_named_file"), {"-c9", "device.defg"}, false);
     ASSERT_TRUE(shown.started);
     QString text;
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, shown.program->frame(), [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         text = box->text();
         EXPECT_EQ(box->icon(), QMessageBox::Warning);
         box->accept();
     });
-    shown.program->Show();
-    EXPECT_TRUE(text.contains("'device.defg' cannot be opened")) << text.toStdString();
+    EXPECT_FALSE(shown.program->Show());
+    EXPECT_EQ(text, QStringLiteral("Unexpected file format."));
     EXPECT_EQ(shown.program->Exit(), 0);
+}
+
+// A description source opens through the compiler the options name: its own
+// arguments first, then -v, -o=, -lst= and the source, each one argument.
+// Exit status 0 loads the output; 1 says "Unexpected file format.". Either
+// way the source is watched. Without -COMPILER a source does not open.
+TEST(ProgramBuilder, ASourceOpensThroughTheCompilerAndItsExitStatusCounts)
+{
+    const QString base = testsupport::freshDir(QStringLiteral("program_compiler_files"));
+    const QString description = base + "/built.dfg";
+    {
+        QFile file(description);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(configurable::descriptionFile());
+    }
+    // The stand-in compiler: copies its first argument to the output, notes
+    // its arguments and ends with the status of its second.
+    const QString compiler = base + "/stand in compiler.sh";
+    {
+        QFile file(compiler);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            "#!/bin/sh\n"
+            "copy=\"$1\"; status=\"$2\"; shift 2\n"
+            "printf '%s\\n' \"$@\" > \"$(dirname \"$copy\")/arguments.txt\"\n"
+            "for a in \"$@\"; do case \"$a\" in -o=*) cp \"$copy\" \"${a#-o=}\";; esac; done\n"
+            "exit \"$status\"\n");
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QString source = base + "/my device; source.cfg";
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("description source\n");
+    }
+    const auto run = [&](const QStringList &arguments, bool opens, const char *name) {
+        SCOPED_TRACE(name);
+        ShownProgram shown(QString::fromLatin1(name), arguments);
+        ASSERT_TRUE(shown.started);
+        CUpdateDoc *document = shown.program->document();
+        ASSERT_NE(document, nullptr);
+        QStringList boxes;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, shown.program->frame(), [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                boxes << box->text();
+                box->accept();
+            }
+        });
+        closer.start(10);
+        const std::size_t before = shown.program->model().programs().GetCount();
+        EXPECT_EQ(document->OpenDocumentFile(source), opens);
+        const std::size_t after = shown.program->model().programs().GetCount();
+        EXPECT_EQ(after > before, opens);
+        EXPECT_EQ(boxes, opens ? QStringList() : QStringList{"Unexpected file format."});
+        // A source never stays the document's path.
+        EXPECT_EQ(document->title(), QStringLiteral("no file loaded"));
+        EXPECT_TRUE(document->pathName().isEmpty());
+        EXPECT_EQ(shown.program->app().m_watchedFile, arguments.size() > 1 ? source : QString());
+        EXPECT_EQ(shown.program->Exit(), 0);
+    };
+    const QString quoted = "\"" + compiler + "\" \"" + description + "\" ";
+    run({"-c9", "-COMPILER:" + quoted + "0"}, true, "program_compiler_ok");
+    QFile arguments(base + "/arguments.txt");
+    ASSERT_TRUE(arguments.open(QIODevice::ReadOnly));
+    const QStringList seen = QString::fromUtf8(arguments.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(seen.size(), 4);
+    EXPECT_EQ(seen[0], "-v");
+    EXPECT_TRUE(seen[1].startsWith("-o=") && seen[1].endsWith(".dfg")) << seen[1].toStdString();
+    EXPECT_TRUE(seen[2].startsWith("-lst=") && seen[2].endsWith(".htm")) << seen[2].toStdString();
+    EXPECT_EQ(seen[3], source);
+    run({"-c9", "-COMPILER:" + quoted + "1"}, false, "program_compiler_fails");
+    run({"-c9"}, false, "program_compiler_none");
 }

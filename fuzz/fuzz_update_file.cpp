@@ -1,0 +1,37 @@
+// Arbitrary update files: every line is decoded or refused, never cut, no
+// record is longer than a line can hold, and reading always ends.
+
+#include "FuzzCheck.h"
+#include "UpdateFile.h"
+
+#include <QBuffer>
+#include <QByteArray>
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    updatefile::UpdateFileReader reader(buffer);
+    QByteArray record;
+    qint64 before = 0;
+    for (;;) {
+        const auto result = reader.NextRecord(&record);
+        check(reader.position() <= qint64(size));
+        if (result != updatefile::UpdateFileReader::Record)
+            break;
+        check(!record.isEmpty());
+        check(record.size() <= updatefile::MaxLineChars / 2);
+        check(reader.position() > before);
+        before = reader.position();
+    }
+    // A single line straight through the decoder with a small capacity.
+    uint8_t out[8];
+    const QByteArray line = bytes.left(64);
+    const int count = updatefile::DecodeUpdateLine(out, line.constData(), int(sizeof out));
+    check(count >= 0 && count < int(sizeof out) && out[count] == 0);
+    return 0;
+}
