@@ -18,6 +18,7 @@
 #include "StartSequence.h"
 #include "TavroApp.h"
 #include "WindowKeys.h"
+#include "ZubOptionWindows.h"
 #include "ZubSettingsWindow.h"
 #include "frmHobSettings.h"
 #include "frmKelvoSettings.h"
@@ -148,6 +149,8 @@ MDIForm1::~MDIForm1()
     m_diagnostics.reset();
     m_app.uhfConfiguration.setView(nullptr);
     m_zubSettings.reset();
+    m_app.uhfConfiguration.setPowerView(nullptr);
+    m_zubOptions.reset();
     delete m_viewWindows;
     m_app.connectionServices.setUiStateHandlers({}, {});
     m_app.connectionServices.setStatusBar(nullptr);
@@ -233,8 +236,31 @@ void MDIForm1::buildZubSettings()
     s.clock = m_app.clock;
     s.cancel = &m_app.cancel.cancelRequested;
     s.developerSwitch = &m_app.startFlags.accessLevelSwitch;
+    s.dialogs = buildZubOptions();
     m_zubSettings = std::make_unique<ZubSettingsWindow>(std::move(s));
     m_app.uhfConfiguration.setView(m_zubSettings.get());
+}
+
+ZubOptionWindows *MDIForm1::buildZubOptions()
+{
+    OptionDialogServices o;
+    o.zub = &m_app.uhfConfiguration.zub();
+    o.ini = &m_app.iniFile;
+    o.presenter = m_app.presenter;
+    ZubPowerTabServices p;
+    p.zub = &m_app.uhfConfiguration.zub();
+    p.sender = &m_app.commandSender;
+    p.commands = &m_app.readerCommands;
+    p.ini = &m_app.iniFile;
+    p.windows = &m_app.windows;
+    p.presenter = m_app.presenter;
+    p.fileDialog = [this](const CParameterFile::FileQuestion &q) {
+        return m_app.parameterFile.services().fileDialog(q);
+    };
+    p.generatorVersion = m_app.parameterFile.wrGeneratorVersion;
+    m_zubOptions = std::make_unique<ZubOptionWindows>(std::move(o), std::move(p), this);
+    m_app.uhfConfiguration.setPowerView(m_zubOptions.get());
+    return m_zubOptions.get();
 }
 
 void MDIForm1::buildDiagnostics()

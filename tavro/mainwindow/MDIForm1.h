@@ -12,6 +12,7 @@
 
 class DiagnosticsWindows;
 class ZubSettingsWindow;
+class ZubOptionWindows;
 class HobSettingsWindows;
 class ReaderStatusPanelWidget;
 class QAction;
@@ -90,6 +91,8 @@ public:
     DiagnosticsWindows &diagnostics() const { return *m_diagnostics; }
     // The UHF reader configuration window (loaded by a configuration reply).
     ZubSettingsWindow &zubSettings() const { return *m_zubSettings; }
+    // The UHF option dialogs and the power presets window.
+    ZubOptionWindows &zubOptions() const { return *m_zubOptions; }
     // The concentrator settings window, shown by the concentrator's
     // scheme-id reply.
     HobSettingsWindows &hobSettings() const { return *m_hobSettings; }
@@ -122,6 +125,7 @@ private:
     // Adds the single windows the main window owns to the window registry.
     void registerSingleWindows();
     void buildZubSettings();
+    ZubOptionWindows *buildZubOptions();
     // The panel's visibility by the enabling rules.
     void applyStatusPanel();
     void buildMenus();
@@ -160,6 +164,7 @@ private:
     std::unique_ptr<MainQuickSearchHost> m_quickSearchHost;
     std::unique_ptr<BusDevicesWindows> m_busDevicesWindows;
     std::unique_ptr<DiagnosticsWindows> m_diagnostics;
+    std::unique_ptr<ZubOptionWindows> m_zubOptions;
     std::unique_ptr<ZubSettingsWindow> m_zubSettings;
     std::unique_ptr<HobSettingsWindows> m_hobSettings;
     ReaderStatusPanelWidget *m_statusPanel = nullptr;

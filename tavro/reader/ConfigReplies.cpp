@@ -124,8 +124,8 @@ void ConfigReplies::dispatchParameterReply(const QByteArray &data, int offset, i
                 return;
             uhf->showZubSettings();
         } else if (area == UhfPowerTableArea && d.size() - 1 >= UhfPowerTableBytes) {
-            if (m_services.later)
-                m_services.later->showZubPowerTable(d.mid(1));
+            if (m_services.uhf)
+                m_services.uhf->showZubPowerTable(d.mid(1));
         } else {
             return;
         }

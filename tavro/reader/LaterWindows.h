@@ -7,7 +7,7 @@ struct TagRecord;
 
 // What the replies and commands ask of windows that come with later parts
 // of the program: the reader test, the HF diagnosis, the power-sweep test,
-// the tag finder, the UHF power table and the EPC decoding. Until a window exists, one null object
+// the tag finder and the EPC decoding. Until a window exists, one null object
 // answers for it (closed, not running, nothing decoded) and its menu item stays disabled.
 class LaterWindows
 {
@@ -21,8 +21,6 @@ public:
     // The HF diagnosis window and its new measurement.
     virtual bool hfDiagnosisOpen() const = 0;
     virtual void hfDiagnosisMeasurement(const QByteArray &data) = 0;
-    // The UHF power table.
-    virtual void showZubPowerTable(const QByteArray &data) = 0;
     // The power-sweep test: running, one read, a new step at a power, the end.
     virtual bool sweepTestRunning() const = 0;
     virtual void sweepTestNewRead() = 0;

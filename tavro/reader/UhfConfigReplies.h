@@ -15,6 +15,9 @@ public:
     // The UHF configuration area 2; false when it was not taken.
     virtual bool zubConfigReceived(const QByteArray &data) = 0;
     virtual void showZubSettings() = 0;
+    // The power table (area 0x80), the bytes after the area byte, at least
+    // the 50 of the table.
+    virtual void showZubPowerTable(const QByteArray &data) = 0;
     // The reader may be configured directly (not only with Stelvane).
     virtual bool configurationEnable() const = 0;
 };

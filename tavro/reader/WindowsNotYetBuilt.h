@@ -5,8 +5,7 @@
 #include <QString>
 
 // The one stand-in for the windows that come with later parts of the
-// program (reader test, HF diagnosis, power-sweep test, tag finder, the UHF
-// power table) and for the EPC decoding:
+// program (reader test, HF diagnosis, power-sweep test, tag finder) and for the EPC decoding:
 // none of them is open or running, what would reach them is dropped, and no
 // EPC decodes. Their menu items stay disabled (README, "Not yet there").
 // Each window, once built, takes its part of LaterWindows from here.
@@ -18,7 +17,6 @@ public:
     void readerTestAddZubMessung() override {}
     bool hfDiagnosisOpen() const override { return false; }
     void hfDiagnosisMeasurement(const QByteArray &) override {}
-    void showZubPowerTable(const QByteArray &) override {}
     bool sweepTestRunning() const override { return false; }
     void sweepTestNewRead() override {}
     void sweepNewSweap(int) override {}

@@ -2,6 +2,7 @@
 
 #include "CZub.h"
 #include "UhfConfigReplies.h"
+#include "ZubPowerTableView.h"
 #include "ZubSettingsView.h"
 
 #include <QByteArrayView>
@@ -31,6 +32,8 @@ public:
     void setView(ZubSettingsView *view) { m_view = view ? view : &m_noView; }
     ZubSettingsView &view() const { return *m_view; }
     const ZubSettingsNoWindow &noWindow() const { return m_noView; }
+    // The power presets window; null for none.
+    void setPowerView(ZubPowerTableView *view) { m_powerView = view ? view : &m_noPowerView; }
     // The main window unloads the configuration window.
     void unloadView() { m_view->unload(); }
 
@@ -43,6 +46,8 @@ public:
     // After a whole image arrived: the window loads it and comes to the
     // front.
     void showZubSettings() override;
+    // A power-table reply: the power presets window shows it.
+    void showZubPowerTable(const QByteArray &data) override { m_powerView->showValues(data); }
     // The version handling names the UHF reader it found.
     void setUhfConfigDevice(qint32 deviceType, qint32 firmwareVersion) override;
     bool configurationEnable() const override { return m_zub.configurationEnable(); }
@@ -57,4 +62,6 @@ private:
     CommandSender &m_sender;
     ZubSettingsNoWindow m_noView;
     ZubSettingsView *m_view = &m_noView;
+    ZubPowerTableNoWindow m_noPowerView;
+    ZubPowerTableView *m_powerView = &m_noPowerView;
 };

@@ -7,7 +7,7 @@ namespace errortext {
 
 namespace {
 
-constexpr std::array<std::pair<int, const char *>, 22> kTexts = {{
+constexpr std::array<std::pair<int, const char *>, 23> kTexts = {{
     {InvalidProcedureCall, "Invalid procedure call or argument"},
     {Overflow, "Overflow"},
     {OutOfMemory, "Out of memory"},
@@ -26,6 +26,7 @@ constexpr std::array<std::pair<int, const char *>, 22> kTexts = {{
     {PermissionDenied, "Permission denied"},
     {PathFileAccessError, "Path/File access error"},
     {PathNotFound, "Path not found"},
+    {ControlArrayElementMissing, "Control array element doesn't exist"},
     {InvalidPropertyValue, "Invalid property value"},
     {InvalidPortNumber, "Invalid port number"},
     {PortAlreadyOpen, "Port already open"},

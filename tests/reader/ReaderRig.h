@@ -96,6 +96,7 @@ public:
     void setUhfConfigDevice(qint32, qint32) override {}
     bool zubConfigReceived(const QByteArray &) override { return false; }
     void showZubSettings() override {}
+    void showZubPowerTable(const QByteArray &) override {}
     bool configurationEnable() const override { return configEnable; }
 
     // ReaderKeys

@@ -1,5 +1,7 @@
 #include "frmProgData.h"
 
+#include "CZub.h"
+
 #include <algorithm>
 
 #include <QApplication>
@@ -17,10 +19,20 @@ constexpr int Columns = 8;
 }
 
 frmProgData::frmProgData(ConfigurationRegister &reg, QWidget *owner)
+    : frmProgData(
+          ProgDataModel(reg).bytes(),
+          [&reg](const QByteArray &bytes) { ProgDataModel(bytes).apply(reg); }, owner)
+{}
+
+frmProgData::frmProgData(const QByteArray &bytes, std::function<void(const QByteArray &)> store,
+                         QWidget *owner)
     : QDialog(owner)
-    , m_register(reg)
-    , m_model(reg)
+    , m_model(bytes)
+    , m_store(std::move(store))
 {
+    const int count = m_model.count();
+    Text1.resize(size_t(count));
+    TextA.resize(size_t(count));
     setWindowTitle(QStringLiteral("ProgData"));
     setObjectName(QStringLiteral("frmProgData"));
     auto *layout = new QHBoxLayout(this);
@@ -28,7 +40,7 @@ frmProgData::frmProgData(ConfigurationRegister &reg, QWidget *owner)
     auto *ascii = new QGroupBox(QStringLiteral("ascii"));
     auto *hexGrid = new QGridLayout(hex);
     auto *asciiGrid = new QGridLayout(ascii);
-    for (int i = 0; i < ProgDataModel::Count; ++i) {
+    for (int i = 0; i < count; ++i) {
         auto *h = new QLineEdit;
         h->setMaxLength(2);
         h->setFixedWidth(28);
@@ -41,16 +53,16 @@ frmProgData::frmProgData(ConfigurationRegister &reg, QWidget *owner)
         TextA[size_t(i)] = a;
         hexGrid->addWidget(h, i / Columns, i % Columns);
         asciiGrid->addWidget(a, i / Columns, i % Columns);
-        connect(h, &QLineEdit::textEdited, this, [this, i](const QString &text) {
+        connect(h, &QLineEdit::textEdited, this, [this, i, count](const QString &text) {
             m_model.setHex(i, text);
             refreshBox(i);
-            if (text.size() >= 2 && i + 1 < ProgDataModel::Count)
+            if (text.size() >= 2 && i + 1 < count)
                 Text1[size_t(i + 1)]->setFocus();
         });
-        connect(a, &QLineEdit::textEdited, this, [this, i](const QString &text) {
+        connect(a, &QLineEdit::textEdited, this, [this, i, count](const QString &text) {
             m_model.setChar(i, text);
             refreshBox(i);
-            if (!text.isEmpty() && i + 1 < ProgDataModel::Count)
+            if (!text.isEmpty() && i + 1 < count)
                 TextA[size_t(i + 1)]->setFocus();
         });
     }
@@ -66,23 +78,22 @@ frmProgData::frmProgData(ConfigurationRegister &reg, QWidget *owner)
     layout->addWidget(hex);
     layout->addWidget(ascii);
     layout->addLayout(buttons);
-    for (int i = 0; i + 1 < ProgDataModel::Count; ++i)
+    for (int i = 0; i + 1 < count; ++i)
         setTabOrder(Text1[size_t(i)], Text1[size_t(i + 1)]);
-    setTabOrder(Text1.back(), TextA.front());
-    for (int i = 0; i + 1 < ProgDataModel::Count; ++i)
+    if (count > 0)
+        setTabOrder(Text1.back(), TextA.front());
+    for (int i = 0; i + 1 < count; ++i)
         setTabOrder(TextA[size_t(i)], TextA[size_t(i + 1)]);
-    for (int i = 0; i < ProgDataModel::Count; ++i)
+    for (int i = 0; i < count; ++i)
         refreshBox(i);
 }
 
 void frmProgData::refreshBox(int i)
 {
-    m_updating = true;
     if (Text1[size_t(i)]->text() != m_model.hexText(i))
         Text1[size_t(i)]->setText(m_model.hexText(i));
     if (TextA[size_t(i)]->text() != m_model.charText(i))
         TextA[size_t(i)]->setText(m_model.charText(i));
-    m_updating = false;
 }
 
 bool frmProgData::eventFilter(QObject *watched, QEvent *event)
@@ -115,6 +126,31 @@ bool frmProgData::eventFilter(QObject *watched, QEvent *event)
 
 void frmProgData::accept()
 {
-    m_model.apply(m_register);
+    m_store(m_model.bytes());
     QDialog::accept();
+}
+
+namespace {
+QByteArray writeData(const CZub &zub)
+{
+    QByteArray out;
+    for (qint16 i = zub.LBoundSchreibDaten(); i <= zub.UBoundSchreibDaten(); ++i)
+        out.append(char(zub.SchreibDaten(i)));
+    return out;
+}
+} // namespace
+
+frmWriteData::frmWriteData(CZub &zub, QWidget *owner)
+    : frmProgData(
+          writeData(zub),
+          [&zub](const QByteArray &bytes) {
+              for (int i = 0; i < bytes.size(); ++i)
+                  zub.setSchreibDaten(qint16(i + 1), quint8(bytes.at(i)));
+          },
+          owner)
+{
+    setObjectName(QStringLiteral("frmWriteData"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
 }

@@ -4,21 +4,27 @@
 
 #include <QDialog>
 
-#include <array>
+#include <functional>
+#include <vector>
 
+class CZub;
 class QLineEdit;
 
-// The prog-data editor: 72 hex boxes and 72 character boxes over the
-// prog-data model. OK writes the register; Cancel leaves it alone.
+// The byte editor: N hex boxes and N character boxes in rows of 8 over a
+// ProgDataModel. OK hands the bytes to `store`; Cancel drops them.
 class frmProgData : public QDialog
 {
     Q_OBJECT
 public:
-    frmProgData(ConfigurationRegister &reg, QWidget *owner = nullptr);
+    // The 72 prog-data bytes of the HF/LF register.
+    explicit frmProgData(ConfigurationRegister &reg, QWidget *owner = nullptr);
+    frmProgData(const QByteArray &bytes, std::function<void(const QByteArray &)> store,
+                QWidget *owner = nullptr);
 
-    std::array<QLineEdit *, ProgDataModel::Count> Text1{};
-    std::array<QLineEdit *, ProgDataModel::Count> TextA{};
+    std::vector<QLineEdit *> Text1;
+    std::vector<QLineEdit *> TextA;
 
+    const ProgDataModel &model() const { return m_model; }
     void accept() override;
 
 protected:
@@ -27,7 +33,17 @@ protected:
 private:
     void refreshBox(int i);
 
-    ConfigurationRegister &m_register;
     ProgDataModel m_model;
-    bool m_updating = false;
+    std::function<void(const QByteArray &)> m_store;
+};
+
+// The write-data editor of the UHF reader configuration: `numBytes` boxes of
+// each kind (12 in the short layout, 32 in the others), OK writes
+// SchreibDaten(1..numBytes).
+class frmWriteData : public frmProgData
+{
+    Q_OBJECT
+public:
+    frmWriteData(CZub &zub, QWidget *owner = nullptr);
+    qint16 numBytes() const { return qint16(Text1.size()); }
 };
