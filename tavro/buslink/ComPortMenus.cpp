@@ -143,9 +143,13 @@ void ComPortMenus::buildPortMenusFromList()
 
 int ComPortMenus::getPortList()
 {
+    if (busyPointer)
+        busyPointer(true);
     int count = useComportNames ? listPortsBySetupApi() : 0;
     if (count <= 0)
         count = listPortsByProbe();
+    if (busyPointer)
+        busyPointer(false);
     return count;
 }
 

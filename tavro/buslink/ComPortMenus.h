@@ -51,6 +51,9 @@ public:
 
     bool useComportNames = true;
     int maxComPort = kMaxComPortLarge;
+    // The busy pointer for the duration of a listing (on, then off); the
+    // window side sets it.
+    std::function<void(bool on)> busyPointer;
     // The last port list (getPortList), in listing order.
     QList<ComPortEntry> comPortList;
 

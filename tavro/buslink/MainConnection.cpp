@@ -539,6 +539,11 @@ void MainConnection::mnuDstClick(int index)
     showDst();
 }
 
+int MainConnection::configuredDst() const
+{
+    return m_services.ini->GetNumber(kKelvo, kKeyDst, DestinationMenu::kDefaultDst);
+}
+
 void MainConnection::setServerMode(bool on)
 {
     dc().setLocalPort(m_dc.tcpSettings().winsockLocalPort);

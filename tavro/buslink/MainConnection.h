@@ -165,6 +165,8 @@ public:
     void prepareDstPopup();
     // A popup entry was chosen: the destination until the next load.
     void mnuDstClick(int index);
+    // The configured destination, [Kelvo] dst (a popup choice leaves it).
+    int configuredDst() const;
     // The bus control's TCP server bridge on the [Winsock] local port (or
     // the "-localport:" switch), switched on or off.
     void setServerMode(bool on);

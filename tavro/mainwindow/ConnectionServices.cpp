@@ -37,7 +37,8 @@ void ConnectionServices::setHourglass(bool on)
 
 void ConnectionServices::showErrorLines(const QString &title, const QStringList &lines)
 {
-    m_app.presenter(lines.join(u'\n'), title, MsgBox::Exclamation);
+    // The program's common error window, as for the reader's errors.
+    m_app.readerErrorBoxes.showErrorLines(title, lines);
 }
 
 void ConnectionServices::addErrorLine(const QString &line)
@@ -101,11 +102,7 @@ void ConnectionServices::usbResetProcedure()
 
 void ConnectionServices::showNoPortSelected()
 {
-    m_app.presenter(QStringLiteral("The requested feature requires an active communications port\n"
-                                   "\n"
-                                   "Please select the port where your device is connected from "
-                                   "the \"Port\" menu."),
-                    QStringLiteral("no communications port selected"), MsgBox::Exclamation);
+    m_app.readerErrorBoxes.showNoPortSelected();
 }
 
 void ConnectionServices::showDst()

@@ -92,10 +92,12 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
         m_app.windowRegistry.show(QStringLiteral("frmPutTagsIntoAbox"));
     });
     // A double-click on the version label in bus mode.
+    // The dialog starts on the configured destination, not on a destination
+    // picked from the popup since.
     m_commands->commands.add(QStringLiteral("openSetAddress"), [this] {
         const ReaderIdentity &id = m_app.readerState.identity;
         m_busDevicesWindows->showSetAddress(id.serialNumberHex, id.deviceTypeHex,
-                                            int(m_app.connection.dc().txDST()));
+                                            m_app.connection.configuredDst());
     });
     // A double-click on the version label in ASCII mode.
     m_commands->commands.add(QStringLiteral("frmReaderOptions"), [this] {
@@ -215,7 +217,8 @@ void MDIForm1::registerSingleWindows()
     // The tag capture control window, made on first use; unloading it saves
     // its settings and takes its boxes with it.
     add(QStringLiteral("frmPutTagsIntoAbox"),
-        {[this] { showTagCapture(); }, [this] { return !m_tagCapture.isNull(); },
+        {[this] { showTagCapture(); },
+         [this] { return m_tagCapture && !m_tagCapture->isUnloaded(); },
          [this] {
              m_tagCapture->close();
              delete m_tagCapture.data();
@@ -433,6 +436,13 @@ void MDIForm1::buildStatusBar()
     m_lblPort->setFrameShadow(QFrame::Sunken);
     m_lblPort->installEventFilter(this);
     statusBar()->addWidget(m_lblPort);
+    m_imgPortClosed = new QLabel(this);
+    m_imgPortClosed->setObjectName(QStringLiteral("imgPortClosed"));
+    m_imgPortClosed->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
+    m_imgPortClosed->setToolTip(QStringLiteral("connection closed by remote computer"));
+    m_imgPortClosed->setVisible(false);
+    m_imgPortClosed->installEventFilter(this);
+    statusBar()->addWidget(m_imgPortClosed);
 
     m_imgVolume = new QLabel(this);
     m_imgVolume->setObjectName(QStringLiteral("imgVolume"));
@@ -480,6 +490,11 @@ void MDIForm1::wireConnection()
 
     MainConnection &connection = m_app.connection;
     connect(&connection, &MainConnection::portShown, this, &MDIForm1::showPortLabel);
+    // The remote side closed the connection: the image tells, with the alert.
+    connect(&connection, &MainConnection::closedByRemote, this, [this] {
+        showPortLabel();
+        m_app.replyWiring.playSystemSound(QStringLiteral("SystemExclamation"));
+    });
     connect(&connection, &MainConnection::dstShown, this, &MDIForm1::showDstLabel);
     connect(this, &MDIForm1::portLabelDoubleClicked, &connection, &MainConnection::toggleComPort);
     showPortLabel();
@@ -573,6 +588,7 @@ void MDIForm1::showPortLabel()
     const MainConnection::PortLabel &label = m_app.connection.portLabel();
     m_lblPort->setText(label.text);
     m_lblPort->setToolTip(label.toolTip);
+    m_imgPortClosed->setVisible(m_app.connection.portClosedImageVisible());
 }
 
 void MDIForm1::showDstLabel()
@@ -587,6 +603,8 @@ bool MDIForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_lblPort && event->type() == QEvent::MouseButtonDblClick)
         emit portLabelDoubleClicked();
+    if (watched == m_imgPortClosed && event->type() == QEvent::MouseButtonRelease)
+        m_app.connection.hidePortClosedImage();
     // The bus settings dialog, in bus mode only.
     if (watched == m_lblDst && event->type() == QEvent::MouseButtonDblClick &&
         m_app.connection.state.busMode)
@@ -612,6 +630,10 @@ void MDIForm1::logData(const QString &text, bool standardLine)
 
 void MDIForm1::showTagCapture()
 {
+    // A closed control window goes (its close deletes it later); opening
+    // builds it anew with its load steps.
+    if (m_tagCapture && m_tagCapture->isUnloaded())
+        delete m_tagCapture.data();
     if (!m_tagCapture) {
         frmPutTagsIntoAbox::Services s;
         s.dataWindowSerials = [this] {
@@ -642,6 +664,7 @@ void MDIForm1::showTagCapture()
         };
         m_tagCapture = new frmPutTagsIntoAbox(m_app.tagBoxes, m_app.iniFile, &m_app.broadcaster,
                                               std::move(s), this);
+        m_tagCapture->setAttribute(Qt::WA_DeleteOnClose);
     }
     m_tagCapture->show();
     m_tagCapture->raise();

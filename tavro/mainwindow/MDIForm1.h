@@ -61,6 +61,8 @@ public:
     QAction *mnuReloadIniSettings() const { return m_reloadItem; }
     QAction *mnuEditIniFile() const { return m_editIniItem; }
     QLabel *lblPort() const { return m_lblPort; }
+    // Beside the port label while the remote side's close is not yet seen.
+    QLabel *imgPortClosed() const { return m_imgPortClosed; }
     QLabel *lblVersion() const { return m_lblVersion; }
     QLabel *lblUhr() const { return m_lblUhr; }
     QLabel *lblDst() const { return m_lblDst; }
@@ -148,6 +150,7 @@ private:
     QAction *m_reloadItem = nullptr;
     QAction *m_editIniItem = nullptr;
     QLabel *m_lblPort = nullptr;
+    QLabel *m_imgPortClosed = nullptr;
     QLabel *m_lblVersion = nullptr;
     QLabel *m_imgVolume = nullptr;
     QLabel *m_lblUhr = nullptr;

@@ -5,6 +5,7 @@
 #include "ProgramTitle.h"
 #include "TavroApp.h"
 #include "frmMessage.h"
+#include "frmPolling.h"
 #include "modFileVersion.h"
 #include "modReaderName.h"
 #include "modShellWait.h"
@@ -79,7 +80,9 @@ void MainStelvaneHost::unloadToolWindows()
 
 bool MainStelvaneHost::pollingWindowOpen() const
 {
-    return m_busWindows.pollingWindow() != nullptr;
+    // The operator's close only hides the bus window: a hidden one is closed.
+    const frmPolling *polling = m_busWindows.pollingWindow();
+    return polling && polling->isVisible();
 }
 
 void MainStelvaneHost::unloadPollingWindow()

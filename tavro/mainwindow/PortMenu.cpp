@@ -7,6 +7,8 @@
 #include "frmKelvoSettings.h"
 #include "frmPortCheck.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QMenu>
 
 PortMenu::PortMenu(TavroApp &app, QMenu *menu, QAction *usbItem, QWidget *dialogParent)
@@ -21,6 +23,12 @@ PortMenu::PortMenu(TavroApp &app, QMenu *menu, QAction *usbItem, QWidget *dialog
     // Operators on Linux need the device path beside "COM7": it is each
     // entry's tooltip.
     m_menu->setToolTipsVisible(true);
+    m_app.comPortMenus.busyPointer = [](bool on) {
+        if (on)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        else
+            QGuiApplication::restoreOverrideCursor();
+    };
     m_rescanItem = new QAction(QStringLiteral("Refresh serial port list"), m_menu);
     m_rescanItem->setObjectName(QStringLiteral("mnuRescanPorts"));
     m_menu->insertAction(m_usbItem, m_rescanItem);
@@ -106,18 +114,32 @@ void PortMenu::refreshPorts()
         action->setToolTip(e.devicePath.isEmpty() ? e.caption : e.devicePath);
         return action;
     };
+    // An entry without a port number (the kept first entry when no port is
+    // listed) or beyond the menus' range does nothing: the open connection
+    // stays.
+    const auto inRange = [this](int n) { return n > 0 && n <= m_app.comPortMenus.maxComPort; };
     for (const ComPortMenus::MenuEntry &e : menus.mnuPort()) {
         QAction *com = entryAction(e, m_menu, QStringLiteral("mnuPort%1"));
         m_menu->insertAction(m_comEnd, com);
         const int n = menus.comNumberOf(e);
-        connect(com, &QAction::triggered, this, [this, n] { connection().mnuPortClick(n); });
+        connect(com, &QAction::triggered, this, [this, n, inRange] {
+            if (inRange(n))
+                connection().mnuPortClick(n);
+            else
+                applyState();
+        });
         m_comItems.append(com);
     }
     for (const ComPortMenus::MenuEntry &e : menus.mnuAuxPort()) {
         QAction *aux = entryAction(e, m_auxMenu, QStringLiteral("mnuAuxPort%1"));
         m_auxMenu->addAction(aux);
         const int n = menus.comNumberOf(e);
-        connect(aux, &QAction::triggered, this, [this, n] { connection().openAuxPort(n); });
+        connect(aux, &QAction::triggered, this, [this, n, inRange] {
+            if (inRange(n))
+                connection().openAuxPort(n);
+            else
+                applyState();
+        });
         m_auxItems.append(aux);
     }
     applyState();

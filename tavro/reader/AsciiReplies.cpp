@@ -129,8 +129,15 @@ void AsciiReplies::assembleAsciiFrame(QByteArrayView received)
     }
     if (start < received.size())
         m_buffer += ansi::toText(received.sliced(start));
-    if (m_buffer.size() > MaxReplyLength)
+    if (m_buffer.size() > MaxReplyLength) {
+        // No box: the port stays open and the next STX starts a new reply.
+        if (m_services.replyHost)
+            m_services.replyHost->trace(
+                QStringLiteral("ASCII receive buffer overflow: %1 characters without a line end "
+                               "dropped")
+                    .arg(m_buffer.size()));
         m_buffer.clear();
+    }
 }
 
 QString AsciiReplies::stripAsciiReply(const QString &text)

@@ -43,8 +43,11 @@ void SerialNumberOutput::showSerialNumber(int tagType, const QString &serial, co
     m_counter.incrementReadCounter();
     if (m_services.addSerialNumber)
         m_services.addSerialNumber(shown, tagType);
+    // The list of the data window's serial numbers feeds the capture list,
+    // whose reads are counted by the serial number as received: it takes the
+    // number unformatted, while the data window shows the formatted one.
     if (m_services.addSerialNumberToDataWindow)
-        m_services.addSerialNumberToDataWindow(shown, tagType);
+        m_services.addSerialNumberToDataWindow(serial, tagType);
     const qint32 deviceType = m_services.deviceType ? m_services.deviceType() : 0;
     const QString line =
         shown + QStringLiteral(" [") + mox::tagTypeName(tagType, deviceType) + QLatin1Char(']');

@@ -163,7 +163,17 @@ TEST(ComPortMenusTest, TheListByNameFallsBackToTheNumbers)
     // left, so the numbers are listed.
     rig.ports.ports = {{"COM3", "", "/dev/a"}, {"LPT1", "Printer", "/dev/lp0"}};
     rig.menus.probeMaxComNumber(kAccepts);
+    // The busy pointer shows for the whole listing, both ways of it.
+    QStringList pointer;
+    rig.menus.busyPointer = [&](bool on) {
+        pointer << QStringLiteral("%1 after %2 listings").arg(on ? 1 : 0).arg(rig.ports.listings);
+    };
+    const int listings = rig.ports.listings;
     EXPECT_EQ(rig.menus.getPortList(), 1);
+    EXPECT_EQ(pointer,
+              (QStringList{QStringLiteral("1 after %1 listings").arg(listings),
+                           QStringLiteral("0 after %1 listings").arg(rig.ports.listings)}));
+    EXPECT_GT(rig.ports.listings, listings);
     EXPECT_EQ(rig.menus.comPortList[0].friendlyName, QStringLiteral("COM3"));
     EXPECT_EQ(rig.menus.comPortList[0].devicePath, QStringLiteral("/dev/fake3"));
 }

@@ -13,6 +13,8 @@
 #include "UserButtons.h"
 #include "VisibilityEvents.h"
 #include "frmMessage.h"
+#include "frmPolling.h"
+#include "frmPutTagsIntoAbox.h"
 #include "frmUserCommand.h"
 
 #include <gtest/gtest.h>
@@ -478,6 +480,65 @@ TEST(UserCommandWiring, RealStelvaneReachesTheReaderThroughTheBridge)
     EXPECT_TRUE(received[before].frame.toHex(' ').startsWith("fd 3f"))
         << received[before].frame.toHex(' ').toStdString();
     start.expectRestored();
+}
+
+// The stand-in, run from a scratch folder with its output there.
+struct StandIn
+{
+    QString program;
+    std::unique_ptr<ScopedEnv> out;
+
+    explicit StandIn(const QString &scratch)
+    {
+        const QString folder = testsupport::freshDir(scratch);
+        program = folder + QStringLiteral("/stelvane");
+        EXPECT_TRUE(QFile::copy(QStringLiteral(STANDIN_PATH), program));
+        out = std::make_unique<ScopedEnv>("STANDIN_OUT",
+                                          (folder + QStringLiteral("/argv.txt")).toUtf8());
+    }
+};
+
+TEST(UserCommandWiring, TavroWindowsHideWithTheMainWindowWhileTheConfigurationProgramRuns)
+{
+    StandIn standIn(QStringLiteral("stelvane hides windows"));
+    UserRig rig(stelvaneIni(freePort(), QString()), QStringLiteral("stelvane hides"));
+    rig.action("mnuPutTagsIntoAbox")->trigger();
+    QPointer<QWidget> capture = rig.window->findChild<frmPutTagsIntoAbox *>();
+    ASSERT_TRUE(capture && capture->isVisible());
+    VisibilityEvents captureEvents;
+    captureEvents.watch(capture, [&] { return rig.received(); });
+
+    StelvaneStart start{rig};
+    const size_t before = rig.received();
+    start.run(standIn.program);
+    start.expectHiddenWhileRunning(before);
+    captureEvents.stop();
+    ASSERT_TRUE(capture);
+    ASSERT_EQ(captureEvents.events.size(), 2u);
+    EXPECT_EQ(captureEvents.events[0].type, QEvent::Hide);
+    EXPECT_EQ(captureEvents.events[0].received, before);
+    EXPECT_EQ(captureEvents.events[1].type, QEvent::Show);
+    EXPECT_TRUE(capture->isVisible());
+}
+
+TEST(UserCommandWiring, ABusWindowClosedBeforeTheConfigurationProgramStaysClosed)
+{
+    StandIn standIn(QStringLiteral("stelvane bus window"));
+    UserRig rig(stelvaneIni(freePort(), QString()), QStringLiteral("stelvane bus window"));
+    rig.action("mnuShowPolling")->trigger();
+    QPointer<QWidget> polling;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<frmPolling *>(w))
+            polling = w;
+    ASSERT_TRUE(polling && polling->isVisible());
+    polling->close();
+    ASSERT_FALSE(polling && polling->isVisible());
+
+    StelvaneStart start{rig};
+    start.run(standIn.program);
+    EXPECT_TRUE(rig.window->isVisible());
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<frmPolling *>(w) && w->isVisible());
 }
 
 } // namespace

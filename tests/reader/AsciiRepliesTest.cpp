@@ -135,6 +135,10 @@ TEST(AsciiReplies, AnOverlongLineIsDropped)
     ReplyRig r;
     r.ascii.assembleAsciiFrame("\x02" + QByteArray(AsciiReplies::MaxReplyLength + 10, 'A'));
     EXPECT_TRUE(r.ascii.buffer().isEmpty());
+    // The dropped line leaves its trace.
+    const QStringList traces = r.host.calls.filter(QRegularExpression("^trace "));
+    ASSERT_EQ(traces.size(), 1);
+    EXPECT_TRUE(traces[0].contains(QStringLiteral("ASCII receive buffer overflow")));
     r.ascii.assembleAsciiFrame("\r\n");
     EXPECT_TRUE(results(r).isEmpty());
 }

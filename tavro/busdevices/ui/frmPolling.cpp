@@ -26,6 +26,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -344,6 +345,8 @@ QWidget *frmPolling::buildStatusStrip()
 void frmPolling::loadWindow()
 {
     setWindowTitle(programTitle() + QStringLiteral(" : Kelvo"));
+    // The "Kelvo" picture, as on the main window's toolbar button.
+    setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
     if (m_services.windows)
         m_services.windows->restoreWindowPosition(this, QLatin1String(windowkeys::frmPolling), true,
                                                   false);

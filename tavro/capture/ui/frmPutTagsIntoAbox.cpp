@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -25,6 +26,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -265,8 +267,27 @@ frmPutTagsIntoAbox::frmPutTagsIntoAbox(modTagBoxes &tags, CIniFile &ini, CSender
 
 frmPutTagsIntoAbox::~frmPutTagsIntoAbox()
 {
+    // Ending the program with the window open unloads it as a close does.
+    unload();
+}
+
+void frmPutTagsIntoAbox::unload()
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    // A tiles-per-row choice still waiting for its timer is kept too.
+    if (m_timerTagsPerRow->isActive()) {
+        m_timerTagsPerRow->stop();
+        m_tags.settings.TagsPerRow = static_cast<qint16>(m_tagsPerRow->currentData().toInt());
+    }
+    saveCaptureSettings();
+    if (m_services.windows)
+        m_services.windows->saveWindowPosition(this, PlacementKey);
     m_tags.captureWindowOpen = false;
     m_tags.setListener(nullptr);
+    if (m_broadcaster)
+        disconnect(m_broadcaster, nullptr, this, nullptr);
     for (frmTagBox *&b : m_boxes) {
         delete b; // the Box keys stay, so RestoreBoxes can reopen them
         b = nullptr;
@@ -275,11 +296,21 @@ frmPutTagsIntoAbox::~frmPutTagsIntoAbox()
 
 void frmPutTagsIntoAbox::closeEvent(QCloseEvent *event)
 {
-    saveCaptureSettings();
-    if (m_services.windows)
-        m_services.windows->saveWindowPosition(this, PlacementKey);
-    m_tags.captureWindowOpen = false;
+    // Closing is never refused; a closed window counts nothing and its boxes
+    // go with it. Opening it again builds it anew.
+    unload();
     QMainWindow::closeEvent(event);
+}
+
+void frmPutTagsIntoAbox::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    for (int i = 0; i < BoxCount; ++i)
+        if (m_unplacedBoxes[static_cast<size_t>(i)]) {
+            m_unplacedBoxes[static_cast<size_t>(i)] = false;
+            if (frmTagBox *b = m_boxes[static_cast<size_t>(i)])
+                placeBeside(b, i);
+        }
 }
 
 void frmPutTagsIntoAbox::showMessage(const QString &text)
@@ -439,6 +470,13 @@ void frmPutTagsIntoAbox::showBox(int i)
         frmTagBox *&b = m_boxes[static_cast<size_t>(i)];
         if (!b) {
             b = new frmTagBox(m_tags, *this, i, m_services.windows);
+            // Placed beside this window, once it is on screen.
+            if (!b->placementRestored()) {
+                if (isVisible())
+                    placeBeside(b, i);
+                else
+                    m_unplacedBoxes[static_cast<size_t>(i)] = true;
+            }
             b->buildDisplay();
         }
         b->show();
@@ -447,6 +485,29 @@ void frmPutTagsIntoAbox::showBox(int i)
         m_boxButtons[static_cast<size_t>(i)]->setToolTip(b->boxCaptionPrefix());
     }
     setButtonQuietly(m_boxButtons[static_cast<size_t>(i)], true);
+}
+
+void frmPutTagsIntoAbox::placeBeside(QWidget *box, int i) const
+{
+    // Beside this window rather than over the main window's menus: to its
+    // right where the screen has room, else to its left, each further box a
+    // little lower; always inside the screen's available area.
+    const QRect control = frameGeometry();
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(control.topLeft(), QSize());
+    const QMargins frame(geometry().left() - control.left(), geometry().top() - control.top(),
+                         control.right() - geometry().right(),
+                         control.bottom() - geometry().bottom());
+    const QSize outer = box->size().grownBy(frame);
+    int x = control.right() + 1;
+    if (x + outer.width() > area.right() + 1 && control.left() - outer.width() >= area.left())
+        x = control.left() - outer.width();
+    int y = control.top() + i * BoxCascadeStep;
+    if (area.isValid()) {
+        x = std::clamp(x, area.left(), std::max(area.left(), area.right() + 1 - outer.width()));
+        y = std::clamp(y, area.top(), std::max(area.top(), area.bottom() + 1 - outer.height()));
+    }
+    box->move(x, y);
 }
 
 void frmPutTagsIntoAbox::buildBoxesFromList()

@@ -31,6 +31,8 @@ class frmPutTagsIntoAbox : public QMainWindow, public TagBoxOwner, public TagRea
 public:
     static constexpr int TagsPerRowDebounceMs = 1000;
     static constexpr int BoxCount = 5;
+    // Each further box placed by the program opens this much lower.
+    static constexpr int BoxCascadeStep = 30;
 
     struct Services
     {
@@ -87,6 +89,9 @@ public:
     void removeSelected();
     void tagsPerRowTimerFired();
     bool isTagsPerRowTimerActive() const;
+    // Closed: the settings and placement are saved, nothing is counted, the
+    // boxes are gone. A closed window is not shown again.
+    bool isUnloaded() const { return m_unloaded; }
 
     // List files: true when refused.
     bool loadTagList(const QString &path);
@@ -97,6 +102,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -107,6 +113,9 @@ private:
     void paintGroupButton(int g);
     void onBroadcast(qint16 code);
     void setButtonQuietly(QPushButton *button, bool checked);
+    void unload();
+    // Puts box `i`, which has no stored placement, beside this window.
+    void placeBeside(QWidget *box, int i) const;
 
     modTagBoxes &m_tags;
     CIniFile &m_ini;
@@ -124,4 +133,7 @@ private:
     QTimer *m_timerTagsPerRow;
     bool m_quiet = false; // program-made changes run no click action
     bool m_sortDescending = true;
+    bool m_unloaded = false;
+    // Boxes made before this window showed, to be placed beside it.
+    std::array<bool, BoxCount> m_unplacedBoxes{};
 };

@@ -16,8 +16,13 @@
 
 namespace {
 
-constexpr int ToolbarHeight = 49; // 735 twips
-constexpr int ToolbarSlots = 7;   // Control, five readers, Reset
+constexpr int ToolbarHeight = 49; // 735 twips, at the least
+// The reader buttons' captions have three lines; the widest of them, for the
+// box's least width.
+constexpr int CaptionLines = 3;
+constexpr int ButtonPadding = 12;
+const QString WidestCaptionLine = QStringLiteral("[9999/9999]");
+constexpr int ToolbarSlots = 7; // Control, five readers, Reset
 
 } // namespace
 
@@ -85,8 +90,13 @@ frmTagBox::frmTagBox(modTagBoxes &tags, TagBoxOwner &owner, int myNumber, Window
     m_timerMove->setInterval(HiLiteMs);
     connect(m_timerMove, &QTimer::timeout, this, [this] { showBoxCaption(QString()); });
 
-    if (m_windows)
-        m_windows->restoreWindowPosition(this, placementKey(), false, false);
+    // The toolbar grows with the font so the three-line captions fit, and the
+    // box stays wide enough for seven buttons.
+    const QFontMetrics metrics = m_readerButtons[0]->fontMetrics();
+    m_toolbarHeight = std::max(ToolbarHeight, CaptionLines * metrics.lineSpacing() + ButtonPadding);
+    setMinimumWidth(ToolbarSlots * (metrics.horizontalAdvance(WidestCaptionLine) + ButtonPadding));
+    m_placementRestored =
+        m_windows && !m_windows->restoreWindowPosition(this, placementKey(), false, false);
     // Load: menu, settings, the empty tile, then the stored filters.
     m_tiles.push_back(new ucKachel(this));
     lastHiLiteTile = -1;
@@ -346,7 +356,7 @@ void frmTagBox::Clear()
 void frmTagBox::Resize()
 {
     const double w = width();
-    const double h = std::max(0, height() - ToolbarHeight);
+    const double h = std::max(0, height() - m_toolbarHeight);
     std::vector<QRectF> cells;
     const int n = tileCount();
     if (groupFilter() == 0 &&
@@ -372,12 +382,13 @@ void frmTagBox::Resize()
 
 void frmTagBox::layoutToolbar()
 {
-    m_toolbar->setGeometry(0, height() - ToolbarHeight, width(), ToolbarHeight);
+    const int h = m_toolbarHeight;
+    m_toolbar->setGeometry(0, height() - h, width(), h);
     const int w = width() / ToolbarSlots;
-    m_controlButton->setGeometry(0, 0, w, ToolbarHeight);
+    m_controlButton->setGeometry(0, 0, w, h);
     for (int i = 0; i < 5; ++i)
-        m_readerButtons[static_cast<size_t>(i)]->setGeometry(w * (1 + i), 0, w, ToolbarHeight);
-    m_resetButton->setGeometry(6 * w, 0, w, ToolbarHeight);
+        m_readerButtons[static_cast<size_t>(i)]->setGeometry(w * (1 + i), 0, w, h);
+    m_resetButton->setGeometry(6 * w, 0, w, h);
 }
 
 void frmTagBox::setReaderFilter(int r)

@@ -78,6 +78,9 @@ public:
     QAction *separateGroupsAction() const { return m_separateGroups; }
     // The box letter and filters, as the control window shows them as tooltip.
     QString boxCaptionPrefix() const;
+    // False when the box had no stored placement: its owner places it.
+    bool placementRestored() const { return m_placementRestored; }
+    int toolbarHeight() const { return m_toolbarHeight; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -120,4 +123,6 @@ private:
     QTimer *m_timerMove;
     bool m_captionsPending = false;
     Windows *m_windows;
+    int m_toolbarHeight = 0;
+    bool m_placementRestored = false;
 };

@@ -65,7 +65,7 @@ private:
     QSize countSize() const;
     QSize extraSize() const;
 
-    QString m_caption = QStringLiteral("ucKachel");
+    QString m_caption;
     QString m_text;
     QString m_addText;
     QFont m_countFont;

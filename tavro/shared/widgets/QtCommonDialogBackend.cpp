@@ -66,8 +66,20 @@ FileDialogResult QtCommonDialogBackend::fileDialog(const FileDialogRequest &requ
         dlg.selectFile(request.fileName);
     }
 
+    // Large enough for every column of the detailed list, then the size the
+    // operator left it at; never beyond the screen.
+    QSize size = m_fileDialogSize.isValid() ? m_fileDialogSize : DefaultFileDialogSize;
+    size = size.expandedTo(dlg.sizeHint());
+    const QScreen *screen =
+        request.owner ? request.owner->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        size = size.boundedTo(screen->availableGeometry().size());
+    dlg.resize(size);
+
     FileDialogResult result;
-    if (dlg.exec() != QDialog::Accepted)
+    const int answer = dlg.exec();
+    m_fileDialogSize = dlg.size();
+    if (answer != QDialog::Accepted)
         return result;
     result.confirmed = true;
     result.paths = dlg.selectedFiles();

@@ -2,6 +2,8 @@
 
 #include "CommonDialogBackend.h"
 
+#include <QSize>
+
 // The common dialogs on Qt's own: QFileDialog, QColorDialog, QFontDialog,
 // QPrintDialog and QPageSetupDialog. Settings Qt's dialogs have no control for
 // (read-only box, solid colours, printer fonts, disabling parts of page
@@ -25,4 +27,12 @@ public:
     static QString qtNameFilter(const QString &description, const QString &pattern);
     // The printer settings in the classic numbers.
     static DevMode devModeOf(const QPrinter &printer);
+
+    // The file dialog's first size: its columns (name, size, type, date)
+    // all in view.
+    static constexpr QSize DefaultFileDialogSize{860, 520};
+
+private:
+    // The size the operator left the file dialog at, for its next opening.
+    QSize m_fileDialogSize;
 };

@@ -71,6 +71,25 @@ QMargins knownFrameMargins(const QWidget *w)
     return {};
 }
 
+// A restored window lies wholly inside the available area of the screen its
+// top-left corner is on (or the nearest): a placement stored on a larger or
+// another screen does not leave it partly outside.
+void keepOnScreen(QWidget *w, const QSize &outer)
+{
+    const QScreen *screen = QGuiApplication::screenAt(w->pos());
+    if (!screen)
+        screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const int x =
+        std::clamp(w->x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width()));
+    const int y =
+        std::clamp(w->y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height()));
+    if (x != w->x() || y != w->y())
+        w->move(x, y);
+}
+
 // A window being loaded has no platform window yet, so its frame is unknown
 // and a stored outer size cannot be turned into an inner one. This applies
 // the outer size once the window is created on its first show (before it
@@ -194,7 +213,8 @@ void Windows::saveWindowPosition(QWidget *window, const QString &key)
                    toTwips(frame.height(), ty)});
 }
 
-bool Windows::restore(QWidget *window, const QString &key, bool positionOnly, bool maximise)
+bool Windows::restore(QWidget *window, const QString &key, bool positionOnly, bool maximise,
+                      bool onScreen)
 {
     QWidget *w = placed(window);
     const RestorePlan plan = planRestore(key, positionOnly, maximise, stateOf(w) == StateNormal);
@@ -216,13 +236,16 @@ bool Windows::restore(QWidget *window, const QString &key, bool positionOnly, bo
         outerW = toPixels(*plan.width, tx);
     if (plan.height)
         outerH = toPixels(*plan.height, ty);
-    if (!outerW && !outerH)
-        return plan.nothingStored;
     const QMargins margins = knownFrameMargins(w);
-    w->resize(outerW ? std::max(0, *outerW - margins.left() - margins.right()) : w->width(),
-              outerH ? std::max(0, *outerH - margins.top() - margins.bottom()) : w->height());
-    if (w->isWindow() && !w->windowHandle())
-        new OuterSizeOnShow(w, outerW, outerH);
+    if (outerW || outerH) {
+        w->resize(outerW ? std::max(0, *outerW - margins.left() - margins.right()) : w->width(),
+                  outerH ? std::max(0, *outerH - margins.top() - margins.bottom()) : w->height());
+        if (w->isWindow() && !w->windowHandle())
+            new OuterSizeOnShow(w, outerW, outerH);
+    }
+    if (onScreen && w->isWindow() && (plan.left || plan.top))
+        keepOnScreen(w, QSize(outerW.value_or(w->width() + margins.left() + margins.right()),
+                              outerH.value_or(w->height() + margins.top() + margins.bottom())));
     return plan.nothingStored;
 }
 
@@ -249,9 +272,13 @@ bool Windows::restorePinnedPosition(QWidget *window, const QString &key)
     QWidget *w = placed(window);
     const double ty = twipsPerPixelY(w);
     w->move(w->x(), toPixels(PinnedOpeningTopTwips, ty));
-    restore(window, key, true, false);
-    if (!centreAfterPinnedRestore(toTwips(w->y(), ty)))
+    // The opening top tells whether a top was stored: kept on screen after.
+    restore(window, key, true, false, false);
+    if (!centreAfterPinnedRestore(toTwips(w->y(), ty))) {
+        if (w->isWindow())
+            keepOnScreen(w, w->frameGeometry().size());
         return false;
+    }
     centre(window);
     return true;
 }

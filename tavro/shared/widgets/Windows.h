@@ -89,7 +89,10 @@ public:
 
 private:
     QString section(const QString &key) const;
-    bool restore(QWidget *window, const QString &key, bool positionOnly, bool maximise);
+    // `onScreen`: the restored window is moved wholly into the screen's
+    // available area.
+    bool restore(QWidget *window, const QString &key, bool positionOnly, bool maximise,
+                 bool onScreen = true);
     void centre(QWidget *window) const;
 
     RegistryStore *m_store;

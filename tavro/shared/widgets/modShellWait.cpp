@@ -3,6 +3,7 @@
 #include "ProgramTitle.h"
 #include "WaitUntil.h"
 
+#include <QApplication>
 #include <QProcess>
 #include <QWidget>
 
@@ -74,9 +75,15 @@ bool modShellWait::shellAndWait(const QString &program, const QStringList &argum
     }
 
     // m_mainWindow is a QPointer: a handler that runs during the wait may
-    // close the main window.
-    if (m_mainWindow)
-        m_mainWindow->setVisible(m_hooks.tavroVisible && m_hooks.tavroVisible());
+    // close the main window. When it hides, the program's other windows
+    // (tool windows, tag capture) hide with it and come back afterwards.
+    QList<QPointer<QWidget>> hiddenWindows;
+    if (m_mainWindow) {
+        const bool visible = m_hooks.tavroVisible && m_hooks.tavroVisible();
+        if (!visible)
+            hiddenWindows = hideOtherWindows();
+        m_mainWindow->setVisible(visible);
+    }
     // Everything of ours keeps running: timers, received bytes, menu commands.
     waitUntil([&] { return finished || process.state() == QProcess::NotRunning; }, -1);
 
@@ -84,8 +91,29 @@ bool modShellWait::shellAndWait(const QString &program, const QStringList &argum
         if (m_mainWindow->isHidden() && m_hooks.clearWindows)
             m_hooks.clearWindows();
         m_mainWindow->show();
+    }
+    for (const QPointer<QWidget> &w : hiddenWindows)
+        if (w)
+            w->show();
+    if (m_mainWindow) {
         m_mainWindow->raise();
         m_mainWindow->activateWindow();
     }
     return true;
+}
+
+QList<QPointer<QWidget>> modShellWait::hideOtherWindows() const
+{
+    QList<QPointer<QWidget>> hidden;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == m_mainWindow || !w->isVisible())
+            continue;
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen)
+            continue;
+        hidden << w;
+    }
+    for (const QPointer<QWidget> &w : hidden)
+        w->hide();
+    return hidden;
 }

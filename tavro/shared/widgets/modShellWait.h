@@ -2,6 +2,7 @@
 
 #include "MsgBoxWidgets.h"
 
+#include <QList>
 #include <QPointer>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -53,6 +54,10 @@ public:
     static QProcessEnvironment startupEnvironment(const QRect &geometry, int showCode);
 
 private:
+    // Hides the visible top-level windows other than the main window and
+    // returns them.
+    QList<QPointer<QWidget>> hideOtherWindows() const;
+
     QPointer<QWidget> m_mainWindow;
     Hooks m_hooks;
 };

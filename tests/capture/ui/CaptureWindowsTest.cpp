@@ -185,6 +185,13 @@ TEST_F(CaptureWindowsTest, ReadsCountPerTileAndBroadcastFiveResets)
     broadcaster.send(CSender::VersionShown); // other codes are ignored
 }
 
+// A box width the box allows that two and three tiles per row divide evenly.
+int tileAreaWidth(const frmTagBox *box)
+{
+    constexpr int Step = 6;
+    return std::max(600, (box->minimumWidth() + Step - 1) / Step * Step);
+}
+
 TEST_F(CaptureWindowsTest, SevenTilesAtThreePerRowGiveThreeRows)
 {
     writeIni("TagsPerRow=3\r\n");
@@ -194,11 +201,12 @@ TEST_F(CaptureWindowsTest, SevenTilesAtThreePerRowGiveThreeRows)
         seven.push_back({QString("T%1").arg(i), "", ""});
     list(seven);
     frmTagBox *a = c.box(0);
-    a->resize(300, 349);
+    const int w = tileAreaWidth(a);
+    a->resize(w, 300 + a->toolbarHeight());
     a->Resize();
     ASSERT_EQ(a->tileCount(), 7);
     EXPECT_EQ(a->tile(6)->geometry().topLeft(), QPoint(0, 200));
-    EXPECT_EQ(a->tile(2)->geometry().topLeft(), QPoint(200, 0));
+    EXPECT_EQ(a->tile(2)->geometry().topLeft(), QPoint(w * 2 / 3, 0));
 }
 
 TEST_F(CaptureWindowsTest, SeparateGroupsOrderFollowsShowGroup0AtTop)
@@ -207,7 +215,7 @@ TEST_F(CaptureWindowsTest, SeparateGroupsOrderFollowsShowGroup0AtTop)
     auto &c = open();
     list({{"Z1", "0", ""}, {"G1", "2", ""}});
     frmTagBox *a = c.box(0);
-    a->resize(200, 249);
+    a->resize(tileAreaWidth(a), 200 + a->toolbarHeight());
     a->Resize();
     EXPECT_EQ(a->tile(1)->geometry().top(), 0);   // group 2 first
     EXPECT_EQ(a->tile(0)->geometry().top(), 100); // group 0 last

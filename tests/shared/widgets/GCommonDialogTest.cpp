@@ -8,8 +8,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QPrinter>
 #include <QTimer>
+#include <QTreeView>
 
 using namespace commondlg;
 
@@ -296,10 +298,23 @@ TEST(QtCommonDialogBackendTest, FileDialogShowsTheFiltersAndReturnsTheChoice)
     f.close();
 
     QStringList offered;
+    QSize opened, hint;
+    bool columnsInView = false;
     QTimer::singleShot(0, [&] {
         auto *fd = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(fd, nullptr);
         offered = fd->nameFilters();
+        opened = fd->size();
+        hint = fd->sizeHint();
+        // Every column of the detailed list in view, the date last.
+        fd->setViewMode(QFileDialog::Detail);
+        if (auto *view = fd->findChild<QTreeView *>()) {
+            const QHeaderView *header = view->header();
+            const int last = header->logicalIndex(header->count() - 1);
+            columnsInView = header->sectionViewportPosition(last) + header->sectionSize(last) <=
+                            view->viewport()->width();
+        }
+        fd->resize(700, 500);
         fd->selectFile(dir + QStringLiteral("/reader.cfg"));
         QMetaObject::invokeMethod(fd, "accept");
     });
@@ -310,11 +325,20 @@ TEST(QtCommonDialogBackendTest, FileDialogShowsTheFiltersAndReturnsTheChoice)
     ASSERT_TRUE(dlg.VBGetOpenFileName(name, title, true, false, readOnly, false, filter, index, dir,
                                       QStringLiteral("Open"), {}, nullptr, flags));
     EXPECT_EQ(offered, QStringList({"Configuration (*.cfg) (*.cfg)", "All (*.*) (*)"}));
+    EXPECT_GE(opened.width(), hint.width());
+    EXPECT_GE(opened.height(), hint.height());
+    EXPECT_TRUE(columnsInView);
     EXPECT_EQ(title, QStringLiteral("reader.cfg"));
     EXPECT_EQ(index, 1);
 
-    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    // The next opening takes the size the operator left.
+    QSize reopened;
+    QTimer::singleShot(0, [&] {
+        reopened = QApplication::activeModalWidget()->size();
+        QApplication::activeModalWidget()->close();
+    });
     EXPECT_FALSE(dlg.VBGetOpenFileName(name, title, true, false, readOnly, false, filter, index,
                                        dir, {}, {}, nullptr, flags));
     EXPECT_EQ(index, -1);
+    EXPECT_EQ(reopened, QSize(700, 500));
 }

@@ -127,6 +127,26 @@ TEST(Windows, WidgetsRoundTripAndCentre)
     EXPECT_EQ(sub->geometry(), QRect(30, 20, 200, 150));
 }
 
+TEST(Windows, ARestoredWindowStaysOnTheScreen)
+{
+    Fixture f("windows-on-screen");
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget stored;
+    // Saved on a larger screen: its bottom-right corner beyond this one's.
+    stored.setGeometry(area.right() - 100, area.bottom() - 50, 320, 240);
+    f.windows.saveWindowPosition(&stored, windowkeys::frmHttp);
+    for (const bool positionOnly : {false, true}) {
+        SCOPED_TRACE(positionOnly);
+        QWidget again;
+        again.resize(320, 240);
+        f.windows.restoreWindowPosition(&again, windowkeys::frmHttp, positionOnly, false);
+        EXPECT_TRUE(area.contains(again.frameGeometry()))
+            << again.frameGeometry().x() << "," << again.frameGeometry().y();
+        EXPECT_EQ(again.frameGeometry().right(), area.right());
+        EXPECT_EQ(again.frameGeometry().bottom(), area.bottom());
+    }
+}
+
 namespace {
 
 // Opens a window of a fixed design size three times the way a program run
