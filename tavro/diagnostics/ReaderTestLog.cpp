@@ -32,8 +32,8 @@ QString ReaderTestLog::logEntry(const QString &dateTime, const QString &comment,
         entry += comment + crlf;
     entry += lastSerialNumber + crlf;
     for (const Record &r : m_records)
-        entry += QString::number(r.powerSetting) + u'\t' + QString::number(r.successfulScans) +
-                 crlf;
+        entry +=
+            QString::number(r.powerSetting) + u'\t' + QString::number(r.successfulScans) + crlf;
     return entry;
 }
 

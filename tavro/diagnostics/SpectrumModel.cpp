@@ -54,8 +54,7 @@ QByteArray SpectrumModel::blockRequest(int block)
 
 bool SpectrumModel::isStartReply(const QByteArray &data)
 {
-    return data.size() >= 2 && quint8(data[0]) == StartSampling &&
-           quint8(data[1]) == SubCommandTag;
+    return data.size() >= 2 && quint8(data[0]) == StartSampling && quint8(data[1]) == SubCommandTag;
 }
 
 bool SpectrumModel::isBlockReply(const QByteArray &data)
@@ -133,8 +132,7 @@ bool SpectrumMeasurement::start()
     return false;
 }
 
-bool SpectrumMeasurement::readFftBlocks(SpectrumModel &model, qint32 sampleRateKhz,
-                                        quint8 channel)
+bool SpectrumMeasurement::readFftBlocks(SpectrumModel &model, qint32 sampleRateKhz, quint8 channel)
 {
     if (m_busy)
         return false;

@@ -41,8 +41,7 @@ QList<TagFinderModel::Message> TagFinderModel::stepMessages(const Step &s)
             config({0x8A, 0x1C, 0x12, 0x01, s.maxPower}),
             config({0x8A, 0x1C, 0x05, 0x02, tx & 0xFF, tx >> 8}),
             // The read time goes to area 0x80, as the reader expects it.
-            config({0x80, 0x1C, 0x03, 0x02, read & 0xFF, read >> 8}),
-            config({0x8A, 0x12, 0x04})};
+            config({0x80, 0x1C, 0x03, 0x02, read & 0xFF, read >> 8}), config({0x8A, 0x12, 0x04})};
 }
 
 TagFinderModel::Message TagFinderModel::selectionMessage(const QByteArray &serial, int hexDigits)

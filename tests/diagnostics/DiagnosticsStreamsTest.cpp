@@ -278,8 +278,7 @@ TEST(SpectrumMeasurement, ReadsEveryBlockTheFirstAnnounces)
     s.replies = {QPair<int, QByteArray>{16, QByteArray::fromHex("04F0")}};
     EXPECT_FALSE(m.readFftBlocks(model, 1040, 1));
     s.replies = {QPair<int, QByteArray>{16, QByteArray::fromHex("02F0")},
-                 QPair<int, QByteArray>{16, blockReply(3)},
-                 std::nullopt};
+                 QPair<int, QByteArray>{16, blockReply(3)}, std::nullopt};
     EXPECT_FALSE(m.readFftBlocks(model, 1040, 1));
     // Block 1 not accepted: the points there are drawn.
     s.replies = {QPair<int, QByteArray>{16, QByteArray::fromHex("02F0")},

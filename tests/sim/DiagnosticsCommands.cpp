@@ -172,10 +172,10 @@ std::optional<SimReply> finderOrConfig(SimDevice &device, const SimCommand &comm
 {
     const QByteArray &d = command.data;
     const auto at = [&d](int i) { return i < d.size() ? quint8(d[i]) : quint8(0); };
-    const bool finderArea = at(0) == FinderArea || at(0) == ReadTimeArea || at(0) == SelectionArea ||
-                            at(0) == SelectionOptionArea;
+    const bool finderArea = at(0) == FinderArea || at(0) == ReadTimeArea ||
+                            at(0) == SelectionArea || at(0) == SelectionOptionArea;
     if (!finderArea || (at(1) != FinderIndex && !(at(0) == FinderArea && at(2) == 0x04 &&
-                                                   (at(1) == StepStart || at(1) == FullPowerStart))))
+                                                  (at(1) == StepStart || at(1) == FullPowerStart))))
         return commands::configRequest(device, command);
     SimDevice::FinderRange &pending = device.finderPending;
     if (at(0) == FinderArea && at(1) == FinderIndex && at(3) == 1) {

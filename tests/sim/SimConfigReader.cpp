@@ -621,8 +621,8 @@ bool SimConfigReader::readReader(const QJsonObject &o, const QString &path, Devi
         const QString p = at(path, "spectrum");
         const QJsonValue m = val("spectrum");
         if (!m.isArray() || m.toArray().size() != diagnostics::SpectrumPoints)
-            return fail(p, QStringLiteral("expected a list of %1 values")
-                               .arg(diagnostics::SpectrumPoints));
+            return fail(
+                p, QStringLiteral("expected a list of %1 values").arg(diagnostics::SpectrumPoints));
         const QJsonArray list = m.toArray();
         for (qsizetype i = 0; i < list.size(); ++i) {
             if (!readInt(list[i], at(p, i), INT32_MIN, INT32_MAX, &n))

@@ -90,8 +90,7 @@ void ScaleCanvas::polyline(const QList<QPoint> &points, const QColor &colour)
     update();
 }
 
-void ScaleCanvas::line(double x1, double y1, double x2, double y2, const QColor &colour,
-                       int width)
+void ScaleCanvas::line(double x1, double y1, double x2, double y2, const QColor &colour, int width)
 {
     ensureImage();
     QPainter p(&m_image);

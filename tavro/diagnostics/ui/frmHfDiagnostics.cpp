@@ -76,8 +76,8 @@ frmHfDiagnostics::frmHfDiagnostics(Services services, QWidget *parent)
 frmHfDiagnostics::~frmHfDiagnostics()
 {
     if (!m_saved && m_services.placement)
-        m_services.placement->saveWindowPosition(
-            this, QString::fromLatin1(windowkeys::frmHfDiagnostics));
+        m_services.placement->saveWindowPosition(this,
+                                                 QString::fromLatin1(windowkeys::frmHfDiagnostics));
     emit unloaded();
 }
 
@@ -158,8 +158,8 @@ void frmHfDiagnostics::closeEvent(QCloseEvent *event)
 {
     m_poll->stop();
     if (m_services.placement)
-        m_services.placement->saveWindowPosition(
-            this, QString::fromLatin1(windowkeys::frmHfDiagnostics));
+        m_services.placement->saveWindowPosition(this,
+                                                 QString::fromLatin1(windowkeys::frmHfDiagnostics));
     m_saved = true;
     QWidget::closeEvent(event);
 }
