@@ -4,6 +4,7 @@
 // line through the program's reply side.
 
 #include "ProgramRig.h"
+#include "UhfSimReader.h"
 
 #include "CommandSender.h"
 #include "TagFunctionRequest.h"
@@ -23,18 +24,8 @@ constexpr quint8 WriteFailed = 0x83;
 
 DeviceConfig uhfReader()
 {
-    DeviceConfig d;
-    d.name = QStringLiteral("uhf");
-    d.address = 0x3F;
-    d.family = ReaderFamily::Uhf;
-    d.deviceType = Gen2Reader;
-    TagConfig t;
-    t.name = QStringLiteral("epc");
-    t.type = tagtype::Gen2;
-    t.uid = Epc;
-    t.tid = QByteArray::fromHex("E2801105");
-    t.accessPassword = AccessPassword;
-    d.tags.push_back(t);
+    DeviceConfig d = gen2SimReader(Gen2Reader, Epc);
+    d.tags[0].accessPassword = AccessPassword;
     return d;
 }
 

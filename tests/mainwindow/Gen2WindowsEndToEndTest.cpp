@@ -3,6 +3,7 @@
 // reader receives is checked byte for byte.
 
 #include "TransponderDialogRig.h"
+#include "UhfSimReader.h"
 
 #include "KelvoComm.h"
 #include "SteppingClock.h"
@@ -41,18 +42,8 @@ const QString Zeros12 = QStringLiteral("00 00 00 00 00 00 00 00 00 00 00 00");
 
 DeviceConfig gen2Reader()
 {
-    DeviceConfig d;
-    d.name = QStringLiteral("uhf");
-    d.address = 0x3F;
-    d.family = ReaderFamily::Uhf;
-    d.deviceType = Gen2Reader;
-    TagConfig t;
-    t.name = QStringLiteral("epc");
-    t.type = tagtype::Gen2;
-    t.uid = QByteArray::fromHex(EpcText.toLatin1());
-    t.tid = QByteArray::fromHex("E2801105");
-    t.killPassword = KillPassword;
-    d.tags.push_back(t);
+    DeviceConfig d = gen2SimReader(Gen2Reader, QByteArray::fromHex(EpcText.toLatin1()));
+    d.tags[0].killPassword = KillPassword;
     return d;
 }
 

@@ -3,6 +3,7 @@
 // reader receives is checked byte for byte.
 
 #include "TransponderDialogRig.h"
+#include "UhfSimReader.h"
 
 #include "KelvoComm.h"
 #include "MainToolbar.h"
@@ -49,19 +50,9 @@ QByteArray userMemory()
 
 DeviceConfig gen2Reader()
 {
-    DeviceConfig d;
-    d.name = QStringLiteral("uhf");
-    d.address = 0x3F;
-    d.family = ReaderFamily::Uhf;
-    d.deviceType = Gen2Reader;
-    TagConfig t;
-    t.name = QStringLiteral("epc");
-    t.type = tagtype::Gen2;
-    t.uid = QByteArray::fromHex(EpcText.toLatin1());
-    t.tid = QByteArray::fromHex("E2801105");
-    t.user = userMemory();
-    t.accessPassword = AccessPassword;
-    d.tags.push_back(t);
+    DeviceConfig d = gen2SimReader(Gen2Reader, QByteArray::fromHex(EpcText.toLatin1()));
+    d.tags[0].user = userMemory();
+    d.tags[0].accessPassword = AccessPassword;
     return d;
 }
 
