@@ -569,13 +569,21 @@ void frmPolling::updateSelectButtons()
     m_cmdUnselectAll->setEnabled(m_devices.polling.unselectAllEnabled());
 }
 
-void frmPolling::startDrag(int row)
+QDrag *frmPolling::dragFor(const QString &address)
 {
     auto *drag = new QDrag(this);
     auto *mime = new QMimeData;
-    mime->setText(m_devices.detection.rows().at(row).adr);
+    mime->setText(address);
     drag->setMimeData(mime);
-    drag->exec(Qt::CopyAction);
+    // Over a slot's address list, which takes the drop, the pointer is the
+    // window's drag icon; elsewhere the system's own.
+    drag->setDragCursor(windowIcon().pixmap(DragIconSize), Qt::CopyAction);
+    return drag;
+}
+
+void frmPolling::startDrag(int row)
+{
+    dragFor(m_devices.detection.rows().at(row).adr)->exec(Qt::CopyAction);
 }
 
 bool frmPolling::eventFilter(QObject *watched, QEvent *event)

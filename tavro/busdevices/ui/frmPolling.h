@@ -14,6 +14,7 @@ class CSender;
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
+class QDrag;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -51,6 +52,10 @@ public:
     static constexpr int SlotCount = 16;
 
     frmPolling(BusDevices &devices, const Services &services, QWidget *parent = nullptr);
+    // The drag picture's size in pixels.
+    static constexpr int DragIconSize = 32;
+    // The drag of a detected device's address text onto a polling slot.
+    QDrag *dragFor(const QString &address);
     ~frmPolling() override;
 
     // The query-unload steps, then the window goes (deleted later).

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDrag>
+#include <QMimeData>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -179,6 +182,19 @@ TEST(frmPolling, DetectRemembersTheSettingsAndListsTheRows)
     EXPECT_TRUE(window.recentButton()->isVisibleTo(&window));
     EXPECT_EQ(r.rig.sentHex(), (QStringList{"fd 3e 11 02", "fd 3f 11 02"}));
     EXPECT_EQ(window.lv()->topLevelItemCount(), 0);
+}
+
+TEST(frmPolling, ADraggedAddressShowsTheWindowsDragIconOverASlot)
+{
+    WindowRig r;
+    frmPolling window(r.devices, r.pollingServices());
+    ASSERT_FALSE(window.windowIcon().isNull());
+    QDrag *drag = window.dragFor(QStringLiteral("21"));
+    EXPECT_EQ(drag->mimeData()->text(), QStringLiteral("21"));
+    EXPECT_FALSE(drag->dragCursor(Qt::CopyAction).isNull());
+    // Elsewhere the system's own pointer shows.
+    EXPECT_TRUE(drag->dragCursor(Qt::IgnoreAction).isNull());
+    delete drag;
 }
 
 TEST(frmQuickSearch, TextsAndOptions)
