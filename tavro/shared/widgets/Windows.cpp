@@ -118,21 +118,44 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_window && event->type() == QEvent::Show) {
+        if (watched != m_window)
+            return false;
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Show) {
+            m_shown = true;
+            fit();
+        } else if (m_shown && type == QEvent::Move) {
+            // A window manager frames the window after it is shown, and
+            // moves it: the frame's size is known only then.
+            fit();
+        } else if (type == QEvent::Hide) {
+            // One showing only.
             m_window->removeEventFilter(this);
-            const QMargins m = knownFrameMargins(m_window);
-            m_window->resize(
-                m_width ? std::max(0, *m_width - m.left() - m.right()) : m_window->width(),
-                m_height ? std::max(0, *m_height - m.top() - m.bottom()) : m_window->height());
             deleteLater();
         }
         return false;
     }
 
 private:
+    // Gives the window its stored outer size with the frame it has now;
+    // done once the frame is known (without a window manager there is none,
+    // and the outer size is the window's own).
+    void fit()
+    {
+        const QMargins m = knownFrameMargins(m_window);
+        m_window->resize(m_width ? std::max(0, *m_width - m.left() - m.right()) : m_window->width(),
+                         m_height ? std::max(0, *m_height - m.top() - m.bottom())
+                                  : m_window->height());
+        if (!m.isNull()) {
+            m_window->removeEventFilter(this);
+            deleteLater();
+        }
+    }
+
     QWidget *m_window;
     std::optional<int> m_width;
     std::optional<int> m_height;
+    bool m_shown = false;
 };
 
 } // namespace

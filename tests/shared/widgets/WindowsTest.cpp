@@ -157,6 +157,8 @@ struct Cycle
     int storedWidth;
     int storedHeight;
     QSize shown;
+    int storedLeft;
+    int storedTop;
 };
 
 std::vector<Cycle> runThreeWindowCycles(Fixture &f)
@@ -172,7 +174,9 @@ std::vector<Cycle> runThreeWindowCycles(Fixture &f)
         f.windows.saveWindowPosition(&window, windowkeys::frmHttp);
         cycles.push_back({f.windows.getSettingNumber(windowkeys::frmHttp, "width", -1),
                           f.windows.getSettingNumber(windowkeys::frmHttp, "height", -1),
-                          window.size()});
+                          window.size(),
+                          f.windows.getSettingNumber(windowkeys::frmHttp, "left", -1),
+                          f.windows.getSettingNumber(windowkeys::frmHttp, "top", -1)});
         window.close();
     }
     return cycles;
@@ -191,6 +195,8 @@ TEST(WindowsShown, ThreeRunsKeepTheSize)
         EXPECT_EQ(c.shown, QSize(300, 200)) << QGuiApplication::platformName().toStdString();
         EXPECT_EQ(c.storedWidth, cycles[0].storedWidth);
         EXPECT_EQ(c.storedHeight, cycles[0].storedHeight);
+        EXPECT_EQ(c.storedLeft, cycles[0].storedLeft);
+        EXPECT_EQ(c.storedTop, cycles[0].storedTop);
     }
 }
 
@@ -221,11 +227,25 @@ TEST(WindowsShown, ThreeRunsKeepTheSizeUnderXvfb)
     env.insert(QStringLiteral("DISPLAY"),
                QStringLiteral(":") + QString::fromLatin1(display.trimmed()));
     child.setProcessEnvironment(env);
+    // Where a window manager is installed it frames the windows, as on a
+    // desktop: the frame is known only after the window is shown. A window
+    // it adopts late is framed the same way.
+    QProcess manager;
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (!openbox.isEmpty()) {
+        manager.setProcessEnvironment(env);
+        manager.start(openbox, {});
+        EXPECT_TRUE(manager.waitForStarted(10000));
+    }
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=WindowsShown.ThreeRunsKeepTheSize")});
     ASSERT_TRUE(child.waitForFinished(120000));
     const QString output = QString::fromLocal8Bit(child.readAll());
+    if (manager.state() != QProcess::NotRunning) {
+        manager.terminate();
+        manager.waitForFinished(5000);
+    }
     server.terminate();
     server.waitForFinished(5000);
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
