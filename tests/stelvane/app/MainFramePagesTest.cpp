@@ -538,9 +538,16 @@ TEST_F(PagesFixture, ASavedConfigurationOpensFromTheCommandLineADropAndTheRecent
             auto *dialog = qobject_cast<QFileDialog *>(w);
             if (!dialog || !dialog->isVisible())
                 continue;
+            if (dialog->property("tavroTestAnswered").toBool())
+                continue;
+            dialog->setProperty("tavroTestAnswered", true);
             suggested = dialog->selectedFiles().value(0);
-            dialog->selectFile(saved);
-            QMetaObject::invokeMethod(dialog, "accept");
+            // The name typed as the operator would: selectFile() of a path in
+            // another folder takes the name in only once that folder is read.
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(saved);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         }
     });
     dialogDriver.start(20);
