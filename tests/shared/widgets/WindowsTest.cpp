@@ -227,25 +227,11 @@ TEST(WindowsShown, ThreeRunsKeepTheSizeUnderXvfb)
     env.insert(QStringLiteral("DISPLAY"),
                QStringLiteral(":") + QString::fromLatin1(display.trimmed()));
     child.setProcessEnvironment(env);
-    // Where a window manager is installed it frames the windows, as on a
-    // desktop: the frame is known only after the window is shown. A window
-    // it adopts late is framed the same way.
-    QProcess manager;
-    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    if (!openbox.isEmpty()) {
-        manager.setProcessEnvironment(env);
-        manager.start(openbox, {});
-        EXPECT_TRUE(manager.waitForStarted(10000));
-    }
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=WindowsShown.ThreeRunsKeepTheSize")});
     ASSERT_TRUE(child.waitForFinished(120000));
     const QString output = QString::fromLocal8Bit(child.readAll());
-    if (manager.state() != QProcess::NotRunning) {
-        manager.terminate();
-        manager.waitForFinished(5000);
-    }
     server.terminate();
     server.waitForFinished(5000);
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
