@@ -2,9 +2,9 @@
 // start and block replies, HF diagnosis channel lists, and reader test
 // measurements into the test list. The first byte picks the block number.
 
+#include "FftModel.h"
 #include "HfDiagnosisModel.h"
 #include "ReaderTestLog.h"
-#include "SpectrumModel.h"
 #include "ZubMeasurementRecord.h"
 
 #include <QByteArray>
@@ -30,17 +30,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int block = data[0];
     const QByteArray bytes(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
 
-    SpectrumModel spectrum;
+    FftModel spectrum;
     spectrum.setAbtastRate(1040);
-    SpectrumModel::isStartReply(bytes);
-    if (SpectrumModel::isBlockReply(bytes)) {
+    FftModel::isStartReply(bytes);
+    if (FftModel::isBlockReply(bytes)) {
         spectrum.storeBlock(block, bytes);
-        for (int i = 0; i <= SpectrumModel::Points + 1; ++i) {
+        for (int i = 0; i <= FftModel::Points + 1; ++i) {
             check(spectrum.fftPunkt(i) >= 0);
             spectrum.drawnValue(i, true);
         }
-        const SpectrumModel::Peak peak = spectrum.peak(true);
-        check(peak.index == -1 || (peak.index >= 2 && peak.index <= SpectrumModel::Points));
+        const FftModel::Peak peak = spectrum.peak(true);
+        check(peak.index == -1 || (peak.index >= 2 && peak.index <= FftModel::Points));
         spectrum.frequencyText(peak.index);
     }
 

@@ -1,9 +1,9 @@
 // The logic of the spectrum, HF diagnosis, reader test, power sweep and tag
 // finder windows, without their widgets.
 
+#include "FftModel.h"
 #include "HfDiagnosisModel.h"
 #include "ReaderTestLog.h"
-#include "SpectrumModel.h"
 #include "SweepTestModel.h"
 #include "TagFinderModel.h"
 #include "ZubMeasurementRecord.h"
@@ -150,23 +150,23 @@ TEST(ReaderTestLog, ListKeepsThousandAndOneLinesTheEntryEveryRecord)
 
 // ---- Spectrum ------------------------------------------------------------------
 
-TEST(SpectrumModel, StoredSettingsAndRequests)
+TEST(FftModel, StoredSettingsAndRequests)
 {
-    EXPECT_EQ(SpectrumModel::storedSampleRate(1000), 1040);
-    EXPECT_EQ(SpectrumModel::storedSampleRate(2080), 2080);
-    EXPECT_EQ(SpectrumModel::storedChannel(3), 3);
-    EXPECT_EQ(SpectrumModel::storedChannel(0), 1);
-    EXPECT_EQ(SpectrumModel::storedStyle("2"), 2);
-    EXPECT_EQ(SpectrumModel::storedStyle("7"), 3);
-    EXPECT_EQ(SpectrumModel::storedStyle("-1"), 0);
-    EXPECT_EQ(SpectrumModel::storedStyle("bars"), 0);
-    EXPECT_EQ(hex(SpectrumModel::startRequest(1040, 2)), "02 F0 00 02 10 04 02");
-    EXPECT_EQ(hex(SpectrumModel::blockRequest(16)), "04 F0 10 00");
+    EXPECT_EQ(FftModel::storedSampleRate(1000), 1040);
+    EXPECT_EQ(FftModel::storedSampleRate(2080), 2080);
+    EXPECT_EQ(FftModel::storedChannel(3), 3);
+    EXPECT_EQ(FftModel::storedChannel(0), 1);
+    EXPECT_EQ(FftModel::storedStyle("2"), 2);
+    EXPECT_EQ(FftModel::storedStyle("7"), 3);
+    EXPECT_EQ(FftModel::storedStyle("-1"), 0);
+    EXPECT_EQ(FftModel::storedStyle("bars"), 0);
+    EXPECT_EQ(hex(FftModel::startRequest(1040, 2)), "02 F0 00 02 10 04 02");
+    EXPECT_EQ(hex(FftModel::blockRequest(16)), "04 F0 10 00");
 }
 
-TEST(SpectrumModel, BlocksPeakAndFrequency)
+TEST(FftModel, BlocksPeakAndFrequency)
 {
-    SpectrumModel m;
+    FftModel m;
     m.setAbtastRate(1040);
     EXPECT_FLOAT_EQ(m.khzPerPoint(), 2.03125f);
     // Block 9 holds points 129 to 144: -4 and 4 both give 2; big-endian
@@ -182,11 +182,11 @@ TEST(SpectrumModel, BlocksPeakAndFrequency)
     EXPECT_EQ(m.fftPunkt(132), 0);
     EXPECT_EQ(m.fftPunkt(144), 0); // beyond the reply: zeros
     EXPECT_EQ(m.drawnValue(132, true), 0.0);
-    const SpectrumModel::Peak peak = m.peak(false);
+    const FftModel::Peak peak = m.peak(false);
     EXPECT_EQ(peak.index, 129);
     EXPECT_EQ(m.frequencyText(peak.index), "260 kHz");
     // Equal largest values: the last one wins; point 1 never counts.
-    SpectrumModel e;
+    FftModel e;
     e.setFftPunkt(1, 99);
     e.setFftPunkt(40, 7);
     e.setFftPunkt(90, 7);
@@ -208,9 +208,9 @@ struct ScriptedBus
     qint32 type = 0;
     QByteArray last;
 
-    SpectrumMeasurement::Bus bus()
+    FftMeasurement::Bus bus()
     {
-        SpectrumMeasurement::Bus b;
+        FftMeasurement::Bus b;
         b.send = [this](int cmd, const QByteArray &data) { sent.append({cmd, data}); };
         b.waitReplyMatch = [this](double, int cmd, int err) {
             if (replies.isEmpty())
@@ -254,11 +254,11 @@ QByteArray blockReply(int count)
 
 } // namespace
 
-TEST(SpectrumMeasurement, ReadsEveryBlockTheFirstAnnounces)
+TEST(FftMeasurement, ReadsEveryBlockTheFirstAnnounces)
 {
     ScriptedBus s;
-    SpectrumMeasurement m(s.bus());
-    SpectrumModel model;
+    FftMeasurement m(s.bus());
+    FftModel model;
     s.replies.append(QPair<int, QByteArray>{16, QByteArray::fromHex("02F0")});
     for (int n = 1; n <= 16; ++n)
         s.replies.append(QPair<int, QByteArray>{16, blockReply(16)});
@@ -286,10 +286,10 @@ TEST(SpectrumMeasurement, ReadsEveryBlockTheFirstAnnounces)
     EXPECT_TRUE(m.readFftBlocks(model, 1040, 1));
 }
 
-TEST(SpectrumMeasurement, StartGoesThroughTheBootLoader)
+TEST(FftMeasurement, StartGoesThroughTheBootLoader)
 {
     ScriptedBus s;
-    SpectrumMeasurement m(s.bus());
+    FftMeasurement m(s.bus());
     // Silent once, then the boot loader's 52; two silent version waits,
     // then the measurement type.
     s.replies = {std::nullopt, QPair<int, QByteArray>{1, QByteArray(1, char(52))}};

@@ -111,7 +111,7 @@ TEST(DiagnosticsStreamsEndToEnd, SpectrumWindowHoldsTheReadersSpectrum)
     DiagnosticsWindows &diag = p.window->diagnostics();
     frmFFT *w = diag.fftWindow();
     ASSERT_TRUE(w) << p.boxes.join('\n').toStdString();
-    EXPECT_EQ(p.app->readerState.identity.deviceType, SpectrumModel::MeasurementType);
+    EXPECT_EQ(p.app->readerState.identity.deviceType, FftModel::MeasurementType);
     EXPECT_TRUE(item->isChecked());
     EXPECT_TRUE(p.window->isEnabled());
     EXPECT_FALSE(commands.menus().action(QStringLiteral("mnuMonitor"))->isEnabled());
@@ -129,11 +129,11 @@ TEST(DiagnosticsStreamsEndToEnd, SpectrumWindowHoldsTheReadersSpectrum)
     EXPECT_EQ(spectrum.first(), QByteArray::fromHex("02F000021004"
                                                     "01"));
     EXPECT_EQ(spectrum.last(), QByteArray::fromHex("04F01000"));
-    for (int i = 1; i <= SpectrumModel::Points; ++i)
+    for (int i = 1; i <= FftModel::Points; ++i)
         ASSERT_NE(w->fftPunkt(i), 0) << i;
     EXPECT_EQ(w->fftPunkt(129), 3000);
     EXPECT_EQ(w->fftPunkt(2), 100 + 7 * 2);
-    const SpectrumModel::Peak peak = w->model().peak(false);
+    const FftModel::Peak peak = w->model().peak(false);
     EXPECT_EQ(peak.index, 129);
     EXPECT_EQ(w->model().frequencyText(peak.index), "260 kHz");
 

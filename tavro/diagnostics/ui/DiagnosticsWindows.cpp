@@ -39,7 +39,7 @@ DiagnosticsWindows::DiagnosticsWindows(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
 {
-    SpectrumMeasurement::Bus bus;
+    FftMeasurement::Bus bus;
     bus.send = [this](int cmd, const QByteArray &data) {
         if (m_services.sender)
             m_services.sender->sendBusCommandBytes(cmd, data);
@@ -58,7 +58,7 @@ DiagnosticsWindows::DiagnosticsWindows(Services services, QObject *parent)
         if (m_services.cancel)
             m_services.cancel->cancelRequested = false;
     };
-    m_spectrum = std::make_unique<SpectrumMeasurement>(std::move(bus));
+    m_spectrum = std::make_unique<FftMeasurement>(std::move(bus));
     if (!m_services.beep) {
         m_speaker = new SpeakerBeep(this);
         m_services.beep = [this](int hz, int ms) { m_speaker->beep(hz, ms); };

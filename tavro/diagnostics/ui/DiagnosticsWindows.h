@@ -1,7 +1,7 @@
 #pragma once
 
+#include "FftModel.h"
 #include "MsgBox.h"
-#include "SpectrumModel.h"
 #include "TagFinderModel.h"
 #include "ZubMeasurementRecord.h"
 #include "frmDiagnostics.h"
@@ -143,7 +143,7 @@ public:
     bool fftWindowOpen() const { return m_fft != nullptr; }
     frmFFT *fftWindow() const { return m_fft; }
     void unloadFft();
-    SpectrumMeasurement &spectrum() { return *m_spectrum; }
+    FftMeasurement &spectrum() { return *m_spectrum; }
 
     // ---- HF diagnosis window ----
     // Closes an open window; else opens it when the firmware is above
@@ -201,7 +201,7 @@ private:
     QPointer<frmSweapTest> m_sweep;
     QPointer<frmReaderTest> m_readerTest;
     QPointer<frmDowser> m_dowser;
-    std::unique_ptr<SpectrumMeasurement> m_spectrum;
+    std::unique_ptr<FftMeasurement> m_spectrum;
     SpeakerBeep *m_speaker = nullptr;
     // modZub's fftChannel and fftSampleRate.
     quint8 m_fftChannel = 1;

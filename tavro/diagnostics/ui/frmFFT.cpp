@@ -24,7 +24,7 @@ namespace {
 const QColor Green(0, 255, 0);
 const QColor DarkGreen(0, 128, 0);
 const QColor LightYellow(255, 255, 192);
-const QString Section = QString::fromLatin1(SpectrumModel::Section);
+const QString Section = QString::fromLatin1(FftModel::Section);
 // The bubbles' pen grows by a random amount up to this.
 constexpr int BubbleGrowth = 71;
 const QColor Palette16[16] = {Qt::black,    Qt::darkBlue,    Qt::darkGreen,  Qt::darkCyan,
@@ -103,26 +103,26 @@ frmFFT::frmFFT(Services services, QWidget *parent)
     };
     connect(m_hcursor, &QCheckBox::toggled, this, [this, write](bool on) {
         m_hline->setVisible(on);
-        write(SpectrumModel::KeyHCursor, on ? -1 : 0);
+        write(FftModel::KeyHCursor, on ? -1 : 0);
     });
     connect(m_vcursor, &QCheckBox::toggled, this, [this, write](bool on) {
         m_vline->setVisible(on);
-        write(SpectrumModel::KeyVCursor, on ? -1 : 0);
+        write(FftModel::KeyVCursor, on ? -1 : 0);
     });
     connect(m_peak, &QCheckBox::toggled, this,
-            [write](bool on) { write(SpectrumModel::KeyShowPeak, on ? -1 : 0); });
+            [write](bool on) { write(FftModel::KeyShowPeak, on ? -1 : 0); });
     connect(m_db, &QCheckBox::toggled, this,
-            [write](bool on) { write(SpectrumModel::KeyDb, on ? 1 : 0); });
-    m_hcursor->setChecked(number(SpectrumModel::KeyHCursor, 0) != 0);
-    m_vcursor->setChecked(number(SpectrumModel::KeyVCursor, 0) != 0);
-    m_peak->setChecked(number(SpectrumModel::KeyShowPeak, 0) != 0);
-    m_db->setChecked(number(SpectrumModel::KeyDb, 0) != 0);
-    m_hideMonitor = number(SpectrumModel::KeyHideMonitor, 1) != 0;
+            [write](bool on) { write(FftModel::KeyDb, on ? 1 : 0); });
+    m_hcursor->setChecked(number(FftModel::KeyHCursor, 0) != 0);
+    m_vcursor->setChecked(number(FftModel::KeyVCursor, 0) != 0);
+    m_peak->setChecked(number(FftModel::KeyShowPeak, 0) != 0);
+    m_db->setChecked(number(FftModel::KeyDb, 0) != 0);
+    m_hideMonitor = number(FftModel::KeyHideMonitor, 1) != 0;
 
     quint8 &channel = *m_services.channel;
     qint32 &rate = *m_services.sampleRate;
-    channel = SpectrumModel::storedChannel(number(SpectrumModel::KeyChannel, 1));
-    rate = SpectrumModel::storedSampleRate(number(SpectrumModel::KeySampleRate, 1040));
+    channel = FftModel::storedChannel(number(FftModel::KeyChannel, 1));
+    rate = FftModel::storedSampleRate(number(FftModel::KeySampleRate, 1040));
 
     m_style->addItems({QStringLiteral("lines"), QStringLiteral("dots"), QStringLiteral("bars"),
                        QStringLiteral("bubbles")});
@@ -130,11 +130,11 @@ frmFFT::frmFFT(Services services, QWidget *parent)
         if (index < 0)
             return;
         m_styleIndex = index;
-        write(SpectrumModel::KeyStyle, index);
+        write(FftModel::KeyStyle, index);
         drawFFT();
     });
-    const int style = SpectrumModel::storedStyle(
-        ini ? ini->GetString(Section, QLatin1String(SpectrumModel::KeyStyle), QStringLiteral("0"))
+    const int style = FftModel::storedStyle(
+        ini ? ini->GetString(Section, QLatin1String(FftModel::KeyStyle), QStringLiteral("0"))
             : QStringLiteral("0"));
     m_style->setCurrentIndex(-1);
     m_style->setCurrentIndex(style);
@@ -194,9 +194,8 @@ void frmFFT::saveChannelAndRate()
 {
     if (!m_services.ini)
         return;
-    m_services.ini->WriteNumber(Section, QLatin1String(SpectrumModel::KeyChannel),
-                                *m_services.channel);
-    m_services.ini->WriteNumber(Section, QLatin1String(SpectrumModel::KeySampleRate),
+    m_services.ini->WriteNumber(Section, QLatin1String(FftModel::KeyChannel), *m_services.channel);
+    m_services.ini->WriteNumber(Section, QLatin1String(FftModel::KeySampleRate),
                                 *m_services.sampleRate);
 }
 
@@ -224,24 +223,24 @@ void frmFFT::drawFFT()
     m_peakText.clear();
     const bool db = m_db->isChecked();
     const double top =
-        db ? 10.0 * std::log10(double(SpectrumModel::LinearTop)) : double(SpectrumModel::LinearTop);
-    m_chart->setScale(1, top, SpectrumModel::Points, 0);
+        db ? 10.0 * std::log10(double(FftModel::LinearTop)) : double(FftModel::LinearTop);
+    m_chart->setScale(1, top, FftModel::Points, 0);
     m_chart->cls();
-    const double barWidth = (SpectrumModel::Points - 1) / double(SpectrumModel::Points) / 3;
+    const double barWidth = (FftModel::Points - 1) / double(FftModel::Points) / 3;
     QPointF last(0, 0);
-    for (int i = 2; i <= SpectrumModel::Points; ++i) {
+    for (int i = 2; i <= FftModel::Points; ++i) {
         const double v = m_model.drawnValue(i, db);
         if (v >= m_peakFound.value)
             m_peakFound = {qint32(std::nearbyint(v)), i};
         switch (m_styleIndex) {
-        case SpectrumModel::Lines:
+        case FftModel::Lines:
             m_chart->line(last.x(), last.y(), i, v, Green, m_drawWidth);
             last = QPointF(i, v);
             break;
-        case SpectrumModel::Dots:
+        case FftModel::Dots:
             m_chart->point(i, v, Green, m_drawWidth);
             break;
-        case SpectrumModel::Bars:
+        case FftModel::Bars:
             m_chart->fillBox(i, 0, i + barWidth, v, Green);
             break;
         default: {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "FftModel.h"
 #include "MsgBox.h"
-#include "SpectrumModel.h"
 
 #include <QWidget>
 
@@ -30,7 +30,7 @@ public:
     {
         CIniFile *ini = nullptr;
         Windows *placement = nullptr;
-        SpectrumMeasurement *measurement = nullptr;
+        FftMeasurement *measurement = nullptr;
         MsgBox::Presenter presenter;
         QString programTitle = QStringLiteral("Tavro");
         // cancelRequested := True.
@@ -57,7 +57,7 @@ public:
     // The program closes the window: no question.
     void unloadQuietly();
 
-    SpectrumModel &model() { return m_model; }
+    FftModel &model() { return m_model; }
     QTimer *timer() const { return m_timer; }
     ScaleCanvas *chart() const { return m_chart; }
     QFrame *optionsPanel() const { return m_options; }
@@ -68,7 +68,7 @@ public:
     QCheckBox *peakBox() const { return m_peak; }
     QCheckBox *dbBox() const { return m_db; }
     // The peak of the last drawing (-1 when none) and its label text.
-    const SpectrumModel::Peak &lastPeak() const { return m_peakFound; }
+    const FftModel::Peak &lastPeak() const { return m_peakFound; }
     QString peakText() const { return m_peakText; }
     // HideMonitor: the monitor item is disabled while the window is open.
     bool hidesMonitor() const { return m_hideMonitor; }
@@ -89,7 +89,7 @@ private:
     void pointerAt(QPointF device);
 
     Services m_services;
-    SpectrumModel m_model;
+    FftModel m_model;
     ScaleCanvas *m_chart = nullptr;
     QFrame *m_options = nullptr;
     QComboBox *m_channel = nullptr;
@@ -112,6 +112,6 @@ private:
     bool m_inTick = false;
     bool m_closePending = false;
     bool m_unloadedSent = false;
-    SpectrumModel::Peak m_peakFound;
+    FftModel::Peak m_peakFound;
     QString m_peakText;
 };

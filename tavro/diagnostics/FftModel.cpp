@@ -1,20 +1,20 @@
-#include "SpectrumModel.h"
+#include "FftModel.h"
 
 #include <QScopeGuard>
 
 #include <cmath>
 
-quint8 SpectrumModel::storedChannel(qint32 value)
+quint8 FftModel::storedChannel(qint32 value)
 {
     return value >= 1 && value <= 3 ? quint8(value) : quint8(1);
 }
 
-qint32 SpectrumModel::storedSampleRate(qint32 value)
+qint32 FftModel::storedSampleRate(qint32 value)
 {
     return value == 520 || value == 1040 || value == 2080 ? value : 1040;
 }
 
-int SpectrumModel::storedStyle(const QString &text)
+int FftModel::storedStyle(const QString &text)
 {
     const QString t = text.trimmed();
     qsizetype end = 0;
@@ -29,7 +29,7 @@ int SpectrumModel::storedStyle(const QString &text)
     return int(qBound<qint64>(Lines, v, Bubbles));
 }
 
-QByteArray SpectrumModel::startRequest(qint32 sampleRateKhz, quint8 channel)
+QByteArray FftModel::startRequest(qint32 sampleRateKhz, quint8 channel)
 {
     QByteArray d;
     d.append(char(StartSampling));
@@ -42,7 +42,7 @@ QByteArray SpectrumModel::startRequest(qint32 sampleRateKhz, quint8 channel)
     return d;
 }
 
-QByteArray SpectrumModel::blockRequest(int block)
+QByteArray FftModel::blockRequest(int block)
 {
     QByteArray d;
     d.append(char(ReadBlock));
@@ -52,28 +52,28 @@ QByteArray SpectrumModel::blockRequest(int block)
     return d;
 }
 
-bool SpectrumModel::isStartReply(const QByteArray &data)
+bool FftModel::isStartReply(const QByteArray &data)
 {
     return data.size() >= 2 && quint8(data[0]) == StartSampling && quint8(data[1]) == SubCommandTag;
 }
 
-bool SpectrumModel::isBlockReply(const QByteArray &data)
+bool FftModel::isBlockReply(const QByteArray &data)
 {
     return data.size() >= 2 && quint8(data[0]) == ReadBlock && quint8(data[1]) == SubCommandTag;
 }
 
-qint32 SpectrumModel::fftPunkt(int index) const
+qint32 FftModel::fftPunkt(int index) const
 {
     return index >= 1 && index <= Points ? m_points[index] : 0;
 }
 
-void SpectrumModel::setFftPunkt(int index, qint32 value)
+void FftModel::setFftPunkt(int index, qint32 value)
 {
     if (index >= 1 && index <= Points)
         m_points[index] = value;
 }
 
-int SpectrumModel::storeBlock(int block, const QByteArray &data)
+int FftModel::storeBlock(int block, const QByteArray &data)
 {
     auto byte = [&data](int i) { return i < data.size() ? quint8(data[i]) : quint8(0); };
     const int count = qint16(quint16(byte(4) | (byte(5) << 8)));
@@ -87,7 +87,7 @@ int SpectrumModel::storeBlock(int block, const QByteArray &data)
     return count;
 }
 
-double SpectrumModel::drawnValue(int index, bool db) const
+double FftModel::drawnValue(int index, bool db) const
 {
     const qint32 p = fftPunkt(index);
     if (!db)
@@ -95,7 +95,7 @@ double SpectrumModel::drawnValue(int index, bool db) const
     return p > 0 ? 10.0 * std::log10(double(p)) : 0.0;
 }
 
-SpectrumModel::Peak SpectrumModel::peak(bool db) const
+FftModel::Peak FftModel::peak(bool db) const
 {
     Peak peak;
     for (int i = 2; i <= Points; ++i) {
@@ -108,7 +108,7 @@ SpectrumModel::Peak SpectrumModel::peak(bool db) const
     return peak;
 }
 
-QString SpectrumModel::frequencyText(double index) const
+QString FftModel::frequencyText(double index) const
 {
     const double khz = (index - 1) * double(m_khzPerPoint);
     return QString::number(std::round(khz), 'f', 0) + QStringLiteral(" kHz");
@@ -116,7 +116,7 @@ QString SpectrumModel::frequencyText(double index) const
 
 // ---- Measurement -----------------------------------------------------------------
 
-bool SpectrumMeasurement::start()
+bool FftMeasurement::start()
 {
     bool inBootLoader = false;
     for (int i = 0; i < Tries && !inBootLoader; ++i) {
@@ -128,20 +128,20 @@ bool SpectrumMeasurement::start()
     m_bus.send(CmdReset, QByteArray::fromHex("AAAA01"));
     for (int i = 0; i < Tries; ++i)
         if (m_bus.versionAndWait(VersionSeconds) == 0)
-            return m_bus.deviceType() == SpectrumModel::MeasurementType;
+            return m_bus.deviceType() == FftModel::MeasurementType;
     return false;
 }
 
-bool SpectrumMeasurement::readFftBlocks(SpectrumModel &model, qint32 sampleRateKhz, quint8 channel)
+bool FftMeasurement::readFftBlocks(FftModel &model, qint32 sampleRateKhz, quint8 channel)
 {
     if (m_busy)
         return false;
     m_busy = true;
     const auto done = qScopeGuard([this] { m_busy = false; });
     m_bus.clearCancel();
-    m_bus.send(CmdSpectrum, SpectrumModel::startRequest(sampleRateKhz, channel));
+    m_bus.send(CmdSpectrum, FftModel::startRequest(sampleRateKhz, channel));
     if (m_bus.waitReplyMatch(ReplySeconds, CmdSpectrum, -1) != 0 ||
-        !SpectrumModel::isStartReply(m_bus.replyData()))
+        !FftModel::isStartReply(m_bus.replyData()))
         return false;
     m_blockCount = 0;
     if (!readBlock(model, 1))
@@ -155,13 +155,13 @@ bool SpectrumMeasurement::readFftBlocks(SpectrumModel &model, qint32 sampleRateK
     return true;
 }
 
-bool SpectrumMeasurement::readBlock(SpectrumModel &model, int block)
+bool FftMeasurement::readBlock(FftModel &model, int block)
 {
-    m_bus.send(CmdSpectrum, SpectrumModel::blockRequest(block));
+    m_bus.send(CmdSpectrum, FftModel::blockRequest(block));
     if (m_bus.waitReplyMatch(ReplySeconds, CmdSpectrum, -1) != 0)
         return false;
     const QByteArray data = m_bus.replyData();
-    if (!SpectrumModel::isBlockReply(data))
+    if (!FftModel::isBlockReply(data))
         return false;
     m_blockCount = model.storeBlock(block, data);
     return true;

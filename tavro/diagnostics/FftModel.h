@@ -12,7 +12,7 @@ class CIniFile;
 // The spectrum a UHF reader's measurement application computes: 256 points,
 // read in blocks of 16 over bus command 16, and the way the window draws
 // them (linear or in decibels, with the peak).
-class SpectrumModel
+class FftModel
 {
 public:
     static constexpr int Points = 256;
@@ -89,7 +89,7 @@ private:
 
 // One spectrum read-out and the start into the measurement application,
 // over the reader's bus through the hooks the program gives.
-class SpectrumMeasurement
+class FftMeasurement
 {
 public:
     struct Bus
@@ -113,7 +113,7 @@ public:
     static constexpr double ReplySeconds = 1.0;
     static constexpr double VersionSeconds = 0.5;
 
-    explicit SpectrumMeasurement(Bus bus)
+    explicit FftMeasurement(Bus bus)
         : m_bus(std::move(bus))
     {}
 
@@ -122,13 +122,13 @@ public:
     bool start();
     // One measurement into the model: true when the window should redraw.
     // A call while one is still waiting returns false at once.
-    bool readFftBlocks(SpectrumModel &model, qint32 sampleRateKhz, quint8 channel);
+    bool readFftBlocks(FftModel &model, qint32 sampleRateKhz, quint8 channel);
     bool busy() const { return m_busy; }
     // fftBlockCount: the count the last accepted block announced.
     int blockCount() const { return m_blockCount; }
 
 private:
-    bool readBlock(SpectrumModel &model, int block);
+    bool readBlock(FftModel &model, int block);
 
     Bus m_bus;
     int m_blockCount = 0;
