@@ -7,8 +7,8 @@ class DiagnosticsWindows;
 
 // The diagnostics' part of what the replies ask of later windows (reader
 // test, HF diagnosis, power-sweep test, tag finder), answered by the main
-// window's DiagnosticsWindows while it exists; the EPC decoding and the
-// rest as before. It also starts the reader test for the UHF reader
+// window's DiagnosticsWindows while it exists; the EPC decoding by
+// LaterWindowsWithEpc. It also starts the reader test for the UHF reader
 // configuration window.
 class DiagnosticsLaterWindows : public LaterWindowsWithEpc, public ZubReaderTest
 {

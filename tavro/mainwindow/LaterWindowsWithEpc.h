@@ -1,16 +1,16 @@
 #pragma once
 
+#include "LaterWindows.h"
 #include "ModEpc.h"
 #include "ReaderState.h"
-#include "WindowsNotYetBuilt.h"
 
 #include <functional>
 
-// The windows of later parts as far as they exist: the EPC of every tag
-// record with serial number and block data goes to the program's EPC codec,
-// which shows it in the EPC read window while that is loaded; what is still
-// missing answers as WindowsNotYetBuilt does.
-class LaterWindowsWithEpc : public WindowsNotYetBuilt
+// The EPC decoding of the replies: the EPC of every tag record with serial
+// number and block data goes to the program's EPC codec, which shows it in
+// the EPC read window while that is loaded. The diagnostics windows' part of
+// LaterWindows is DiagnosticsLaterWindows'.
+class LaterWindowsWithEpc : public LaterWindows
 {
 public:
     // `showAscii`: [Options] "ShowAscii", read at each decode.

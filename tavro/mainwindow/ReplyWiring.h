@@ -26,7 +26,8 @@ class TavroApp;
 // need are answered by their owners: the data window's lines, serial
 // numbers and sounds by the views, the polling and detection by the bus
 // devices, the register and its window by the reader configuration, the UHF
-// image by its owner, the windows of later parts by one WindowsNotYetBuilt.
+// image by its owner, the diagnostics windows and the EPC decoding by
+// DiagnosticsLaterWindows.
 // What is left here is the main window's part (version label, status line,
 // boxes, busy dialog), the diagnostics windows it hands in, and the program's
 // trace, log, user timer and broadcaster. The main window hands in its

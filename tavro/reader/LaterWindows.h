@@ -5,10 +5,10 @@
 
 struct TagRecord;
 
-// What the replies and commands ask of windows that come with later parts
-// of the program: the reader test, the HF diagnosis, the power-sweep test,
-// the tag finder and the EPC decoding. Until a window exists, one null object
-// answers for it (closed, not running, nothing decoded) and its menu item stays disabled.
+// What the replies and commands ask of the windows above the reply side:
+// the reader test, the HF diagnosis, the power-sweep test, the tag finder
+// and the EPC decoding. The program answers through its windows
+// (DiagnosticsLaterWindows).
 class LaterWindows
 {
 public:

@@ -3,8 +3,8 @@
 
 #include "ConfigReplies.h"
 #include "ConfigReplyHost.h"
+#include "QuietLaterWindows.h"
 #include "ReplyRig.h"
-#include "WindowsNotYetBuilt.h"
 #include "modDevProps.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ class FakeConfig : public ConfigReplyHost,
                    public BusDeviceReplies,
                    public ReaderConfigWindow,
                    public UhfConfigReplies,
-                   public WindowsNotYetBuilt
+                   public QuietLaterWindows
 {
 public:
     QStringList calls;

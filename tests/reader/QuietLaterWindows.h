@@ -4,12 +4,10 @@
 
 #include <QString>
 
-// The one stand-in for the windows that come with later parts of the
-// program (reader test, HF diagnosis, power-sweep test, tag finder) and for the EPC decoding:
-// none of them is open or running, what would reach them is dropped, and no
-// EPC decodes. Their menu items stay disabled (README, "Not yet there").
-// Each window, once built, takes its part of LaterWindows from here.
-class WindowsNotYetBuilt : public LaterWindows
+// Test equipment for the reply-side tests that do not look at the windows
+// above them: no reader test, HF diagnosis, power sweep or tag finder is
+// open or running, what would reach them is dropped, and no EPC decodes.
+class QuietLaterWindows : public LaterWindows
 {
 public:
     bool readerTestOpen() const override { return false; }

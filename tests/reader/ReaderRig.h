@@ -4,6 +4,7 @@
 #include "CancelState.h"
 #include "CommandSender.h"
 #include "KelvoComm.h"
+#include "QuietLaterWindows.h"
 #include "ReaderCommands.h"
 #include "ReaderHost.h"
 #include "ReaderKeys.h"
@@ -16,7 +17,6 @@
 #include "SteppingClock.h"
 #include "UhfConfigReplies.h"
 #include "WaitUntil.h"
-#include "WindowsNotYetBuilt.h"
 
 #include <QByteArray>
 #include <QList>
@@ -31,7 +31,7 @@
 class FakeDesk : public ReaderHost,
                  public ReaderWindows,
                  public UhfConfigReplies,
-                 public WindowsNotYetBuilt,
+                 public QuietLaterWindows,
                  public ReaderKeys,
                  public ReaderStatusLine,
                  public ReplyClockLabel,

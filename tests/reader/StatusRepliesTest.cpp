@@ -4,16 +4,16 @@
 
 #include "StatusReplies.h"
 #include "LongRangeStatusRecord.h"
+#include "QuietLaterWindows.h"
 #include "ReaderStatusPanel.h"
 #include "ReplyRig.h"
 #include "StatusReplyHost.h"
-#include "WindowsNotYetBuilt.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class FakeDiagnostics : public StatusReplyHost, public WindowsNotYetBuilt
+class FakeDiagnostics : public StatusReplyHost, public QuietLaterWindows
 {
 public:
     QStringList calls;

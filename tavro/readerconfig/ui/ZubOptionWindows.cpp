@@ -22,11 +22,6 @@ ZubOptionWindows::~ZubOptionWindows()
     unloadPowerWindow();
 }
 
-bool ZubOptionWindows::available(Dialog) const
-{
-    return true;
-}
-
 bool ZubOptionWindows::run(Dialog dialog, QWidget *owner)
 {
     CZub &zub = *m_options.zub;

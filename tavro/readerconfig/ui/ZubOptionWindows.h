@@ -17,7 +17,6 @@ public:
     ~ZubOptionWindows() override;
 
     // ZubOptionDialogs
-    bool available(Dialog dialog) const override;
     bool run(Dialog dialog, QWidget *owner) override;
 
     // ZubPowerTableView: loads the window when needed, fills and shows it

@@ -93,8 +93,7 @@ frmZubSettings::frmZubSettings(ZubSettingsWindowServices services, QWidget *pare
 {
     setObjectName(QStringLiteral("frmZubSettings"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    if (!m_services.dialogs)
-        m_services.dialogs = &m_noDialogs;
+    Q_ASSERT(m_services.dialogs);
     if (!m_services.ctrlHeld)
         m_services.ctrlHeld = [] { return KeyState::isControlDown(); };
     if (!m_services.inputText)
@@ -487,10 +486,6 @@ void frmZubSettings::applyGates()
     // Until "on" is checked.
     lblReadAttempts->setEnabled(false);
     txtLeseVersuchePortalMode->setEnabled(false);
-    // The dialogs this program does not have stay disabled.
-    using D = ZubOptionDialogs::Dialog;
-    cmdChannelsLbt->setEnabled(m_services.dialogs->available(D::LbtChannels));
-    cmdPowerTab->setEnabled(m_services.dialogs->available(D::PowerPresets));
 }
 
 void frmZubSettings::applyMode()
@@ -498,8 +493,7 @@ void frmZubSettings::applyMode()
     if (cbMode->currentIndex() < 0)
         return;
     const ZubModeVisibility v = m_model.modeVisibility();
-    cmdProgData->setEnabled(v.progDataEnabled &&
-                            m_services.dialogs->available(ZubOptionDialogs::Dialog::WriteData));
+    cmdProgData->setEnabled(v.progDataEnabled);
     for (size_t i = 0; i < 2; ++i) {
         Label6[i]->setVisible(v.addressLabelsShown);
         Label6[i]->setEnabled(v.boxesEnabled);
@@ -521,11 +515,7 @@ void frmZubSettings::applyTag(int button)
         ZubSettingsModel::tagEnabling(button, m_services.uhf->zub().firmware(),
                                       m_services.sender->state().identity.hardwareVersion);
     chkSUID->setEnabled(e.suidEnabled);
-    using D = ZubOptionDialogs::Dialog;
-    const D dialogs[] = {D::IsoBOptions, D::Gen2Options,   D::Gen2Options,         D::Gen2Options,
-                         D::Gen2Options, D::TagiduOptions, D::TagiduWithUidOptions};
-    cmdTagOptions->setEnabled(e.tagOptionsEnabled &&
-                              m_services.dialogs->available(dialogs[size_t(button)]));
+    cmdTagOptions->setEnabled(e.tagOptionsEnabled);
     chkSkipEpcGen1CrcCheck->setEnabled(e.skipGen1CrcEnabled);
     chkFastMode->setEnabled(e.fastModeEnabled);
 }

@@ -48,6 +48,7 @@ struct ZubSettingsWindowServices
     const bool *cancel = nullptr;
     // The command line holds the level-7 switch (read at every load).
     const bool *developerSwitch = nullptr;
+    // The option dialogs and the power presets window (required).
     ZubOptionDialogs *dialogs = nullptr;
     ZubReaderTest *readerTest = nullptr;
     // Ctrl held as "&Advanced >>" is pressed (the keyboard by default).
@@ -186,7 +187,6 @@ private:
     void savePlacement();
 
     ZubSettingsWindowServices m_services;
-    ZubOptionDialogsNotBuilt m_noDialogs;
     ZubSettingsModel m_model;
     ZubAccess m_access;
     std::unique_ptr<ZubSettingsCommands> m_commands;
