@@ -63,6 +63,10 @@ struct View : PageView
     }
     bool ShowCommunicationError() override { return add("communication error"); }
     bool ShowFormatOverview() override { return add("format overview"); }
+    bool ShowCompilerListing(const std::string &path) override
+    {
+        return add("listing: " + QString::fromStdString(path));
+    }
     bool ShowUpdatePage(const std::string &, bool, const std::string &text) override
     {
         return add("update: " + QString::fromStdString(text));
