@@ -706,7 +706,8 @@ TEST_F(PagesFixture, AnUpdateFileProgramsTheDeviceThroughItsBootLoader)
 // The same version answered No: nothing is programmed (the boot loader gets
 // only the record that carries the version), the page says "update canceled"
 // and offers "Update again", the device leaves its boot loader and runs its
-// old version, and the exit code is the state, 3.
+// old version, and the exit code is the state, 3. With "&Rewrite same
+// version" ticked the button programs it without asking.
 TEST_F(PagesFixture, TheSameVersionAnsweredNoProgramsNothingAndLeavesTheBootLoader)
 {
     start({"-c9", "-b9600", "-a21"});
@@ -785,6 +786,25 @@ TEST_F(PagesFixture, TheSameVersionAnsweredNoProgramsNothingAndLeavesTheBootLoad
     ASSERT_TRUE(app->OnCommand(stelvanecmd::ShowVersion));
     ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300") && !worker->IsBusy(); }))
         << shownText().toStdString();
+
+    // With "&Rewrite same version" ticked in the Settings menu the button
+    // programs the same version without asking (a question would be left in
+    // `boxes`).
+    frame->updateCommandUi();
+    QAction *rewrite = frame->actions(stelvanecmd::RewriteSame).first();
+    ASSERT_TRUE(rewrite->isEnabled());
+    rewrite->trigger();
+    EXPECT_TRUE(rewrite->isChecked());
+    ASSERT_TRUE(program->document()->OpenDocumentFile(file));
+    ASSERT_TRUE(spinUntil([&] { return updateButton() == "Start the update"; }));
+    click("u1");
+    ASSERT_TRUE(spinUntil(
+        [&] { return shownText().contains("update successful") && !worker->IsBusy(); }, 120000))
+        << shownText().toStdString();
+    EXPECT_EQ(boot->starts.load(), 2);
+    EXPECT_GT(boot->dataRecords.load(), 2) << "every record sent";
+    EXPECT_EQ(device->config().firmwareMajor, major);
+    EXPECT_EQ(device->config().firmwareMinor, minor);
 }
 
 // A description source dropped onto the window is compiled, and after every
