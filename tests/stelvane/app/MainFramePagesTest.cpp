@@ -750,12 +750,7 @@ TEST_F(PagesFixture, TheSameVersionAnsweredNoProgramsNothingAndLeavesTheBootLoad
     });
     answer.start(20);
     ASSERT_TRUE(program->document()->OpenDocumentFile(file));
-    const auto updateButton = [&] {
-        return runJs("(function(){var e=document.getElementsByName('u1')[0];"
-                     " return e ? e.value : '';})()")
-            .toString();
-    };
-    ASSERT_TRUE(spinUntil([&] { return updateButton() == "Start the update"; }));
+    ASSERT_TRUE(spinUntil([&] { return field("u1") == "Start the update"; }));
     click("u1");
     ASSERT_TRUE(spinUntil(
         [&] {
@@ -780,7 +775,7 @@ TEST_F(PagesFixture, TheSameVersionAnsweredNoProgramsNothingAndLeavesTheBootLoad
     EXPECT_EQ(device->config().firmwareMajor, major);
     EXPECT_EQ(device->config().firmwareMinor, minor);
     EXPECT_TRUE(shownText().contains(file));
-    EXPECT_EQ(updateButton(), "Update again");
+    EXPECT_EQ(field("u1"), "Update again");
     EXPECT_EQ(app->exitCode(), 3);
     // The device answers from its application again.
     ASSERT_TRUE(app->OnCommand(stelvanecmd::ShowVersion));
@@ -796,7 +791,7 @@ TEST_F(PagesFixture, TheSameVersionAnsweredNoProgramsNothingAndLeavesTheBootLoad
     rewrite->trigger();
     EXPECT_TRUE(rewrite->isChecked());
     ASSERT_TRUE(program->document()->OpenDocumentFile(file));
-    ASSERT_TRUE(spinUntil([&] { return updateButton() == "Start the update"; }));
+    ASSERT_TRUE(spinUntil([&] { return field("u1") == "Start the update"; }));
     click("u1");
     ASSERT_TRUE(spinUntil(
         [&] { return shownText().contains("update successful") && !worker->IsBusy(); }, 120000))
