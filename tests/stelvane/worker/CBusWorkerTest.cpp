@@ -31,6 +31,15 @@ struct WorkerFixture : ::testing::Test
     {
         return eventually([&] { return !worker->IsBusy(); });
     }
+    // After a step of the clock: the timed wait under way has seen the new
+    // time, and waits on or has ended. Without one, time moves nothing.
+    void sawTheTime()
+    {
+        if (clock.waiting() == 0)
+            return;
+        const quint64 seen = clock.looks();
+        ASSERT_TRUE(eventually([&] { return clock.looks() >= seen + 2 || clock.waiting() == 0; }));
+    }
     void TearDown() override { worker.reset(); }
 };
 
@@ -121,7 +130,7 @@ TEST_F(WorkerFixture, FollowUpRunsEvery750msUntilJobOne)
     ASSERT_TRUE(eventually([&] { return count() == 1 && clock.waiting() == 1; }));
     for (size_t n = 2; n <= 4; ++n) {
         clock.advance(749);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        sawTheTime();
         EXPECT_EQ(count(), n - 1) << "not before 750 ms";
         clock.advance(1);
         ASSERT_TRUE(eventually([&] { return count() == n && clock.waiting() == 1; }));
@@ -137,7 +146,7 @@ TEST_F(WorkerFixture, FollowUpRunsEvery750msUntilJobOne)
     ASSERT_TRUE(eventually([&] { return worker->followUpJob() == 0; }));
     const size_t stopped = count();
     clock.advance(3 * 750);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    sawTheTime();
     EXPECT_EQ(count(), stopped);
 }
 
@@ -156,7 +165,7 @@ TEST_F(WorkerFixture, AFailingFollowUpStops)
     clock.advance(750);
     ASSERT_TRUE(eventually([&] { return runs.load() == 2; }));
     clock.advance(5 * 750);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    sawTheTime();
     EXPECT_EQ(runs.load(), 2);
 }
 
