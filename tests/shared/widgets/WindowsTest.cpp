@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <utility>
 #include <vector>
 
 // Readable failures: sizes and rectangles as numbers.
@@ -319,8 +321,8 @@ private:
 };
 
 // Runs this binary's cases matching `filter` in a process of their own on
-// `env` and expects exactly one of them to pass.
-void expectChildPasses(const QProcessEnvironment &env, const QString &filter)
+// `env` and expects `count` of them to pass.
+void expectChildPasses(const QProcessEnvironment &env, const QString &filter, int count = 1)
 {
     QProcess child;
     child.setProcessEnvironment(env);
@@ -330,7 +332,9 @@ void expectChildPasses(const QProcessEnvironment &env, const QString &filter)
     ASSERT_TRUE(child.waitForFinished(120000));
     const QString output = QString::fromLocal8Bit(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    const QString passed = count == 1 ? QStringLiteral("[  PASSED  ] 1 test.")
+                                      : QStringLiteral("[  PASSED  ] %1 tests.").arg(count);
+    EXPECT_TRUE(output.contains(passed)) << output.toStdString();
 }
 
 } // namespace
@@ -373,6 +377,50 @@ TEST(WindowsFramed, ThreeRunsKeepThePlaceAndTheSize)
     EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(cycles[0].frame));
 }
 
+// A placement stored beyond the screen's bottom-right corner (another, larger
+// screen): whichever restore a window uses, its frame ends inside the
+// available area once the manager has framed it, there again on the next run.
+TEST(WindowsFramed, ARestoredWindowKeepsItsFrameOnTheScreen)
+{
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << "needs X11 with a window manager; "
+                        "WindowsShown.ThreeRunsKeepThePlaceUnderAWindowManager runs it";
+    Fixture f("windows-framed-on-screen");
+    const QString key = windowkeys::frmPolling;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const std::pair<const char *, std::function<void(QWidget *)>> restores[] = {
+        {"position and size", [&](QWidget *w) { f.windows.restoreWindowOrCentre(w, key); }},
+        {"position only", [&](QWidget *w) { f.windows.restorePositionOrCentre(w, key); }},
+        {"pinned", [&](QWidget *w) { f.windows.restorePinnedPosition(w, key); }},
+    };
+    for (const auto &[name, restore] : restores) {
+        SCOPED_TRACE(name);
+        QWidget stored;
+        stored.setGeometry(area.right() - 100, area.bottom() - 50, 320, 240);
+        f.windows.saveWindowPosition(&stored, key);
+        QRect first;
+        for (int run = 0; run < 2; ++run) {
+            QWidget window;
+            window.setWindowTitle(QStringLiteral("placement"));
+            window.resize(320, 240);
+            FrameWatch watch(&window);
+            restore(&window);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            ASSERT_TRUE(watch.waitUntilFramed(kFrameDeadline))
+                << "no window manager framed the window within " << kFrameDeadline.count() << " ms";
+            const QRect frame = window.frameGeometry();
+            EXPECT_TRUE(area.contains(frame)) << ::testing::PrintToString(frame);
+            EXPECT_EQ(frame.right(), area.right());
+            EXPECT_EQ(frame.bottom(), area.bottom());
+            if (run == 0)
+                first = frame;
+            EXPECT_EQ(frame, first);
+            f.windows.saveWindowPosition(&window, key);
+        }
+    }
+}
+
 TEST(WindowsShown, ThreeRunsKeepThePlaceUnderAWindowManager)
 {
     if (VirtualDisplay::program().isEmpty())
@@ -404,7 +452,7 @@ TEST(WindowsShown, ThreeRunsKeepThePlaceUnderAWindowManager)
     while (!said.contains(ready) && manager.waitForReadyRead(10000))
         said += manager.readAll();
     if (said.contains(ready))
-        expectChildPasses(env, QStringLiteral("WindowsFramed.ThreeRunsKeepThePlaceAndTheSize"));
+        expectChildPasses(env, QStringLiteral("WindowsFramed.*"), 2);
     else
         ADD_FAILURE() << "openbox did not start managing the display: " << said.toStdString();
     manager.terminate();
