@@ -241,7 +241,7 @@ TEST(ProgramJoins, VersionLabelDoubleClickInAsciiModeOpensTheReaderOptions)
                 LinkKind::Pty);
     ASSERT_FALSE(rig.app->connection.state.busMode);
     QString opened;
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, rig.window, [&] {
         auto *dialog = qobject_cast<frmReaderOptions *>(QApplication::activeModalWidget());
         opened = dialog ? QStringLiteral("frmReaderOptions") : QStringLiteral("none");
         if (dialog)
