@@ -74,6 +74,10 @@ public:
     }
     bool ShowCommunicationError() override { return m_view.ShowCommunicationError(); }
     bool ShowFormatOverview() override { return m_view.ShowFormatOverview(); }
+    bool ShowCompilerListing(const std::string &path) override
+    {
+        return m_view.ShowCompilerListing(path);
+    }
     bool ShowUpdatePage(const std::string &updatePath, bool withButton,
                         const std::string &text) override
     {

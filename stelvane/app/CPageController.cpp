@@ -313,6 +313,14 @@ void CPageController::OnUpdate(int hint, qint64 value)
     case HintFormatOverview:
         m_view.ShowFormatOverview();
         break;
+    case HintCompiled:
+        // The compiler's listing, whatever its exit status said.
+        if (const DocumentHost *document = m_app.document()) {
+            const QString listing = document->ListingFile();
+            if (!listing.isEmpty())
+                m_view.ShowCompilerListing(listing.toStdString());
+        }
+        break;
     case HintServiceLevel: {
         // The service level changed: the last post is checked again.
         ModelLockGuard lock(m_model.lock());

@@ -33,6 +33,8 @@ public:
     virtual bool ShowCommunicationError() = 0;
     // The loaded description programs and the compiler command.
     virtual bool ShowFormatOverview() = 0;
+    // The description compiler's listing file.
+    virtual bool ShowCompilerListing(const std::string &path) = 0;
     // The update file, its button and the outcome text (none: empty).
     virtual bool ShowUpdatePage(const std::string &updatePath, bool withButton,
                                 const std::string &text) = 0;
@@ -66,6 +68,7 @@ public:
         HintSelect = 0x9005,
         HintStatusText = 0x9008,
         HintPage = 0x9009,
+        HintCompiled = 0x900A, // the description compiler ended
         HintRebuild = 0x900B,
         HintUpdateFile = 0x900C,
         HintUpdateResult = 0x900D,

@@ -702,3 +702,173 @@ TEST_F(PagesFixture, AnUpdateFileProgramsTheDeviceThroughItsBootLoader)
     answer.stop();
     boxCloser.start(50);
 }
+
+// The same version answered No: nothing is programmed (the boot loader gets
+// only the record that carries the version), the page says "update canceled"
+// and offers "Update again", the device leaves its boot loader and runs its
+// old version, and the exit code is the state, 3. With "&Rewrite same
+// version" ticked the button programs it without asking.
+TEST_F(PagesFixture, TheSameVersionAnsweredNoProgramsNothingAndLeavesTheBootLoader)
+{
+    start({"-c9", "-b9600", "-a21"});
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    frame->actions(stelvanecmd::ShowVersion).first()->trigger();
+    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
+    SimDevice *device = rig.sim->device("dev");
+    const int major = device->config().firmwareMajor;
+    const int minor = device->config().firmwareMinor;
+
+    // An update file of the version the device runs.
+    const QString file = dir + "/same.bl";
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QStringLiteral("3F 01 00 00\r\n3F 02 00 10 %1 %2 AA BB\r\n3F 02 10 10 CC DD\r\n")
+                      .arg(major, 2, 16, QLatin1Char('0'))
+                      .arg(minor, 2, 16, QLatin1Char('0'))
+                      .toLatin1());
+    }
+    boxCloser.stop();
+    QStringList questions;
+    bool noIsDefault = false;
+    int recordsAtQuestion = -1;
+    QStringList errors;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, frame, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (box->icon() == QMessageBox::Question) {
+            questions << box->text();
+            noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+            recordsAtQuestion = boot->dataRecords.load();
+            box->button(QMessageBox::No)->click();
+        } else {
+            errors << box->text();
+            box->accept();
+        }
+    });
+    answer.start(20);
+    ASSERT_TRUE(program->document()->OpenDocumentFile(file));
+    ASSERT_TRUE(spinUntil([&] { return field("u1") == "Start the update"; }));
+    click("u1");
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return shownText().contains("update canceled") && !worker->IsBusy() &&
+                   device->config().state == DeviceState::Application;
+        },
+        120000))
+        << shownText().toStdString();
+    answer.stop();
+    boxCloser.start(50);
+
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0],
+              "The device has already the version of the update file.\r\n\r\nProgramming is not "
+              "required and is not recomended\r\n(an automatic YES answer can be activated in the "
+              "Settings menu)\r\nProgram anyway?");
+    EXPECT_TRUE(noIsDefault);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    EXPECT_EQ(recordsAtQuestion, 1) << "only the record that carries the version";
+    EXPECT_EQ(boot->dataRecords.load(), 1) << "nothing programmed after No";
+    EXPECT_EQ(boot->starts.load(), 1) << "no second update";
+    EXPECT_EQ(device->config().firmwareMajor, major);
+    EXPECT_EQ(device->config().firmwareMinor, minor);
+    EXPECT_TRUE(shownText().contains(file));
+    EXPECT_EQ(field("u1"), "Update again");
+    EXPECT_EQ(app->exitCode(), 3);
+    // The device answers from its application again.
+    ASSERT_TRUE(app->OnCommand(stelvanecmd::ShowVersion));
+    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300") && !worker->IsBusy(); }))
+        << shownText().toStdString();
+
+    // With "&Rewrite same version" ticked in the Settings menu the button
+    // programs the same version without asking (a question would be left in
+    // `boxes`).
+    frame->updateCommandUi();
+    QAction *rewrite = frame->actions(stelvanecmd::RewriteSame).first();
+    ASSERT_TRUE(rewrite->isEnabled());
+    rewrite->trigger();
+    EXPECT_TRUE(rewrite->isChecked());
+    ASSERT_TRUE(program->document()->OpenDocumentFile(file));
+    ASSERT_TRUE(spinUntil([&] { return field("u1") == "Start the update"; }));
+    click("u1");
+    ASSERT_TRUE(spinUntil(
+        [&] { return shownText().contains("update successful") && !worker->IsBusy(); }, 120000))
+        << shownText().toStdString();
+    EXPECT_EQ(boot->starts.load(), 2);
+    EXPECT_GT(boot->dataRecords.load(), 2) << "every record sent";
+    EXPECT_EQ(device->config().firmwareMajor, major);
+    EXPECT_EQ(device->config().firmwareMinor, minor);
+}
+
+// A description source dropped onto the window is compiled, and after every
+// compilation the compiler's listing is the page: as text, so what the
+// compiler wrote cannot become markup or script in a page that posts into
+// the configuration model. Exit status 1 shows the listing too, with
+// "Unexpected file format.".
+TEST_F(PagesFixture, TheCompilersListingIsShownAsTextAfterEveryCompilation)
+{
+    const QString base = testsupport::freshDir(QStringLiteral("frame_compiler_files"));
+    const QString description = base + "/built.dfg";
+    const QString listing = base + "/listing.txt";
+    const QString status = base + "/status";
+    const auto write = [](const QString &name, const QByteArray &bytes) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(description, configurable::descriptionFile());
+    // The stand-in compiler: copies the description to its output and the
+    // prepared listing to its listing, and ends with the status in a file.
+    const QString compiler = base + "/compiler.sh";
+    write(compiler, "#!/bin/sh\n"
+                    "copy=\"$1\"; text=\"$2\"; status=\"$(cat \"$3\")\"; shift 3\n"
+                    "for a in \"$@\"; do case \"$a\" in\n"
+                    "  -o=*) cp \"$copy\" \"${a#-o=}\";;\n"
+                    "  -lst=*) cp \"$text\" \"${a#-lst=}\";;\n"
+                    "esac; done\n"
+                    "exit \"$status\"\n");
+    QFile(compiler).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString source = base + "/device.cfg";
+    write(source, "description source\n");
+    write(listing, "<script>document.title='listing ran'</script>\n"
+                   "line 1: Gr\xC3\xB6\xC3\x9F"
+                   "e & <b>width</b>\n"
+                   "0 errors\n");
+    write(status, "0");
+
+    start({"-c9", "-COMPILER:\"" + compiler + "\" \"" + description + "\" \"" + listing + "\" \"" +
+                      status + "\""});
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    const auto drop = [&] {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(source)});
+        QDropEvent event(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        static_cast<QObject *>(frame)->event(&event);
+        EXPECT_TRUE(event.isAccepted());
+    };
+    const std::size_t before = program->model().programs().GetCount();
+    drop();
+    ASSERT_TRUE(spinUntil([&] { return showsPageA() && shownText().contains("0 errors"); }))
+        << shownText().toStdString();
+    const QString text = shownText();
+    EXPECT_TRUE(text.contains("<script>document.title='listing ran'</script>"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("line 1: Gr\xC3\xB6\xC3\x9F"
+                                                "e & <b>width</b>")))
+        << text.toStdString();
+    EXPECT_NE(runJs("document.title").toString(), "listing ran");
+    EXPECT_EQ(runJs("document.getElementsByTagName('b').length").toInt(), 0);
+    EXPECT_GT(program->model().programs().GetCount(), before) << "exit status 0 loads";
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+
+    // Exit status 1: the listing of that run, and the box.
+    write(listing, "line 2: unknown element\n1 error\n");
+    write(status, "1");
+    drop();
+    ASSERT_TRUE(spinUntil([&] { return shownText().contains("1 error"); }))
+        << shownText().toStdString();
+    EXPECT_EQ(boxes, QStringList{"Unexpected file format."});
+    boxes.clear();
+}

@@ -63,6 +63,10 @@ struct View : PageView
     }
     bool ShowCommunicationError() override { return add("communication error"); }
     bool ShowFormatOverview() override { return add("format overview"); }
+    bool ShowCompilerListing(const std::string &path) override
+    {
+        return add("listing: " + QString::fromStdString(path));
+    }
     bool ShowUpdatePage(const std::string &, bool, const std::string &text) override
     {
         return add("update: " + QString::fromStdString(text));
@@ -327,4 +331,33 @@ TEST_F(Controller, FailuresShowTheStartOptionsWithTheirBanner)
     pages.OnAction(CPageController::ActionBack, "OK");
     EXPECT_EQ(view.shown.last(), "waiting");
     EXPECT_TRUE(posted(CPageController::HintSelect));
+}
+
+// The end of a compilation shows the compiler's listing, once the document
+// has one; before the first compilation, and without a document, the page
+// stays.
+TEST_F(Controller, ACompilationShowsTheListingOfTheDocument)
+{
+    struct Document : DocumentHost
+    {
+        QString listing;
+        bool CommandEnabled(int) const override { return false; }
+        void RunCommand(int) override {}
+        QStringList RecentFiles() const override { return {}; }
+        bool OpenFromShell(const QString &) override { return false; }
+        QString Title() const override { return {}; }
+        QString PathName() const override { return {}; }
+        bool OwnsFile(const QString &) const override { return false; }
+        void EnterEmptyState() override {}
+        QString ListingFile() const override { return listing; }
+    } document;
+    pages.OnUpdate(CPageController::HintCompiled, 0);
+    EXPECT_TRUE(view.shown.isEmpty());
+    app.SetDocument(&document);
+    pages.OnUpdate(CPageController::HintCompiled, 0);
+    EXPECT_TRUE(view.shown.isEmpty()) << "nothing compiled yet";
+    document.listing = dir + "/listing.htm";
+    pages.OnUpdate(CPageController::HintCompiled, 0);
+    EXPECT_EQ(view.shown, QStringList{"listing: " + document.listing});
+    app.SetDocument(nullptr);
 }
