@@ -250,3 +250,32 @@ TEST(CBusMasterTexts, ConnectionLinesByKind)
     other.SetIdentity(0x21, 1, 123, 0x2046, 0x0216, 0x0100, 0x0103);
     EXPECT_TRUE(worker.IdentityDiffers(same, &other));
 }
+
+TEST_F(WorkerSimFixture, APortWhosePeerClosedIsOpenedAgainByTheNextJob)
+{
+    // The device on TCP; its first answer is a close of the connection
+    // instead.
+    DeviceConfig d = stelvaneDevice(0x21);
+    d.faults.closeConnection = true;
+    d.faults.count = 1;
+    SimConfig config = StelvaneSimRig::lineWith({d});
+    config.links[0].kind = LinkKind::TcpServer;
+    config.links[0].port = 0;
+    ASSERT_TRUE(rig.beginWorker(config, devices, &host));
+    port = rig.port.get();
+    ASSERT_TRUE(worker->StartThread());
+    const QString endpoint = rig.sim->sim()->link(0)->endpoint();
+    devices.SetConnection(0x21, endpoint, 0);
+    run(CBusWorker::JobConnect);
+    EXPECT_EQ(worker->log(), QStringList{"connect failed!\r\n\r\n"});
+    EXPECT_FALSE(port->IsRunning());
+
+    // Same port: it is opened again, the simulator takes the new connection
+    // and the device answers.
+    worker->clear();
+    run(CBusWorker::JobConnect);
+    ASSERT_EQ(worker->log().size(), 1) << endpoint.toStdString();
+    EXPECT_TRUE(worker->log()[0].startsWith("ADR 21 : connected to"))
+        << worker->log()[0].toStdString();
+    EXPECT_TRUE(port->IsRunning());
+}
