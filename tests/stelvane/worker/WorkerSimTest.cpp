@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using namespace kelvosim;
 
 namespace {
@@ -44,10 +46,21 @@ public:
         m_statuses.clear();
         m_log.clear();
     }
+    // The result of the last job that ran.
+    int lastResult() const { return m_lastResult.load(); }
+
+protected:
+    int RunJob(int job) override
+    {
+        const int result = CBusWorker::RunJob(job);
+        m_lastResult.store(result);
+        return result;
+    }
 
 private:
     std::mutex m_lock;
     QStringList m_statuses, m_log;
+    std::atomic<int> m_lastResult{-1};
 };
 
 struct WorkerSimFixture : ::testing::Test
@@ -278,4 +291,22 @@ TEST_F(WorkerSimFixture, APortWhosePeerClosedIsOpenedAgainByTheNextJob)
     EXPECT_TRUE(worker->log()[0].startsWith("ADR 21 : connected to"))
         << worker->log()[0].toStdString();
     EXPECT_TRUE(port->IsRunning());
+}
+
+TEST_F(WorkerSimFixture, AFailedBaudChangeEndsWithResultZeroAndLeavesTheRecords)
+{
+    startWith({stelvaneDevice(0x21)});
+    run(CBusWorker::JobConnect);
+    CDeviceInfo *device = deviceOnCom9(0x21);
+    ASSERT_NE(device, nullptr);
+    const quint32 baud = device->m_baud;
+    // Nobody answers at 45: the change fails, the job still ends with 0,
+    // and no record takes the new rate.
+    devices.SetConnection(0x45, "COM9", 9600);
+    worker->clear();
+    run(CBusWorker::JobBaudRate, 38400);
+    EXPECT_EQ(worker->lastResult(), 0);
+    EXPECT_TRUE(worker->log().contains("baud rate change failed\r\n"))
+        << worker->log().join('|').toStdString();
+    EXPECT_EQ(device->m_baud, baud);
 }
