@@ -2,6 +2,7 @@
 
 #include "CAboutDlg.h"
 #include "CConfigApp.h"
+#include "CCopyPages.h"
 #include "CHmView.h"
 #include "CLeftView.h"
 #include "CPageController.h"
@@ -180,7 +181,10 @@ QWidget *CMainFrame::buildPageColumn(PageParts &parts)
         m_pageController->OnAction(action, value);
         updateCommandUi();
     });
+    m_pageController->SetCopyPages(std::make_unique<CCopyPages>(
+        m_app, *parts.model, *parts.writer, *parts.sources, *m_pageView, CHmView::PageA));
     m_app.m_services.htmlView = true;
+    m_app.m_services.copyPages = true;
     return m_htmlView;
 }
 

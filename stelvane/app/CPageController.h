@@ -10,9 +10,11 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class CConfigApp;
+class CCopyPages;
 class CDeviceConfig;
 struct CfgDevice;
 class CDeviceInfo;
@@ -76,6 +78,8 @@ public:
         HintDescription = 0x900F,
         HintSearchEnded = 0x9010,
         HintServiceLevel = 0x9012,
+        HintCopyPage = 0x9013,   // "&Copy Configuration ..."
+        HintCopyResult = 0x9014, // job 21 ended: 1 written, 0 failed
     };
     enum Job : int {
         JobCancel = 1,
@@ -92,6 +96,7 @@ public:
 
     CPageController(CConfigApp &app, CDeviceConfig &model, ProgramPageSources &sources,
                     PageView &view);
+    ~CPageController();
 
     // The action the model returned for a post, with the posted button's
     // value (the waiting page is already shown for action 0).
@@ -120,6 +125,11 @@ public:
         m_pageName = std::move(pageName);
     }
 
+    // The configuration copy pages (hint 0x9013, the copy jobs' ends, the
+    // actions 5, 6, 8 and 9).
+    void SetCopyPages(std::unique_ptr<CCopyPages> pages);
+    CCopyPages *copyPages() const { return m_copyPages.get(); }
+
 private:
     QString updatePath() const;
     CDeviceList *devices() const;
@@ -132,4 +142,5 @@ private:
     CDeviceInfo *m_pendingNode = nullptr;
     ModelDevice m_modelDevice;
     std::string m_pageName;
+    std::unique_ptr<CCopyPages> m_copyPages;
 };

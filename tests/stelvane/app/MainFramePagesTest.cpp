@@ -53,6 +53,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -82,6 +83,14 @@ struct PagesFixture : ::testing::Test
     QTimer boxCloser;
     bool deviceSilentElsewhere = false;
     bool descriptionBesideProgram = false;
+    // More configurable devices on the line (named "dev" and the address in
+    // hex), each with its own areas.
+    std::vector<quint8> otherDevices;
+    std::map<quint8, std::shared_ptr<SimConfigAreas>> otherAreas;
+    static QString deviceName(quint8 address)
+    {
+        return QStringLiteral("dev%1").arg(address, 2, 16, QLatin1Char('0'));
+    }
 
     CDeviceList &devices() { return program->devices(); }
 
@@ -90,9 +99,19 @@ struct PagesFixture : ::testing::Test
         SimConfig config = configurable::lineWithDevice(DeviceAddress);
         config.devices[0].baudRate = int(deviceBaud);
         config.devices[0].noiseAtOtherRates = !deviceSilentElsewhere;
+        for (quint8 address : otherDevices) {
+            DeviceConfig other = stelvaneDevice(address, deviceName(address));
+            other.baudRate = config.devices[0].baudRate;
+            other.noiseAtOtherRates = config.devices[0].noiseAtOtherRates;
+            config.devices.push_back(other);
+        }
         ASSERT_TRUE(rig.begin(config));
         areas = configurable::makeAreas();
         installConfigAreaPersona(*rig.sim->device("dev"), areas);
+        for (quint8 address : otherDevices) {
+            otherAreas[address] = configurable::makeAreas();
+            installConfigAreaPersona(*rig.sim->device(deviceName(address)), otherAreas[address]);
+        }
         // The same device persona again, for the state of its boot loader.
         boot = installStelvanePersona(*rig.sim->device("dev"));
         dir = testsupport::freshDir(QStringLiteral("frame_pages"));
@@ -701,6 +720,88 @@ TEST_F(PagesFixture, AnUpdateFileProgramsTheDeviceThroughItsBootLoader)
     EXPECT_EQ(app->exitCode(), 3) << "the highest state reported: the same version";
     answer.stop();
     boxCloser.start(50);
+}
+
+// "&Copy Configuration ..." on a bus of four devices of one scheme, found by
+// "&Search addresses": the copy page lists the other three, "Select ALL"
+// checks them, and the copy writes the shown device's values into each; the
+// one that refuses the write shows "ERROR" between two "ok" rows with
+// "Retry", which then writes only that one.
+TEST_F(PagesFixture, CopyConfigurationWritesIntoTheDevicesOfTheSameSchemeWithRetry)
+{
+    using namespace configurable;
+    otherDevices = {0x22, 0x23, 0x24};
+    start({"-c9", "-b9600", "-a21"});
+    // The source's values differ from the targets' factory values.
+    areas->setArea(IntervalArea, QByteArray::fromHex("01F4")); // 500
+    areas->setArea(PowerArea, QByteArray::fromHex("09"));
+    otherAreas[0x23]->setRefuseWrites(true);
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    EXPECT_FALSE(app->commandState(stelvanecmd::CopyConfiguration).enabled)
+        << "nothing with an identity selected";
+
+    ASSERT_TRUE(app->OnCommand(stelvanecmd::SearchAddresses));
+    ASSERT_TRUE(spinUntil([&] { return !app->m_bSearchRunning && field("u99") == "Search Result"; },
+                          120000))
+        << shownText().toStdString();
+    click("u4", "21@COM9");
+    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("500"); })) << shownText().toStdString();
+    EXPECT_EQ(field("v2"), "9");
+
+    ASSERT_TRUE(app->commandState(stelvanecmd::CopyConfiguration).enabled);
+    EXPECT_NE(frame->actions(stelvanecmd::CopyConfiguration).front()->statusTip(),
+              QStringLiteral("Not available in this version yet"));
+    ASSERT_TRUE(app->OnCommand(stelvanecmd::CopyConfiguration));
+    ASSERT_TRUE(spinUntil([&] { return field("u99") == "Possible targets for CFG:00C0FFEE"; }))
+        << shownText().toStdString();
+    QString copyPage = shownText();
+    for (const char *target : {"ADR 22", "ADR 23", "ADR 24"})
+        EXPECT_TRUE(copyPage.contains(target)) << target << copyPage.toStdString();
+    EXPECT_FALSE(copyPage.contains("ADR 21")) << "the source is no target";
+    const QString checkedBoxes = "document.querySelectorAll('input[type=checkbox]:checked').length";
+    EXPECT_EQ(runJs(checkedBoxes).toInt(), 0);
+    click("u6", "Select ALL");
+    ASSERT_TRUE(spinUntil([&] { return runJs(checkedBoxes).toInt() == 3; }))
+        << shownText().toStdString();
+    EXPECT_EQ(field("u9"), "Unselect ALL");
+
+    // The result column of the progress page, row by row.
+    const auto results = [this] {
+        return runJs("(function(){var r=[]; var l=document.getElementsByTagName('tr');"
+                     " for (var i=0;i<l.length;++i) { var c=l[i].getElementsByTagName('td');"
+                     " if (c.length==3 && c[0].innerText.indexOf('[')==0) r.push(c[2].innerText); }"
+                     " return r.join(',');})()")
+            .toString();
+    };
+    click("u5", "Copy CFG into selected devices");
+    ASSERT_TRUE(spinUntil([&] {
+        return field("u99") == "Copy progress" && field("u8") == "Retry" &&
+               results() == "ok,ERROR,ok";
+    })) << results().toStdString()
+        << shownText().toStdString();
+    EXPECT_EQ(field("u7"), "Cancel");
+    EXPECT_TRUE(shownText().contains("[ COM9 ] - [ 23 ]")) << shownText().toStdString();
+    for (quint8 address : {0x22, 0x24}) {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(otherAreas[address]->area(IntervalArea), QByteArray::fromHex("01F4"));
+        EXPECT_EQ(otherAreas[address]->area(PowerArea), QByteArray::fromHex("09"));
+    }
+    EXPECT_EQ(otherAreas[0x23]->area(IntervalArea), QByteArray::fromHex("012C"));
+    const int writesBefore = otherAreas[0x22]->writes(IntervalArea);
+
+    // "Retry" writes the one that failed, and only that one.
+    otherAreas[0x23]->setRefuseWrites(false);
+    click("u8", "Retry");
+    ASSERT_TRUE(spinUntil([&] { return field("u7") == "OK" && results() == "ok,ok,ok"; }))
+        << results().toStdString() << shownText().toStdString();
+    EXPECT_EQ(field("u8"), "");
+    EXPECT_EQ(otherAreas[0x23]->area(IntervalArea), QByteArray::fromHex("01F4"));
+    EXPECT_EQ(otherAreas[0x22]->writes(IntervalArea), writesBefore);
+    EXPECT_EQ(areas->writes(IntervalArea), 0) << "the source is only read";
+
+    // "OK" goes back to the shown device's page.
+    click("u7", "OK");
+    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("500"); })) << shownText().toStdString();
 }
 
 // The same version answered No: nothing is programmed (the boot loader gets
