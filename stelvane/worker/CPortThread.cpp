@@ -218,17 +218,12 @@ bool CPortThread::CancelAndWait(quint32 ms)
 
 bool CPortThread::StartJob(int job, const JobData &data, bool force)
 {
-    if (force || !IsBusy()) {
-        if (!HasJob(job))
-            return false;
-        {
-            std::lock_guard lock(m_lock);
-            m_job = job;
-            m_jobData = data;
-        }
-        setIdle(false);
-        signalJobEvent();
-        return true;
+    {
+        // Whether the worker is idle and the start are one step: a second
+        // starter sees it busy.
+        std::lock_guard lock(m_lock);
+        if (force || !IsBusy())
+            return startJobLocked(job, data);
     }
     if (job != JobNone)
         return false;
@@ -241,10 +236,29 @@ bool CPortThread::StartJob(int job, const JobData &data, bool force)
     return true;
 }
 
+bool CPortThread::startJobLocked(int job, const JobData &data)
+{
+    if (!HasJob(job))
+        return false;
+    m_job = job;
+    m_jobData = data;
+    // The new job has not polled yet, and no one asked it to end.
+    m_cancelRequest = false;
+    m_interruptMark = 0;
+    setIdle(false);
+    signalJobEvent();
+    return true;
+}
+
 bool CPortThread::WaitIdle(int job, quint32 ms)
 {
-    const quint64 deadline = m_clock.nowMs() + ms;
     std::unique_lock lock(m_lock);
+    return waitIdleLocked(lock, job, ms);
+}
+
+bool CPortThread::waitIdleLocked(std::unique_lock<OrderedMutex> &lock, int job, quint32 ms)
+{
+    const quint64 deadline = m_clock.nowMs() + ms;
     if (!IsBusy())
         return true;
     if (job > JobCancel && m_interruptMark <= job)
@@ -252,13 +266,29 @@ bool CPortThread::WaitIdle(int job, quint32 ms)
     for (;;) {
         m_cancelRequest = true;
         lock.unlock();
-        const bool idle = waitIdleEvent(IdlePollMs);
+        waitIdleEvent(IdlePollMs);
         lock.lock();
-        if (idle || !IsBusy())
+        // Asked under the lock: only then may the caller start its job.
+        if (!IsBusy())
             return true;
         if (m_clock.nowMs() >= deadline)
             return false;
     }
+}
+
+void CPortThread::goIdleLocked()
+{
+    m_job = 0;
+    setIdle(true);
+}
+
+bool CPortThread::finishJob()
+{
+    std::lock_guard lock(m_lock);
+    if (StartQueuedLocked())
+        return false;
+    goIdleLocked();
+    return true;
 }
 
 bool CPortThread::PollCancel()
@@ -337,11 +367,7 @@ int CPortThread::Run()
         }
         if (number == JobCancel) {
             m_followUp.store(0);
-            {
-                std::lock_guard lock(m_lock);
-                m_job = 0;
-            }
-            setIdle(true);
+            finishJob(); // a job queued behind the cancel starts now
             continue;
         }
         {
@@ -357,11 +383,7 @@ int CPortThread::Run()
             m_followUp.store(0);
             JobNotRun(number);
             AfterJob();
-            {
-                std::lock_guard lock(m_lock);
-                m_job = 0;
-            }
-            setIdle(true);
+            finishJob(); // a job queued behind this one starts now
             continue;
         }
         if (prepared > 1) {
@@ -453,12 +475,7 @@ int CPortThread::ClosePort()
 
 bool CPortThread::JobFinished()
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_job = 0;
-    }
-    setIdle(true);
-    return true;
+    return finishJob();
 }
 
 void CPortThread::AfterJob()

@@ -62,6 +62,7 @@ public:
     virtual int StopThread(quint32 ms);
     virtual bool CancelAndWait(quint32 ms);
     bool StartJob(int job, const JobData &data, bool force);
+    // Takes the worker lock and releases it again before returning.
     bool WaitIdle(int job, quint32 ms);
     bool IsBusy() const;
     // True on the worker's own thread: only that thread talks on the link.
@@ -132,6 +133,25 @@ protected:
     int OpenPort();
     virtual int ClosePort();
 
+    // Every start and every end of a job decides under the worker lock, so
+    // "idle or busy" is one answer for a caller that queues a job and for
+    // the worker thread that looks at its queue when a job ends.
+    //
+    // Called with the worker lock held: stores and signals the job.
+    bool startJobLocked(int job, const JobData &data);
+    // Called with the worker lock held (once, through `lock`): WaitIdle's
+    // wait, which releases the lock while it sleeps. It returns with the
+    // lock held; when it answers true the worker is idle, so the caller can
+    // start its job before anyone else does.
+    bool waitIdleLocked(std::unique_lock<OrderedMutex> &lock, int job, quint32 ms);
+    // Called with the worker lock held, on the worker thread where a job
+    // ended: starts the next job waiting for its turn; the base has none.
+    virtual bool StartQueuedLocked() { return false; }
+    // Called with the worker lock held: no job, the idle event signalled.
+    void goIdleLocked();
+    // A job ended: the next queued job starts, or else the worker goes idle.
+    // True when it went idle.
+    bool finishJob();
     void setIdle(bool idle);
     void signalJobEvent();
     // Up to `ms` on the worker's clock for the idle or the stop event.
