@@ -201,8 +201,9 @@ TEST_F(WorkerFixture, ThePortStaysOpenOnlyForTheSameNameAndBaud)
     // A job without the port closes the one left open.
     const int stops = port.stops.load();
     runJob(CBusWorker::JobNetworkSearch);
+    // Closed after the job, when the worker is already idle.
+    EXPECT_TRUE(eventually([&] { return port.stops.load() == stops + 1; })) << port.stops.load();
     EXPECT_FALSE(worker->portOpen());
-    EXPECT_EQ(port.stops.load(), stops + 1);
 }
 
 TEST_F(WorkerFixture, APortThatDoesNotOpenSkipsTheJobWithABox)
