@@ -405,8 +405,14 @@ bool CBusWorker::JobFinished()
 
 void CBusWorker::AfterJob()
 {
-    // A baud change made by the job survives into the next one.
-    setTargetBaud(jobBaud());
+    // A baud change made by the job survives into the next one, unless a
+    // job was started meanwhile (this runs after the worker went idle): that
+    // job's target is its own.
+    {
+        std::lock_guard lock(m_lock);
+        if (!startedSinceLocked())
+            setTargetBaud(jobBaud());
+    }
     CBusMaster::AfterJob();
 }
 

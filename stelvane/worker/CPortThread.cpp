@@ -242,6 +242,7 @@ bool CPortThread::startJobLocked(int job, const JobData &data)
         return false;
     m_job = job;
     m_jobData = data;
+    ++m_starts;
     // The new job has not polled yet, and no one asked it to end.
     m_cancelRequest = false;
     m_interruptMark = 0;
@@ -280,6 +281,11 @@ void CPortThread::goIdleLocked()
 {
     m_job = 0;
     setIdle(true);
+}
+
+bool CPortThread::startedSinceLocked() const
+{
+    return m_starts != m_takenStart;
 }
 
 bool CPortThread::finishJob()
@@ -358,7 +364,11 @@ int CPortThread::Run()
             OnThreadExit();
             return 0;
         }
-        number = runningJob();
+        {
+            std::lock_guard lock(m_lock);
+            number = m_job;
+            m_takenStart = m_starts;
+        }
         if (number == JobNone) {
             m_followUp.store(0);
             OnThreadEnd();

@@ -147,6 +147,10 @@ protected:
     // Called with the worker lock held, on the worker thread where a job
     // ended: starts the next job waiting for its turn; the base has none.
     virtual bool StartQueuedLocked() { return false; }
+    // Called with the worker lock held, on the worker thread: another job
+    // was started since this thread took the one it works on (the worker
+    // went idle, or the queue started the next one).
+    bool startedSinceLocked() const;
     // Called with the worker lock held: no job, the idle event signalled.
     void goIdleLocked();
     // A job ended: the next queued job starts, or else the worker goes idle.
@@ -174,6 +178,8 @@ private:
     bool m_cancelRequest = false;
     int m_job = 0;
     JobData m_jobData;
+    quint64 m_starts = 0;     // jobs started
+    quint64 m_takenStart = 0; // m_starts when the thread took its job
     QString m_targetPort;
     quint32 m_targetBaud = 0;
     quint8 m_targetAddress = 0;

@@ -78,7 +78,9 @@ TEST_F(WorkerFixture, WaitIdleRefusesANonPollingJobAndCancelsOneThatPolled)
     EXPECT_FALSE(worker->QueueAndStart(OtherJob, {}, nullptr));
     EXPECT_EQ(worker->queuedCount(), 0) << "the refused entry is dropped";
     release = true;
-    ASSERT_TRUE(eventually([&] { return polling.load(); }));
+    // `polling` is set just before the first poll: wait for the poll itself.
+    ASSERT_TRUE(
+        eventually([&] { return worker->interruptMark() == CPortThread::InterruptPolled; }));
     // Now it polls: the second job asks it to end, waits, and runs.
     EXPECT_TRUE(worker->QueueAndStart(OtherJob, {}, nullptr));
     EXPECT_TRUE(eventually([&] { return otherRan.load(); }));
@@ -505,6 +507,40 @@ TEST_F(WorkerFixture, QueueingBehindARunningJobNeverAsksItToEnd)
     // The copy has no handler here: refused and dropped, the worker idles.
     ASSERT_TRUE(idle());
     EXPECT_EQ(worker->queuedCount(), 0);
+}
+
+TEST_F(WorkerFixture, AJobStartedRightAfterIdleKeepsItsOwnRate)
+{
+    // With -holdopen the keep-alive runs after the worker went idle and
+    // before the finished job's after-work: a job started from there keeps
+    // the rate of its own entry.
+    CBusWorker::Settings settings;
+    settings.holdOpen = true;
+    start(settings);
+    RunLog log;
+    std::atomic<quint32> rateSeen{0};
+    worker->SetJobHandler(PortJob, [&](CBusWorker &w, const JobData &) {
+        rateSeen = w.portControl().GetBaudRate();
+        log.record(PortJob);
+        return 0;
+    });
+    std::atomic<int> checks{0};
+    worker->SetJobHandler(CPortThread::FollowUpCheck, [&](CBusWorker &, const JobData &) {
+        if (checks.fetch_add(1) == 0) {
+            std::thread caller([&] {
+                devices.SetConnection(0, "COM3", 19200);
+                worker->QueueAndStartIfIdle(PortJob, {}, nullptr);
+            });
+            caller.join();
+        }
+        return 0;
+    });
+    devices.SetConnection(0, "COM3", 9600);
+    ASSERT_TRUE(worker->QueueAndStartIfIdle(PortJob, {}, nullptr));
+    ASSERT_TRUE(log.waitFor(2));
+    EXPECT_EQ(rateSeen.load(), 19200u);
+    EXPECT_EQ(port.opens.load(), 2);
+    worker.reset(); // the keep-alive goes on: end it while its handler's state lives
 }
 
 TEST(CNotifyPoster, KeepsAtMost256CharactersAndPostsEachText)
