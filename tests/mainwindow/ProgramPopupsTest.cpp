@@ -3,6 +3,7 @@
 // main() builds it against the simulator: each popup offers its entries, and
 // each entry, chosen, has its effect.
 
+#include "BusWindowLogic.h"
 #include "CIniFile.h"
 #include "MainCommands.h"
 #include "MainToolbar.h"
@@ -12,22 +13,27 @@
 #include "frmData.h"
 #include "frmDiagnostics.h"
 #include "frmMonitor.h"
+#include "frmPolling.h"
 #include "frmPutTagsIntoAbox.h"
+#include "frmReaderSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QTreeWidget>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -63,7 +69,7 @@ struct Entry
     std::function<void()> before;
     // The effect, waited for after the entry was chosen.
     std::function<bool()> effect;
-    // The tick the entry must show when the popup opens (none: not ticked).
+    // The tick the entry must show when the popup opens (none: not looked at).
     std::function<bool()> ticked;
 };
 
@@ -120,6 +126,44 @@ public:
 private:
     ReachRig &m_r;
 };
+
+// Opens each popup as the operator does and checks that it shows its
+// entries in order; then chooses each entry and waits for its effect.
+void runPopups(ReachRig &r, const std::vector<Popup> &popups)
+{
+    for (const Popup &popup : popups) {
+        SCOPED_TRACE(popup.name);
+        if (popup.prepare)
+            popup.prepare();
+        r.settle();
+        const auto look = r.choose(popup.open);
+        ASSERT_TRUE(look->done) << "no popup opened";
+        QStringList expected;
+        for (const Entry &e : popup.entries)
+            expected << e.text;
+        EXPECT_EQ(look->entries.join(QStringLiteral(" | ")).toStdString(),
+                  expected.join(QStringLiteral(" | ")).toStdString());
+        for (const Entry &e : popup.entries) {
+            SCOPED_TRACE(e.text.toStdString());
+            if (popup.prepare)
+                popup.prepare();
+            // What the preparing asked of the reader has come back.
+            r.settle();
+            if (e.before)
+                e.before();
+            const std::optional<bool> tick =
+                e.ticked ? std::optional<bool>(e.ticked()) : std::nullopt;
+            const auto chosen = r.choose(popup.open, e.text);
+            ASSERT_TRUE(chosen->done);
+            EXPECT_TRUE(chosen->found);
+            EXPECT_TRUE(chosen->enabled);
+            if (tick)
+                EXPECT_EQ(chosen->checked, *tick);
+            EXPECT_TRUE(r.waitFor(e.effect));
+            r.settle();
+        }
+    }
+}
 
 TEST(ProgramPopups, EveryPopupEntryIsReachedAndHasItsEffect)
 {
@@ -441,33 +485,7 @@ TEST(ProgramPopups, EveryPopupEntryIsReachedAndHasItsEffect)
          }},
     };
 
-    for (const Popup &popup : popups) {
-        SCOPED_TRACE(popup.name);
-        if (popup.prepare)
-            popup.prepare();
-        const auto look = r.choose(popup.open);
-        ASSERT_TRUE(look->done) << "no popup opened";
-        QStringList expected;
-        for (const Entry &e : popup.entries)
-            expected << e.text;
-        EXPECT_EQ(look->entries.join(QStringLiteral(" | ")).toStdString(),
-                  expected.join(QStringLiteral(" | ")).toStdString());
-        for (const Entry &e : popup.entries) {
-            SCOPED_TRACE(e.text.toStdString());
-            if (popup.prepare)
-                popup.prepare();
-            if (e.before)
-                e.before();
-            const bool tick = e.ticked && e.ticked();
-            const auto chosen = r.choose(popup.open, e.text);
-            ASSERT_TRUE(chosen->done);
-            EXPECT_TRUE(chosen->found);
-            EXPECT_TRUE(chosen->enabled);
-            EXPECT_EQ(chosen->checked, tick);
-            EXPECT_TRUE(r.waitFor(e.effect));
-            r.settle();
-        }
-    }
+    runPopups(r, popups);
 }
 
 // Which click opens which popup, for the popups whose entries are those of a
@@ -503,6 +521,99 @@ TEST(ProgramPopups, ClicksOpenTheirPopups)
         EXPECT_TRUE(watch->done);
         EXPECT_EQ(watch->menuName.toStdString(), row.menu);
     }
+}
+
+// The popups of the tool windows: the bus window's speed and address
+// popups, the reader settings window's file and options popups.
+TEST(ProgramPopups, ToolWindowPopupsOfferTheirEntriesAndTheyWork)
+{
+    ReachRig r(readerWithTags(0x2026, 0), QString(), QStringLiteral("reach tool popups"));
+    TavroApp &app = *r.rig.app;
+    PopupTable t(r);
+    QPointer<frmPolling> bus;
+    auto busWindow = [&] {
+        if (!bus || !bus->isVisible()) {
+            r.action("mnuShowPolling")->trigger();
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *polling = qobject_cast<frmPolling *>(w))
+                    bus = polling;
+        }
+        ASSERT_NE(bus, nullptr);
+    };
+    // The speed and the address labels, in that order.
+    auto busLabel = [&](int i) {
+        QList<QLabel *> labels;
+        for (QLabel *l : bus->findChildren<QLabel *>())
+            if (l->toolTip() == QLatin1String("right mouse button to change"))
+                labels << l;
+        return labels.value(i);
+    };
+    std::vector<Entry> speeds;
+    for (const QString &caption : BusWindowLogic::speedCaptions(false)) {
+        auto current = [&app, caption] {
+            return app.connection.dc().settings().startsWith(caption + QLatin1Char(','));
+        };
+        speeds.push_back({caption,
+                          {},
+                          [&app, caption, current] {
+                              return current() &&
+                                     app.iniFile
+                                         .GetString(QStringLiteral("Kelvo"),
+                                                    QStringLiteral("settings"), QString())
+                                         .startsWith(caption + QLatin1Char(','));
+                          },
+                          current});
+    }
+    std::vector<Entry> addresses;
+    for (const QString &caption : BusWindowLogic::addressCaptions()) {
+        const int address = caption.toInt(nullptr, 16);
+        addresses.push_back({caption,
+                             {},
+                             [&app, address] {
+                                 return app.connection.dc().txDST() == address &&
+                                        app.iniFile.GetNumber("Kelvo", "dst", -1) == address;
+                             },
+                             [&app, address] { return app.connection.dc().txDST() == address; }});
+    }
+
+    auto settingsWindow = [&] {
+        return dynamic_cast<frmReaderSettings *>(app.readerConfiguration.view());
+    };
+    auto settingsShown = [&] {
+        frmReaderSettings *w = settingsWindow();
+        ASSERT_NE(w, nullptr);
+        if (!w->isVisible()) {
+            w->cmdRequest->click();
+            ASSERT_TRUE(r.waitFor([&] { return w->isVisible(); }));
+        }
+    };
+    auto settingsClick = [&](Qt::KeyboardModifiers modifiers, QWidget *over) {
+        frmReaderSettings *w = settingsWindow();
+        const QPoint at = over->mapTo(w, over->rect().center());
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, w->mapToGlobal(at), modifiers);
+        QApplication::sendEvent(w, &event);
+    };
+
+    runPopups(r, {
+                     {"bus window speed", busWindow, [&] { rightClick(busLabel(0)); }, speeds},
+                     {"bus window address", busWindow, [&] { rightClick(busLabel(1)); }, addresses},
+                     {"reader settings file",
+                      settingsShown,
+                      [&] { settingsClick(Qt::NoModifier, settingsWindow()->cmdRequest); },
+                      {
+                          t.dialog("load configuration from file...", "QFileDialog"),
+                          t.dialog("save configuration to file...", "QFileDialog"),
+                      }},
+                     {"reader settings options",
+                      settingsShown,
+                      [&] { settingsClick(ShiftCtrl, settingsWindow()->frameTags); },
+                      {
+                          t.toggle(
+                              "Allow \"other tags\" Button",
+                              [&] { return app.readerConfiguration.miscTagsButton(); }, "Options",
+                              "ShowMiscTagsButton"),
+                      }},
+                 });
 }
 
 } // namespace
