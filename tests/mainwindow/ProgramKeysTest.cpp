@@ -42,6 +42,7 @@ void runKeys(ReachRig &r, const std::vector<KeyRow> &rows)
         r.settle();
         if (row.before)
             row.before();
+        r.releaseModifiers();
         const qsizetype written = r.writtenWhile([&] {
             for (const Press &p : row.presses)
                 r.rig.key(p.key, p.modifiers);

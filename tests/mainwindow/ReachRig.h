@@ -16,6 +16,7 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -141,7 +142,17 @@ public:
                 return true;
             });
     }
-    ~ReachRig() { clock.settled = {}; }
+    ~ReachRig()
+    {
+        clock.settled = {};
+        releaseModifiers();
+    }
+
+    // The application's idea of the held modifier keys follows the last
+    // input event: a click with Shift and Ctrl leaves them "held" for a
+    // window that asks the application. A key release without modifiers
+    // lets them go, as the operator's hand does.
+    void releaseModifiers() { QTest::keyRelease(rig.window, Qt::Key_Shift, Qt::NoModifier); }
 
     qsizetype heardBytes() const { return rig.sim->recorder().receivedBytes().size(); }
     // Every byte the program wrote has reached the reader.
@@ -173,6 +184,7 @@ public:
                                       const QString &entry = QString())
     {
         auto watch = std::make_unique<MenuWatch>(entry);
+        releaseModifiers();
         open();
         waitFor([&] { return watch->done; });
         return watch;
