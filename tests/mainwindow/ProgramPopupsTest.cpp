@@ -9,6 +9,7 @@
 #include "MainToolbar.h"
 #include "ReachRig.h"
 #include "RoutingPanel.h"
+#include "UhfSimReader.h"
 #include "frmBigCounter.h"
 #include "frmData.h"
 #include "frmDiagnostics.h"
@@ -16,6 +17,7 @@
 #include "frmPolling.h"
 #include "frmPutTagsIntoAbox.h"
 #include "frmReaderSettings.h"
+#include "frmWriteEPCgen2.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -614,6 +617,67 @@ TEST(ProgramPopups, ToolWindowPopupsOfferTheirEntriesAndTheyWork)
                               "ShowMiscTagsButton"),
                       }},
                  });
+}
+
+// The Gen2 tag-function editor's popup on its command list.
+TEST(ProgramPopups, TagFunctionEditorPopupErasesAndStartsAnew)
+{
+    ReachRig r(gen2SimReader(0x2185, QByteArray::fromHex("300833B2DDD9014000000000")),
+               QStringLiteral("[Options]\nRequestRegioncode=0\n"),
+               QStringLiteral("reach gen2 popup"));
+    QPointer<frmWriteEPCgen2> editor;
+    auto rows = [&] { return editor->lv->topLevelItemCount(); };
+    // The lines of a new sequence (its header).
+    int fresh = 0;
+    // The editor open with a few commands in its list.
+    auto commands = [&] {
+        if (!editor) {
+            r.action("mnuTagFunctions")->trigger();
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *e = qobject_cast<frmWriteEPCgen2 *>(w); e && e->isVisible())
+                    editor = e;
+        }
+        ASSERT_NE(editor, nullptr);
+        if (!fresh)
+            fresh = rows();
+        // "Byte Read" twice, by its button.
+        editor->lbOpCodes->setCurrentRow(8);
+        while (rows() < fresh + 2) {
+            const int before = rows();
+            editor->cmdOpCode->click();
+            ASSERT_GT(rows(), before);
+        }
+    };
+    // A right click on the list's last line, which it selects.
+    auto open = [&] {
+        QWidget *viewport = editor->lv->viewport();
+        const QPoint at = editor->lv->visualItemRect(editor->lv->topLevelItem(rows() - 1)).center();
+        QTest::mouseClick(viewport, Qt::RightButton, Qt::NoModifier, at);
+        contextClick(viewport, at);
+    };
+    auto before = std::make_shared<int>(0);
+    auto count = [&, before] { *before = rows(); };
+    runPopups(r, {
+                     {"tag-function list",
+                      commands,
+                      open,
+                      {
+                          {QStringLiteral("clear list (start a new sequence)"),
+                           count,
+                           [&, before] { return rows() < *before && rows() == fresh; },
+                           {}},
+                          {QStringLiteral("Erase single line (DEL)"),
+                           count,
+                           [&, before] { return rows() == *before - 1; },
+                           {}},
+                          {QStringLiteral("Erase Block (SHIFT DEL)"),
+                           count,
+                           [&, before] { return rows() < *before; },
+                           {}},
+                      }},
+                 });
+    if (editor)
+        editor->reject();
 }
 
 } // namespace
