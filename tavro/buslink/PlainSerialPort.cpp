@@ -81,7 +81,10 @@ bool PlainSerialPort::write(const QByteArray &bytes)
 {
     if (!m_port->isOpen())
         return false;
-    return m_port->write(bytes) == bytes.size();
+    if (m_port->write(bytes) != bytes.size())
+        return false;
+    emit bytesWritten(bytes);
+    return true;
 }
 
 ComPortMap &PlainSerialPort::portMap()

@@ -48,6 +48,8 @@ public:
 signals:
     // Bytes that arrived, as the port delivered them.
     void bytesReceived(const QByteArray &bytes);
+    // Bytes the port took to write.
+    void bytesWritten(const QByteArray &bytes);
 
 private:
     ComPortMap &portMap();

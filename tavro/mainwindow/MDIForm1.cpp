@@ -282,6 +282,9 @@ void MDIForm1::buildDiagnostics()
     s.requestFreeChannels = [this] { m_app.readerCommands.requestFreeChannels(); };
     s.shortcutKey = [this](QKeyEvent *key) { return m_commands->keyFilter().shortcutKey(key); };
     s.commandKey = [this](QKeyEvent *key) { return m_commands->keyFilter().commandKey(key); };
+    s.hideReaderStatusWindow = [this] {
+        m_commands->commands.run(QStringLiteral("mnuHideDiagnosticsWindow"));
+    };
     diagnosticsjoins::fillServices(m_app, s);
     m_diagnostics = std::make_unique<DiagnosticsWindows>(std::move(s));
     m_app.replyWiring.setDiagnostics(m_diagnostics.get());
@@ -299,6 +302,8 @@ void MDIForm1::buildDiagnostics()
     m_statusPanel = new ReaderStatusPanelWidget(
         m_app.readerStatusPanel, [this] { m_app.readerCommands.requestReaderStatus(); });
     m_statusPanel->setObjectName(QStringLiteral("Picture3"));
+    // A right press on the panel shows the View menu.
+    m_statusPanel->installEventFilter(this);
     auto *dock = new QDockWidget(this);
     dock->setObjectName(QStringLiteral("Picture3Dock"));
     dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
@@ -611,6 +616,13 @@ bool MDIForm1::eventFilter(QObject *watched, QEvent *event)
         m_portMenuBinder->showBusSettings();
     if (watched == m_imgVolume && event->type() == QEvent::MouseButtonRelease)
         m_app.views.sounds.toggleSound();
+    if (watched == m_statusPanel && event->type() == QEvent::MouseButtonPress) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (me->button() == Qt::RightButton) {
+            m_commands->showViewPopUp(me->globalPosition().toPoint());
+            return true;
+        }
+    }
     // Shift, Ctrl and the right button over the background: sound dialog.
     if (watched == m_mdiArea->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto *me = static_cast<QMouseEvent *>(event);

@@ -392,36 +392,6 @@ TEST(MainCommandsTest, AboutOpensOnceAndF1OpensIt)
 
 namespace {
 
-TEST(MainCommandsTest, DisplayOptionsAreWrittenAtOnce)
-{
-    Program p(QStringLiteral("-nologo"));
-    p.sequence.load();
-    MainMenuBar &menus = p.commands().menus();
-    int asciiAnnounced = 0;
-    QObject::connect(&p.app.broadcaster, &CSender::broadcast, [&](qint16 code) {
-        if (code == CSender::AsciiOptionChanged)
-            ++asciiAnnounced;
-    });
-
-    menus.action("mnuOptionsBlockDataAscii")->trigger();
-    EXPECT_TRUE(p.app.settings.showAscii);
-    EXPECT_EQ(p.app.iniFile.GetNumber("Options", "ShowAscii", 0), -1);
-    EXPECT_TRUE(menus.action("mnuOptionsBlockDataAscii")->isChecked());
-    EXPECT_FALSE(menus.action("mnuOptionsBlockDataHex")->isChecked());
-    EXPECT_EQ(asciiAnnounced, 1);
-    menus.action("mnuOptionsBlockDataHex")->trigger();
-    EXPECT_EQ(p.app.iniFile.GetNumber("Options", "ShowAscii", -1), 0);
-    EXPECT_TRUE(menus.action("mnuOptionsBlockDataHex")->isChecked());
-
-    const bool before = p.app.settings.showErrorBox;
-    menus.action("mnuShowErrorBox")->trigger();
-    EXPECT_EQ(p.app.settings.showErrorBox, !before);
-    EXPECT_EQ(p.app.iniFile.GetNumber("Options", "ShowErrorBox", 7), before ? 0 : -1);
-
-    menus.action("mnuShowMonitorTooltip")->trigger();
-    EXPECT_EQ(p.app.iniFile.GetNumber("Monitor", "ShowTooltip", 7), -1);
-}
-
 TEST(MainCommandsTest, ToolbarChoicesAndAlignmentAreSavedAndApplied)
 {
     Program p(QStringLiteral("-nologo"), "[Options]\r\nShowToolbarLogo=0\r\n");

@@ -5,6 +5,7 @@
 
 #include "JoinRig.h"
 #include "PopupModel.h"
+#include "ReachRig.h"
 #include "SteppingClock.h"
 #include "frmBigCounter.h"
 #include "frmData.h"
@@ -256,14 +257,6 @@ TEST(ProgramWindowJoins, AsciiRepliesRestartTheReplyClockWhenTimesAreShown)
 
 namespace reach {
 
-int framesHeard(Simulator &sim)
-{
-    int n = 0;
-    for (const RecordEntry &e : sim.recorder().frames(RecordEntry::Direction::Received))
-        n += e.intact ? 1 : 0;
-    return n;
-}
-
 // How an item is reached: a menu item, a toolbar button or a single key.
 enum class Way { Menu, Button, Key };
 
@@ -304,34 +297,39 @@ TEST(ProgramWindowJoins, ReaderItemsButtonsAndKeysReachTheReader)
         {Way::Key, "-"},
         {Way::Key, "D"},
     };
-    JoinRig rig(readerWithTags(0x2026, 1), QString(), QStringLiteral("joins reach frames"));
+    reach::ReachRig r(readerWithTags(0x2026, 1), QString(), QStringLiteral("joins reach frames"));
+    JoinRig &rig = r.rig;
     for (const reach::SendsFrame &row : table) {
         SCOPED_TRACE(row.name);
-        const int before = reach::framesHeard(*rig.sim);
-        switch (row.way) {
-        case Way::Menu: {
-            QAction *a = rig.action(row.name);
-            ASSERT_NE(a, nullptr);
-            EXPECT_TRUE(a->isEnabled());
-            a->trigger();
-            break;
-        }
-        case Way::Button: {
-            QAction *b = rig.window->commands().toolbar().button(QLatin1String(row.name));
-            ASSERT_NE(b, nullptr);
-            EXPECT_TRUE(b->isEnabled()) << row.name;
-            b->trigger();
-            break;
-        }
-        case Way::Key: {
-            // Where the operator's key goes: the focus widget.
-            QWidget *focus = QApplication::focusWidget();
-            QTest::keyClicks(focus && rig.window->isAncestorOf(focus) ? focus : rig.window,
-                             QLatin1String(row.name));
-            break;
-        }
-        }
-        EXPECT_TRUE(rig.waitFor([&] { return reach::framesHeard(*rig.sim) > before; }));
+        // A frame of an earlier row still on its way does not count.
+        r.settle();
+        const qsizetype written = r.writtenWhile([&] {
+            switch (row.way) {
+            case Way::Menu: {
+                QAction *a = rig.action(row.name);
+                ASSERT_NE(a, nullptr);
+                EXPECT_TRUE(a->isEnabled());
+                a->trigger();
+                break;
+            }
+            case Way::Button: {
+                QAction *b = rig.window->commands().toolbar().button(QLatin1String(row.name));
+                ASSERT_NE(b, nullptr);
+                EXPECT_TRUE(b->isEnabled()) << row.name;
+                b->trigger();
+                break;
+            }
+            case Way::Key: {
+                // Where the operator's key goes: the focus widget.
+                QWidget *focus = QApplication::focusWidget();
+                QTest::keyClicks(focus && rig.window->isAncestorOf(focus) ? focus : rig.window,
+                                 QLatin1String(row.name));
+                break;
+            }
+            }
+        });
+        EXPECT_GT(written, 0);
+        EXPECT_TRUE(r.waitFor([&] { return r.settled(); }));
     }
 }
 
@@ -361,6 +359,9 @@ QStringList snapshot(JoinRig &rig)
     out << QStringLiteral("boxes %1").arg(rig.boxes.size());
     out << QStringLiteral("clipboard ") + QGuiApplication::clipboard()->text();
     out << QStringLiteral("lines %1").arg(rig.app->views.data.count());
+    // The serial numbers the tag dialogs offer.
+    out << QStringLiteral("serial numbers %1")
+               .arg(rig.app->serialNumberLists.lbSerialNumbers.size());
     // The texts the windows inside the main window show (the big counter's
     // figures among them).
     for (QMdiSubWindow *s : rig.window->mdiArea()->subWindowList()) {
@@ -368,19 +369,6 @@ QStringList snapshot(JoinRig &rig)
             out << QStringLiteral("label ") + label->text();
     }
     return out;
-}
-
-// What the reader heard: bus frames and ASCII command lines.
-int heard(Simulator &sim)
-{
-    int n = 0;
-    for (const RecordEntry &e : sim.recorder().entries()) {
-        if (e.direction == RecordEntry::Direction::Received &&
-            ((e.kind == RecordEntry::Kind::Frame && e.intact) ||
-             e.kind == RecordEntry::Kind::Ascii))
-            ++n;
-    }
-    return n;
 }
 
 // Whether the operator can get at an item: every menu that holds it shows
@@ -397,47 +385,27 @@ bool reachable(QAction *a)
     return true;
 }
 
-// Every modal dialog that shows is noted and closed, as an operator who
-// looked at it and cancelled would.
-class ModalCloser : public QObject
-{
-public:
-    ModalCloser() { qApp->installEventFilter(this); }
-    ~ModalCloser() override { qApp->removeEventFilter(this); }
-    int shown = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show) {
-            auto *dialog = qobject_cast<QDialog *>(watched);
-            if (dialog && dialog->isModal()) {
-                ++shown;
-                QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 } // namespace sweep
 
 namespace sweep {
 
 // Triggers every enabled menu item of the started program, those that need
 // something to act on after the items that make it, and names the ones
-// after which nothing changed.
-QStringList idleItems(JoinRig &rig, int &tried, const QStringList &inert,
+// after which nothing changed. Bytes count for the item that wrote them
+// while it ran; before each item the reader has heard every byte written
+// so far, so a frame still on its way, or one a timer of an earlier item
+// writes, is not taken for the next item's.
+QStringList idleItems(reach::ReachRig &r, int &tried, const QStringList &inert,
                       const std::function<void()> &fillDataWindow)
 {
-    // Items that hand over to another program on the desktop.
-    const QStringList outside = {"mnuTarnellHomepage", "mnutarnellRfidePortal", "mnuLaunchLogfile",
-                                 "mnuReaderStartStelvane",
+    JoinRig &rig = r.rig;
+    // Items that start another program (what the desktop is asked to open
+    // is noted by the rig and counts).
+    const QStringList outside = {"mnuReaderStartStelvane",
                                  // A tick that acts on the next run of the user commands.
                                  "mnuStressTest"};
     const QStringList first = {"mnuInventory", "mnuMonitor", "mnuBigCounter",
                                "mnuReaderStatusWindow"};
-    ModalCloser closer;
     MainCommands &commands = rig.window->commands();
     QStringList order = first;
     QStringList rest;
@@ -461,7 +429,7 @@ QStringList idleItems(JoinRig &rig, int &tried, const QStringList &inert,
         // Items that act on the data window's lines find some.
         if (rig.app->views.data.count() == 0) {
             fillDataWindow();
-            EXPECT_TRUE(rig.waitFor([&] { return rig.app->views.data.count() > 0; }))
+            EXPECT_TRUE(r.waitFor([&] { return rig.app->views.data.count() > 0; }))
                 << name.toStdString();
         }
         // The big counter's popup opens on a shown big counter.
@@ -474,17 +442,24 @@ QStringList idleItems(JoinRig &rig, int &tried, const QStringList &inert,
         rig.app->popUpContext = name == QLatin1String("mnuShowTotalReads")
                                     ? PopupModel::ContextBigCounter
                                     : PopupModel::ContextDataWindow;
+        // Arranging shows on windows out of their places.
+        if (name == QLatin1String("mnuVertical"))
+            for (QMdiSubWindow *sub : rig.window->mdiArea()->subWindowList())
+                sub->setGeometry(1, 1, 120, 90);
+        // A copy shows, whatever it copies.
+        QGuiApplication::clipboard()->setText(QStringLiteral("before ") + name);
+        // Whatever earlier items wrote has arrived.
+        r.settle();
         const QStringList before = snapshot(rig);
-        const int framesBefore = heard(*rig.sim);
-        const int modalsBefore = closer.shown;
-        a->trigger();
-        const bool acted = waitUntil(
-                               [&] {
-                                   return closer.shown != modalsBefore ||
-                                          heard(*rig.sim) != framesBefore ||
-                                          snapshot(rig) != before;
-                               },
-                               2000) == WaitResult::Satisfied;
+        const qsizetype modalsBefore = r.modals.shown.size();
+        const qsizetype openedBefore = r.opened.size();
+        const bool wrote = r.writtenWhile([a] { a->trigger(); }) > 0;
+        const bool acted = r.waitFor(
+            [&] {
+                return r.modals.shown.size() != modalsBefore || r.opened.size() != openedBefore ||
+                       (wrote && r.settled()) || snapshot(rig) != before;
+            },
+            2000);
         if (!acted)
             idle << name;
     }
@@ -519,9 +494,10 @@ TEST(ProgramWindowJoins, EveryEnabledMenuItemHasAnEffect)
     for (const Kind &kind : kinds) {
         SCOPED_TRACE(kind.name);
         const QString dir = testsupport::freshDir(QStringLiteral("joins sweep"));
-        JoinRig rig(readerWithTags(kind.deviceType, 2),
-                    QLatin1String(kind.ini) + logIni(dir + QStringLiteral("/auto.txt"), 0),
-                    QStringLiteral("joins sweep"), kind.link);
+        reach::ReachRig r(readerWithTags(kind.deviceType, 2),
+                          QLatin1String(kind.ini) + logIni(dir + QStringLiteral("/auto.txt"), 0),
+                          QStringLiteral("joins sweep"), kind.link);
+        JoinRig &rig = r.rig;
         // What puts a line into the data window.
         const auto fill = [&] {
             if (rig.app->connection.state.busMode)
@@ -530,7 +506,7 @@ TEST(ProgramWindowJoins, EveryEnabledMenuItemHasAnEffect)
                 rig.app->commandSender.sendAsciiCommand(QStringLiteral("L00"));
         };
         int tried = 0;
-        const QStringList idle = sweep::idleItems(rig, tried, kind.inert, fill);
+        const QStringList idle = sweep::idleItems(r, tried, kind.inert, fill);
         EXPECT_GE(tried, kind.least);
         EXPECT_TRUE(idle.isEmpty()) << idle.join(QStringLiteral(", ")).toStdString();
     }

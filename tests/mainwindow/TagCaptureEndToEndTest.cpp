@@ -74,6 +74,35 @@ TEST(TagCaptureEndToEnd, ReopeningTheControlWindowCountsReadsAgain)
     EXPECT_EQ(boxA->tile(0)->Text(), QStringLiteral("1"));
 }
 
+TEST(TagCaptureEndToEnd, AClosedControlWindowLeavesItsBoxesToTheNextOpening)
+{
+    JoinRig rig(readerWithTags(0x2026, 1), QStringLiteral("[CaptureSettings]\nRestoreBoxes=1\n"),
+                QStringLiteral("capture restore"));
+    QPointer<frmPutTagsIntoAbox> control = openCapture(rig);
+    ASSERT_NE(control, nullptr);
+    // The first opening shows box A.
+    ASSERT_NE(control->box(0), nullptr);
+    EXPECT_TRUE(control->box(0)->isVisible());
+    EXPECT_TRUE(control->boxButton(0)->isChecked());
+    control->showBox(2);
+
+    control->close();
+    EXPECT_FALSE(rig.app->tagBoxes.captureWindowOpen);
+    EXPECT_EQ(rig.app->iniFile.GetString("CaptureSettings", "BoxA", QString()),
+              QStringLiteral("1"));
+    EXPECT_EQ(rig.app->iniFile.GetString("CaptureSettings", "BoxC", QString()),
+              QStringLiteral("1"));
+
+    control = openCapture(rig);
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(rig.app->tagBoxes.captureWindowOpen);
+    for (int box : {0, 2}) {
+        ASSERT_NE(control->box(box), nullptr) << box;
+        EXPECT_TRUE(control->box(box)->isVisible()) << box;
+    }
+    EXPECT_EQ(control->box(1), nullptr);
+}
+
 TEST(TagCaptureEndToEnd, SettingsChangedWithTheWindowOpenOutliveTheProgram)
 {
     QString iniPath;

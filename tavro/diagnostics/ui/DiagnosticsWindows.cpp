@@ -96,6 +96,7 @@ void DiagnosticsWindows::showReaderStatusWindow(bool shown)
         s.requestFreeChannels = m_services.requestFreeChannels;
         s.shortcutKey = m_services.shortcutKey;
         s.commandKey = m_services.commandKey;
+        s.hideWindow = m_services.hideReaderStatusWindow;
         m_status = new frmDiagnostics(std::move(s));
         if (m_services.mdiArea) {
             QMdiSubWindow *sub = m_services.mdiArea->addSubWindow(

@@ -66,6 +66,8 @@ public:
         std::function<void()> requestFreeChannels;
         std::function<bool(QKeyEvent *)> shortcutKey;
         std::function<bool(QKeyEvent *)> commandKey;
+        // The reader status window's popup entry that closes it.
+        std::function<void()> hideReaderStatusWindow;
 
         // The reader's bus (spectrum, HF diagnosis, power sweep, reader
         // test, tag finder).

@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
+#include <QTimer>
 
 frmDiagnostics::frmDiagnostics(Services services, QWidget *parent)
     : QWidget(parent)
@@ -217,12 +218,20 @@ void frmDiagnostics::clearWindow()
 
 void frmDiagnostics::showContextMenu(const QPoint &globalPos)
 {
+    // The entries of the main window's context popup for this window.
     QMenu menu(this);
     menu.addAction(QStringLiteral("Clear window"), this, &frmDiagnostics::clearWindow);
+    menu.addAction(QStringLiteral("&Font..."), this, &frmDiagnostics::fontDialog);
+    menu.addSeparator();
     menu.addAction(QStringLiteral("&Copy to clipboard"), this, [this] {
         copyToClipBoard(QApplication::keyboardModifiers() & Qt::ShiftModifier);
     });
-    menu.addAction(QStringLiteral("&Font..."), this, &frmDiagnostics::fontDialog);
+    // Hiding unloads this window: that waits until the menu and this
+    // handler have returned.
+    if (m_services.hideWindow)
+        menu.addAction(QStringLiteral("&Hide Reader Status Window"), this, [this] {
+            QTimer::singleShot(0, this, [hide = m_services.hideWindow] { hide(); });
+        });
     menu.exec(globalPos);
 }
 

@@ -42,6 +42,9 @@ public:
         // one-key reader commands (true when taken).
         std::function<bool(QKeyEvent *)> shortcutKey;
         std::function<bool(QKeyEvent *)> commandKey;
+        // The popup's "&Hide Reader Status Window": closes the window as the
+        // View menu's item does.
+        std::function<void()> hideWindow;
     };
 
     static constexpr char FontSection[] = "DiagnosticsFont";

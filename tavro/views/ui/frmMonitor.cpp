@@ -18,6 +18,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -268,7 +269,10 @@ void frmMonitor::showPopUp(const QPoint &globalPos)
     if (m_services.busMode && m_services.busMode())
         menu.addAction(QStringLiteral("Copy to clipboard without <>"), this,
                        &frmMonitor::mnuCopyTextWithoutBraces_Click);
-    menu.addAction(QStringLiteral("&Hide monitor window"), this, &frmMonitor::mnuHideMonitor_Click);
+    // Hiding unloads this window: that waits until the menu and the click's
+    // handler have returned.
+    menu.addAction(QStringLiteral("&Hide monitor window"), this,
+                   [this] { QTimer::singleShot(0, this, &frmMonitor::mnuHideMonitor_Click); });
     menu.exec(globalPos);
 }
 

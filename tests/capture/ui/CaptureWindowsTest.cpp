@@ -100,7 +100,8 @@ TEST_F(CaptureWindowsTest, FirstOpenDefaults)
     EXPECT_EQ(c.groupButton(0)->palette().color(QPalette::Button), QColor(0, 255, 0));
     EXPECT_EQ(c.groupButton(9)->palette().color(QPalette::Button), QColor(128, 0, 0));
     EXPECT_EQ(ini->GetString("CaptureSettings", "BoxA", ""), "1");
-    control.reset();
+    // Closed, as the operator closes it: the window unloads.
+    c.close();
     EXPECT_FALSE(tags.captureWindowOpen);
     EXPECT_EQ(CIniFile(path).GetString("CaptureSettings", "BoxA", ""),
               "1"); // kept for RestoreBoxes
@@ -115,6 +116,8 @@ TEST_F(CaptureWindowsTest, RestoreBoxesOpensTheStoredBoxesOnly)
     ASSERT_NE(c.box(3), nullptr);
     EXPECT_TRUE(c.boxButton(1)->isChecked());
     EXPECT_TRUE(c.boxButton(3)->isChecked());
+    // Closed and opened anew, as the program does.
+    c.close();
     control.reset();
     writeIni("RestoreBoxes=0\r\nBoxB=1\r\nBoxD=1\r\n");
     auto &d = open();
