@@ -54,6 +54,21 @@ quint16 startBridge(BusRig &rig)
     return port;
 }
 
+// Switches the bridge on and connects `client` with small read buffers, so a
+// client that does not read shows at once; the bridge's port, or 0 when the
+// bridge did not take the client.
+quint16 connectClientWithSmallBuffers(BusRig &rig, QTcpSocket &client)
+{
+    const quint16 port = startBridge(rig);
+    client.setReadBufferSize(kPeerBuffer);
+    client.connectToHost(QHostAddress::LocalHost, port);
+    if (waitUntil([&] { return rig.transports.bridge().hasClient(); }, kWaitMs) !=
+        WaitResult::Satisfied)
+        return 0;
+    client.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kPeerBuffer);
+    return port;
+}
+
 class ServerBridgeFlowTest : public ::testing::Test
 {
 protected:
@@ -182,13 +197,10 @@ TEST(ServerBridgeUdpFlowTest, AClientThatDoesNotReadIsDroppedWhenTheDeviceCannot
     rig.host.open = true;
     ASSERT_FALSE(rig.transports.canPauseReceiving());
 
-    const quint16 port = startBridge(rig);
     ServerBridge &bridge = rig.transports.bridge();
     QTcpSocket client;
-    client.setReadBufferSize(kPeerBuffer);
-    client.connectToHost(QHostAddress::LocalHost, port);
-    ASSERT_EQ(waitUntil([&] { return bridge.hasClient(); }, kWaitMs), WaitResult::Satisfied);
-    client.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kPeerBuffer);
+    const quint16 port = connectClientWithSmallBuffers(rig, client);
+    ASSERT_NE(port, 0);
 
     // Datagrams without a start byte: nothing to decode, all for the client.
     QByteArray datagram(8 * 1024, Qt::Uninitialized);
@@ -272,13 +284,10 @@ TEST(ServerBridgeUsbFlowTest, AClientThatDoesNotReadIsDroppedWhenTheRadioCannotW
     ASSERT_EQ(rig.control.connectionType(), 4);
     ASSERT_FALSE(rig.transports.canPauseReceiving());
 
-    const quint16 port = startBridge(rig);
     ServerBridge &bridge = rig.transports.bridge();
     QTcpSocket client;
-    client.setReadBufferSize(kPeerBuffer);
-    client.connectToHost(QHostAddress::LocalHost, port);
-    ASSERT_EQ(waitUntil([&] { return bridge.hasClient(); }, kWaitMs), WaitResult::Satisfied);
-    client.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kPeerBuffer);
+    const quint16 port = connectClientWithSmallBuffers(rig, client);
+    ASSERT_NE(port, 0);
 
     qint64 most = 0;
     waitUntil(
