@@ -6,6 +6,14 @@
 // pass (receive chunk and render pass separately) and how many passes took
 // 16 ms or more, for the default MaxLen and a large one; the longest pass's
 // CPU time as a ratio to 16 ms.
+//
+// The stream runs three times in a row, pass for pass the same work. On a
+// machine shared with other work a pass's CPU time now and then includes a
+// stretch the virtual machine's processor was taken away (a pass of 2 ms
+// reads 100 ms), never in the same pass twice; the longest pass of each run
+// shows that (`ratio_cpu_max_to_16ms`), while the least CPU time each pass
+// took over the three runs is the cost of its own work, and the longest of
+// those is `ratio_cpu_longest_pass_to_16ms`.
 
 #include "CIniFile.h"
 #include "CSender.h"
@@ -31,6 +39,7 @@ constexpr int kSeconds = 20;
 constexpr int kChunkMs = 5;
 constexpr int kRenderMs = frmMonitor::RenderIntervalMs;
 constexpr int kFrameBytes = 32;
+constexpr int kRuns = 3;
 
 // Pass durations: mean, 99th percentile, longest, and how many reached the
 // limit.
@@ -71,58 +80,71 @@ double threadCpuMs()
 void monitorStream(benchmark::State &state)
 {
     PassStats receive, render, receiveCpu, renderCpu;
+    // Each pass's least CPU time over the runs, receive and render passes.
+    std::vector<double> receiveLeast, renderLeast;
     for (auto _ : state) {
-        CIniFile ini;
-        CSender broadcaster;
-        TavroViews views(ini, broadcaster, QDir::tempPath());
-        views.monitorSettings.maxLen = static_cast<qint32>(state.range(0));
-        views.monitorSettings.showStatusInMonitor = true;
-        views.monitorSettings.showTimeInMonitor = true;
-        MonitorOutput::Services services;
-        services.lastReplyTimeMs = [] { return qint64(12); };
-        views.monitor.setServices(services);
-        frmMonitor::Services windowServices;
-        windowServices.busMode = [] { return true; };
-        frmMonitor window(views.monitor, windowServices);
-        window.resize(900, 600);
-        window.show();
-        // Showing the window lays it out and loads the font once; that is
-        // not part of absorbing the stream.
-        window.renderPending();
-        QCoreApplication::processEvents();
+        for (int run = 0; run < kRuns; ++run) {
+            qsizetype receivePass = 0, renderPass = 0;
+            const auto keepLeast = [run](std::vector<double> &least, qsizetype pass, double ms) {
+                if (run == 0)
+                    least.push_back(ms);
+                else if (pass < qsizetype(least.size()))
+                    least[size_t(pass)] = std::min(least[size_t(pass)], ms);
+            };
+            CIniFile ini;
+            CSender broadcaster;
+            TavroViews views(ini, broadcaster, QDir::tempPath());
+            views.monitorSettings.maxLen = static_cast<qint32>(state.range(0));
+            views.monitorSettings.showStatusInMonitor = true;
+            views.monitorSettings.showTimeInMonitor = true;
+            MonitorOutput::Services services;
+            services.lastReplyTimeMs = [] { return qint64(12); };
+            views.monitor.setServices(services);
+            frmMonitor::Services windowServices;
+            windowServices.busMode = [] { return true; };
+            frmMonitor window(views.monitor, windowServices);
+            window.resize(900, 600);
+            window.show();
+            // Showing the window lays it out and loads the font once; that is
+            // not part of absorbing the stream.
+            window.renderPending();
+            QCoreApplication::processEvents();
 
-        const int totalBytes = kBytesPerSecond * kSeconds;
-        const int chunk = kBytesPerSecond * kChunkMs / 1000;
-        int sent = 0;
-        int sinceRender = 0;
-        QElapsedTimer timer;
-        while (sent < totalBytes) {
-            timer.start();
-            double cpu = threadCpuMs();
-            for (int i = 0; i < chunk && sent < totalBytes; ++i, ++sent) {
-                const int inFrame = sent % kFrameBytes;
-                const quint8 b = inFrame == 0                 ? 0xFB
-                                 : inFrame == kFrameBytes - 1 ? 0xFE
-                                                              : quint8(sent * 7);
-                views.monitor.monitorAppendBusByte(b, false, false);
-                if (b == 0xFE)
-                    views.statusLine.showAck(QStringLiteral("tag data received (41)"), -1);
-            }
-            receive.add(timer.nsecsElapsed() / 1e6);
-            receiveCpu.add(threadCpuMs() - cpu);
-            sinceRender += kChunkMs;
-            if (sinceRender >= kRenderMs) {
-                sinceRender = 0;
+            const int totalBytes = kBytesPerSecond * kSeconds;
+            const int chunk = kBytesPerSecond * kChunkMs / 1000;
+            int sent = 0;
+            int sinceRender = 0;
+            QElapsedTimer timer;
+            while (sent < totalBytes) {
                 timer.start();
-                cpu = threadCpuMs();
-                window.renderPending();
-                window.txtMonitor()->viewport()->repaint();
-                QCoreApplication::processEvents();
-                render.add(timer.nsecsElapsed() / 1e6);
-                renderCpu.add(threadCpuMs() - cpu);
+                double cpu = threadCpuMs();
+                for (int i = 0; i < chunk && sent < totalBytes; ++i, ++sent) {
+                    const int inFrame = sent % kFrameBytes;
+                    const quint8 b = inFrame == 0                 ? 0xFB
+                                     : inFrame == kFrameBytes - 1 ? 0xFE
+                                                                  : quint8(sent * 7);
+                    views.monitor.monitorAppendBusByte(b, false, false);
+                    if (b == 0xFE)
+                        views.statusLine.showAck(QStringLiteral("tag data received (41)"), -1);
+                }
+                receive.add(timer.nsecsElapsed() / 1e6);
+                receiveCpu.add(threadCpuMs() - cpu);
+                keepLeast(receiveLeast, receivePass++, receiveCpu.ms.back());
+                sinceRender += kChunkMs;
+                if (sinceRender >= kRenderMs) {
+                    sinceRender = 0;
+                    timer.start();
+                    cpu = threadCpuMs();
+                    window.renderPending();
+                    window.txtMonitor()->viewport()->repaint();
+                    QCoreApplication::processEvents();
+                    render.add(timer.nsecsElapsed() / 1e6);
+                    renderCpu.add(threadCpuMs() - cpu);
+                    keepLeast(renderLeast, renderPass++, renderCpu.ms.back());
+                }
             }
+            benchmark::DoNotOptimize(views.monitorBuffer.length());
         }
-        benchmark::DoNotOptimize(views.monitorBuffer.length());
     }
     state.counters["receive_pass_mean_ms"] = receive.mean();
     state.counters["receive_pass_p99_ms"] = receive.percentile(0.99);
@@ -143,6 +165,13 @@ void monitorStream(benchmark::State &state)
     // below 0.5 a machine busy with other work still keeps under 16 ms.
     state.counters["ratio_cpu_max_to_16ms"] =
         std::max(receiveCpu.max(), renderCpu.max()) / kPassLimitMs;
+    const auto longest = [](const std::vector<double> &ms) {
+        return ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end());
+    };
+    state.counters["receive_cpu_longest_pass_ms"] = longest(receiveLeast);
+    state.counters["render_cpu_longest_pass_ms"] = longest(renderLeast);
+    state.counters["ratio_cpu_longest_pass_to_16ms"] =
+        std::max(longest(receiveLeast), longest(renderLeast)) / kPassLimitMs;
 }
 
 } // namespace

@@ -129,6 +129,15 @@ void RegistryStore::removeUserValue(const QString &keyPath, const QString &value
 RegistryStore::Value RegistryStore::machineValue(const QString &keyPath,
                                                  const QString &valueName) const
 {
-    const auto raw = readValue(m_machineFile, keyPath, valueName);
+    IniDocument doc;
+    if (IniDocument::load(m_machineFile, &doc) != IniDocument::LoadResult::Loaded)
+        return Value{};
+    return machineValueIn(doc, keyPath, valueName);
+}
+
+RegistryStore::Value RegistryStore::machineValueIn(const IniDocument &doc, const QString &keyPath,
+                                                   const QString &valueName)
+{
+    const auto raw = doc.value(sectionOf(keyPath), valueName);
     return raw ? parseMachineValue(*raw) : Value{};
 }

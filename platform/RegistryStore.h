@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 
+class IniDocument;
+
 // Stands in for the registry. Two stores:
 //
 // - per-user: read and write, an INI file in the user's config folder
@@ -58,6 +60,9 @@ public:
     // Machine-wide store; Type::None when the file, key or value is missing
     // or the value cannot be read as its notation says.
     Value machineValue(const QString &keyPath, const QString &valueName) const;
+    // The same from a machine-wide document already read.
+    static Value machineValueIn(const IniDocument &doc, const QString &keyPath,
+                                const QString &valueName);
 
 private:
     QString m_userFile;

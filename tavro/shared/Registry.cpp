@@ -29,7 +29,11 @@ QString Registry::readRegistryValue(Root root, const QString &subKey,
     if (root == Root::CurrentUser)
         return bufferedText(m_store->userValue(subKey, valueName).value_or(QString()));
 
-    const RegistryStore::Value v = m_store->machineValue(subKey, valueName);
+    return machineText(m_store->machineValue(subKey, valueName));
+}
+
+QString Registry::machineText(const RegistryStore::Value &v)
+{
     switch (v.type) {
     case RegistryStore::Type::String:
     case RegistryStore::Type::ExpandString:

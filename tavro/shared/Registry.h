@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "RegistryStore.h"
 
-class RegistryStore;
+#include <QString>
 
 // Reads single values of the registry stand-in as text. The program only reads
 // here; the about box shows the program's "user" and "organization" values.
@@ -22,6 +22,8 @@ public:
     // reads it into.
     QString readRegistryValue(Root root, const QString &subKey, const QString &valueName) const;
     QString getProgramRegistryValue(const QString &valueName) const;
+    // A machine-wide value as readRegistryValue gives it.
+    static QString machineText(const RegistryStore::Value &value);
 
 private:
     const RegistryStore *m_store;

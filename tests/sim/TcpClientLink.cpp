@@ -1,6 +1,7 @@
 #include "TcpClientLink.h"
 
 #include <QHostAddress>
+#include <QNetworkProxy>
 
 namespace kelvosim {
 
@@ -8,6 +9,8 @@ TcpClientLink::TcpClientLink(const LinkConfig &config, QObject *parent)
     : SimLink(config, parent)
 {
     m_retry.setSingleShot(true);
+    // Loopback only: no proxy to look up.
+    m_socket.setProxy(QNetworkProxy::NoProxy);
     connect(&m_retry, &QTimer::timeout, this, &TcpClientLink::connectNow);
     connect(&m_socket, &QTcpSocket::connected, this, [this] { emit peerConnected(Peer); });
     connect(&m_socket, &QTcpSocket::readyRead, this, [this] {

@@ -1,5 +1,6 @@
 #include "TcpServerLink.h"
 
+#include <QNetworkProxy>
 #include <QTcpSocket>
 
 namespace kelvosim {
@@ -8,6 +9,8 @@ TcpServerLink::TcpServerLink(const LinkConfig &config, QObject *parent)
     : SimLink(config, parent)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &TcpServerLink::accept);
+    // Loopback only: no proxy to look up (the look-up runs a thread of its own).
+    m_server.setProxy(QNetworkProxy::NoProxy);
 }
 
 TcpServerLink::~TcpServerLink()

@@ -1,6 +1,7 @@
 #include "UdpLink.h"
 
 #include <QNetworkDatagram>
+#include <QNetworkProxy>
 
 namespace kelvosim {
 
@@ -13,6 +14,8 @@ UdpLink::UdpLink(const LinkConfig &config, QObject *parent)
     : SimLink(config, parent)
 {
     connect(&m_socket, &QUdpSocket::readyRead, this, &UdpLink::readAll);
+    // Loopback only: no proxy to look up.
+    m_socket.setProxy(QNetworkProxy::NoProxy);
 }
 
 UdpLink::~UdpLink()

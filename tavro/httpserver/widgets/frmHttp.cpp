@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -140,19 +141,27 @@ void frmHttp::logEntry(const QString &black, const QString &red, const QString &
         cut.removeSelectedText();
     }
     const std::pair<const QString *, QRgb> parts[] = {{&black, Black}, {&red, Red}, {&blue, Blue}};
-    QTextCursor end(m_txtLog->document());
+    // One edit for the entry's texts. setPosition rather than
+    // movePosition(End), which lays the document out up to its end first.
+    QTextDocument *doc = m_txtLog->document();
+    QTextCursor end(doc);
+    end.beginEditBlock();
     for (const auto &[text, colour] : parts) {
         if (text->isEmpty())
             continue;
-        end.movePosition(QTextCursor::End);
+        end.setPosition(doc->characterCount() - 1);
         QTextCharFormat format;
         format.setForeground(QColor(colour));
         end.insertText(*text + QStringLiteral("\r\n"), format);
         if (m_setup.writeLog && m_setup.appendToLogFile)
             m_setup.appendToLogFile(m_logFile, *text);
     }
+    end.endEditBlock();
     if (!m_renderTimer->isActive()) {
-        m_txtLog->viewport()->setUpdatesEnabled(false);
+        // The whole view waits, its scroll bars too: their range changes
+        // with every entry, and a scroll bar's paint costs as much as the
+        // text's.
+        m_txtLog->setUpdatesEnabled(false);
         m_renderTimer->start();
     }
 }
@@ -161,7 +170,7 @@ void frmHttp::renderLog()
 {
     m_renderTimer->stop();
     m_txtLog->moveCursor(QTextCursor::End);
-    m_txtLog->viewport()->setUpdatesEnabled(true);
+    m_txtLog->setUpdatesEnabled(true);
 }
 
 bool frmHttp::askClosing()

@@ -111,7 +111,9 @@ void frmMonitor::renderPending()
             break;
         }
         case MonitorBuffer::Op::Append:
-            cursor.movePosition(QTextCursor::End);
+            // setPosition, not movePosition(End): the latter lays out the
+            // last block for every append, before the pass is even done.
+            cursor.setPosition(doc->characterCount() - 1);
             cursor.insertText(op.text, formatFor(op.colour));
             break;
         }

@@ -1,12 +1,14 @@
 // The server bridge under volume: a device or a client that stops reading
 // holds the sender back instead of making the program buffer everything, and
 // once it reads again every byte arrives, in order. A device that cannot be
-// held back (UDP) gets a client that does not read dropped instead.
+// held back (UDP, the USB radio) gets a client that does not read dropped
+// instead.
 
 #include "TransportFixture.h"
 
 #include "KelvoLink.h"
 #include "ServerBridge.h"
+#include "UsbRadioPort.h"
 #include "WaitUntil.h"
 #include "modWinsock.h"
 
@@ -49,6 +51,21 @@ quint16 startBridge(BusRig &rig)
     probe.close();
     rig.control.setLocalPort(port);
     rig.transports.setServerMode(true);
+    return port;
+}
+
+// Switches the bridge on and connects `client` with small read buffers, so a
+// client that does not read shows at once; the bridge's port, or 0 when the
+// bridge did not take the client.
+quint16 connectClientWithSmallBuffers(BusRig &rig, QTcpSocket &client)
+{
+    const quint16 port = startBridge(rig);
+    client.setReadBufferSize(kPeerBuffer);
+    client.connectToHost(QHostAddress::LocalHost, port);
+    if (waitUntil([&] { return rig.transports.bridge().hasClient(); }, kWaitMs) !=
+        WaitResult::Satisfied)
+        return 0;
+    client.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kPeerBuffer);
     return port;
 }
 
@@ -180,13 +197,10 @@ TEST(ServerBridgeUdpFlowTest, AClientThatDoesNotReadIsDroppedWhenTheDeviceCannot
     rig.host.open = true;
     ASSERT_FALSE(rig.transports.canPauseReceiving());
 
-    const quint16 port = startBridge(rig);
     ServerBridge &bridge = rig.transports.bridge();
     QTcpSocket client;
-    client.setReadBufferSize(kPeerBuffer);
-    client.connectToHost(QHostAddress::LocalHost, port);
-    ASSERT_EQ(waitUntil([&] { return bridge.hasClient(); }, kWaitMs), WaitResult::Satisfied);
-    client.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kPeerBuffer);
+    const quint16 port = connectClientWithSmallBuffers(rig, client);
+    ASSERT_NE(port, 0);
 
     // Datagrams without a start byte: nothing to decode, all for the client.
     QByteArray datagram(8 * 1024, Qt::Uninitialized);
@@ -228,6 +242,76 @@ TEST(ServerBridgeUdpFlowTest, AClientThatDoesNotReadIsDroppedWhenTheDeviceCannot
     next.abort();
     rig.transports.setServerMode(false);
     rig.transports.WinsockClose();
+}
+
+} // namespace
+
+namespace {
+
+// A USB radio that always has a block waiting: what a device on the radio
+// sends keeps coming whatever the bridge client does.
+class StreamingRadio : public UsbRadioPort
+{
+public:
+    static constexpr qint32 kBlockBytes = 256 * 1024;
+    qint64 delivered = 0;
+
+    qint32 usbBytesAvailable() override { return kBlockBytes; }
+    qint32 usbReceive(QByteArray &buffer, qint32 count) override
+    {
+        buffer.resize(count);
+        // No start byte: nothing to decode, all for the client.
+        for (qint32 i = 0; i < count; ++i)
+            buffer[i] = char(((delivered + i) * 7) & 0x7F);
+        delivered += count;
+        return count;
+    }
+    qint32 usbSendByte(quint8) override { return 0; }
+    qint32 usbSend(const QByteArray &) override { return 0; }
+    void usbDisConnect() override {}
+};
+
+// The USB radio has no way to hold the device back either: its poll takes
+// what the radio holds. A bridge client that does not read is dropped once
+// its queue passes the bound, as on UDP.
+TEST(ServerBridgeUsbFlowTest, AClientThatDoesNotReadIsDroppedWhenTheRadioCannotWait)
+{
+    BusRig rig;
+    StreamingRadio radio;
+    rig.transports.setUsbRadio(&radio);
+    rig.control.TimerUsbStart();
+    rig.host.open = true;
+    ASSERT_EQ(rig.control.connectionType(), 4);
+    ASSERT_FALSE(rig.transports.canPauseReceiving());
+
+    ServerBridge &bridge = rig.transports.bridge();
+    QTcpSocket client;
+    const quint16 port = connectClientWithSmallBuffers(rig, client);
+    ASSERT_NE(port, 0);
+
+    qint64 most = 0;
+    waitUntil(
+        [&] {
+            most = std::max(most, bridge.clientBytesHeld());
+            return !bridge.hasClient() || radio.delivered > 16 * ServerBridge::kMaxClientQueueBytes;
+        },
+        4 * kWaitMs);
+    EXPECT_FALSE(bridge.hasClient())
+        << radio.delivered << " bytes received, the client still served";
+    // At most one poll's block beyond the bound before the check drops it.
+    EXPECT_LE(most, ServerBridge::kMaxClientQueueBytes + StreamingRadio::kBlockBytes);
+    EXPECT_EQ(bridge.clientBytesHeld(), 0);
+
+    // The bridge listens again and serves the next client; the radio is
+    // still polled.
+    EXPECT_EQ(bridge.serverState(), modWinsock::Listening);
+    QTcpSocket next;
+    next.connectToHost(QHostAddress::LocalHost, port);
+    EXPECT_EQ(waitUntil([&] { return bridge.hasClient(); }, kWaitMs), WaitResult::Satisfied);
+    EXPECT_TRUE(rig.control.TimerUSB().isActive());
+    next.abort();
+    rig.transports.setServerMode(false);
+    rig.control.TimerUsbStop();
 }
 
 } // namespace

@@ -4,30 +4,45 @@
 #include "Simulator.h"
 #include "StelvanePersona.h"
 
-#include <QThread>
+#include <QEventLoop>
 
 #include <functional>
 #include <future>
+#include <mutex>
+#include <thread>
 
 // The simulator on a thread and event loop of its own, since the port's
 // waits block the test's thread as they block the worker's. Tests reach the
 // devices only while the bus is quiet.
-class SimThread : public QThread
+//
+// A joinable std::thread rather than a QThread: QThread's end is signalled
+// through its own wait condition, which the ending thread still touches
+// while wait() may already have returned; joining orders the thread's end
+// before the object goes, also as ThreadSanitizer sees it.
+class SimThread
 {
 public:
     explicit SimThread(kelvosim::SimConfig config)
         : m_config(std::move(config))
     {}
-    ~SimThread() override
+    ~SimThread()
     {
-        quit();
-        wait();
+        {
+            std::lock_guard<std::mutex> lock(m_loopMutex);
+            if (m_loop)
+                QMetaObject::invokeMethod(m_loop, &QEventLoop::quit, Qt::QueuedConnection);
+            m_ending = true;
+        }
+        if (m_thread.joinable())
+            m_thread.join();
     }
+    SimThread(const SimThread &) = delete;
+    SimThread &operator=(const SimThread &) = delete;
 
     // Starts the thread and the simulator; the first link's endpoint, or empty.
     QString begin()
     {
-        start();
+        m_thread = std::thread([this] { run(); });
         return m_ready.get_future().get();
     }
 
@@ -37,9 +52,12 @@ public:
         return m_sim ? m_sim->device(name) : nullptr;
     }
 
-protected:
-    void run() override
+private:
+    void run()
     {
+        // First: it gives the thread its event dispatcher, which the
+        // simulator's timers and socket notifiers register with.
+        QEventLoop loop;
         kelvosim::Simulator sim(m_config);
         for (const auto &device : sim.devices())
             installPersona(*device);
@@ -47,14 +65,29 @@ protected:
             m_ready.set_value(QString());
             return;
         }
+        {
+            std::lock_guard<std::mutex> lock(m_loopMutex);
+            m_loop = &loop;
+        }
         m_sim = &sim;
         m_ready.set_value(sim.link(0)->endpoint());
-        exec();
+        // The quit is posted to the loop, so one asked for before it runs
+        // still ends it.
+        bool ending = false;
+        {
+            std::lock_guard<std::mutex> lock(m_loopMutex);
+            ending = m_ending;
+        }
+        if (!ending)
+            loop.exec();
+        {
+            std::lock_guard<std::mutex> lock(m_loopMutex);
+            m_loop = nullptr;
+        }
         m_sim = nullptr;
         sim.stop();
     }
 
-private:
     static void installPersona(kelvosim::SimDevice &device)
     {
         kelvosim::installStelvanePersona(device);
@@ -65,6 +98,10 @@ private:
     kelvosim::SimConfig m_config;
     kelvosim::Simulator *m_sim = nullptr;
     std::promise<QString> m_ready;
+    std::mutex m_loopMutex;
+    QEventLoop *m_loop = nullptr; // while the loop runs; under m_loopMutex
+    bool m_ending = false;        // under m_loopMutex
+    std::thread m_thread;
 };
 
 // A Stelvane-configurable device (type 0x2046, firmware 2.15, updater 1.03)
