@@ -1,6 +1,8 @@
 // Arbitrary bytes as a parameter file and as a configuration reply: the
 // header check and the register image's body loader must take any of them,
-// and a body written back must read back as the image it came from.
+// and a body written back must read back as the image it came from. The file
+// is read in memory as the parameter file reads a file's document, so no
+// input touches a file.
 
 #include "CParameterFile.h"
 #include "CZub.h"
@@ -8,9 +10,6 @@
 #include "ReaderState.h"
 
 #include <QByteArrayView>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 
 #include <cstddef>
 #include <cstdint>
@@ -19,13 +18,6 @@
 namespace {
 
 const qint32 kFirmwares[] = {0x101, 0x105, 0x106, 0x110, 0x113, 0x119};
-
-QString scratchFile()
-{
-    static const QString path = QDir::temp().filePath(
-        QStringLiteral("fuzz_parameter_file_%1.cfg").arg(QCoreApplication::applicationPid()));
-    return path;
-}
 
 // Every field reads within its range.
 void readAllFields(const CZub &zub)
@@ -61,26 +53,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     readAllFields(zub);
 
     // The file, through the parameter file as the program loads it.
-    {
-        QFile f(scratchFile());
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        f.write(input.data(), input.size());
-    }
+    IniDocument doc = IniDocument::parse(input);
     CParameterFile::Services services;
     services.presenter = [](const QString &, const QString &, int) { return 1; };
-    services.fileDialog = [](const CParameterFile::FileQuestion &) { return scratchFile(); };
     CParameterFile file(services);
     file.wrFileType = 0x4142;
     file.parameterClass = &zub;
-    file.getFilenameOpen(size % 2 == 0);
-    const qint32 count = file.loadParameters(false);
+    file.openDocument(doc, size % 2 == 0);
+    const qint32 count = file.loadDocument(doc);
     if (count < 0 || count > zub.length())
         std::abort();
     readAllFields(zub);
 
     // The body written back reads back as the image.
-    IniDocument doc = IniDocument::parse(input);
     zub.loadFromDocument(doc);
     const QByteArray image = zub.image();
     zub.saveToDocument(doc, true);

@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <unordered_map>
+
 namespace {
 
 // The blanks the profile functions strip around names and values; Ctrl-Z is
@@ -384,6 +386,91 @@ bool IniDocument::setValue(QStringView section, QStringView key, QStringView val
             insertAt = i + 1;
     insertLine(insertAt, ansi::fromText(keyName + u'=' + encoded));
     return true;
+}
+
+void IniDocument::setValues(QStringView section, const std::vector<Entry> &entries)
+{
+    // A name that does not read back as itself (an "=" in it, a leading ";"
+    // or "[") goes one entry at a time, where setValue places it.
+    const auto oneByOne = [&] {
+        for (const Entry &e : entries)
+            setValue(section, e.key, e.value);
+    };
+    const auto readsBack = [](const Line &line, const QString &folded) {
+        return line.kind == Kind::Entry && line.name.toCaseFolded() == folded;
+    };
+    const qsizetype header = findSection(section);
+    if (header < 0) {
+        // A new section: what replaceSection writes.
+        for (const Entry &e : entries) {
+            const QString keyName = storedName(e.key);
+            if (!keyName.isEmpty() &&
+                !readsBack(parseLine(ansi::fromText(keyName + u'=' + encodedValue(e.value)), {}),
+                           keyName.toCaseFolded())) {
+                oneByOne();
+                return;
+            }
+        }
+        replaceSection(section, entries);
+        return;
+    }
+    // New keys go together after the section's last line of content, where
+    // setValue puts each; existing keys (their first occurrence) change in
+    // place.
+    const qsizetype end = sectionEnd(header);
+    qsizetype insertAt = header + 1;
+    QHash<QString, qsizetype> lineOf;
+    for (qsizetype i = end - 1; i > header; --i) {
+        const Line &line = m_lines[std::size_t(i)];
+        if (insertAt == header + 1 && (line.kind == Kind::Entry || line.kind == Kind::Other))
+            insertAt = i + 1;
+        if (line.kind == Kind::Entry)
+            lineOf.insert(line.name.toCaseFolded(), i); // the first one stays last
+    }
+    const QByteArray eol = lineEnding();
+    // Changed lines by index, applied once every name is known to be plain.
+    std::unordered_map<qsizetype, Line> changed;
+    std::vector<Line> added;
+    QHash<QString, std::size_t> addedOf;
+    for (const Entry &entry : entries) {
+        const QString keyName = storedName(entry.key);
+        if (keyName.isEmpty())
+            continue;
+        const QString encoded = encodedValue(entry.value);
+        const QString folded = keyName.toCaseFolded();
+        if (const auto known = lineOf.constFind(folded); known != lineOf.constEnd()) {
+            // The key keeps its spelling in the file.
+            const auto pending = changed.find(*known);
+            const Line &line =
+                pending != changed.end() ? pending->second : m_lines[std::size_t(*known)];
+            const QByteArray raw = ansi::fromText(line.name + u'=' + encoded);
+            if (raw != line.raw)
+                changed[*known] = parseLine(raw, line.eol);
+            continue;
+        }
+        if (const auto pending = addedOf.constFind(folded); pending != addedOf.constEnd()) {
+            Line &line = added[*pending];
+            line = parseLine(ansi::fromText(line.name + u'=' + encoded), eol);
+            continue;
+        }
+        Line line = parseLine(ansi::fromText(keyName + u'=' + encoded), eol);
+        if (!readsBack(line, folded)) {
+            oneByOne();
+            return;
+        }
+        addedOf.insert(folded, added.size());
+        added.push_back(std::move(line));
+    }
+    for (auto &[at, line] : changed)
+        m_lines[std::size_t(at)] = std::move(line);
+    if (added.empty())
+        return;
+    // Only the last line can lack a line ending; it needs one once a line
+    // follows it.
+    if (insertAt == qsizetype(m_lines.size()) && m_lines.back().eol.isEmpty())
+        m_lines.back().eol = eol;
+    m_lines.insert(m_lines.begin() + insertAt, std::make_move_iterator(added.begin()),
+                   std::make_move_iterator(added.end()));
 }
 
 bool IniDocument::removeKey(QStringView section, QStringView key)

@@ -80,6 +80,10 @@ public:
     // entry would, but in one pass (a list of thousands of entries).
     void replaceSection(QStringView section, const std::vector<Entry> &entries);
 
+    // Writes `entries` into the section in order, exactly as a setValue per
+    // entry would, but in one pass (a body of hundreds of values).
+    void setValues(QStringView section, const std::vector<Entry> &entries);
+
     // Writes a value, creating the section at the end of the file and the key
     // after the section's last entry as needed. The key keeps its spelling in
     // the file. Values that would not read back as written (blanks at either

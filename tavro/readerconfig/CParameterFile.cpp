@@ -62,7 +62,11 @@ bool CParameterFile::getFilenameOpen(bool headerCheck)
     if (chosen.isEmpty())
         return false;
     setFilename(chosen);
-    const IniDocument file = readFile();
+    return openDocument(readFile(), headerCheck);
+}
+
+bool CParameterFile::openDocument(const IniDocument &file, bool headerCheck)
+{
     readHeaderFrom(file);
     readDeviceInfo(file);
     if (!headerCheck)
@@ -80,7 +84,11 @@ qint32 CParameterFile::loadParameters(bool askForFileName)
     if (Filename().isEmpty())
         return 0;
     // Header and body come from one reading of the file.
-    const IniDocument file = readFile();
+    return loadDocument(readFile());
+}
+
+qint32 CParameterFile::loadDocument(const IniDocument &file)
+{
     readHeaderFrom(file);
     if (!isExpectedFileType()) {
         showWrongFileType();

@@ -101,6 +101,10 @@ public:
     // open dialog first with `askForFileName`); the number of values read, 0
     // when cancelled or refused.
     qint32 loadParameters(bool askForFileName);
+    // What getFilenameOpen and loadParameters do with the chosen file, on
+    // its document already read.
+    bool openDocument(const IniDocument &file, bool headerCheck);
+    qint32 loadDocument(const IniDocument &file);
     // Reads the [FileType] keys (not Date) into the rd fields; 0.
     int readHeader();
     // Writes header and body (the save dialog first with `askForFileName`).

@@ -1,10 +1,14 @@
 #include "CZub.h"
 
+#include "CIniFile.h"
 #include "IniDocument.h"
 #include "ReaderState.h"
 
+#include <QHash>
+
 #include <bit>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -772,11 +776,17 @@ QString CZub::valueOf(quint8 byte)
 
 qint32 CZub::loadFromDocument(const IniDocument &file)
 {
-    const QString section = QLatin1String(Section);
+    // The section read once: a lookup per register would search the section
+    // once per key.
+    QHash<QString, QString> values;
+    for (IniDocument::Entry &e : file.entries(QString(QLatin1String(Section))))
+        values.insert(e.key.toCaseFolded(), std::move(e.value));
     qint32 count = 0;
     const int l = length();
     for (int i = 0; i < l; ++i) {
-        const qint32 v = parameterfile::number(file, section, keyOf(i), -1);
+        const QString text = values.value(keyOf(i).toCaseFolded());
+        // An empty value counts as missing, as with the profile functions.
+        const qint32 v = text.isEmpty() ? -1 : CIniFile::parseNumber(text);
         if (v == -1)
             continue;
         at(i) = quint8(v & 0xFF);
@@ -791,6 +801,9 @@ void CZub::saveToDocument(IniDocument &file, bool deleteOld) const
     if (deleteOld)
         file.removeSection(section);
     const int l = length();
+    std::vector<IniDocument::Entry> entries;
+    entries.reserve(std::size_t(l));
     for (int i = 0; i < l; ++i)
-        file.setValue(section, keyOf(i), valueOf(at(i)));
+        entries.push_back({keyOf(i), valueOf(at(i))});
+    file.setValues(section, entries);
 }

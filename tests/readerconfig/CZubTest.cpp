@@ -598,9 +598,9 @@ TEST(CZub, BodyLoadCountsWhatItTakes)
         quint8 byte15;
     };
     const Case cases[] = {
-        {"0F=0x80", 1, 0x80},       {"0f=200", 1, 200}, {"0F=0x1FF", 1, 0xFF},
-        {"0F=300", 1, 44},          {"0F=abc", 1, 0},   {"0F=-1", 0, 0x55},
-        {"0F=0xFFFFFFFF", 0, 0x55}, {"0F=", 0, 0x55},   {"15=0x80", 1, 0x55},
+        {"0F=0x80", 1, 0x80}, {"0f=200", 1, 200},   {"0F=0x1FF", 1, 0xFF},      {"0F=300", 1, 44},
+        {"0F=abc", 1, 0},     {"0F=-1", 0, 0x55},   {"0F=0xFFFFFFFF", 0, 0x55}, {"0F=", 0, 0x55},
+        {"15=0x80", 1, 0x55}, {"0f=1\n0F=2", 1, 1}, {"0F=\n0F=7", 0, 0x55},
     };
     for (const Case &c : cases) {
         Rig r;
