@@ -1,11 +1,12 @@
 // Arbitrary bytes as a tag list file: the reader must refuse or take them
-// without crashing, and a taken list must save and read back to itself.
+// without crashing, and a taken list must save and read back to itself. The
+// bytes are read and written in memory, as the file functions read and write
+// a file's document, so no input touches a file.
 
+#include "IniDocument.h"
 #include "TagListFile.h"
 
 #include <QByteArrayView>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -13,16 +14,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/list.txt");
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            std::abort();
-        f.write(reinterpret_cast<const char *>(data), qint64(size));
-    }
+    const IniDocument doc =
+        IniDocument::parse(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
     std::vector<modTagBoxes::ListedTag> list;
-    if (TagListFile::load(path, list) != TagListFile::LoadResult::Taken)
+    if (TagListFile::read(doc, list) != TagListFile::LoadResult::Taken)
         return 0;
     // Entries without commas in their fields survive a save and a load.
     std::vector<modTagBoxes::ListedTag> clean;
@@ -35,13 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             t.serialNo.trimmed() == t.serialNo && t.caption.trimmed() == t.caption &&
             t.group.trimmed() == t.group && !t.group.contains(u'\n') && !t.group.contains(u'\r'))
             clean.push_back(t);
-    const QString out = dir.path() + QStringLiteral("/saved.txt");
-    QFile::remove(out);
-    if (!TagListFile::save(out, clean, QString(), QStringLiteral("1.0.0"), QStringLiteral("d"))
-             .isEmpty())
-        std::abort();
+    IniDocument saved;
+    TagListFile::write(saved, clean, QString(), QStringLiteral("1.0.0"), QStringLiteral("d"));
     std::vector<modTagBoxes::ListedTag> back;
-    const auto result = TagListFile::load(out, back);
+    const auto result = TagListFile::read(IniDocument::parse(saved.toBytes()), back);
     if (clean.empty())
         return result == TagListFile::LoadResult::Refused ? (std::abort(), 0) : 0;
     if (result != TagListFile::LoadResult::Taken || back.size() != clean.size())

@@ -1,13 +1,7 @@
 #include "TagListFile.h"
 
 #include "CIniFile.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
-
-#include <cstdio>
+#include "IniDocument.h"
 
 namespace {
 
@@ -31,64 +25,56 @@ QString savePath(const QString &chosen)
     return chosen.contains(u'.') ? chosen : chosen + QStringLiteral(".txt");
 }
 
+void write(IniDocument &doc, const std::vector<modTagBoxes::ListedTag> &list,
+           const QString &comment, const QString &generatorVersion, const QString &dateText)
+{
+    doc.setValue(FileTypeSection, QStringLiteral("Generator"), GeneratorName);
+    doc.setValue(FileTypeSection, QStringLiteral("GeneratorVersion"), generatorVersion);
+    doc.setValue(FileTypeSection, QStringLiteral("Type"), QString::number(ListFileType));
+    doc.setValue(FileTypeSection, QStringLiteral("Description"),
+                 QStringLiteral("tag capture serial number list"));
+    doc.setValue(FileTypeSection, QStringLiteral("Date"), dateText);
+    doc.setValue(CommentsSection, QStringLiteral("Description"), comment);
+    // The list in one pass, however long.
+    std::vector<IniDocument::Entry> entries;
+    entries.reserve(list.size());
+    for (size_t i = 0; i < list.size(); ++i)
+        entries.push_back({QString::number(i + 1),
+                           list[i].serialNo + u',' + list[i].group + u',' + list[i].caption});
+    doc.replaceSection(EntriesSection, entries);
+}
+
 QString save(const QString &path, const std::vector<modTagBoxes::ListedTag> &list,
              const QString &comment, const QString &generatorVersion, const QString &dateText)
 {
-    const QFileInfo target(path);
-    // Work on a copy next to the target, then rename it over the target in
-    // one step: readers never see a half-written list.
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.taglist-XXXXXX"));
-    if (!temp.open())
-        return QStringLiteral("cannot create a file in ") + target.absolutePath();
-    const QString tempPath = temp.fileName();
-    temp.close();
-    if (QFile::exists(path)) {
-        QFile::remove(tempPath);
-        if (!QFile::copy(path, tempPath))
-            return QStringLiteral("cannot read ") + path;
-    }
-    temp.setAutoRemove(false);
-    {
-        CIniFile ini(tempPath);
-        ini.WriteString(FileTypeSection, QStringLiteral("Generator"), GeneratorName);
-        ini.WriteString(FileTypeSection, QStringLiteral("GeneratorVersion"), generatorVersion);
-        ini.WriteNumber(FileTypeSection, QStringLiteral("Type"), ListFileType);
-        ini.WriteString(FileTypeSection, QStringLiteral("Description"),
-                        QStringLiteral("tag capture serial number list"));
-        ini.WriteString(FileTypeSection, QStringLiteral("Date"), dateText);
-        ini.WriteString(CommentsSection, QStringLiteral("Description"), comment);
-        // The list in one rewrite, however long.
-        CIniFile::Entries entries;
-        entries.reserve(list.size());
-        for (size_t i = 0; i < list.size(); ++i)
-            entries.emplace_back(QString::number(i + 1),
-                                 list[i].serialNo + u',' + list[i].group + u',' + list[i].caption);
-        ini.WriteSectionEntries(EntriesSection, entries);
-    }
-    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(path).constData()) !=
-        0) {
-        QFile::remove(tempPath);
+    // Other sections of an earlier file stay; the file is written whole
+    // through a temporary file, so readers never see a half-written list.
+    QByteArray bytes;
+    if (IniDocument::readFile(path, &bytes) == IniDocument::LoadResult::Failed)
+        return QStringLiteral("cannot read ") + path;
+    IniDocument doc = IniDocument::parse(bytes);
+    write(doc, list, comment, generatorVersion, dateText);
+    if (!doc.save(path))
         return QStringLiteral("cannot write ") + path;
-    }
     return {};
 }
 
-LoadResult load(const QString &path, std::vector<modTagBoxes::ListedTag> &list)
+LoadResult read(const IniDocument &doc, std::vector<modTagBoxes::ListedTag> &list)
 {
-    const CIniFile ini(path);
     const QString generator =
-        ini.GetString(FileTypeSection, QStringLiteral("Generator"), QString());
-    const qint32 type = ini.GetNumber(FileTypeSection, QStringLiteral("Type"), 0);
+        doc.value(FileTypeSection, QStringLiteral("Generator")).value_or(QString());
+    const std::optional<QString> typeText = doc.value(FileTypeSection, QStringLiteral("Type"));
+    const qint32 type = typeText && !typeText->isEmpty() ? CIniFile::parseNumber(*typeText) : 0;
     if (generator != GeneratorName || type != ListFileType)
         return LoadResult::Refused;
     // The list in one read, however long.
-    const CIniFile::Entries entries = ini.GetSectionEntries(EntriesSection);
+    const std::vector<IniDocument::Entry> entries = doc.entries(EntriesSection);
     if (entries.empty())
         return LoadResult::NoEntries;
     list.clear();
     for (size_t i = 0; i < entries.size(); ++i) {
         const qsizetype p = qsizetype(i) + 1;
-        const QString &value = entries[i].second;
+        const QString &value = entries[i].value;
         if (value.isEmpty())
             continue;
         const QStringList f = value.split(u',');
@@ -99,6 +85,14 @@ LoadResult load(const QString &path, std::vector<modTagBoxes::ListedTag> &list)
         list.push_back(tag);
     }
     return LoadResult::Taken;
+}
+
+LoadResult load(const QString &path, std::vector<modTagBoxes::ListedTag> &list)
+{
+    // A file that cannot be read reads as empty, and so is refused.
+    QByteArray bytes;
+    IniDocument::readFile(CIniFile(path).resolvedPath(), &bytes);
+    return read(IniDocument::parse(bytes), list);
 }
 
 } // namespace TagListFile

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class IniDocument;
+
 #include <vector>
 
 // The tag list file: an INI-form text file with a [FileType] header that
@@ -17,12 +19,20 @@ enum class LoadResult {
     Refused,   // not a capture list: the list stays as it was
 };
 
-// Writes the whole file at once (a temporary file renamed over the old one),
+// Writes the whole file at once (through a temporary file renamed over the old one),
 // so a failed save leaves the earlier file intact. Keys of [SerialNumbers]
 // that an earlier list left are removed; other sections are kept. Returns an
 // empty text, or the reason of the failure.
 QString save(const QString &path, const std::vector<modTagBoxes::ListedTag> &list,
              const QString &comment, const QString &generatorVersion, const QString &dateText);
+
+// The header, the comment and the list written into a document (what save
+// writes into the file's own document).
+void write(IniDocument &doc, const std::vector<modTagBoxes::ListedTag> &list,
+           const QString &comment, const QString &generatorVersion, const QString &dateText);
+
+// The entries of a document read as load reads a file's.
+LoadResult read(const IniDocument &doc, std::vector<modTagBoxes::ListedTag> &list);
 
 // Reads the entries in the order of their keys; a value without a third
 // field gets its position (1-based) as caption, an empty value is skipped.
