@@ -1,29 +1,21 @@
 // Arbitrary bytes as a power-preset file, as option templates in the
 // settings file and as the texts of the power boxes: the loaders take any of
 // them, a loaded preset file has 50 numbers, a template never names a box
-// beyond its mask, and a payload is whole or refused.
+// beyond its mask, and a payload is whole or refused. The bytes are read in
+// memory the way the loaders read a file's, so no input touches a file.
 
 #include "CIniFile.h"
+#include "IniDocument.h"
 #include "ZubOptionForms.h"
 #include "ZubPowerTable.h"
 
 #include <QByteArrayView>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
-
-QString scratchFile()
-{
-    static const QString path = QDir::temp().filePath(
-        QStringLiteral("fuzz_power_presets_%1.ini").arg(QCoreApplication::applicationPid()));
-    return path;
-}
 
 void loadTemplates(CIniFile &ini, const char *prefix, int boxes, bool tagidu)
 {
@@ -48,13 +40,8 @@ void loadTemplates(CIniFile &ini, const char *prefix, int boxes, bool tagidu)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
-    {
-        QFile f(scratchFile());
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        f.write(input);
-    }
-    const zubpower::LoadResult r = zubpower::loadPresets(scratchFile(), QStringLiteral("Tavro"));
+    const zubpower::LoadResult r =
+        zubpower::readPresets(IniDocument::parse(input), QStringLiteral("Tavro"));
     if (!r.boxes.isEmpty() && r.boxes.size() != zubpower::TableBytes)
         std::abort();
     if (!r.boxes.isEmpty()) {
@@ -63,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
     }
 
-    CIniFile ini(scratchFile());
+    CIniFile ini = CIniFile::inMemory(input);
     loadTemplates(ini, zuboptions::IsoBPrefix, 8, false);
     loadTemplates(ini, zuboptions::TagiduPrefix, 16, true);
 
@@ -77,6 +64,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (v < 0 || v > zubpower::MaxValue)
             std::abort();
     }
-    QFile::remove(scratchFile());
     return 0;
 }

@@ -105,9 +105,14 @@ std::optional<QString> savePresets(const QString &path, const QStringList &boxes
 
 LoadResult loadPresets(const QString &path, const QString &generator)
 {
-    LoadResult r;
     IniDocument file;
     IniDocument::load(path, &file);
+    return readPresets(file, generator);
+}
+
+LoadResult readPresets(const IniDocument &file, const QString &generator)
+{
+    LoadResult r;
     const QString readGenerator = file.value(FileTypeSection, u"Generator").value_or(QString());
     const std::optional<QString> typeText = file.value(FileTypeSection, u"Type");
     const qint32 type = typeText ? CIniFile::parseNumber(*typeText) : 0;

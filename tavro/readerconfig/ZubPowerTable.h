@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class IniDocument;
+
 // The power table of a UHF reader without widgets: ten presets of one power
 // and four modulation values (preset p in bytes 5p to 5p+4), shown as 50
 // decimal boxes. The table lives only in the boxes; these functions read,
@@ -75,6 +77,8 @@ struct LoadResult
     QString message;
 };
 LoadResult loadPresets(const QString &path, const QString &generator);
+// The same for a file's document already read.
+LoadResult readPresets(const IniDocument &file, const QString &generator);
 // A chosen name without extension gets ".ini" (a name ending in "." stays).
 QString presetFileName(const QString &chosen);
 

@@ -37,6 +37,13 @@ CIniFile::CIniFile(const QString &fileName)
     : m_filename(fileName)
 {}
 
+CIniFile CIniFile::inMemory(QByteArrayView bytes)
+{
+    CIniFile ini{QString()};
+    ini.m_memory = std::make_shared<IniDocument>(IniDocument::parse(bytes));
+    return ini;
+}
+
 QString CIniFile::resolvedPath() const
 {
     if (m_filename.isEmpty())
@@ -59,6 +66,8 @@ QString CIniFile::readError() const
 std::shared_ptr<const IniDocument> CIniFile::document(const QString &path, bool forChange) const
 {
     static const auto empty = std::make_shared<const IniDocument>();
+    if (m_memory)
+        return m_memory;
     if (path.isEmpty())
         return forChange ? nullptr : empty;
     // The bytes decide, not time stamps: those are too coarse to see two
@@ -92,6 +101,10 @@ QStringList CIniFile::GetAllKeyNames(const QString &sectionName) const
 template <typename Change>
 void CIniFile::change(Change &&edit)
 {
+    if (m_memory) {
+        edit(*m_memory);
+        return;
+    }
     if (m_filename.isEmpty())
         return;
     const QString path = resolvedPath();
@@ -116,7 +129,7 @@ void CIniFile::change(Change &&edit)
 CIniFile::Entries CIniFile::GetSectionEntries(const QString &sectionName) const
 {
     Entries list;
-    if (m_filename.isEmpty())
+    if (m_filename.isEmpty() && !m_memory)
         return list;
     for (IniDocument::Entry &e : document(resolvedPath(), false)->entries(sectionName))
         list.emplace_back(std::move(e.key), std::move(e.value));
@@ -154,7 +167,7 @@ void CIniFile::WriteString(const QString &sectionName, const QString &KeyName,
 QString CIniFile::GetString(const QString &sectionName, const QString &KeyName,
                             const QString &defaultString) const
 {
-    if (m_filename.isEmpty())
+    if (m_filename.isEmpty() && !m_memory)
         return defaultString;
     return document(resolvedPath(), false)->value(sectionName, KeyName).value_or(defaultString);
 }
@@ -167,7 +180,7 @@ void CIniFile::WriteNumber(const QString &sectionName, const QString &KeyName, q
 qint32 CIniFile::GetNumber(const QString &sectionName, const QString &KeyName,
                            qint32 defaultValue) const
 {
-    if (m_filename.isEmpty())
+    if (m_filename.isEmpty() && !m_memory)
         return defaultValue;
     const std::optional<QString> text =
         document(resolvedPath(), false)->value(sectionName, KeyName);

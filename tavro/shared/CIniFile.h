@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +34,9 @@ public:
     // `Filename` is the program folder, the program name and ".ini".
     CIniFile();
     explicit CIniFile(const QString &fileName);
+    // An instance on a file's bytes held in memory: it reads them as it
+    // reads a file, and its changes edit them (no file is read or written).
+    static CIniFile inMemory(QByteArrayView bytes);
 
     // Both name lists are numbered from 1: element 0 is an empty text, the
     // names follow in file order. An empty file or section gives element 0
@@ -95,4 +99,6 @@ private:
     mutable QString m_cachePath;
     mutable QByteArray m_cacheBytes;
     mutable std::shared_ptr<const IniDocument> m_cache;
+    // The document of an instance in memory (then `Filename` is empty).
+    std::shared_ptr<IniDocument> m_memory;
 };

@@ -369,3 +369,51 @@ TEST_F(IniFileTest, ASectionReadOrWrittenInOneCallMatchesOneCallPerKey)
     CIniFile none{QString()};
     EXPECT_TRUE(none.GetSectionEntries("List").empty());
 }
+
+TEST(IniDocument, ValuesWrittenInOneCallMatchOneCallPerKey)
+{
+    const QByteArray files[] = {
+        "",
+        "[List]\r\n1=a\r\n",
+        "; note\r\n[Other]\r\nk=v\r\n\r\n[list]\r\n2 = \"b\" \r\nTWO=dup\r\n2=second\r\n; c\r\n"
+        "x\r\n\r\n; before tail\r\n[Tail]\r\nt=1",
+        "[List]\nA=1\n[Other]\nk=v\n",
+        "[List]\r\n; only a comment",
+        "[List]\r\nA=1",
+    };
+    const std::vector<IniDocument::Entry> writes[] = {
+        {},
+        {{"1", "x,y,z"}, {"2", " padded "}, {"3", "\"quoted\""}, {"1", "again"}, {"", "no"}},
+        {{"Key", "line\r\nbreak"}, {"key", "same key"}, {"a", "changed"}, {"A", "1"}},
+        {{"2", "changed"}, {"2", "\"b\""}, {"new", "1"}, {"NEW", "2"}},
+        {{"a=b", "1"}, {";c", "2"}, {"[d]", "3"}, {"e", "4"}},
+        {{"[f", "x]"}, {"g", "5"}},
+    };
+    for (const QByteArray &file : files) {
+        for (const std::vector<IniDocument::Entry> &entries : writes) {
+            IniDocument oneByOne = IniDocument::parse(file);
+            for (const IniDocument::Entry &e : entries)
+                oneByOne.setValue(u"List", e.key, e.value);
+            IniDocument together = IniDocument::parse(file);
+            together.setValues(u"List", entries);
+            EXPECT_EQ(together.toBytes(), oneByOne.toBytes()) << file.constData();
+            // The document reads as the file it writes.
+            EXPECT_EQ(IniDocument::parse(together.toBytes()).toBytes(), together.toBytes());
+            EXPECT_EQ(together.entries(u"List").size(), oneByOne.entries(u"List").size());
+        }
+    }
+}
+
+TEST(IniFileInMemory, ReadsAndChangesBytesWithoutAFile)
+{
+    CIniFile ini = CIniFile::inMemory("[A]\r\nn=0x10\r\nt=text\r\n");
+    EXPECT_EQ(ini.GetNumber("a", "N", -1), 16);
+    EXPECT_EQ(ini.GetString("A", "t", "<none>"), "text");
+    EXPECT_EQ(ini.GetAllSectionNames(), QStringList({"", "A"}));
+    ini.WriteString("B", "k", "v");
+    ini.DeleteKey("A", "t");
+    EXPECT_EQ(ini.GetString("B", "k", "<none>"), "v");
+    EXPECT_EQ(ini.GetString("A", "t", "<none>"), "<none>");
+    EXPECT_TRUE(ini.resolvedPath().isEmpty());
+    EXPECT_TRUE(ini.readError().isEmpty());
+}
