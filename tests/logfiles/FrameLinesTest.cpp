@@ -14,20 +14,6 @@
 
 namespace {
 
-// The main window as the reply dispatcher sees it, with its log line going
-// to the AutoLog as the main window's logData does.
-class LoggingReplyHost : public FakeReplyHost
-{
-public:
-    explicit LoggingReplyHost(AutoLog &log)
-        : m_log(log)
-    {}
-    void logData(const QString &line) override { m_log.logData(line, false); }
-
-private:
-    AutoLog &m_log;
-};
-
 // A reader on a serial line that answers a version request.
 class ReaderPeerLink : public KelvoLink
 {
@@ -57,10 +43,11 @@ TEST(FrameLinesTest, SentAndReceivedFramesOfAnExchange)
     log.initLogFileNames();
     AutoLogSendLog sendLog(log);
 
+    // The received frames' line goes to the AutoLog as the program's does.
     ReplyRig rig;
-    LoggingReplyHost replyHost(log);
-    rig.dispatcher.setServices({.host = &replyHost,
+    rig.dispatcher.setServices({.host = &rig.host,
                                 .statusLine = &rig.rig.desk,
+                                .log = &sendLog,
                                 .parsers = &rig.parsers,
                                 .tags = &rig.parsers,
                                 .version = &rig.version});
