@@ -51,6 +51,9 @@ public:
     virtual bool OwnsFile(const QString &path) const = 0;
     // No file: the title "no file loaded", no path, not modified.
     virtual void EnterEmptyState() = 0;
+    // The description compiler's listing of the last compilation (empty:
+    // nothing compiled yet).
+    virtual QString ListingFile() const = 0;
 };
 
 // The application: reads the settings and the start options, keeps the

@@ -2,6 +2,7 @@
 
 #include "CAboutDlg.h"
 #include "CConfigApp.h"
+#include "CCopyPages.h"
 #include "CHmView.h"
 #include "CLeftView.h"
 #include "CPageController.h"
@@ -74,6 +75,10 @@ public:
     }
     bool ShowCommunicationError() override { return m_view.ShowCommunicationError(); }
     bool ShowFormatOverview() override { return m_view.ShowFormatOverview(); }
+    bool ShowCompilerListing(const std::string &path) override
+    {
+        return m_view.ShowCompilerListing(path);
+    }
     bool ShowUpdatePage(const std::string &updatePath, bool withButton,
                         const std::string &text) override
     {
@@ -176,7 +181,10 @@ QWidget *CMainFrame::buildPageColumn(PageParts &parts)
         m_pageController->OnAction(action, value);
         updateCommandUi();
     });
+    m_pageController->SetCopyPages(std::make_unique<CCopyPages>(
+        m_app, *parts.model, *parts.writer, *parts.sources, *m_pageView, CHmView::PageA));
     m_app.m_services.htmlView = true;
+    m_app.m_services.copyPages = true;
     return m_htmlView;
 }
 

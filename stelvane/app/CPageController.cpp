@@ -2,6 +2,7 @@
 
 #include "ActivityQueue.h"
 #include "CConfigApp.h"
+#include "CCopyPages.h"
 #include "CDeviceConfig.h"
 #include "CDeviceInfo.h"
 #include "CDeviceIterator.h"
@@ -45,6 +46,13 @@ CPageController::CPageController(CConfigApp &app, CDeviceConfig &model, ProgramP
     , m_sources(sources)
     , m_view(view)
 {}
+
+CPageController::~CPageController() = default;
+
+void CPageController::SetCopyPages(std::unique_ptr<CCopyPages> pages)
+{
+    m_copyPages = std::move(pages);
+}
 
 CDeviceList *CPageController::devices() const
 {
@@ -98,8 +106,28 @@ void CPageController::OnAction(unsigned action, const std::string &value)
                 sendCommand(stelvanecmd::SearchAddresses);
             }
         }
-        // The copy pages (5, 6, 8, 9) belong to the part that builds them;
-        // the tab (99) does nothing.
+        // The tab (99) does nothing.
+        break;
+    }
+    if (!m_copyPages)
+        return;
+    switch (action) {
+    case ActionCopy:
+        m_copyPages->MarkCopyTargets();
+        m_copyPages->ShowCopyProgress(0);
+        break;
+    case ActionSelectAll:
+        m_copyPages->MarkCopyTargets();
+        m_copyPages->ShowCopyPage(+1);
+        break;
+    case ActionUnselectAll:
+        m_copyPages->MarkCopyTargets();
+        m_copyPages->ShowCopyPage(-1);
+        break;
+    case ActionRetry:
+        m_copyPages->Retry();
+        break;
+    default:
         break;
     }
 }
@@ -313,6 +341,14 @@ void CPageController::OnUpdate(int hint, qint64 value)
     case HintFormatOverview:
         m_view.ShowFormatOverview();
         break;
+    case HintCompiled:
+        // The compiler's listing, whatever its exit status said.
+        if (const DocumentHost *document = m_app.document()) {
+            const QString listing = document->ListingFile();
+            if (!listing.isEmpty())
+                m_view.ShowCompilerListing(listing.toStdString());
+        }
+        break;
     case HintServiceLevel: {
         // The service level changed: the last post is checked again.
         ModelLockGuard lock(m_model.lock());
@@ -321,6 +357,14 @@ void CPageController::OnUpdate(int hint, qint64 value)
         m_model.FinishPost(ignored);
         break;
     }
+    case HintCopyPage:
+        if (m_copyPages)
+            m_copyPages->ShowCopyPage(0);
+        break;
+    case HintCopyResult:
+        if (m_copyPages)
+            m_copyPages->ShowCopyProgress(value != 0 ? 1 : 0);
+        break;
     default:
         break;
     }

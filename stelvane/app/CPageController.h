@@ -10,9 +10,11 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class CConfigApp;
+class CCopyPages;
 class CDeviceConfig;
 struct CfgDevice;
 class CDeviceInfo;
@@ -33,6 +35,8 @@ public:
     virtual bool ShowCommunicationError() = 0;
     // The loaded description programs and the compiler command.
     virtual bool ShowFormatOverview() = 0;
+    // The description compiler's listing file.
+    virtual bool ShowCompilerListing(const std::string &path) = 0;
     // The update file, its button and the outcome text (none: empty).
     virtual bool ShowUpdatePage(const std::string &updatePath, bool withButton,
                                 const std::string &text) = 0;
@@ -66,6 +70,7 @@ public:
         HintSelect = 0x9005,
         HintStatusText = 0x9008,
         HintPage = 0x9009,
+        HintCompiled = 0x900A, // the description compiler ended
         HintRebuild = 0x900B,
         HintUpdateFile = 0x900C,
         HintUpdateResult = 0x900D,
@@ -73,6 +78,8 @@ public:
         HintDescription = 0x900F,
         HintSearchEnded = 0x9010,
         HintServiceLevel = 0x9012,
+        HintCopyPage = 0x9013,   // "&Copy Configuration ..."
+        HintCopyResult = 0x9014, // job 21 ended: 1 written, 0 failed
     };
     enum Job : int {
         JobCancel = 1,
@@ -89,6 +96,7 @@ public:
 
     CPageController(CConfigApp &app, CDeviceConfig &model, ProgramPageSources &sources,
                     PageView &view);
+    ~CPageController();
 
     // The action the model returned for a post, with the posted button's
     // value (the waiting page is already shown for action 0).
@@ -117,6 +125,11 @@ public:
         m_pageName = std::move(pageName);
     }
 
+    // The configuration copy pages (hint 0x9013, the copy jobs' ends, the
+    // actions 5, 6, 8 and 9).
+    void SetCopyPages(std::unique_ptr<CCopyPages> pages);
+    CCopyPages *copyPages() const { return m_copyPages.get(); }
+
 private:
     QString updatePath() const;
     CDeviceList *devices() const;
@@ -129,4 +142,5 @@ private:
     CDeviceInfo *m_pendingNode = nullptr;
     ModelDevice m_modelDevice;
     std::string m_pageName;
+    std::unique_ptr<CCopyPages> m_copyPages;
 };

@@ -92,6 +92,7 @@ public:
     QString Title() const override { return m_title; }
     QString PathName() const override { return m_path; }
     bool OwnsFile(const QString &path) const override;
+    QString ListingFile() const override { return listingFile(); }
 
 private:
     bool modelComplete() const;

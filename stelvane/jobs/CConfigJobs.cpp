@@ -72,6 +72,9 @@ void CConfigJobs::Install()
                            [this](CBusWorker &, const JobData &) { return SelectModelDevice(); });
     m_worker.SetJobHandler(
         JobCopy, [this](CBusWorker &, const JobData &data) { return WriteCfgToTargets(data); });
+    // A copy whose target's port did not open failed: the copy pages wait
+    // for its answer to go on with the next target.
+    m_worker.SetJobNotRunHandler(JobCopy, [this](const JobData &) { notify(NotifyCopied, 0); });
 }
 
 void CConfigJobs::notify(int code, qint64 value)

@@ -327,23 +327,101 @@ void CDeviceConfig::BlankImage()
     }
 }
 
+std::optional<CfgHeaderInfo> CDeviceConfig::FindProgramById(uint32_t configId,
+                                                            const CCfgBlock *block) const
+{
+    if (!block)
+        block = m_currentBlock;
+    if (!block)
+        return std::nullopt;
+    CCfgReader reader;
+    reader.SetBlock(block);
+    // The first program's header: at the block's start, or behind the
+    // preamble of a version-2 program.
+    const auto isHeader = [&reader](std::size_t at) {
+        const uint8_t *kind = reader.PointerAt(at);
+        return kind && *kind == KindHeader;
+    };
+    std::size_t at = 0;
+    if (!isHeader(at)) {
+        at = Version2LengthFieldOffset - HeaderLengthOffset;
+        if (!isHeader(at))
+            return std::nullopt;
+    }
+    for (;;) {
+        CfgHeaderInfo header;
+        reader.Seek(at);
+        const bool accepted = reader.ReadHeader(header);
+        if (header.kindPosition != at)
+            return std::nullopt;
+        if (accepted && header.configId == configId)
+            return header;
+        // The next program follows this one's length; it must start with a
+        // header too.
+        const auto next = reader.NextHeader(header.recordPointer());
+        if (!next || *next <= at || !isHeader(*next))
+            return std::nullopt;
+        at = *next;
+    }
+}
+
+namespace {
+// An entry of a program's area table, read from its own block.
+bool ReadAreaOf(const CCfgBlock &block, const CfgHeaderInfo &header, unsigned index,
+                MemoryArea &area)
+{
+    if (index >= header.areaCount)
+        return false;
+    CCfgReader reader;
+    reader.SetBlock(&block);
+    const std::size_t at = header.areaTable + TableEntryBytes * index;
+    const uint8_t *p = reader.PointerAt(at);
+    if (!p || !reader.PointerAt(at + TableEntryBytes - 1))
+        return false;
+    area = {p[0], p[1], uint16_t(p[2] << 8 | p[3]), uint16_t(p[4] << 8 | p[5])};
+    return true;
+}
+} // namespace
+
 bool CDeviceConfig::CopyConfigurationFrom(CfgDevice &source)
 {
     if (!m_device || !hasHeader())
         return false;
     SavePosition saved(*this);
+    // The source's image is laid out by its own program: among the current
+    // block's programs, else in the block loaded for the source.
+    const CCfgBlock *sourceBlock = m_currentBlock;
+    auto sourceHeader = FindProgramById(source.configId, sourceBlock);
+    if (!sourceHeader) {
+        sourceBlock = m_programs.FindForDevice(source.descriptionId, source.configId);
+        if (sourceBlock)
+            sourceHeader = FindProgramById(source.configId, sourceBlock);
+    }
+    if (!sourceHeader)
+        return false;
     bool ok = true;
     for (unsigned i = 0; i < AreaCount(); ++i) {
         MemoryArea area;
-        uint8_t *from = AreaPointer(i, &source.image);
         uint8_t *to = AreaPointer(i);
-        if (!from || !to || !AreaEntry(i, area)) {
+        if (!to || !AreaEntry(i, area)) {
             ok = false;
             continue;
         }
-        if (!(*from & AreaLoaded))
+        // The source's area of the same id.
+        MemoryArea from{};
+        bool found = false;
+        for (unsigned j = 0; j < sourceHeader->areaCount && !found; ++j)
+            found = ReadAreaOf(*sourceBlock, *sourceHeader, j, from) && from.id == area.id;
+        const uint8_t *fromStatus = found ? AreaStatus(from, source.image) : nullptr;
+        if (!fromStatus) {
+            ok = false;
             continue;
-        std::memcpy(to + 1, from + 1, area.length);
+        }
+        if (!(*fromStatus & AreaLoaded))
+            continue;
+        if (from.length != area.length)
+            std::memset(to + 1, 0, area.length);
+        std::memcpy(to + 1, fromStatus + 1, std::min(from.length, area.length));
         *to = AreaLoaded | AreaModified;
         if (!WriteArea(i))
             ok = false;

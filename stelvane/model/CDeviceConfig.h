@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,11 @@ public:
     void InstallDefaultProgram(bool reset);
     bool SelectProgramBlock(CCfgBlock *block);
     bool SelectProgramAt(std::size_t index);
+    // The header of the program for a configuration id among the programs
+    // of a block (the current one when none is given); none when no
+    // accepted header has that id.
+    std::optional<CfgHeaderInfo> FindProgramById(uint32_t configId,
+                                                 const CCfgBlock *block = nullptr) const;
     CCfgBlockList &programs() { return m_programs; }
     CCfgBlock *foundBlock() const { return m_foundBlock; }
     CCfgBlock *currentBlock() const { return m_currentBlock; }
@@ -140,9 +146,11 @@ public:
     bool ResetArea(unsigned index);
     bool FactoryReset();
     void BlankImage();
-    // Copies the loaded areas of another device's image (laid out by the
-    // current program) into the current device and writes them; false when
-    // an area is missing in either image or a write failed.
+    // Copies the loaded areas of another device's image, laid out by that
+    // device's own program, into the current device's areas of the same id
+    // and writes them; when an area's lengths differ the shorter length is
+    // copied and the rest cleared. False when an area is missing in either
+    // program or image, or a write failed.
     bool CopyConfigurationFrom(CfgDevice &source);
     bool CheckAgainstReference();
 

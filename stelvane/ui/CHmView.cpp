@@ -5,6 +5,7 @@
 #include "CHtmlWriter.h"
 #include "CPageServer.h"
 #include "CProgramPages.h"
+#include "CompilerListing.h"
 
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -220,6 +221,16 @@ bool CHmView::ShowFormatOverview()
         m_model.WriteProgramList();
         CProgramPages(m_writer, *m_sources).WriteCompilerLine(m_compilerCommand);
         return m_writer.ClosePage();
+    });
+}
+
+bool CHmView::ShowCompilerListing(const std::string &path)
+{
+    compilerlisting::Listing listing;
+    if (!compilerlisting::Read(path, listing))
+        return false;
+    return writeAndShow(*this, m_model, [this, &listing] {
+        return compilerlisting::WritePage(m_writer, PageA, listing);
     });
 }
 

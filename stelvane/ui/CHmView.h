@@ -72,6 +72,9 @@ public:
     bool ShowCommunicationError();
     // The loaded description programs and the compiler command.
     bool ShowFormatOverview();
+    // The description compiler's listing file, as text (false when the file
+    // cannot be read: the page shown stays).
+    bool ShowCompilerListing(const std::string &path);
     // The first page: the loading report, then the autostart's connection
     // (when given) or the start options.
     // With programList (the verbose start) the loaded description programs

@@ -67,6 +67,28 @@ void CBusWorker::SetJobHandler(int job, JobHandler handler)
         m_handlers.erase(job);
 }
 
+void CBusWorker::SetJobNotRunHandler(int job, JobNotRunHandler handler)
+{
+    std::lock_guard lock(m_lock);
+    if (handler)
+        m_notRunHandlers[job] = std::move(handler);
+    else
+        m_notRunHandlers.erase(job);
+}
+
+void CBusWorker::JobNotRun(int job)
+{
+    JobNotRunHandler handler;
+    {
+        std::lock_guard lock(m_lock);
+        const auto it = m_notRunHandlers.find(job);
+        if (it == m_notRunHandlers.end())
+            return;
+        handler = it->second;
+    }
+    handler(jobData());
+}
+
 bool CBusWorker::HasJob(int job) const
 {
     std::lock_guard lock(m_lock);

@@ -52,6 +52,10 @@ public:
     ~CBusWorker() override;
 
     void SetJobHandler(int job, JobHandler handler);
+    // What a job reports when it ends without running (its port did not
+    // open), for jobs whose callers wait for their answer.
+    using JobNotRunHandler = std::function<void(const JobData &data)>;
+    void SetJobNotRunHandler(int job, JobNotRunHandler handler);
     // Runs the handler registered for `job` on this thread, with `data`.
     int RunHandler(int job, const JobData &data);
 
@@ -103,6 +107,7 @@ protected:
     int PrepareTarget() override;
     bool JobFinished() override;
     void AfterJob() override;
+    void JobNotRun(int job) override;
     int ClosePort() override;
 
 private:
@@ -120,6 +125,7 @@ private:
     std::atomic<bool> m_holdOpen{false}, m_zuxMode{false};
     CNotifyPoster m_status;
     std::map<int, JobHandler> m_handlers;
+    std::map<int, JobNotRunHandler> m_notRunHandlers;
     // Guarded by the worker lock.
     std::array<Entry, QueueSlots> m_queue;
     int m_head = 0, m_tail = 0;

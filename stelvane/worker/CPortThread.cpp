@@ -355,6 +355,7 @@ int CPortThread::Run()
         const int prepared = PrepareJob();
         if (prepared == 1) {
             m_followUp.store(0);
+            JobNotRun(number);
             AfterJob();
             {
                 std::lock_guard lock(m_lock);

@@ -127,6 +127,8 @@ protected:
     virtual bool JobFinished();
     virtual void AfterJob();
     virtual int PrepareTarget() { return 0; }
+    // A job that ended before it ran: its port did not open.
+    virtual void JobNotRun(int job) { Q_UNUSED(job); }
     int OpenPort();
     virtual int ClosePort();
 

@@ -241,7 +241,7 @@ TEST(ProgramJoins, VersionLabelDoubleClickInAsciiModeOpensTheReaderOptions)
                 LinkKind::Pty);
     ASSERT_FALSE(rig.app->connection.state.busMode);
     QString opened;
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, rig.window, [&] {
         auto *dialog = qobject_cast<frmReaderOptions *>(QApplication::activeModalWidget());
         opened = dialog ? QStringLiteral("frmReaderOptions") : QStringLiteral("none");
         if (dialog)
@@ -258,12 +258,14 @@ TEST(ProgramJoins, ReloadKeepsUseBccTickedAndTicksTheAnimateItemFromTheFile)
     JoinRig rig(readerWithTags(0x2026, 0), QStringLiteral("[Options]\nBCC=-1\n"),
                 QStringLiteral("joins reload"));
     ASSERT_TRUE(rig.app->connection.modeMenus().bccChecked);
+    auto *blink = rig.window->findChild<QAction *>(QStringLiteral("mnuPopUpRouterPanelBlink"));
+    ASSERT_NE(blink, nullptr);
+    // Animated by default.
+    ASSERT_TRUE(blink->isChecked());
     rig.app->iniFile.WriteNumber("Options", "BCC", 0);
     rig.app->iniFile.WriteNumber("RouterPanel", "AnimateRouting", 0);
     rig.program->sequence().reloadIniSettings();
     EXPECT_TRUE(rig.app->connection.modeMenus().bccChecked);
-    auto *blink = rig.window->findChild<QAction *>(QStringLiteral("mnuPopUpRouterPanelBlink"));
-    ASSERT_NE(blink, nullptr);
     EXPECT_FALSE(blink->isChecked());
 }
 

@@ -68,7 +68,7 @@ public:
         };
         options.clock = clock;
         options.iniFile = ini;
-        options.debugSink = [](const QByteArray &) {};
+        options.debugSink = [this](const QByteArray &line) { traced += line; };
         program = std::make_unique<TavroProgram>(std::move(options));
         app = &program->app();
         window = &program->window();
@@ -91,6 +91,8 @@ public:
     bool started = false;
     std::unique_ptr<ScopedEnv> comPorts;
     QStringList boxes;
+    // What the program traced.
+    QByteArray traced;
     // What every box the program shows is answered with.
     int boxAnswer = MsgBox::Ok;
     std::unique_ptr<TavroProgram> program;

@@ -91,7 +91,7 @@ TEST(ProgramWindowJoins, DataWindowPopupOffersTheLogEntriesAndTheyWork)
     // "Write to Logfile..." asks for a comment, then writes it with the
     // window's lines.
     QString asked;
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, rig.window, [&] {
         if (auto *input = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
             asked = input->windowTitle();
             input->setTextValue(QStringLiteral("popup entry"));

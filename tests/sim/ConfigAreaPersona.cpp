@@ -94,6 +94,12 @@ bool SimConfigAreas::describe(const QByteArray &request, QByteArray &reply)
     return true;
 }
 
+void SimConfigAreas::setRefuseWrites(bool on)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_refuseWrites = on;
+}
+
 bool SimConfigAreas::handle(const QByteArray &request, quint8 &status, QByteArray &reply)
 {
     if (request.size() < 2)
@@ -126,6 +132,11 @@ bool SimConfigAreas::handle(const QByteArray &request, quint8 &status, QByteArra
     case 0x38:
     case 0x18:
     case 0x28: {
+        if (m_refuseWrites) {
+            status = Refused;
+            reply.clear();
+            return true;
+        }
         const QByteArray data = request.mid(2, area.data.size());
         area.data.replace(0, data.size(), data);
         ++area.writes;

@@ -41,6 +41,8 @@ public:
     void setDescriptionOnlyAlternate(bool on);
     // The description blocks asked for so far.
     int descriptionBlocks() const;
+    // Every write is refused (0x35) while on.
+    void setRefuseWrites(bool on);
 
     // Answers one command 9; false when it is not an area request.
     bool handle(const QByteArray &request, quint8 &status, QByteArray &reply);
@@ -61,6 +63,7 @@ private:
     int m_blockBytes = 64;
     int m_blocksAsked = 0;
     bool m_onlyAlternate = false;
+    bool m_refuseWrites = false;
 };
 
 // Lets the device answer command 9 from these areas; other command 9

@@ -106,6 +106,7 @@ std::shared_ptr<SimBootLoader> installStelvanePersona(SimDevice &device)
             const quint16 address =
                 data.size() >= 3 ? quint16(quint8(data[1]) | quint8(data[2]) << 8) : 0;
             r.err = 0;
+            ++boot->dataRecords;
             if (boot->records == 1 && data.size() >= 5) {
                 boot->newVersion = quint8(data[3]) << 8 | quint8(data[4]);
                 const int running = d.config().firmwareMajor << 8 | d.config().firmwareMinor;

@@ -35,9 +35,10 @@ class SimDevice;
 struct SimBootLoader
 {
     std::atomic<bool> refuse{false};
-    int records = 0;            // records since the last start
-    int newVersion = -1;        // major * 256 + minor of the update, -1 none
-    std::atomic<int> starts{0}; // updates started
+    int records = 0;                 // records since the last start
+    int newVersion = -1;             // major * 256 + minor of the update, -1 none
+    std::atomic<int> starts{0};      // updates started
+    std::atomic<int> dataRecords{0}; // records (3F n, n > 1) ever received
 };
 std::shared_ptr<SimBootLoader> installStelvanePersona(SimDevice &device);
 

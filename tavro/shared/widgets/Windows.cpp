@@ -90,19 +90,23 @@ void keepOnScreen(QWidget *w, const QSize &outer)
         w->move(x, y);
 }
 
-// A window being loaded has no platform window yet, so its frame is unknown
-// and a stored outer size cannot be turned into an inner one. This applies
-// the outer size once the window is created on its first show (before it
-// reaches the screen), then removes itself. Without it the window would grow
-// by its frame on every run.
-class OuterSizeOnShow : public QObject
+// A window being loaded has no platform window yet, so its frame is unknown:
+// a stored outer size cannot be turned into an inner one, and whether the
+// frame fits on the screen cannot be told. This finishes the restore once the
+// frame is known during the window's first showing (a window manager frames
+// a window some time after it is shown, and moves it into the frame), then
+// removes itself. Without it the window would grow by its frame on every run,
+// and a window restored by its position only could lie with its frame's
+// bottom edge below the screen.
+class FrameOnShow : public QObject
 {
 public:
-    OuterSizeOnShow(QWidget *window, std::optional<int> width, std::optional<int> height)
+    FrameOnShow(QWidget *window, std::optional<int> width, std::optional<int> height, bool onScreen)
         : QObject(window)
         , m_window(window)
         , m_width(width)
         , m_height(height)
+        , m_onScreen(onScreen)
     {
         // A later restore before the show replaces an earlier one.
         const QObjectList children = window->children();
@@ -113,7 +117,7 @@ public:
         window->installEventFilter(this);
     }
 
-    static constexpr char kName[] = "tavroOuterSizeOnShow";
+    static constexpr char kName[] = "tavroFrameOnShow";
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -139,22 +143,27 @@ protected:
 private:
     // Gives the window its stored outer size with the frame it has now;
     // done once the frame is known (without a window manager there is none,
-    // and the outer size is the window's own).
+    // and the outer size is the window's own), when the framed window is
+    // also kept on the screen.
     void fit()
     {
         const QMargins m = knownFrameMargins(m_window);
-        m_window->resize(m_width ? std::max(0, *m_width - m.left() - m.right()) : m_window->width(),
-                         m_height ? std::max(0, *m_height - m.top() - m.bottom())
-                                  : m_window->height());
-        if (!m.isNull()) {
-            m_window->removeEventFilter(this);
-            deleteLater();
-        }
+        if (m_width || m_height)
+            m_window->resize(
+                m_width ? std::max(0, *m_width - m.left() - m.right()) : m_window->width(),
+                m_height ? std::max(0, *m_height - m.top() - m.bottom()) : m_window->height());
+        if (m.isNull())
+            return;
+        if (m_onScreen)
+            keepOnScreen(m_window, m_window->frameGeometry().size());
+        m_window->removeEventFilter(this);
+        deleteLater();
     }
 
     QWidget *m_window;
     std::optional<int> m_width;
     std::optional<int> m_height;
+    bool m_onScreen;
     bool m_shown = false;
 };
 
@@ -260,15 +269,15 @@ bool Windows::restore(QWidget *window, const QString &key, bool positionOnly, bo
     if (plan.height)
         outerH = toPixels(*plan.height, ty);
     const QMargins margins = knownFrameMargins(w);
-    if (outerW || outerH) {
+    if (outerW || outerH)
         w->resize(outerW ? std::max(0, *outerW - margins.left() - margins.right()) : w->width(),
                   outerH ? std::max(0, *outerH - margins.top() - margins.bottom()) : w->height());
-        if (w->isWindow() && !w->windowHandle())
-            new OuterSizeOnShow(w, outerW, outerH);
-    }
-    if (onScreen && w->isWindow() && (plan.left || plan.top))
+    const bool keepPlaceOnScreen = onScreen && w->isWindow() && (plan.left || plan.top);
+    if (keepPlaceOnScreen)
         keepOnScreen(w, QSize(outerW.value_or(w->width() + margins.left() + margins.right()),
                               outerH.value_or(w->height() + margins.top() + margins.bottom())));
+    if (w->isWindow() && !w->windowHandle() && (outerW || outerH || keepPlaceOnScreen))
+        new FrameOnShow(w, outerW, outerH, keepPlaceOnScreen);
     return plan.nothingStored;
 }
 
@@ -298,8 +307,11 @@ bool Windows::restorePinnedPosition(QWidget *window, const QString &key)
     // The opening top tells whether a top was stored: kept on screen after.
     restore(window, key, true, false, false);
     if (!centreAfterPinnedRestore(toTwips(w->y(), ty))) {
-        if (w->isWindow())
+        if (w->isWindow()) {
             keepOnScreen(w, w->frameGeometry().size());
+            if (!w->windowHandle())
+                new FrameOnShow(w, std::nullopt, std::nullopt, true);
+        }
         return false;
     }
     centre(window);

@@ -90,7 +90,8 @@ public:
 private:
     QString section(const QString &key) const;
     // `onScreen`: the restored window is moved wholly into the screen's
-    // available area.
+    // available area, frame included: again once a window manager has
+    // framed it on its first showing.
     bool restore(QWidget *window, const QString &key, bool positionOnly, bool maximise,
                  bool onScreen = true);
     void centre(QWidget *window) const;

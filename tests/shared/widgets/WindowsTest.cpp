@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -12,11 +13,26 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <utility>
 #include <vector>
+
+// Readable failures: sizes and rectangles as numbers.
+void PrintTo(const QSize &size, std::ostream *os)
+{
+    *os << size.width() << "x" << size.height();
+}
+
+void PrintTo(const QRect &rect, std::ostream *os)
+{
+    *os << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height();
+}
 
 namespace {
 
@@ -149,9 +165,66 @@ TEST(Windows, ARestoredWindowStaysOnTheScreen)
 
 namespace {
 
+// How long a window manager may take to frame a shown window before the test
+// gives up with a message.
+constexpr std::chrono::milliseconds kFrameDeadline{10000};
+
+// Tells when a window manager has framed a shown window: it reparents the
+// window into its frame and moves it there, so Qt reports a move (or resize)
+// after which the frame geometry differs from the window's own. Watches from
+// before the show, so an early frame is not missed.
+class FrameWatch : public QObject
+{
+public:
+    explicit FrameWatch(QWidget *window)
+        : m_window(window)
+    {
+        window->installEventFilter(this);
+    }
+
+    // Runs events until the window is framed or the deadline has passed;
+    // true when framed.
+    bool waitUntilFramed(std::chrono::milliseconds deadline)
+    {
+        if (m_framed)
+            return true;
+        QEventLoop loop;
+        m_loop = &loop;
+        QTimer::singleShot(deadline, &loop, &QEventLoop::quit);
+        loop.exec();
+        m_loop = nullptr;
+        return m_framed;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_window)
+            return false;
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Show) {
+            m_shown = true;
+        } else if (m_shown && (type == QEvent::Move || type == QEvent::Resize) &&
+                   m_window->frameGeometry() != m_window->geometry()) {
+            m_framed = true;
+            if (m_loop)
+                m_loop->quit();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    QEventLoop *m_loop = nullptr;
+    bool m_shown = false;
+    bool m_framed = false;
+};
+
 // Opens a window of a fixed design size three times the way a program run
 // does (restore on load, show, save on close) and gives the stored outer
-// sizes and the inner sizes it had while shown.
+// measures, the inner size it had while shown and its frame on the screen.
+// With `framed`, each run waits for the window manager's frame before it
+// saves, as an operator's window is framed long before it is closed.
 struct Cycle
 {
     int storedWidth;
@@ -159,27 +232,109 @@ struct Cycle
     QSize shown;
     int storedLeft;
     int storedTop;
+    QRect frame;
 };
 
-std::vector<Cycle> runThreeWindowCycles(Fixture &f)
+std::vector<Cycle> runThreeWindowCycles(Fixture &f, bool framed = false)
 {
     std::vector<Cycle> cycles;
     for (int run = 0; run < 3; ++run) {
         QWidget window;
         window.setWindowTitle(QStringLiteral("placement"));
         window.resize(300, 200);
+        FrameWatch watch(&window);
         f.windows.restoreWindowOrCentre(&window, windowkeys::frmHttp);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        if (framed && !watch.waitUntilFramed(kFrameDeadline)) {
+            ADD_FAILURE() << "run " << run << ": no window manager framed the window within "
+                          << kFrameDeadline.count() << " ms";
+            return cycles;
+        }
         f.windows.saveWindowPosition(&window, windowkeys::frmHttp);
-        cycles.push_back({f.windows.getSettingNumber(windowkeys::frmHttp, "width", -1),
-                          f.windows.getSettingNumber(windowkeys::frmHttp, "height", -1),
-                          window.size(),
-                          f.windows.getSettingNumber(windowkeys::frmHttp, "left", -1),
-                          f.windows.getSettingNumber(windowkeys::frmHttp, "top", -1)});
+        cycles.push_back(
+            {f.windows.getSettingNumber(windowkeys::frmHttp, "width", -1),
+             f.windows.getSettingNumber(windowkeys::frmHttp, "height", -1), window.size(),
+             f.windows.getSettingNumber(windowkeys::frmHttp, "left", -1),
+             f.windows.getSettingNumber(windowkeys::frmHttp, "top", -1), window.frameGeometry()});
         window.close();
     }
     return cycles;
+}
+
+void expectTheSameThreeRuns(const std::vector<Cycle> &cycles)
+{
+    ASSERT_EQ(cycles.size(), 3u);
+    for (const Cycle &c : cycles) {
+        EXPECT_EQ(c.shown, QSize(300, 200)) << QGuiApplication::platformName().toStdString();
+        EXPECT_EQ(c.storedWidth, cycles[0].storedWidth);
+        EXPECT_EQ(c.storedHeight, cycles[0].storedHeight);
+        EXPECT_EQ(c.storedLeft, cycles[0].storedLeft);
+        EXPECT_EQ(c.storedTop, cycles[0].storedTop);
+        EXPECT_EQ(c.frame, cycles[0].frame);
+    }
+}
+
+// An X server of its own on a free display (Xvfb picks the number and writes
+// it to its standard output), ended with the test.
+class VirtualDisplay
+{
+public:
+    // Empty when Xvfb is not installed.
+    static QString program() { return QStandardPaths::findExecutable(QStringLiteral("Xvfb")); }
+
+    VirtualDisplay()
+    {
+        m_server.start(program(), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                   QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                   QStringLiteral("-screen"), QStringLiteral("0"),
+                                   QStringLiteral("1024x768x24")});
+        if (!m_server.waitForStarted(10000))
+            return;
+        QByteArray number;
+        while (!number.contains('\n') && m_server.waitForReadyRead(10000))
+            number += m_server.readAllStandardOutput();
+        if (number.contains('\n'))
+            m_name = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+    }
+    ~VirtualDisplay()
+    {
+        m_server.terminate();
+        m_server.waitForFinished(5000);
+    }
+
+    // ":<n>", or empty when the server did not come up.
+    QString name() const { return m_name; }
+
+    // The environment of a program on this display, on Qt's X11 platform.
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), m_name);
+        return env;
+    }
+
+private:
+    QProcess m_server;
+    QString m_name;
+};
+
+// Runs this binary's cases matching `filter` in a process of their own on
+// `env` and expects `count` of them to pass.
+void expectChildPasses(const QProcessEnvironment &env, const QString &filter, int count = 1)
+{
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=") + filter});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    const QString passed = count == 1 ? QStringLiteral("[  PASSED  ] 1 test.")
+                                      : QStringLiteral("[  PASSED  ] %1 tests.").arg(count);
+    EXPECT_TRUE(output.contains(passed)) << output.toStdString();
 }
 
 } // namespace
@@ -189,53 +344,119 @@ std::vector<Cycle> runThreeWindowCycles(Fixture &f)
 TEST(WindowsShown, ThreeRunsKeepTheSize)
 {
     Fixture f("windows-shown-" + QGuiApplication::platformName());
-    const std::vector<Cycle> cycles = runThreeWindowCycles(f);
-    ASSERT_EQ(cycles.size(), 3u);
-    for (const Cycle &c : cycles) {
-        EXPECT_EQ(c.shown, QSize(300, 200)) << QGuiApplication::platformName().toStdString();
-        EXPECT_EQ(c.storedWidth, cycles[0].storedWidth);
-        EXPECT_EQ(c.storedHeight, cycles[0].storedHeight);
-        EXPECT_EQ(c.storedLeft, cycles[0].storedLeft);
-        EXPECT_EQ(c.storedTop, cycles[0].storedTop);
-    }
+    expectTheSameThreeRuns(runThreeWindowCycles(f));
 }
 
 TEST(WindowsShown, ThreeRunsKeepTheSizeUnderXvfb)
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty())
+    if (VirtualDisplay::program().isEmpty())
         GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it); the X11 run is "
                         "skipped";
     if (QGuiApplication::platformName() == QStringLiteral("xcb"))
         GTEST_SKIP() << "already running on X11";
 
-    // Xvfb picks a free display itself and writes its number to stdout.
-    QProcess server;
-    server.start(xvfb,
-                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                  QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                  QStringLiteral("1024x768x24")});
-    ASSERT_TRUE(server.waitForStarted(10000));
-    QByteArray display;
-    while (!display.contains('\n') && server.waitForReadyRead(10000))
-        display += server.readAllStandardOutput();
-    ASSERT_TRUE(display.contains('\n')) << "Xvfb reported no display";
+    const VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb reported no display";
+    expectChildPasses(display.environment(), QStringLiteral("WindowsShown.ThreeRunsKeepTheSize"));
+}
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"),
-               QStringLiteral(":") + QString::fromLatin1(display.trimmed()));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=WindowsShown.ThreeRunsKeepTheSize")});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    server.terminate();
-    server.waitForFinished(5000);
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+// On X11 under a window manager, which frames each window some time after it
+// is shown: each run saves once the frame is there. Started by the test below
+// on its own display; elsewhere it needs a desktop with a window manager.
+TEST(WindowsFramed, ThreeRunsKeepThePlaceAndTheSize)
+{
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << "needs X11 with a window manager; "
+                        "WindowsShown.ThreeRunsKeepThePlaceUnderAWindowManager runs it";
+    Fixture f("windows-framed");
+    const std::vector<Cycle> cycles = runThreeWindowCycles(f, true);
+    expectTheSameThreeRuns(cycles);
+    ASSERT_FALSE(cycles.empty());
+    // The manager's frame is part of the stored outer size.
+    EXPECT_GT(cycles[0].frame.height(), 200);
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(cycles[0].frame));
+}
+
+// A placement stored beyond the screen's bottom-right corner (another, larger
+// screen): whichever restore a window uses, its frame ends inside the
+// available area once the manager has framed it, there again on the next run.
+TEST(WindowsFramed, ARestoredWindowKeepsItsFrameOnTheScreen)
+{
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << "needs X11 with a window manager; "
+                        "WindowsShown.ThreeRunsKeepThePlaceUnderAWindowManager runs it";
+    Fixture f("windows-framed-on-screen");
+    const QString key = windowkeys::frmPolling;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const std::pair<const char *, std::function<void(QWidget *)>> restores[] = {
+        {"position and size", [&](QWidget *w) { f.windows.restoreWindowOrCentre(w, key); }},
+        {"position only", [&](QWidget *w) { f.windows.restorePositionOrCentre(w, key); }},
+        {"pinned", [&](QWidget *w) { f.windows.restorePinnedPosition(w, key); }},
+    };
+    for (const auto &[name, restore] : restores) {
+        SCOPED_TRACE(name);
+        QWidget stored;
+        stored.setGeometry(area.right() - 100, area.bottom() - 50, 320, 240);
+        f.windows.saveWindowPosition(&stored, key);
+        QRect first;
+        for (int run = 0; run < 2; ++run) {
+            QWidget window;
+            window.setWindowTitle(QStringLiteral("placement"));
+            window.resize(320, 240);
+            FrameWatch watch(&window);
+            restore(&window);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            ASSERT_TRUE(watch.waitUntilFramed(kFrameDeadline))
+                << "no window manager framed the window within " << kFrameDeadline.count() << " ms";
+            const QRect frame = window.frameGeometry();
+            EXPECT_TRUE(area.contains(frame)) << ::testing::PrintToString(frame);
+            EXPECT_EQ(frame.right(), area.right());
+            EXPECT_EQ(frame.bottom(), area.bottom());
+            if (run == 0)
+                first = frame;
+            EXPECT_EQ(frame, first);
+            f.windows.saveWindowPosition(&window, key);
+        }
+    }
+}
+
+TEST(WindowsShown, ThreeRunsKeepThePlaceUnderAWindowManager)
+{
+    if (VirtualDisplay::program().isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it); the run under a "
+                        "window manager is skipped";
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (openbox.isEmpty())
+        GTEST_SKIP() << "openbox is not installed (scripts/deps.sh installs it); the run under a "
+                        "window manager is skipped";
+    if (QGuiApplication::platformName() == QStringLiteral("xcb"))
+        GTEST_SKIP() << "already running on X11";
+
+    const VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb reported no display";
+    QProcessEnvironment env = display.environment();
+    // The manager keeps nothing of its own in the user's folders.
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), testsupport::freshDir("openbox-cache"));
+
+    // Openbox runs its start-up command once it manages the screen; the
+    // command's line on its output says so.
+    const QByteArray ready = "tavro-window-manager-ready";
+    QProcess manager;
+    manager.setProcessEnvironment(env);
+    manager.setProcessChannelMode(QProcess::MergedChannels);
+    manager.start(openbox, {QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
+                            QStringLiteral("echo ") + QString::fromLatin1(ready)});
+    ASSERT_TRUE(manager.waitForStarted(10000));
+    QByteArray said;
+    while (!said.contains(ready) && manager.waitForReadyRead(10000))
+        said += manager.readAll();
+    if (said.contains(ready))
+        expectChildPasses(env, QStringLiteral("WindowsFramed.*"), 2);
+    else
+        ADD_FAILURE() << "openbox did not start managing the display: " << said.toStdString();
+    manager.terminate();
+    manager.waitForFinished(5000);
 }
 
 TEST(Windows, PinnedDialogsTakeLeftAndTopOrAreCentred)

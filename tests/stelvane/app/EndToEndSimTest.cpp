@@ -64,25 +64,26 @@ QString shownPage(const QString &root)
 
 } // namespace
 
-TEST(EndToEnd, ProgramConnectsDownloadsTheDescriptionAndReadsThePage)
+namespace {
+
+// Runs the program with `-autostart` for the simulated configurable device
+// in the data folders of `env` until it shows the device's page A; the
+// description files it stored under `root`.
+QStringList downloadAndShow(const QString &root, QProcessEnvironment env)
 {
     SimThread sim(configurable::lineWithDevice(0x21));
     const QString slave = sim.begin();
-    ASSERT_FALSE(slave.isEmpty());
+    EXPECT_FALSE(slave.isEmpty());
+    if (slave.isEmpty())
+        return {};
     auto areas = configurable::makeAreas();
     installConfigAreaPersona(*sim.device("dev"), areas);
-
-    const QString root = testsupport::scratchDir() + "/e2e";
-    QDir(root).removeRecursively();
-    QDir().mkpath(root + "/common");
-    QDir().mkpath(root + "/user");
-    QProcessEnvironment env = programEnvironment(root);
     env.insert("TAVRO_COMPORTS", "COM9=" + slave);
     const auto shown = [&] { return shownPage(root); };
     QProcess program;
     program.setProcessEnvironment(env);
     program.start(STELVANE_HOOKED_PROGRAM, {"-c9", "-b9600", "-a21", "-autostart"});
-    ASSERT_TRUE(program.waitForStarted(10000));
+    EXPECT_TRUE(program.waitForStarted(10000));
     const bool read = eventually([&] { return areas->reads(0x10) > 0; }, 60000);
     // The view shows page A with the values read from the device.
     const bool showsPage =
@@ -95,8 +96,8 @@ TEST(EndToEnd, ProgramConnectsDownloadsTheDescriptionAndReadsThePage)
     program.terminate();
     if (!program.waitForFinished(10000))
         program.kill();
-    ASSERT_TRUE(read) << program.readAllStandardError().toStdString();
-    ASSERT_TRUE(showsPage) << shown().toStdString();
+    EXPECT_TRUE(read) << program.readAllStandardError().toStdString();
+    EXPECT_TRUE(showsPage) << shown().toStdString();
     EXPECT_TRUE(shown().contains("Configurable device"));
     EXPECT_TRUE(shown().contains("value=\"7\""));
     EXPECT_GE(areas->descriptionBlocks(), 3);
@@ -104,8 +105,39 @@ TEST(EndToEnd, ProgramConnectsDownloadsTheDescriptionAndReadsThePage)
     QDirIterator it(root, {"*.dfg"}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         stored << it.next();
+    return stored;
+}
+
+} // namespace
+
+TEST(EndToEnd, ProgramConnectsDownloadsTheDescriptionAndReadsThePage)
+{
+    const QString root = testsupport::scratchDir() + "/e2e";
+    QDir(root).removeRecursively();
+    QDir().mkpath(root + "/common");
+    QDir().mkpath(root + "/user");
+    const QStringList stored = downloadAndShow(root, programEnvironment(root));
     ASSERT_EQ(stored.size(), 1);
     EXPECT_TRUE(stored[0].startsWith(root + "/common")) << stored[0].toStdString();
+}
+
+// An ordinary user cannot make the maker's folder in the common data folder:
+// the description goes into the user's own data folder, never loose into
+// the documents.
+TEST(EndToEnd, ADescriptionGoesToTheUsersDataFolderWhenTheCommonOneCannotBeMade)
+{
+    const QString root = testsupport::scratchDir() + "/e2e-user";
+    QDir(root).removeRecursively();
+    QDir().mkpath(root + "/user");
+    QDir().mkpath(root + "/home/Documents");
+    QProcessEnvironment env = programEnvironment(root);
+    env.insert("XDG_DATA_DIRS", "/proc/no-such-folder");
+    env.insert("HOME", root + "/home");
+    env.insert("XDG_DOCUMENTS_DIR", root + "/home/Documents");
+    const QStringList stored = downloadAndShow(root, env);
+    ASSERT_EQ(stored.size(), 1) << stored.join(' ').toStdString();
+    // The maker's folder, then the program's name.
+    EXPECT_TRUE(stored[0].startsWith(root + "/user/tarnell/")) << stored[0].toStdString();
 }
 
 // The demo of scripts/run.sh: kelvo-sim as it starts it (the default reader

@@ -53,6 +53,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -82,6 +83,14 @@ struct PagesFixture : ::testing::Test
     QTimer boxCloser;
     bool deviceSilentElsewhere = false;
     bool descriptionBesideProgram = false;
+    // More configurable devices on the line (named "dev" and the address in
+    // hex), each with its own areas.
+    std::vector<quint8> otherDevices;
+    std::map<quint8, std::shared_ptr<SimConfigAreas>> otherAreas;
+    static QString deviceName(quint8 address)
+    {
+        return QStringLiteral("dev%1").arg(address, 2, 16, QLatin1Char('0'));
+    }
 
     CDeviceList &devices() { return program->devices(); }
 
@@ -90,9 +99,19 @@ struct PagesFixture : ::testing::Test
         SimConfig config = configurable::lineWithDevice(DeviceAddress);
         config.devices[0].baudRate = int(deviceBaud);
         config.devices[0].noiseAtOtherRates = !deviceSilentElsewhere;
+        for (quint8 address : otherDevices) {
+            DeviceConfig other = stelvaneDevice(address, deviceName(address));
+            other.baudRate = config.devices[0].baudRate;
+            other.noiseAtOtherRates = config.devices[0].noiseAtOtherRates;
+            config.devices.push_back(other);
+        }
         ASSERT_TRUE(rig.begin(config));
         areas = configurable::makeAreas();
         installConfigAreaPersona(*rig.sim->device("dev"), areas);
+        for (quint8 address : otherDevices) {
+            otherAreas[address] = configurable::makeAreas();
+            installConfigAreaPersona(*rig.sim->device(deviceName(address)), otherAreas[address]);
+        }
         // The same device persona again, for the state of its boot loader.
         boot = installStelvanePersona(*rig.sim->device("dev"));
         dir = testsupport::freshDir(QStringLiteral("frame_pages"));
@@ -701,4 +720,256 @@ TEST_F(PagesFixture, AnUpdateFileProgramsTheDeviceThroughItsBootLoader)
     EXPECT_EQ(app->exitCode(), 3) << "the highest state reported: the same version";
     answer.stop();
     boxCloser.start(50);
+}
+
+// "&Copy Configuration ..." on a bus of four devices of one scheme, found by
+// "&Search addresses": the copy page lists the other three, "Select ALL"
+// checks them, and the copy writes the shown device's values into each; the
+// one that refuses the write shows "ERROR" between two "ok" rows with
+// "Retry", which then writes only that one.
+TEST_F(PagesFixture, CopyConfigurationWritesIntoTheDevicesOfTheSameSchemeWithRetry)
+{
+    using namespace configurable;
+    otherDevices = {0x22, 0x23, 0x24};
+    start({"-c9", "-b9600", "-a21"});
+    // The source's values differ from the targets' factory values.
+    areas->setArea(IntervalArea, QByteArray::fromHex("01F4")); // 500
+    areas->setArea(PowerArea, QByteArray::fromHex("09"));
+    otherAreas[0x23]->setRefuseWrites(true);
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    EXPECT_FALSE(app->commandState(stelvanecmd::CopyConfiguration).enabled)
+        << "nothing with an identity selected";
+
+    ASSERT_TRUE(app->OnCommand(stelvanecmd::SearchAddresses));
+    ASSERT_TRUE(spinUntil([&] { return !app->m_bSearchRunning && field("u99") == "Search Result"; },
+                          120000))
+        << shownText().toStdString();
+    click("u4", "21@COM9");
+    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("500"); })) << shownText().toStdString();
+    EXPECT_EQ(field("v2"), "9");
+
+    ASSERT_TRUE(app->commandState(stelvanecmd::CopyConfiguration).enabled);
+    EXPECT_NE(frame->actions(stelvanecmd::CopyConfiguration).front()->statusTip(),
+              QStringLiteral("Not available in this version yet"));
+    ASSERT_TRUE(app->OnCommand(stelvanecmd::CopyConfiguration));
+    ASSERT_TRUE(spinUntil([&] { return field("u99") == "Possible targets for CFG:00C0FFEE"; }))
+        << shownText().toStdString();
+    QString copyPage = shownText();
+    for (const char *target : {"ADR 22", "ADR 23", "ADR 24"})
+        EXPECT_TRUE(copyPage.contains(target)) << target << copyPage.toStdString();
+    EXPECT_FALSE(copyPage.contains("ADR 21")) << "the source is no target";
+    const QString checkedBoxes = "document.querySelectorAll('input[type=checkbox]:checked').length";
+    EXPECT_EQ(runJs(checkedBoxes).toInt(), 0);
+    click("u6", "Select ALL");
+    ASSERT_TRUE(spinUntil([&] { return runJs(checkedBoxes).toInt() == 3; }))
+        << shownText().toStdString();
+    EXPECT_EQ(field("u9"), "Unselect ALL");
+
+    // The result column of the progress page, row by row.
+    const auto results = [this] {
+        return runJs("(function(){var r=[]; var l=document.getElementsByTagName('tr');"
+                     " for (var i=0;i<l.length;++i) { var c=l[i].getElementsByTagName('td');"
+                     " if (c.length==3 && c[0].innerText.indexOf('[')==0) r.push(c[2].innerText); }"
+                     " return r.join(',');})()")
+            .toString();
+    };
+    click("u5", "Copy CFG into selected devices");
+    ASSERT_TRUE(spinUntil([&] {
+        return field("u99") == "Copy progress" && field("u8") == "Retry" &&
+               results() == "ok,ERROR,ok";
+    })) << results().toStdString()
+        << shownText().toStdString();
+    EXPECT_EQ(field("u7"), "Cancel");
+    EXPECT_TRUE(shownText().contains("[ COM9 ] - [ 23 ]")) << shownText().toStdString();
+    for (quint8 address : {0x22, 0x24}) {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(otherAreas[address]->area(IntervalArea), QByteArray::fromHex("01F4"));
+        EXPECT_EQ(otherAreas[address]->area(PowerArea), QByteArray::fromHex("09"));
+    }
+    EXPECT_EQ(otherAreas[0x23]->area(IntervalArea), QByteArray::fromHex("012C"));
+    const int writesBefore = otherAreas[0x22]->writes(IntervalArea);
+
+    // "Retry" writes the one that failed, and only that one.
+    otherAreas[0x23]->setRefuseWrites(false);
+    click("u8", "Retry");
+    ASSERT_TRUE(spinUntil([&] { return field("u7") == "OK" && results() == "ok,ok,ok"; }))
+        << results().toStdString() << shownText().toStdString();
+    EXPECT_EQ(field("u8"), "");
+    EXPECT_EQ(otherAreas[0x23]->area(IntervalArea), QByteArray::fromHex("01F4"));
+    EXPECT_EQ(otherAreas[0x22]->writes(IntervalArea), writesBefore);
+    EXPECT_EQ(areas->writes(IntervalArea), 0) << "the source is only read";
+
+    // "OK" goes back to the shown device's page.
+    click("u7", "OK");
+    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("500"); })) << shownText().toStdString();
+}
+
+// The same version answered No: nothing is programmed (the boot loader gets
+// only the record that carries the version), the page says "update canceled"
+// and offers "Update again", the device leaves its boot loader and runs its
+// old version, and the exit code is the state, 3. With "&Rewrite same
+// version" ticked the button programs it without asking.
+TEST_F(PagesFixture, TheSameVersionAnsweredNoProgramsNothingAndLeavesTheBootLoader)
+{
+    start({"-c9", "-b9600", "-a21"});
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    frame->actions(stelvanecmd::ShowVersion).first()->trigger();
+    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
+    SimDevice *device = rig.sim->device("dev");
+    const int major = device->config().firmwareMajor;
+    const int minor = device->config().firmwareMinor;
+
+    // An update file of the version the device runs.
+    const QString file = dir + "/same.bl";
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QStringLiteral("3F 01 00 00\r\n3F 02 00 10 %1 %2 AA BB\r\n3F 02 10 10 CC DD\r\n")
+                      .arg(major, 2, 16, QLatin1Char('0'))
+                      .arg(minor, 2, 16, QLatin1Char('0'))
+                      .toLatin1());
+    }
+    boxCloser.stop();
+    QStringList questions;
+    bool noIsDefault = false;
+    int recordsAtQuestion = -1;
+    QStringList errors;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, frame, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (box->icon() == QMessageBox::Question) {
+            questions << box->text();
+            noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+            recordsAtQuestion = boot->dataRecords.load();
+            box->button(QMessageBox::No)->click();
+        } else {
+            errors << box->text();
+            box->accept();
+        }
+    });
+    answer.start(20);
+    ASSERT_TRUE(program->document()->OpenDocumentFile(file));
+    ASSERT_TRUE(spinUntil([&] { return field("u1") == "Start the update"; }));
+    click("u1");
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return shownText().contains("update canceled") && !worker->IsBusy() &&
+                   device->config().state == DeviceState::Application;
+        },
+        120000))
+        << shownText().toStdString();
+    answer.stop();
+    boxCloser.start(50);
+
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0],
+              "The device has already the version of the update file.\r\n\r\nProgramming is not "
+              "required and is not recomended\r\n(an automatic YES answer can be activated in the "
+              "Settings menu)\r\nProgram anyway?");
+    EXPECT_TRUE(noIsDefault);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    EXPECT_EQ(recordsAtQuestion, 1) << "only the record that carries the version";
+    EXPECT_EQ(boot->dataRecords.load(), 1) << "nothing programmed after No";
+    EXPECT_EQ(boot->starts.load(), 1) << "no second update";
+    EXPECT_EQ(device->config().firmwareMajor, major);
+    EXPECT_EQ(device->config().firmwareMinor, minor);
+    EXPECT_TRUE(shownText().contains(file));
+    EXPECT_EQ(field("u1"), "Update again");
+    EXPECT_EQ(app->exitCode(), 3);
+    // The device answers from its application again.
+    ASSERT_TRUE(app->OnCommand(stelvanecmd::ShowVersion));
+    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300") && !worker->IsBusy(); }))
+        << shownText().toStdString();
+
+    // With "&Rewrite same version" ticked in the Settings menu the button
+    // programs the same version without asking (a question would be left in
+    // `boxes`).
+    frame->updateCommandUi();
+    QAction *rewrite = frame->actions(stelvanecmd::RewriteSame).first();
+    ASSERT_TRUE(rewrite->isEnabled());
+    rewrite->trigger();
+    EXPECT_TRUE(rewrite->isChecked());
+    ASSERT_TRUE(program->document()->OpenDocumentFile(file));
+    ASSERT_TRUE(spinUntil([&] { return field("u1") == "Start the update"; }));
+    click("u1");
+    ASSERT_TRUE(spinUntil(
+        [&] { return shownText().contains("update successful") && !worker->IsBusy(); }, 120000))
+        << shownText().toStdString();
+    EXPECT_EQ(boot->starts.load(), 2);
+    EXPECT_GT(boot->dataRecords.load(), 2) << "every record sent";
+    EXPECT_EQ(device->config().firmwareMajor, major);
+    EXPECT_EQ(device->config().firmwareMinor, minor);
+}
+
+// A description source dropped onto the window is compiled, and after every
+// compilation the compiler's listing is the page: as text, so what the
+// compiler wrote cannot become markup or script in a page that posts into
+// the configuration model. Exit status 1 shows the listing too, with
+// "Unexpected file format.".
+TEST_F(PagesFixture, TheCompilersListingIsShownAsTextAfterEveryCompilation)
+{
+    const QString base = testsupport::freshDir(QStringLiteral("frame_compiler_files"));
+    const QString description = base + "/built.dfg";
+    const QString listing = base + "/listing.txt";
+    const QString status = base + "/status";
+    const auto write = [](const QString &name, const QByteArray &bytes) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(description, configurable::descriptionFile());
+    // The stand-in compiler: copies the description to its output and the
+    // prepared listing to its listing, and ends with the status in a file.
+    const QString compiler = base + "/compiler.sh";
+    write(compiler, "#!/bin/sh\n"
+                    "copy=\"$1\"; text=\"$2\"; status=\"$(cat \"$3\")\"; shift 3\n"
+                    "for a in \"$@\"; do case \"$a\" in\n"
+                    "  -o=*) cp \"$copy\" \"${a#-o=}\";;\n"
+                    "  -lst=*) cp \"$text\" \"${a#-lst=}\";;\n"
+                    "esac; done\n"
+                    "exit \"$status\"\n");
+    QFile(compiler).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString source = base + "/device.cfg";
+    write(source, "description source\n");
+    write(listing, "<script>document.title='listing ran'</script>\n"
+                   "line 1: Gr\xC3\xB6\xC3\x9F"
+                   "e & <b>width</b>\n"
+                   "0 errors\n");
+    write(status, "0");
+
+    start({"-c9", "-COMPILER:\"" + compiler + "\" \"" + description + "\" \"" + listing + "\" \"" +
+                      status + "\""});
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    const auto drop = [&] {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(source)});
+        QDropEvent event(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        static_cast<QObject *>(frame)->event(&event);
+        EXPECT_TRUE(event.isAccepted());
+    };
+    const std::size_t before = program->model().programs().GetCount();
+    drop();
+    ASSERT_TRUE(spinUntil([&] { return showsPageA() && shownText().contains("0 errors"); }))
+        << shownText().toStdString();
+    const QString text = shownText();
+    EXPECT_TRUE(text.contains("<script>document.title='listing ran'</script>"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("line 1: Gr\xC3\xB6\xC3\x9F"
+                                                "e & <b>width</b>")))
+        << text.toStdString();
+    EXPECT_NE(runJs("document.title").toString(), "listing ran");
+    EXPECT_EQ(runJs("document.getElementsByTagName('b').length").toInt(), 0);
+    EXPECT_GT(program->model().programs().GetCount(), before) << "exit status 0 loads";
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+
+    // Exit status 1: the listing of that run, and the box.
+    write(listing, "line 2: unknown element\n1 error\n");
+    write(status, "1");
+    drop();
+    ASSERT_TRUE(spinUntil([&] { return shownText().contains("1 error"); }))
+        << shownText().toStdString();
+    EXPECT_EQ(boxes, QStringList{"Unexpected file format."});
+    boxes.clear();
 }

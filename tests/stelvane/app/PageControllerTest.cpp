@@ -4,6 +4,7 @@
 
 #include "ActivityQueue.h"
 #include "CConfigApp.h"
+#include "CCopyPages.h"
 #include "CDeviceConfig.h"
 #include "CDeviceInfo.h"
 #include "CDeviceList.h"
@@ -25,10 +26,12 @@ namespace {
 struct Jobs : ActivityQueue
 {
     QList<int> started;
+    QList<Activity> activities;
     bool busy = false;
     bool queueAndStart(const Activity &activity) override
     {
         started.append(activity.job);
+        activities.append(activity);
         return true;
     }
     bool queueAndStartIfIdle(const Activity &activity) override { return queueAndStart(activity); }
@@ -63,6 +66,10 @@ struct View : PageView
     }
     bool ShowCommunicationError() override { return add("communication error"); }
     bool ShowFormatOverview() override { return add("format overview"); }
+    bool ShowCompilerListing(const std::string &path) override
+    {
+        return add("listing: " + QString::fromStdString(path));
+    }
     bool ShowUpdatePage(const std::string &, bool, const std::string &text) override
     {
         return add("update: " + QString::fromStdString(text));
@@ -327,4 +334,205 @@ TEST_F(Controller, FailuresShowTheStartOptionsWithTheirBanner)
     pages.OnAction(CPageController::ActionBack, "OK");
     EXPECT_EQ(view.shown.last(), "waiting");
     EXPECT_TRUE(posted(CPageController::HintSelect));
+}
+
+// The configuration copy pages on a tree of COM3 (source 02, targets 05 and
+// 07 behind 05, device 06 of another scheme) and COM4 (target 09): the copy
+// page's boxes and buttons by the number of targets, the chain of copy jobs
+// with a failed second target, "Retry" and "OK".
+struct CopyPages : Controller
+{
+    static constexpr quint32 Scheme = 0x000000AA;
+    CPageStore store;
+    CHtmlWriter html{&store};
+    CDeviceInfo *source = nullptr;
+
+    void SetUp() override
+    {
+        Controller::SetUp();
+        pages.SetCopyPages(
+            std::make_unique<CCopyPages>(app, model, html, sources, view, "pagea.htm"));
+        source = device(0x02, "COM3", Scheme);
+        device(0x05, "COM3", Scheme);
+        device(0x06, "COM3", 0x000000BB);
+        device(0x07, "05@COM3", Scheme);
+        device(0x09, "COM4", Scheme);
+        devices.SetSelected(source);
+    }
+    std::string page() const { return store.Get("pagea.htm").value_or(""); }
+    bool has(const std::string &text) const { return page().find(text) != std::string::npos; }
+    // A post of the page's boxes and button, as the browser sends it.
+    void post(const std::string &body)
+    {
+        unsigned action = 0;
+        std::string value;
+        {
+            ModelLockGuard lock(model.lock());
+            model.ResetPostState();
+            model.ParsePostBody(body);
+            action = model.FinishPost(value);
+        }
+        pages.OnAction(action, value);
+    }
+    // The rows of the progress page: the state cells in order.
+    std::vector<std::string> states() const
+    {
+        std::vector<std::string> cells;
+        const std::string all = page();
+        const std::size_t table = all.find("<table width=100%>\r\n");
+        if (table == std::string::npos)
+            return cells;
+        const std::string text = all.substr(table);
+        for (std::size_t at = text.find("<tr>"); at != std::string::npos;
+             at = text.find("<tr>", at + 1)) {
+            const std::size_t end = text.find("</tr>", at);
+            const std::size_t last = text.rfind("<td", end);
+            const std::size_t open = text.find('>', last) + 1;
+            cells.push_back(text.substr(open, text.find("</td>", open) - open));
+        }
+        return cells;
+    }
+    CDeviceInfo *lastTarget() const
+    {
+        const Activity &a = jobs.activities.last();
+        return a.target ? *a.target : nullptr;
+    }
+};
+
+TEST_F(CopyPages, TheCopyPageOffersTheDevicesOfTheSameSchemeAsATree)
+{
+    pages.OnUpdate(CPageController::HintCopyPage, 0);
+    EXPECT_EQ(view.shown.last(), "page A");
+    EXPECT_TRUE(has("value=\"Possible targets for CFG:000000AA\"")) << page();
+    // Three targets: unchecked, "Select ALL"; the source and the other
+    // scheme's device are not offered.
+    for (const char *box : {"name=\"v1\" value", "name=\"v2\" value", "name=\"v3\" value"})
+        EXPECT_TRUE(has(std::string("<input type=\"checkbox\" ") + box)) << box;
+    EXPECT_FALSE(has("name=\"v4\""));
+    EXPECT_FALSE(has("checked"));
+    EXPECT_TRUE(has("value=\"Select ALL\""));
+    EXPECT_FALSE(has("Unselect ALL"));
+    EXPECT_TRUE(has("value=\"Copy CFG into selected devices\""));
+    EXPECT_TRUE(has("value=\"Cancel\""));
+    EXPECT_FALSE(has("ADR 02")) << "the source is no target and not on a target's path";
+    EXPECT_FALSE(has("ADR 06"));
+    // COM3's 05 and 07 (behind 05), then COM4's 09: the tree in divs, two
+    // blanks deeper per level; 05 is on the path to 07 and a target itself.
+    const std::string tree = page();
+    const std::size_t com3 = tree.find("<h3 style='margin:0px 0px 4px 0px'>COM3</h3>");
+    const std::size_t v1 = tree.find("name=\"v1\"");
+    const std::size_t v2 = tree.find("name=\"v2\"");
+    const std::size_t com4 = tree.find("<h3 style='margin:0px 0px 4px 0px'>COM4</h3>");
+    const std::size_t v3 = tree.find("name=\"v3\"");
+    ASSERT_NE(com3, std::string::npos) << tree;
+    EXPECT_TRUE(com3 < v1 && v1 < v2 && v2 < com4 && com4 < v3) << tree;
+    EXPECT_TRUE(has("\r\n  <div class='treewire'>\r\n  <div class='treenode'>")) << tree;
+    EXPECT_TRUE(has("\r\n    <div class='treetail'>\r\n    <div class='tailnode'>")) << tree;
+    EXPECT_TRUE(has("\r\n  </div>\r\n  <div class='treetail'>")) << tree;
+    EXPECT_TRUE(has("ADR 07") && has("2046/v0.00  SN:000004103")) << tree;
+    EXPECT_EQ(source->m_flags & CCopyPages::PathFlag, 0u);
+
+    // "Select ALL" collects again (a device found meanwhile appears) and
+    // checks every box.
+    device(0x0A, "COM4", Scheme);
+    post("u6=Select ALL\r\n");
+    EXPECT_TRUE(has("name=\"v4\" checked value=\"1\"")) << page();
+    EXPECT_TRUE(has("value=\"Unselect ALL\""));
+    EXPECT_FALSE(has("value=\"Select ALL\""));
+    post("u9=Unselect ALL\r\n");
+    EXPECT_FALSE(has("checked"));
+
+    // One target: checked, "Unselect ALL". None: the text and only "Cancel".
+    device(0x0B, "COM4", 0x000000BB);
+    devices.SetSelected(device(0x06, "COM3", 0x000000BB));
+    pages.OnUpdate(CPageController::HintCopyPage, 0);
+    EXPECT_TRUE(has("name=\"v1\" checked")) << page();
+    EXPECT_TRUE(has("value=\"Unselect ALL\""));
+    devices.SetSelected(device(0x0C, "COM4", 0x000000CC));
+    pages.OnUpdate(CPageController::HintCopyPage, 0);
+    EXPECT_TRUE(has(CCopyPages::NoTargetText)) << page();
+    EXPECT_FALSE(has("Copy CFG"));
+    EXPECT_TRUE(has("value=\"Cancel\""));
+    EXPECT_FALSE(has("type=\"checkbox\""));
+    EXPECT_TRUE(jobs.started.isEmpty());
+}
+
+TEST_F(CopyPages, AChainWithAFailedTargetShowsErrorAndRetryWritesOnlyThatOne)
+{
+    pages.OnUpdate(CPageController::HintCopyPage, 0);
+    CDeviceInfo *const *targets = pages.copyPages()->targets().data();
+    // All three chosen: the first is being written, the others wait.
+    post("v1=1\r\nv2=1\r\nv3=1\r\nu5=Copy CFG into selected devices\r\n");
+    EXPECT_TRUE(has("value=\"Copy progress\""));
+    EXPECT_EQ(states(), (std::vector<std::string>{"working", "pending", "pending"}));
+    EXPECT_FALSE(has("value=\"OK\"") || has("value=\"Retry\""));
+    ASSERT_EQ(jobs.started, QList<int>{CCopyPages::JobCopy});
+    EXPECT_EQ(jobs.activities.last().data.record, source);
+    EXPECT_EQ(lastTarget(), targets[1]);
+
+    pages.OnUpdate(CPageController::HintCopyResult, 1);
+    EXPECT_EQ(states(), (std::vector<std::string>{"ok", "working", "pending"}));
+    EXPECT_EQ(lastTarget(), targets[2]);
+    // The second (07 behind 05) fails: the others are still written, and
+    // every page from now on offers "Cancel" and "Retry".
+    pages.OnUpdate(CPageController::HintCopyResult, 0);
+    EXPECT_EQ(states(), (std::vector<std::string>{"ok", "ERROR", "working"}));
+    EXPECT_TRUE(has("<td id=\"err\">[ COM3 ] - [ 05 ] - [ 07 ]</td>")) << page();
+    EXPECT_TRUE(has("value=\"Retry\""));
+    EXPECT_EQ(lastTarget(), targets[3]);
+    pages.OnUpdate(CPageController::HintCopyResult, 1);
+    EXPECT_EQ(states(), (std::vector<std::string>{"ok", "ERROR", "ok"}));
+    EXPECT_TRUE(has("<td id=\"ok\">[ COM4 ] - [ 09 ]</td>")) << page();
+    EXPECT_TRUE(has("value=\"Cancel\"") && has("value=\"Retry\""));
+    EXPECT_EQ(jobs.started.size(), 3);
+
+    // "Retry" writes only the second again; then "OK".
+    post("u8=Retry\r\n");
+    EXPECT_EQ(states(), (std::vector<std::string>{"ok", "working", "ok"}));
+    ASSERT_EQ(jobs.started.size(), 4);
+    EXPECT_EQ(lastTarget(), targets[2]);
+    pages.OnUpdate(CPageController::HintCopyResult, 1);
+    EXPECT_EQ(states(), (std::vector<std::string>{"ok", "ok", "ok"}));
+    EXPECT_TRUE(has("value=\"OK\""));
+    EXPECT_FALSE(has("Retry"));
+    EXPECT_EQ(jobs.started.size(), 4);
+    // "OK" goes back to the selected device.
+    post("u7=OK\r\n");
+    EXPECT_EQ(view.shown.last(), "waiting");
+
+    // Nothing chosen: no rows, "OK", no job.
+    pages.OnUpdate(CPageController::HintCopyPage, 0);
+    post("u5=Copy CFG into selected devices\r\n");
+    EXPECT_TRUE(states().empty());
+    EXPECT_TRUE(has("value=\"OK\""));
+    EXPECT_EQ(jobs.started.size(), 4);
+}
+
+// The end of a compilation shows the compiler's listing, once the document
+// has one; before the first compilation, and without a document, the page
+// stays.
+TEST_F(Controller, ACompilationShowsTheListingOfTheDocument)
+{
+    struct Document : DocumentHost
+    {
+        QString listing;
+        bool CommandEnabled(int) const override { return false; }
+        void RunCommand(int) override {}
+        QStringList RecentFiles() const override { return {}; }
+        bool OpenFromShell(const QString &) override { return false; }
+        QString Title() const override { return {}; }
+        QString PathName() const override { return {}; }
+        bool OwnsFile(const QString &) const override { return false; }
+        void EnterEmptyState() override {}
+        QString ListingFile() const override { return listing; }
+    } document;
+    pages.OnUpdate(CPageController::HintCompiled, 0);
+    EXPECT_TRUE(view.shown.isEmpty());
+    app.SetDocument(&document);
+    pages.OnUpdate(CPageController::HintCompiled, 0);
+    EXPECT_TRUE(view.shown.isEmpty()) << "nothing compiled yet";
+    document.listing = dir + "/listing.htm";
+    pages.OnUpdate(CPageController::HintCompiled, 0);
+    EXPECT_EQ(view.shown, QStringList{"listing: " + document.listing});
+    app.SetDocument(nullptr);
 }

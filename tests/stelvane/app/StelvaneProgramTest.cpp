@@ -322,9 +322,9 @@ TEST(ProgramBuilder, CommandsWithoutTheirWindowStayDisabledAndSaySo)
     const QString notYet = QStringLiteral("Not available in this version yet");
 
     // Every command of the menus and keys is either built or waits for a
-    // window this version does not have: the copy pages; in this build
-    // without a page column also what the HTML view shows. The README's "not
-    // yet" list names the same commands.
+    // window this build does not have: without a page column what the HTML
+    // view shows (the start screen, the web interface's test page, the copy
+    // pages). The README's "not yet" list names none of them.
     const std::set<int> missing = {CopyConfiguration, StartScreen, OpenWebInterface};
     std::set<int> shownAsMissing;
     for (const Popup &popup : kMenus)

@@ -405,3 +405,42 @@ TEST_F(ConfigJobsFixture, ZuxWaitForTheAnswerEndsAtOnceWhenThePortIsGone)
     EXPECT_LT(seen->endedClock - seen->stoppedClock, quint64(CConfigJobs::ZuxRetryMs));
     EXPECT_LT(seen->endedMs - seen->stoppedMs, qint64(CConfigJobs::ZuxAnswerMs / 5));
 }
+
+TEST_F(ConfigJobsFixture, AnAddressChangeReconnectsWithTheDevicesIdentity)
+{
+    start();
+    CDeviceInfo *a = connect(0x21);
+    ASSERT_NE(a, nullptr);
+    const QString id = a->GetDescriptionId();
+    ASSERT_NE(id, QStringLiteral("00000000_00000000_00000000_00000000"));
+    const quint32 configId = a->m_cfgId;
+    ASSERT_NE(configId, 0u);
+    devices.SetSelected(a);
+    run(CBusWorker::JobAddress, a, {0x35});
+    CDeviceInfo *root = devices.Lock();
+    CDeviceInfo *moved = FindByAddressPath(QStringLiteral("35@COM9"), root);
+    devices.Unlock();
+    ASSERT_NE(moved, nullptr);
+    // The reconnect is the configuration jobs' connect: it reads the
+    // identity words again, so the device keeps its description.
+    EXPECT_EQ(moved->m_cfgId, configId);
+    EXPECT_EQ(moved->GetDescriptionId(), id);
+}
+
+// A copy into a device whose port does not open still answers (0x9014 with
+// 0): the copy pages wait for it to go on with the next target.
+TEST_F(ConfigJobsFixture, ACopyWhoseTargetPortDoesNotOpenReportsAFailure)
+{
+    start();
+    CDeviceInfo *a = connect(0x21);
+    ASSERT_NE(a, nullptr);
+    auto *away = new CDeviceInfo(0x23, QStringLiteral("COM7"), 9600);
+    away->m_type = 0x2046;
+    away->m_serial = 0x1234;
+    away->m_cfgId = ConfigId;
+    CDeviceInfo *target = devices.Merge(away);
+    if (target != away)
+        delete away;
+    run(CConfigJobs::JobCopy, target, {0, nullptr, a});
+    ASSERT_TRUE(eventually([&] { return last(CConfigJobs::NotifyCopied).second == 0; }, 20000));
+}

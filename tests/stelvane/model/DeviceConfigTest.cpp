@@ -523,6 +523,98 @@ TEST(DeviceConfig, CopyConfigurationWritesTheSourceAreas)
     EXPECT_FALSE(f.model.CopyConfigurationFrom(source));
 }
 
+// A copy between devices of two schemes whose programs give area 0x10
+// different lengths (the areas at other offsets, too): the source's image is
+// read with its own program, the target gets the shorter length and the rest
+// of its area cleared. The second program lives in the first one's block
+// (found by id there) or in a block of its own.
+TEST(DeviceConfig, CopyBetweenProgramsWithDifferentAreaLengthsCopiesTheShorterLength)
+{
+    struct Case
+    {
+        uint16_t targetLength, sourceLength;
+        bool sameBlock;
+        std::vector<uint8_t> sourceData;
+        std::string written;
+        std::vector<uint8_t> targetData;
+    };
+    const std::vector<Case> cases = {
+        {2, 4, false, {0xA1, 0xA2, 0xA3, 0xA4}, "09 10 38 A1 A2", {0xA1, 0xA2}},
+        {4, 2, false, {0xB1, 0xB2}, "09 10 38 B1 B2 00 00", {0xB1, 0xB2, 0, 0}},
+        {4, 2, true, {0xC1, 0xC2}, "09 10 38 C1 C2 00 00", {0xC1, 0xC2, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.targetLength << " <- " << c.sourceLength
+                                        << (c.sameBlock ? " (one block)" : ""));
+        const auto program = [](uint32_t id, uint16_t length, const char *title) {
+            DescProgramBuilder b;
+            b.configId = id;
+            b.title = title;
+            // Area 0x11 after area 0x10, so its offset moves with the length.
+            b.areas = {{0x10, 0, 0, length}, {0x11, 0, uint16_t(length + 1), 1}};
+            b.bindings = {{0, BindArea, 0, 8}};
+            std::size_t at = 0;
+            b.page(KindPage, "Main", at);
+            b.number(KindNumber, 3, 0, "First", 0, 255);
+            b.endPage(at);
+            return b.build();
+        };
+        CDeviceConfig model;
+        FakeTransact device;
+        model.SetTransact(&device);
+        const auto target = program(0x100, c.targetLength, "Target");
+        const auto source = program(0x200, c.sourceLength, "Source");
+        CCfgBlock *targetBlock = model.programs().Add(0x100, "TARGET", CChunkFile::TagProgram, 2);
+        std::vector<uint8_t> bytes = target;
+        if (c.sameBlock) {
+            // The second program follows the first one's length: where its
+            // end marker stood.
+            bytes.pop_back();
+            bytes.insert(bytes.end(), source.begin(), source.end());
+        }
+        targetBlock->SetData(bytes.data(), bytes.size());
+        if (!c.sameBlock) {
+            CCfgBlock *block = model.programs().Add(0x200, "SOURCE", CChunkFile::TagProgram, 2);
+            block->SetData(source.data(), source.size());
+        }
+
+        CfgDevice from;
+        from.serialNumber = 1;
+        from.deviceType = 0x1234;
+        from.configId = 0x200;
+        from.descriptionId = "SOURCE";
+        from.portName = "COM1";
+        // Laid out by the source's program: [status, data...] for 0x10, then
+        // 0x11.
+        from.image = {1};
+        from.image.insert(from.image.end(), c.sourceData.begin(), c.sourceData.end());
+        from.image.insert(from.image.end(), {1, 0x77});
+
+        CfgDevice to = from;
+        to.serialNumber = 2;
+        to.configId = 0x100;
+        to.descriptionId = "TARGET";
+        to.image.clear();
+        device.areas = {{0x10, std::vector<uint8_t>(c.targetLength, 0xEE)}, {0x11, {0xEE}}};
+
+        ModelLockGuard lock(model.lock());
+        ASSERT_TRUE(model.SelectDevice(&to));
+        EXPECT_EQ(model.FindProgramById(0x100)->title, "Target");
+        EXPECT_EQ(model.FindProgramById(0x200).has_value(), c.sameBlock);
+        EXPECT_FALSE(model.FindProgramById(0x300).has_value());
+        ASSERT_TRUE(model.LoadAllAreas());
+        std::fill(to.image.begin() + 1, to.image.begin() + 1 + c.targetLength, uint8_t(0xEE));
+        device.requests.clear();
+        EXPECT_TRUE(model.CopyConfigurationFrom(from));
+        EXPECT_EQ(device.requests, (std::vector<std::string>{c.written, "09 11 38 77"}));
+        EXPECT_EQ(device.areas[0x10], c.targetData);
+        EXPECT_EQ(std::vector<uint8_t>(to.image.begin() + 1, to.image.begin() + 1 + c.targetLength),
+                  c.targetData);
+        // The model still shows the target's program.
+        EXPECT_EQ(model.header().title, "Target");
+    }
+}
+
 // The reference check of an online page build: the device's areas against
 // the reference copy (0x4E), plain areas (neither bit 2 nor 3) also against
 // their alternate (0x41); only a dirty image is checked.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using namespace kelvosim;
 
 namespace {
@@ -44,10 +46,21 @@ public:
         m_statuses.clear();
         m_log.clear();
     }
+    // The result of the last job that ran.
+    int lastResult() const { return m_lastResult.load(); }
+
+protected:
+    int RunJob(int job) override
+    {
+        const int result = CBusWorker::RunJob(job);
+        m_lastResult.store(result);
+        return result;
+    }
 
 private:
     std::mutex m_lock;
     QStringList m_statuses, m_log;
+    std::atomic<int> m_lastResult{-1};
 };
 
 struct WorkerSimFixture : ::testing::Test
@@ -249,4 +262,51 @@ TEST(CBusMasterTexts, ConnectionLinesByKind)
     EXPECT_FALSE(worker.IdentityDiffers(same, &other)) << "the address is no part of it";
     other.SetIdentity(0x21, 1, 123, 0x2046, 0x0216, 0x0100, 0x0103);
     EXPECT_TRUE(worker.IdentityDiffers(same, &other));
+}
+
+TEST_F(WorkerSimFixture, APortWhosePeerClosedIsOpenedAgainByTheNextJob)
+{
+    // The device on TCP; its first answer is a close of the connection
+    // instead.
+    DeviceConfig d = stelvaneDevice(0x21);
+    d.faults.closeConnection = true;
+    d.faults.count = 1;
+    SimConfig config = StelvaneSimRig::lineWith({d});
+    config.links[0].kind = LinkKind::TcpServer;
+    config.links[0].port = 0;
+    ASSERT_TRUE(rig.beginWorker(config, devices, &host));
+    port = rig.port.get();
+    ASSERT_TRUE(worker->StartThread());
+    const QString endpoint = rig.sim->sim()->link(0)->endpoint();
+    devices.SetConnection(0x21, endpoint, 0);
+    run(CBusWorker::JobConnect);
+    EXPECT_EQ(worker->log(), QStringList{"connect failed!\r\n\r\n"});
+    EXPECT_FALSE(port->IsRunning());
+
+    // Same port: it is opened again, the simulator takes the new connection
+    // and the device answers.
+    worker->clear();
+    run(CBusWorker::JobConnect);
+    ASSERT_EQ(worker->log().size(), 1) << endpoint.toStdString();
+    EXPECT_TRUE(worker->log()[0].startsWith("ADR 21 : connected to"))
+        << worker->log()[0].toStdString();
+    EXPECT_TRUE(port->IsRunning());
+}
+
+TEST_F(WorkerSimFixture, AFailedBaudChangeEndsWithResultZeroAndLeavesTheRecords)
+{
+    startWith({stelvaneDevice(0x21)});
+    run(CBusWorker::JobConnect);
+    CDeviceInfo *device = deviceOnCom9(0x21);
+    ASSERT_NE(device, nullptr);
+    const quint32 baud = device->m_baud;
+    // Nobody answers at 45: the change fails, the job still ends with 0,
+    // and no record takes the new rate.
+    devices.SetConnection(0x45, "COM9", 9600);
+    worker->clear();
+    run(CBusWorker::JobBaudRate, 38400);
+    EXPECT_EQ(worker->lastResult(), 0);
+    EXPECT_TRUE(worker->log().contains("baud rate change failed\r\n"))
+        << worker->log().join('|').toStdString();
+    EXPECT_EQ(device->m_baud, baud);
 }

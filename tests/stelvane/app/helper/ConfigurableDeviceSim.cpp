@@ -1,8 +1,10 @@
 // A configurable device on a pseudo-terminal, for looking at Stelvane by hand:
-// prints the line's path and runs until it is ended (SIGINT, SIGTERM).
+// prints the line's path and runs until it is ended (SIGINT, SIGTERM). Its
+// boot loader takes firmware updates.
 //   stelvane_configurable_sim [address in hex, default 21]
 
 #include "ConfigurableDevice.h"
+#include "StelvanePersona.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -34,6 +36,8 @@ int main(int argc, char *argv[])
     if (line.isEmpty())
         return 1;
     kelvosim::installConfigAreaPersona(*sim.device("dev"), configurable::makeAreas());
+    // Its boot loader takes update files (records 3F 01 .., 3F n ..).
+    kelvosim::installStelvanePersona(*sim.device("dev"));
     std::printf("%s\n", line.toLocal8Bit().constData());
     std::fflush(stdout);
     if (::pipe(g_signalPipe) != 0)
