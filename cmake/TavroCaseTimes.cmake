@@ -3,7 +3,8 @@
 # Merges the case times the test groups wrote into JSON_DIR (one
 # <binary>.<group>.json per group, see TavroTestGroups.cmake) into TIMES_FILE,
 # one "<binary> <suite>.<case> <ms>" per line, sorted. Cases that did not run
-# keep their earlier time, so a run of some labels refreshes just those.
+# or failed keep their earlier time, so a run of some labels refreshes just
+# those.
 cmake_minimum_required(VERSION 3.19)
 
 file(GLOB _jsons "${JSON_DIR}/*.json")
@@ -43,6 +44,11 @@ foreach(_json IN LISTS _jsons)
       string(JSON _result ERROR_VARIABLE _err GET "${_text}" testsuites ${_s} testsuite ${_c} result)
       string(JSON _time ERROR_VARIABLE _err GET "${_text}" testsuites ${_s} testsuite ${_c} time)
       if(_err OR NOT _result STREQUAL "COMPLETED" OR NOT _time MATCHES "^([0-9]+)(\\.([0-9]*))?s$")
+        continue()
+      endif()
+      # A failed case may have waited out a timeout: it keeps its earlier time.
+      string(JSON _failures ERROR_VARIABLE _noFailures LENGTH "${_text}" testsuites ${_s} testsuite ${_c} failures)
+      if(NOT _noFailures AND _failures GREATER 0)
         continue()
       endif()
       set(_whole ${CMAKE_MATCH_1})

@@ -4,7 +4,7 @@
 # about TEST_GROUPS groups of equal time:
 #
 # - a suite that fits is one group, `<label>:<suite>`, and small suites that
-#   follow each other in the listing share one, `<label>:<suiteA>+<suiteB>`;
+#   follow each other in the listing share one, `<label>:<suiteA>,<suiteB>`;
 # - a longer suite is split into groups of consecutive cases of about equal
 #   time, `<label>:<suite>#<n>`.
 #
@@ -134,7 +134,7 @@ function(tavro_write_test_groups)
   set(_pack_cases 0)
   macro(_tavro_flush_pack)
     if(_pack_suites)
-      list(JOIN _pack_suites "+" _packName)
+      list(JOIN _pack_suites "," _packName)
       set(_packFilter "")
       foreach(_s IN LISTS _pack_suites)
         list(APPEND _packFilter "${_s}.*")
