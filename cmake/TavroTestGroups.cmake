@@ -27,6 +27,9 @@
 # TEST_GROUPS, TEST_GROUP_MAX_CASES, TEST_TIMES_FILE, CTEST_FILE (where the
 # registrations are written).
 
+# Most characters of the suite names a shared group's name lists.
+set(_tavro_max_name_length 100)
+
 function(tavro_write_test_groups)
   execute_process(
     COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
@@ -198,7 +201,11 @@ function(tavro_write_test_groups)
     endif()
     math(EXPR _pack_after "${_pack_ms} + ${_ms}")
     math(EXPR _pack_cases_after "${_pack_cases} + ${_count}")
-    if(_pack_after GREATER TEST_GROUP_MS OR _pack_cases_after GREATER TEST_GROUP_MAX_CASES)
+    # The name lists the suites; past about a line it would only be read cut.
+    list(JOIN _pack_suites "," _packName)
+    string(LENGTH "${_packName},${_suite}" _nameLength)
+    if(_pack_after GREATER TEST_GROUP_MS OR _pack_cases_after GREATER TEST_GROUP_MAX_CASES
+       OR _nameLength GREATER _tavro_max_name_length)
       _tavro_flush_pack()
     endif()
     list(APPEND _pack_suites "${_suite}")
