@@ -9,13 +9,13 @@
 #include "frmStartOptions.h"
 
 #include <QApplication>
-#include <QSocketNotifier>
-#include <QTimer>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <mutex>
 #include <pthread.h>
-#include <sys/signalfd.h>
+#include <thread>
 #include <unistd.h>
 
 TAVRO_EMBED_FILE_VERSION(TAVRO_VERSION_TEXT);
@@ -26,20 +26,55 @@ namespace {
 // that does not end on the program's cancel cannot keep it alive beyond.
 constexpr int StopDeadlineMs = 1500;
 
+// The program a stop signal stops, while it takes posted work, and whether a
+// signal came before it existed. Outside main(), as the signal thread
+// outlives it.
+std::mutex stopLock;
+TavroProgram *stopTarget = nullptr;
+bool stopRequested = false;
+
+void postStop(TavroProgram &program)
+{
+    QMetaObject::invokeMethod(
+        qApp,
+        [&program] {
+            program.stop();
+            QCoreApplication::exit(0);
+        },
+        Qt::QueuedConnection);
+}
+
+// Waits for a stop signal, posts the stop and gives the program its deadline,
+// which also covers the windows' teardown after the event loop has returned.
+void waitForStopSignal(sigset_t waited)
+{
+    int signal = 0;
+    if (sigwait(&waited, &signal) != 0)
+        return;
+    {
+        std::lock_guard lock(stopLock);
+        stopRequested = true;
+        if (stopTarget)
+            postStop(*stopTarget);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(StopDeadlineMs));
+    std::_Exit(0);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     // SIGINT and SIGTERM end the program whatever is open, as closing the
-    // main window does, so the settings are saved and the ports closed. They
-    // arrive through a signalfd on the event loop; blocked before any thread
-    // starts.
+    // main window does, so the settings are saved and the ports closed.
+    // Blocked before any other thread starts, so only the waiting thread
+    // takes them, from the first moment on.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    const int signalFd = signalfd(-1, &stopSignals, SFD_NONBLOCK | SFD_CLOEXEC);
+    std::thread(waitForStopSignal, stopSignals).detach();
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavro"));
@@ -65,26 +100,19 @@ int main(int argc, char *argv[])
         return std::make_unique<UsbResetMessageWindow>(&window);
     };
 
-    QTimer stopDeadline;
-    stopDeadline.setSingleShot(true);
-    QObject::connect(&stopDeadline, &QTimer::timeout, [] { std::_Exit(0); });
-    if (signalFd >= 0) {
-        auto *notifier = new QSocketNotifier(signalFd, QSocketNotifier::Read, &application);
-        QObject::connect(notifier, &QSocketNotifier::activated, &application,
-                         [&program, &stopDeadline, signalFd] {
-                             signalfd_siginfo info;
-                             while (read(signalFd, &info, sizeof info) == sizeof info) {}
-                             if (!stopDeadline.isActive())
-                                 stopDeadline.start(StopDeadlineMs);
-                             program.stop();
-                             QCoreApplication::exit(0);
-                         });
+    {
+        std::lock_guard lock(stopLock);
+        stopTarget = &program;
+        if (stopRequested)
+            postStop(program);
     }
 
     program.start();
     // Closed while it was starting: nothing is left to run.
     const int result = program.closing() ? 0 : QApplication::exec();
-    if (signalFd >= 0)
-        close(signalFd);
+    {
+        std::lock_guard lock(stopLock);
+        stopTarget = nullptr;
+    }
     return result;
 }

@@ -151,34 +151,55 @@ void CBusWorker::postNotify(int code, qint64 value)
         m_host->postNotify(code, value);
 }
 
-bool CBusWorker::Enqueue(int job, const JobData &data, CDeviceInfo *device)
+CBusWorker::Entry CBusWorker::makeEntry(int job, const JobData &data, CDeviceInfo *device)
 {
     Entry entry;
     entry.job = job;
     entry.data = data;
     entry.device = device;
-    {
-        // Read under the list lock, the innermost one.
-        CDeviceInfo *root = m_devices.Lock();
-        Q_UNUSED(root);
-        if (!device || device->IsTopLevel()) {
-            entry.port = m_devices.GetConnectionPort();
-            entry.baud = m_devices.GetConnectionBaud();
-            entry.address = m_devices.GetConnectionAddress();
-        } else {
-            entry.port = device->m_portName;
-            entry.baud = device->m_baud;
-            entry.address = device->m_address;
-        }
-        m_devices.Unlock();
+    // Read under the list lock, the innermost one.
+    CDeviceInfo *root = m_devices.Lock();
+    Q_UNUSED(root);
+    if (!device || device->IsTopLevel()) {
+        entry.port = m_devices.GetConnectionPort();
+        entry.baud = m_devices.GetConnectionBaud();
+        entry.address = m_devices.GetConnectionAddress();
+    } else {
+        entry.port = device->m_portName;
+        entry.baud = device->m_baud;
+        entry.address = device->m_address;
     }
-    std::lock_guard lock(m_lock);
+    m_devices.Unlock();
+    return entry;
+}
+
+bool CBusWorker::pushLocked(Entry entry)
+{
     const int next = (m_tail + 1) % QueueSlots;
     if (next == m_head)
         return false;
     m_queue[size_t(m_tail)] = std::move(entry);
     m_tail = next;
     return true;
+}
+
+bool CBusWorker::popLocked(Entry &entry)
+{
+    if (m_head >= QueueSlots)
+        m_head = 0;
+    if (m_head == m_tail)
+        return false;
+    entry = std::move(m_queue[size_t(m_head)]);
+    m_queue[size_t(m_head)] = Entry();
+    m_head = (m_head + 1) % QueueSlots;
+    return true;
+}
+
+bool CBusWorker::Enqueue(int job, const JobData &data, CDeviceInfo *device)
+{
+    Entry entry = makeEntry(job, data, device);
+    std::lock_guard lock(m_lock);
+    return pushLocked(std::move(entry));
 }
 
 bool CBusWorker::BindModelAndWait()
@@ -207,39 +228,72 @@ int CBusWorker::queuedCount() const
 
 bool CBusWorker::StartNextQueued(bool force)
 {
+    std::unique_lock lock(m_lock);
+    return startNextQueuedLocked(lock, force);
+}
+
+bool CBusWorker::startNextQueuedLocked(std::unique_lock<OrderedMutex> &lock, bool force)
+{
     Entry entry;
-    {
-        std::lock_guard lock(m_lock);
-        if (m_head >= QueueSlots)
-            m_head = 0;
-        if (m_head == m_tail)
-            return false;
-        entry = std::move(m_queue[size_t(m_head)]);
-        m_queue[size_t(m_head)] = Entry();
-        m_head = (m_head + 1) % QueueSlots;
-    }
-    if (!force && !WaitIdle(entry.job, CancelWaitMs))
-        return false; // the entry is dropped
-    {
-        std::lock_guard lock(m_lock);
-        m_nextRecord = entry.device;
-    }
+    if (!popLocked(entry))
+        return false;
+    // Unless forced, a running job is asked to end (when it polls); the
+    // entry is dropped when it does not end in time.
+    if (!force && !waitIdleLocked(lock, entry.job, CancelWaitMs))
+        return false;
+    return startEntryLocked(entry, force);
+}
+
+bool CBusWorker::startEntryLocked(const Entry &entry, bool force)
+{
+    if (!force && IsBusy())
+        return false;
+    m_nextRecord = entry.device;
     SetTarget(entry.port, entry.baud, entry.address);
-    return StartJob(entry.job, entry.data, force);
+    return startJobLocked(entry.job, entry.data);
+}
+
+bool CBusWorker::StartQueuedLocked()
+{
+    // An entry without a handler is refused and dropped; the next one may
+    // still start.
+    Entry entry;
+    while (popLocked(entry)) {
+        if (startEntryLocked(entry, true))
+            return true;
+    }
+    return false;
 }
 
 bool CBusWorker::QueueAndStart(int job, const JobData &data, CDeviceInfo *device)
 {
-    return Enqueue(job, data, device) && StartNextQueued(false);
+    Entry entry = makeEntry(job, data, device);
+    // Queued and taken in one hold of the lock: the worker thread, finishing
+    // a job, cannot take this entry in between and leave the caller with
+    // "not started".
+    std::unique_lock lock(m_lock);
+    return pushLocked(std::move(entry)) && startNextQueuedLocked(lock, false);
 }
 
 bool CBusWorker::QueueAndStartIfIdle(int job, const JobData &data, CDeviceInfo *device)
 {
-    if (!Enqueue(job, data, device))
+    Entry entry = makeEntry(job, data, device);
+    std::unique_lock lock(m_lock);
+    if (!pushLocked(std::move(entry)))
         return false;
-    if (!IsBusy())
-        return StartNextQueued(false);
-    return true;
+    // A busy worker looks at its queue under this lock when its job ends
+    // (finishJob), after this entry is in: it starts the entry then. An
+    // idle one is started here; nobody else can start a job while the lock
+    // is held, so the running job is never asked to end on our behalf.
+    if (IsBusy())
+        return true;
+    return startNextQueuedLocked(lock, false);
+}
+
+void CBusWorker::setBeforeIdleHook(std::function<void()> hook)
+{
+    std::lock_guard lock(m_lock);
+    m_beforeIdleHook = std::move(hook);
 }
 
 bool CBusWorker::CancelAndWait(quint32 ms)
@@ -318,18 +372,47 @@ int CBusWorker::PrepareTarget()
 
 bool CBusWorker::JobFinished()
 {
-    if (StartNextQueued(true))
-        return false; // the worker stays busy with the next entry
+    {
+        std::lock_guard lock(m_lock);
+        if (StartQueuedLocked())
+            return false; // the worker stays busy with the next entry
+    }
     postNotify(NotifyJobFinished, 0);
-    if ((m_zuxMode.load() || m_holdOpen.load()) && followUpJob() == 0)
+    bool keepAlive = false;
+    if ((m_zuxMode.load() || m_holdOpen.load()) && followUpJob() == 0) {
         setFollowUpJob(FollowUpCheck);
-    return CBusMaster::JobFinished();
+        keepAlive = true;
+    }
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(m_lock);
+        hook = m_beforeIdleHook;
+    }
+    if (hook)
+        hook();
+    std::lock_guard lock(m_lock);
+    // A caller that queued a job since the look above saw the worker busy
+    // and left the entry to this thread: it starts now, under the same lock
+    // that caller took, instead of waiting for some later job.
+    if (StartQueuedLocked()) {
+        if (keepAlive)
+            setFollowUpJob(0);
+        return false;
+    }
+    goIdleLocked();
+    return true;
 }
 
 void CBusWorker::AfterJob()
 {
-    // A baud change made by the job survives into the next one.
-    setTargetBaud(jobBaud());
+    // A baud change made by the job survives into the next one, unless a
+    // job was started meanwhile (this runs after the worker went idle): that
+    // job's target is its own.
+    {
+        std::lock_guard lock(m_lock);
+        if (!startedSinceLocked())
+            setTargetBaud(jobBaud());
+    }
     CBusMaster::AfterJob();
 }
 

@@ -73,6 +73,10 @@ public:
     {
         return QueueAndStartIfIdle(JobCopy, {0, nullptr, source}, target);
     }
+    // Test seam: runs on the worker thread when a job has ended, its queue
+    // was found empty and 0x9002 is posted, just before the worker decides
+    // under its lock between a job queued meanwhile and going idle.
+    void setBeforeIdleHook(std::function<void()> hook);
     // The node has a bus address and the job's record an address and a type.
     bool IsRouterTarget() const;
     bool CancelAndWait(quint32 ms) override;
@@ -106,6 +110,7 @@ protected:
     bool EndsFollowUp(int job) const override;
     int PrepareTarget() override;
     bool JobFinished() override;
+    bool StartQueuedLocked() override;
     void AfterJob() override;
     void JobNotRun(int job) override;
     int ClosePort() override;
@@ -121,6 +126,15 @@ private:
         quint8 address = 0;
     };
 
+    // The entry takes port, baud and address from the device list's
+    // connection or from the device (under the list lock).
+    Entry makeEntry(int job, const JobData &data, CDeviceInfo *device);
+    // The queue, under the worker lock.
+    bool pushLocked(Entry entry);
+    bool popLocked(Entry &entry);
+    bool startNextQueuedLocked(std::unique_lock<OrderedMutex> &lock, bool force);
+    bool startEntryLocked(const Entry &entry, bool force);
+
     CDeviceList &m_devices;
     std::atomic<bool> m_holdOpen{false}, m_zuxMode{false};
     CNotifyPoster m_status;
@@ -130,4 +144,5 @@ private:
     std::array<Entry, QueueSlots> m_queue;
     int m_head = 0, m_tail = 0;
     CDeviceInfo *m_nextRecord = nullptr;
+    std::function<void()> m_beforeIdleHook;
 };

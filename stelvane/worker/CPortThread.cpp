@@ -218,17 +218,12 @@ bool CPortThread::CancelAndWait(quint32 ms)
 
 bool CPortThread::StartJob(int job, const JobData &data, bool force)
 {
-    if (force || !IsBusy()) {
-        if (!HasJob(job))
-            return false;
-        {
-            std::lock_guard lock(m_lock);
-            m_job = job;
-            m_jobData = data;
-        }
-        setIdle(false);
-        signalJobEvent();
-        return true;
+    {
+        // Whether the worker is idle and the start are one step: a second
+        // starter sees it busy.
+        std::lock_guard lock(m_lock);
+        if (force || !IsBusy())
+            return startJobLocked(job, data);
     }
     if (job != JobNone)
         return false;
@@ -241,10 +236,30 @@ bool CPortThread::StartJob(int job, const JobData &data, bool force)
     return true;
 }
 
+bool CPortThread::startJobLocked(int job, const JobData &data)
+{
+    if (!HasJob(job))
+        return false;
+    m_job = job;
+    m_jobData = data;
+    ++m_starts;
+    // The new job has not polled yet, and no one asked it to end.
+    m_cancelRequest = false;
+    m_interruptMark = 0;
+    setIdle(false);
+    signalJobEvent();
+    return true;
+}
+
 bool CPortThread::WaitIdle(int job, quint32 ms)
 {
-    const quint64 deadline = m_clock.nowMs() + ms;
     std::unique_lock lock(m_lock);
+    return waitIdleLocked(lock, job, ms);
+}
+
+bool CPortThread::waitIdleLocked(std::unique_lock<OrderedMutex> &lock, int job, quint32 ms)
+{
+    const quint64 deadline = m_clock.nowMs() + ms;
     if (!IsBusy())
         return true;
     if (job > JobCancel && m_interruptMark <= job)
@@ -252,13 +267,34 @@ bool CPortThread::WaitIdle(int job, quint32 ms)
     for (;;) {
         m_cancelRequest = true;
         lock.unlock();
-        const bool idle = waitIdleEvent(IdlePollMs);
+        waitIdleEvent(IdlePollMs);
         lock.lock();
-        if (idle || !IsBusy())
+        // Asked under the lock: only then may the caller start its job.
+        if (!IsBusy())
             return true;
         if (m_clock.nowMs() >= deadline)
             return false;
     }
+}
+
+void CPortThread::goIdleLocked()
+{
+    m_job = 0;
+    setIdle(true);
+}
+
+bool CPortThread::startedSinceLocked() const
+{
+    return m_starts != m_takenStart;
+}
+
+bool CPortThread::finishJob()
+{
+    std::lock_guard lock(m_lock);
+    if (StartQueuedLocked())
+        return false;
+    goIdleLocked();
+    return true;
 }
 
 bool CPortThread::PollCancel()
@@ -328,7 +364,11 @@ int CPortThread::Run()
             OnThreadExit();
             return 0;
         }
-        number = runningJob();
+        {
+            std::lock_guard lock(m_lock);
+            number = m_job;
+            m_takenStart = m_starts;
+        }
         if (number == JobNone) {
             m_followUp.store(0);
             OnThreadEnd();
@@ -337,11 +377,7 @@ int CPortThread::Run()
         }
         if (number == JobCancel) {
             m_followUp.store(0);
-            {
-                std::lock_guard lock(m_lock);
-                m_job = 0;
-            }
-            setIdle(true);
+            finishJob(); // a job queued behind the cancel starts now
             continue;
         }
         {
@@ -357,11 +393,7 @@ int CPortThread::Run()
             m_followUp.store(0);
             JobNotRun(number);
             AfterJob();
-            {
-                std::lock_guard lock(m_lock);
-                m_job = 0;
-            }
-            setIdle(true);
+            finishJob(); // a job queued behind this one starts now
             continue;
         }
         if (prepared > 1) {
@@ -453,12 +485,7 @@ int CPortThread::ClosePort()
 
 bool CPortThread::JobFinished()
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_job = 0;
-    }
-    setIdle(true);
-    return true;
+    return finishJob();
 }
 
 void CPortThread::AfterJob()

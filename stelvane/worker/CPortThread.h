@@ -62,6 +62,7 @@ public:
     virtual int StopThread(quint32 ms);
     virtual bool CancelAndWait(quint32 ms);
     bool StartJob(int job, const JobData &data, bool force);
+    // Takes the worker lock and releases it again before returning.
     bool WaitIdle(int job, quint32 ms);
     bool IsBusy() const;
     // True on the worker's own thread: only that thread talks on the link.
@@ -132,6 +133,29 @@ protected:
     int OpenPort();
     virtual int ClosePort();
 
+    // Every start and every end of a job decides under the worker lock, so
+    // "idle or busy" is one answer for a caller that queues a job and for
+    // the worker thread that looks at its queue when a job ends.
+    //
+    // Called with the worker lock held: stores and signals the job.
+    bool startJobLocked(int job, const JobData &data);
+    // Called with the worker lock held (once, through `lock`): WaitIdle's
+    // wait, which releases the lock while it sleeps. It returns with the
+    // lock held; when it answers true the worker is idle, so the caller can
+    // start its job before anyone else does.
+    bool waitIdleLocked(std::unique_lock<OrderedMutex> &lock, int job, quint32 ms);
+    // Called with the worker lock held, on the worker thread where a job
+    // ended: starts the next job waiting for its turn; the base has none.
+    virtual bool StartQueuedLocked() { return false; }
+    // Called with the worker lock held, on the worker thread: another job
+    // was started since this thread took the one it works on (the worker
+    // went idle, or the queue started the next one).
+    bool startedSinceLocked() const;
+    // Called with the worker lock held: no job, the idle event signalled.
+    void goIdleLocked();
+    // A job ended: the next queued job starts, or else the worker goes idle.
+    // True when it went idle.
+    bool finishJob();
     void setIdle(bool idle);
     void signalJobEvent();
     // Up to `ms` on the worker's clock for the idle or the stop event.
@@ -154,6 +178,8 @@ private:
     bool m_cancelRequest = false;
     int m_job = 0;
     JobData m_jobData;
+    quint64 m_starts = 0;     // jobs started
+    quint64 m_takenStart = 0; // m_starts when the thread took its job
     QString m_targetPort;
     quint32 m_targetBaud = 0;
     quint8 m_targetAddress = 0;

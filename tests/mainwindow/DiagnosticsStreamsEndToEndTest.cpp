@@ -10,6 +10,7 @@
 #include "ProgramRig.h"
 #include "RecordEntry.h"
 #include "Recorder.h"
+#include "ShowHideLog.h"
 #include "UhfSimReader.h"
 #include "ZubSettingsWindow.h"
 #include "frmDowser.h"
@@ -68,27 +69,9 @@ QList<QByteArray> heard(Simulator &sim, quint8 command)
     return out;
 }
 
-// Answers every modal dialog of type T that shows up while it lives.
+// Answers every modal dialog of type T that shows while it lives.
 template <typename T>
-class ModalAnswer
-{
-public:
-    explicit ModalAnswer(std::function<void(T *)> answer)
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this, answer] {
-            if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget())) {
-                ++seen;
-                answer(d);
-            }
-        });
-        m_timer.start();
-    }
-    int seen = 0;
-
-private:
-    QTimer m_timer;
-};
+using ModalAnswer = WhenAnyShown<T>;
 
 } // namespace
 
@@ -272,8 +255,8 @@ TEST(DiagnosticsStreamsEndToEnd, ReaderTestListsAndLogsTheResults)
         box->accept();
     });
     w->saveButton()->click();
-    EXPECT_EQ(comment.seen, 1);
-    EXPECT_EQ(success.seen, 1);
+    EXPECT_EQ(comment.shown, 1);
+    EXPECT_EQ(success.shown, 1);
     QFile log(p.app->autoLog.autoLogFile);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << p.app->autoLog.autoLogFile.toStdString();
     const QString text = QString::fromLatin1(log.readAll());

@@ -14,6 +14,7 @@
 #include "RecordEntry.h"
 #include "Recorder.h"
 #include "ScopedEnv.h"
+#include "ShowHideLog.h"
 #include "SteppingClock.h"
 #include "TestSupport.h"
 #include "UserCommandWiring.h"
@@ -75,40 +76,24 @@ QStringList configFrames(ProgramRig &p)
 // Closes the "configuration program not found" notice with Shift held.
 struct ShiftCloser
 {
-    ShiftCloser()
-    {
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<frmMessage *>(QApplication::activeModalWidget());
-            if (!box || !box->OKButton()->isEnabled())
-                return;
-            title = box->windowTitle();
-            QTest::keyPress(box->windowHandle(), Qt::Key_Shift, Qt::ShiftModifier);
-            box->OKButton()->click();
-            QTest::keyRelease(box->windowHandle(), Qt::Key_Shift);
-        });
-        timer.start();
-    }
-    QTimer timer;
     QString title;
+    WhenAnyShown<frmMessage> closer{[this](frmMessage *box) {
+        EXPECT_TRUE(box->OKButton()->isEnabled());
+        title = box->windowTitle();
+        QTest::keyPress(box->windowHandle(), Qt::Key_Shift, Qt::ShiftModifier);
+        box->OKButton()->click();
+        QTest::keyRelease(box->windowHandle(), Qt::Key_Shift);
+    }};
 };
 
 // Closes the success and error boxes, keeping their texts.
 struct ErrorBoxCloser
 {
-    ErrorBoxCloser()
-    {
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (auto *box = qobject_cast<frmErrorBox *>(QApplication::activeModalWidget())) {
-                texts << box->Label1()->text();
-                box->close();
-            }
-        });
-        timer.start();
-    }
-    QTimer timer;
     QStringList texts;
+    WhenAnyShown<frmErrorBox> closer{[this](frmErrorBox *box) {
+        texts << box->Label1()->text();
+        box->close();
+    }};
 };
 
 struct HobRig

@@ -317,7 +317,9 @@ TEST(MainCommandsTest, ABurstOfResizesGivesOneLayout)
     p.window.showNormal();
     ASSERT_EQ(p.commands().layout().debounce().interval(), 5);
     // Let the layouts of showing the window run first.
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.window));
+    ASSERT_EQ(waitUntil([&] { return !p.commands().layout().debounce().pending(); }, 2000),
+              WaitResult::Satisfied);
     const int before = p.commands().layout().layouts();
     for (int i = 0; i < 10; ++i)
         p.window.resize(600 + 10 * i, 400 + 5 * i);
@@ -325,7 +327,10 @@ TEST(MainCommandsTest, ABurstOfResizesGivesOneLayout)
     EXPECT_TRUE(p.commands().layout().debounce().pending());
     EXPECT_EQ(waitUntil([&] { return p.commands().layout().layouts() > before; }, 2000),
               WaitResult::Satisfied);
-    QTest::qWait(30);
+    // Nothing is left to lay out: no timer runs and the events waiting run
+    // no second layout.
+    EXPECT_FALSE(p.commands().layout().debounce().pending());
+    QCoreApplication::processEvents();
     EXPECT_EQ(p.commands().layout().layouts(), before + 1);
 }
 

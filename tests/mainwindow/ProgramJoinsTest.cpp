@@ -8,6 +8,7 @@
 #include "MainCommands.h"
 #include "MainMenuBar.h"
 #include "MainToolbar.h"
+#include "ShowHideLog.h"
 #include "StartSequence.h"
 #include "StartSteps.h"
 #include "SteppingClock.h"
@@ -240,12 +241,11 @@ TEST(ProgramJoins, VersionLabelDoubleClickInAsciiModeOpensTheReaderOptions)
     JoinRig rig(d, QStringLiteral("[Options]\nKelvo=0\n"), QStringLiteral("joins options"),
                 LinkKind::Pty);
     ASSERT_FALSE(rig.app->connection.state.busMode);
-    QString opened;
-    QTimer::singleShot(0, rig.window, [&] {
-        auto *dialog = qobject_cast<frmReaderOptions *>(QApplication::activeModalWidget());
-        opened = dialog ? QStringLiteral("frmReaderOptions") : QStringLiteral("none");
-        if (dialog)
-            dialog->accept();
+    QString opened = QStringLiteral("none");
+    WhenAnyShown<frmReaderOptions> answer([&](frmReaderOptions *dialog) {
+        EXPECT_TRUE(dialog->isModal());
+        opened = QStringLiteral("frmReaderOptions");
+        dialog->accept();
     });
     QTest::mouseDClick(rig.window->lblVersion(), Qt::LeftButton);
     EXPECT_EQ(opened, QStringLiteral("frmReaderOptions"));

@@ -7,6 +7,7 @@
 #include "MainCommands.h"
 #include "MainMenuBar.h"
 #include "ProgramRig.h"
+#include "ShowHideLog.h"
 #include "frmMessage.h"
 
 #include <QAction>
@@ -84,15 +85,12 @@ public:
     void runModal(const char *item, const std::function<void(Dialog *)> &drive)
     {
         bool driven = false;
-        QTimer::singleShot(0, [&] {
-            auto *d = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-            EXPECT_NE(d, nullptr);
-            if (d) {
-                driven = true;
-                drive(d);
-                if (d->isVisible())
-                    d->reject();
-            }
+        WhenAnyShown<Dialog> driver([&](Dialog *d) {
+            EXPECT_TRUE(d->isModal());
+            driven = true;
+            drive(d);
+            if (d->isVisible())
+                d->reject();
         });
         QAction *a = action(item);
         ASSERT_TRUE(a && a->isEnabled()) << item;
@@ -114,22 +112,13 @@ inline QString hexList(const QString &compact)
 class ReaderMessages
 {
 public:
-    ReaderMessages()
-    {
-        QObject::connect(&m_closer, &QTimer::timeout, [this] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *m = qobject_cast<frmMessage *>(w); m && m->isVisible()) {
-                    shown << m->windowTitle() + " | " + m->message();
-                    m->accept();
-                }
-        });
-        m_closer.start(20);
-    }
-
     QStringList shown;
 
 private:
-    QTimer m_closer;
+    WhenAnyShown<frmMessage> m_closer{[this](frmMessage *m) {
+        shown << m->windowTitle() + " | " + m->message();
+        m->accept();
+    }};
 };
 
 // The readers most transponder dialog tests run against: the long-range HF

@@ -208,7 +208,8 @@ TEST(TransponderDialogs, LockAnsweredNoSendsNothingAndKeepsTheChoice)
     });
     ASSERT_FALSE(p.boxes.isEmpty());
     EXPECT_TRUE(p.boxes.back().endsWith("Do you want to lock block 6 ?"));
-    QTest::qWait(200);
+    // Nothing went out; the status request below is the first frame the
+    // reader gets, so nothing was on its way either.
     EXPECT_TRUE(p.received().isEmpty()) << p.received().join('\n').toStdString();
     EXPECT_EQ(p.app->settings.tagOps.securitySettings.BlockNumber, 6);
     EXPECT_EQ(p.app->settings.tagOps.securitySettings.TagType, 4);

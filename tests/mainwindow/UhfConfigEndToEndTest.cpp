@@ -5,6 +5,7 @@
 
 #include "ProgramRig.h"
 #include "RecordEntry.h"
+#include "ShowHideLog.h"
 #include "UhfSimReader.h"
 #include "ZubSettingsWindow.h"
 #include "frmMessage.h"
@@ -111,17 +112,13 @@ TEST(UhfConfigEndToEnd, NewerFirmwareIsNotConfiguredHere)
     // configuration program, here with its "not found" message (closed
     // without Shift): no configuration request goes out.
     QString title;
-    QTimer closer;
-    closer.setInterval(10);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto *box = qobject_cast<frmMessage *>(QApplication::activeModalWidget())) {
+    {
+        WhenAnyShown<frmMessage> closer([&](frmMessage *box) {
             title = box->windowTitle();
             box->accept();
-        }
-    });
-    closer.start();
-    p.app->readerCommands.readConfiguration();
-    closer.stop();
+        });
+        p.app->readerCommands.readConfiguration();
+    }
     EXPECT_EQ(title, QStringLiteral("Tavro : configuration program not found"));
     EXPECT_FALSE(received(p, QByteArray("\x02\x41", 2))) << traffic(p);
     EXPECT_EQ(p.app->uhfConfiguration.zub().image(), QByteArray(CZub::LongLength, '\0'));

@@ -114,21 +114,15 @@ void choose(QComboBox *combo, int code)
 class BusyCanceller
 {
 public:
-    BusyCanceller()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *info = qobject_cast<frmInfo *>(w); info && info->isVisible()) {
-                    info->cmdCancel()->click();
-                    ++clicks;
-                }
-        });
-        m_timer.start(20);
-    }
     int clicks = 0;
 
 private:
-    QTimer m_timer;
+    WhenAnyShown<frmInfo> m_canceller{[this](frmInfo *info) {
+        if (!info->isVisible())
+            return;
+        info->cmdCancel()->click();
+        ++clicks;
+    }};
 };
 
 TEST(UhfTagDialogsEndToEnd, ReadOfTheEpcAreaSendsAPlainRead)
@@ -327,29 +321,25 @@ TEST(UhfTagDialogsEndToEnd, EveryRoadOpensTheUhfDialogs)
     auto *settings = dynamic_cast<frmReaderSettings *>(p.app->readerConfiguration.view());
     ASSERT_NE(settings, nullptr);
     QStringList opened;
-    for (const auto &action : {settings->showReadWindow, settings->showWriteWindow}) {
-        ASSERT_TRUE(action);
-        QTimer::singleShot(0, [&] {
-            QWidget *modal = QApplication::activeModalWidget();
-            opened << (modal ? modal->objectName() : QStringLiteral("none"));
-            if (auto *dialog = qobject_cast<QDialog *>(modal))
-                dialog->reject();
-        });
-        action();
-    }
-    EXPECT_EQ(opened, (QStringList{"frmReadUHF2", "frmWriteUHF2"}));
-    // The key "W": modal too.
-    QTimer::singleShot(0, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        opened << (modal ? modal->objectName() : QStringLiteral("none"));
-        if (auto *dialog = qobject_cast<QDialog *>(modal))
+    {
+        WhenAnyShown<QDialog> modal([&](QDialog *dialog) {
+            if (!dialog->isModal())
+                return;
+            opened << dialog->objectName();
             dialog->reject();
-    });
-    p.window->show();
-    p.window->activateWindow();
-    QWidget *focus = QApplication::focusWidget();
-    QTest::keyClick(focus && p.window->isAncestorOf(focus) ? focus : p.window, Qt::Key_W);
-    EXPECT_EQ(opened.value(2), "frmWriteUHF2");
+        });
+        for (const auto &action : {settings->showReadWindow, settings->showWriteWindow}) {
+            ASSERT_TRUE(action);
+            action();
+        }
+        EXPECT_EQ(opened, (QStringList{"frmReadUHF2", "frmWriteUHF2"}));
+        // The key "W": modal too.
+        p.window->show();
+        p.window->activateWindow();
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus && p.window->isAncestorOf(focus) ? focus : p.window, Qt::Key_W);
+        EXPECT_EQ(opened.value(2), "frmWriteUHF2");
+    }
 
     auto *read = p.openDialog<frmReadUHF2>("mnuread");
     ASSERT_NE(read, nullptr);

@@ -10,6 +10,7 @@
 #include "ProgramRig.h"
 #include "RoutingPanel.h"
 #include "RoutingPanelModel.h"
+#include "ShowHideLog.h"
 #include "UserButtons.h"
 #include "VisibilityEvents.h"
 #include "frmMessage.h"
@@ -94,22 +95,6 @@ public:
     }
 };
 
-// Runs `step` once the modal dialog of type T is open.
-template <typename T>
-void whenModal(std::function<void(T *)> step)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, step] {
-        if (auto *dialog = dynamic_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            step(dialog);
-        }
-    });
-    timer->start();
-}
-
 TEST(UserCommandWiring, ButtonStripShowsPagesAndAClickSendsTheRawFrame)
 {
     UserRig rig(QStringLiteral("[Options]\nShowShortCuts=1\nnumUserButtons=16\n"
@@ -160,7 +145,7 @@ TEST(UserCommandWiring, ButtonStripShowsPagesAndAClickSendsTheRawFrame)
 TEST(UserCommandWiring, CommandBuilderRunsTheSchedulerAndALibrarySendStopsIt)
 {
     UserRig rig{QString()};
-    whenModal<frmUserCommand>([](frmUserCommand *builder) {
+    WhenAnyShown<frmUserCommand> answer([](frmUserCommand *builder) {
         builder->Combo1->setEditText(QStringLiteral("FD3F1102,0,30"));
         builder->sendCommand();
     });
@@ -304,7 +289,7 @@ TEST(UserCommandWiring, FailedStartReopensThePortAndSaysSo)
     // comes first; its "Don't show me this message again" is kept.
     UserRig rig{QString()};
     QString noticeTitle;
-    whenModal<frmMessage>([&](frmMessage *notice) {
+    WhenAnyShown<frmMessage> answer([&](frmMessage *notice) {
         noticeTitle = notice->windowTitle();
         notice->chkOption()->setChecked(true);
         notice->OKButton()->click();
@@ -444,9 +429,8 @@ TEST(UserCommandWiring, RealStelvaneReachesTheReaderThroughTheBridge)
     // operator's session would end (SIGTERM to the child, by its id).
     const size_t before = rig.received();
     bool closed = false;
-    QTimer closer;
-    closer.setInterval(20);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
+    QObject closer;
+    QObject::connect(&rig.sim->recorder(), &Recorder::recorded, &closer, [&] {
         if (closed || rig.received() <= before)
             return;
         const auto sent = rig.frames(Direction::Sent);
@@ -456,7 +440,6 @@ TEST(UserCommandWiring, RealStelvaneReachesTheReaderThroughTheBridge)
             ::kill(child, SIGTERM);
         closed = true;
     });
-    closer.start();
     // Never longer than this, whatever happens; the timer ends with the
     // test, so it cannot hit a later test's child.
     QTimer deadline;

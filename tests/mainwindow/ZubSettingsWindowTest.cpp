@@ -12,6 +12,7 @@
 #include "ProgramRig.h"
 #include "RecordEntry.h"
 #include "ShortcutKeys.h"
+#include "ShowHideLog.h"
 #include "UhfSimReader.h"
 #include "ZubAccess.h"
 #include "frmLogin.h"
@@ -60,27 +61,9 @@ DeviceConfig reader(qint32 firmware, quint8 operationMode = 0x80, bool withholdA
     return d;
 }
 
-// Answers the next modal dialog of type T with `answer`.
+// Answers every modal dialog of type T that shows while it lives.
 template <typename T>
-class ModalAnswer
-{
-public:
-    explicit ModalAnswer(std::function<void(T *)> answer)
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this, answer] {
-            if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget())) {
-                ++seen;
-                answer(d);
-            }
-        });
-        m_timer.start();
-    }
-    int seen = 0;
-
-private:
-    QTimer m_timer;
-};
+using ModalAnswer = WhenAnyShown<T>;
 
 struct Rig
 {
@@ -237,7 +220,7 @@ TEST(ZubSettingsWindow, TestFirmwareIsConfiguredHereWhenTheNoticeIsClosedWithShi
         QTest::keyRelease(handle, Qt::Key_Shift, Qt::NoModifier);
     });
     r.p.window->commands().menus().action(QStringLiteral("mnuConfig"))->trigger();
-    EXPECT_EQ(notice.seen, 1);
+    EXPECT_EQ(notice.shown, 1);
     ASSERT_TRUE(r.shown());
     EXPECT_EQ(r.window()->cbMode->currentText(), "TEST mode");
     EXPECT_TRUE(r.window()->cmdStartTest->isEnabled());
@@ -301,7 +284,7 @@ TEST(ZubSettingsWindow, TheLoginDecidesTheAdvancedArea)
             login->cmdOK->click();
         });
         w->cmdAdvanced->click();
-        EXPECT_EQ(answer.seen > 0, c.asked);
+        EXPECT_EQ(answer.shown > 0, c.asked);
         if (c.asked && QLatin1String(c.arguments).isEmpty())
             EXPECT_EQ(preset, "");
         else if (c.asked)

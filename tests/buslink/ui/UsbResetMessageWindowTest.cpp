@@ -1,6 +1,7 @@
 #include "UsbResetMessageWindow.h"
 #include "CIniFile.h"
 #include "CancelState.h"
+#include "ShowHideLog.h"
 #include "SteppingClock.h"
 #include "TestSupport.h"
 #include "WaitUntil.h"
@@ -109,27 +110,29 @@ TEST(UsbResetMessageWindow, HoldSurvivesAWindowManagerClose)
 
     bool closeTried = false;
     bool openAfterClose = false;
-    QTimer operatorAndWindowManager;
-    operatorAndWindowManager.setInterval(1);
-    QObject::connect(&operatorAndWindowManager, &QTimer::timeout, [&] {
-        if (!form || !form->isVisible())
-            return;
-        if (!closeTried) {
+    // The operator and the window manager act on the window's events: a
+    // close as soon as it shows, OK as soon as it is enabled.
+    std::unique_ptr<OnEvent> windowManager;
+    std::unique_ptr<OnEvent> operatorAtOk;
+    usb.makeResetView = [&] {
+        auto window = std::make_unique<UsbResetMessageWindow>();
+        form = &window->form();
+        windowManager = std::make_unique<OnEvent>(form, QEvent::Show, [&] {
+            if (!form || !form->isVisible() || closeTried)
+                return;
             closeTried = true;
             form->windowHandle()->close(); // the title bar's close button
             form->close();
             openAfterClose = form->isVisible();
-        } else if (form->OKButton()->isEnabled()) {
-            okPressed = true;
-            form->OKButton()->click();
-        }
-    });
-    usb.makeResetView = [&] {
-        auto window = std::make_unique<UsbResetMessageWindow>();
-        form = &window->form();
+        });
+        operatorAtOk = std::make_unique<OnEvent>(form->OKButton(), QEvent::EnabledChange, [&] {
+            if (form && form->isVisible() && closeTried && form->OKButton()->isEnabled()) {
+                okPressed = true;
+                form->OKButton()->click();
+            }
+        });
         return window;
     };
-    operatorAndWindowManager.start();
     usb.usbResetProcedure();
 
     EXPECT_TRUE(closeTried);

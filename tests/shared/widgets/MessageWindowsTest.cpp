@@ -1,6 +1,7 @@
 #include "CancelState.h"
 #include "FrameShape.h"
 #include "RegistryStore.h"
+#include "ShowHideLog.h"
 #include "TestSupport.h"
 #include "WaitUntil.h"
 #include "Windows.h"
@@ -202,13 +203,16 @@ TEST(frmMessageTest, DelayHoldsEscUntilItEndsThenOkReadsCloseThisWindow)
     msg.chkOption()->hide();
     msg.disableOkButton(150);
     bool escClosedEarly = true;
-    QTimer::singleShot(20, &msg, [&] {
+    // Esc as soon as the window shows, and again once OK is enabled.
+    WhenShown early(&msg, [&] {
+        EXPECT_FALSE(msg.OKButton()->isEnabled());
         QTest::keyClick(&msg, Qt::Key_Escape);
         escClosedEarly = !msg.isVisible();
-        EXPECT_FALSE(msg.OKButton()->isEnabled());
     });
-    QTimer::singleShot(400, &msg, [&] {
-        EXPECT_TRUE(msg.OKButton()->isEnabled());
+    OnEvent late(msg.OKButton(), QEvent::EnabledChange, [&] {
+        if (!msg.OKButton()->isEnabled())
+            return;
+        EXPECT_TRUE(early.ran);
         EXPECT_EQ(msg.OKButton()->text(), QStringLiteral("close this window"));
         QTest::keyClick(&msg, Qt::Key_Escape);
     });

@@ -4,6 +4,7 @@
 #include "CMainFrame.h"
 #include "MainFrameServices.h"
 #include "RegistryStore.h"
+#include "ShowHideLog.h"
 #include "StelvaneCommands.h"
 #include "TestSupport.h"
 #include "WorkerHost.h"
@@ -561,16 +562,12 @@ TEST(MainFrame, AnErrorBoxHasItsTitleTheErrorIconAndStaysOnTop)
     int icon = -1;
     bool onTop = false;
     // The box runs its own loop; it is read and closed once it shows.
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            title = box->windowTitle();
-            icon = int(box->icon());
-            onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-            box->reject();
-        }
+    WhenAnyShown<QMessageBox> closer([&](QMessageBox *box) {
+        title = box->windowTitle();
+        icon = int(box->icon());
+        onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        box->reject();
     });
-    closer.start(5);
     frame.postErrorBox(QStringLiteral("ATTENTION:  Windows Error #99"), QStringLiteral("Error"));
     ASSERT_TRUE(testsupport::spinUntil([&] { return icon >= 0; }));
     EXPECT_EQ(title, "Error");

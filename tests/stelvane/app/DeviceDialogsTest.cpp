@@ -3,6 +3,7 @@
 
 #include "CDeviceDialogs.h"
 #include "HexAddressText.h"
+#include "ShowHideLog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -194,14 +195,10 @@ TEST(DeviceDialogs, ThePortSetupAdmitsComPortsAndHostsWithADecimalRate)
         // A host that is no host name: a box names it and the dialog stays.
         CCommSetupDlg dialog(nullptr);
         QString box;
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, &dialog, [&] {
-            if (auto *b = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                box = b->text();
-                b->accept();
-            }
+        WhenAnyShown<QMessageBox> closer([&](QMessageBox *b) {
+            box = b->text();
+            b->accept();
         });
-        closer.start(10);
         const int result = runDialog(dialog, [&] {
             dialog.portBox()->setEditText(QStringLiteral("no such host"));
             dialog.okButton()->click();

@@ -19,6 +19,7 @@
 #include "MessageBoxType.h"
 #include "PortTestSupport.h"
 #include "RegistryStore.h"
+#include "ShowHideLog.h"
 #include "StelvaneCommands.h"
 #include "TestSupport.h"
 
@@ -200,18 +201,12 @@ TEST(ProgramBuilder, AnAutostartConnectToASilentHostShowsItsStatusAndEscEndsIt)
     QStringList boxes;
     QElapsedTimer sinceEsc;
     qint64 boxAfterEscMs = -1;
-    QTimer closer;
-    closer.setInterval(10);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
-                if (boxAfterEscMs < 0 && sinceEsc.isValid())
-                    boxAfterEscMs = sinceEsc.elapsed();
-                boxes << box->text();
-                box->reject();
-            }
+    WhenAnyShown<QMessageBox> closer([&](QMessageBox *box) {
+        if (boxAfterEscMs < 0 && sinceEsc.isValid())
+            boxAfterEscMs = sinceEsc.elapsed();
+        boxes << box->text();
+        box->reject();
     });
-    closer.start();
     program.Show();
     ASSERT_TRUE(
         testsupport::spinUntil([&] { return program.frame()->progressWindow() != nullptr; }, 10000))
@@ -289,9 +284,7 @@ TEST(ProgramBuilder, MessageBoxesHaveTheirTypesButtonsIconAndAnswer)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
         bool seen = false;
-        QTimer::singleShot(0, [&] {
-            auto *box = qobject_cast<QMB *>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
+        WhenAnyShown<QMB> answer([&](QMB *box) {
             seen = true;
             EXPECT_EQ(box->windowTitle(), QStringLiteral("Stelvane"));
             EXPECT_EQ(box->text(), QStringLiteral("text"));
@@ -370,9 +363,7 @@ TEST(ProgramBuilder, TheReloadOfferHasItsOwnCaption)
     ASSERT_TRUE(shown.started);
     StelvaneProgram &program = *shown.program;
     QString title, text;
-    QTimer::singleShot(0, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
+    WhenAnyShown<QMessageBox> answer([&](QMessageBox *box) {
         title = box->windowTitle();
         text = box->text();
         box->button(QMessageBox::No)->click();
@@ -395,9 +386,7 @@ TEST(ProgramBuilder, TheAboutBoxShowsTheProgramsIconAndKeepsItsLinesInside)
                                 .toImage()
                                 .convertToFormat(QImage::Format_ARGB32);
     bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto *about = qobject_cast<CAboutDlg *>(QApplication::activeModalWidget());
-        ASSERT_NE(about, nullptr);
+    WhenAnyShown<CAboutDlg> answer([&](CAboutDlg *about) {
         seen = true;
         const auto *icon = about->findChild<QLabel *>("icon");
         ASSERT_NE(icon, nullptr);
@@ -422,9 +411,7 @@ TEST(ProgramBuilder, AFileNamedOnTheCommandLineThatCannotBeOpenedEndsTheStart)
     ShownProgram shown(QStringLiteral("program_named_file"), {"-c9", "device.defg"}, false);
     ASSERT_TRUE(shown.started);
     QString text;
-    QTimer::singleShot(0, shown.program->frame(), [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
+    WhenAnyShown<QMessageBox> answer([&](QMessageBox *box) {
         text = box->text();
         EXPECT_EQ(box->icon(), QMessageBox::Warning);
         box->accept();
@@ -474,14 +461,10 @@ TEST(ProgramBuilder, ASourceOpensThroughTheCompilerAndItsExitStatusCounts)
         CUpdateDoc *document = shown.program->document();
         ASSERT_NE(document, nullptr);
         QStringList boxes;
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, shown.program->frame(), [&] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                boxes << box->text();
-                box->accept();
-            }
+        WhenAnyShown<QMessageBox> closer([&](QMessageBox *box) {
+            boxes << box->text();
+            box->accept();
         });
-        closer.start(10);
         const std::size_t before = shown.program->model().programs().GetCount();
         EXPECT_EQ(document->OpenDocumentFile(source), opens);
         const std::size_t after = shown.program->model().programs().GetCount();

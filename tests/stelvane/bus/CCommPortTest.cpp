@@ -243,7 +243,11 @@ namespace {
 struct ConnectWatch : CommPortHost
 {
     std::promise<void> connecting;
-    void showStatusAfter(const QString &, int) override { connecting.set_value(); }
+    std::once_flag announced;
+    void showStatusAfter(const QString &, int) override
+    {
+        std::call_once(announced, [this] { connecting.set_value(); });
+    }
 };
 
 } // namespace
@@ -251,9 +255,14 @@ struct ConnectWatch : CommPortHost
 TEST(CCommPort, CancelAbortsAHangingConnect)
 {
     FullListener full;
-    CCommPort port;
+    ConnectWatch watch;
+    CCommPort::Options o;
+    o.host = &watch;
+    CCommPort port(std::move(o));
+    auto connecting = watch.connecting.get_future();
+    // The cancel comes once the connect is under way.
     std::thread canceller([&] {
-        QThread::msleep(300);
+        EXPECT_EQ(connecting.wait_for(std::chrono::seconds(10)), std::future_status::ready);
         port.CancelConnect();
     });
     QElapsedTimer timer;
@@ -334,6 +343,11 @@ int32_t oneRadio(int32_t *count)
 TEST(CCommPort, ARadioSendRefusedAfterTheReopenIsDroppedNotSentLater)
 {
     using namespace refusingradio;
+    refuse = true;
+    {
+        std::lock_guard guard(lock);
+        taken.clear();
+    }
     CUsbRadio::Entries e;
     e.close = none;
     e.init = none;

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 namespace {
 
 constexpr int FakeJob = 30;
@@ -30,6 +35,15 @@ struct WorkerFixture : ::testing::Test
     bool idle()
     {
         return eventually([&] { return !worker->IsBusy(); });
+    }
+    // After a step of the clock: the timed wait under way has seen the new
+    // time, and waits on or has ended. Without one, time moves nothing.
+    void sawTheTime()
+    {
+        if (clock.waiting() == 0)
+            return;
+        const quint64 seen = clock.looks();
+        ASSERT_TRUE(eventually([&] { return clock.looks() >= seen + 2 || clock.waiting() == 0; }));
     }
     void TearDown() override { worker.reset(); }
 };
@@ -73,7 +87,9 @@ TEST_F(WorkerFixture, WaitIdleRefusesANonPollingJobAndCancelsOneThatPolled)
     EXPECT_FALSE(worker->QueueAndStart(OtherJob, {}, nullptr));
     EXPECT_EQ(worker->queuedCount(), 0) << "the refused entry is dropped";
     release = true;
-    ASSERT_TRUE(eventually([&] { return polling.load(); }));
+    // `polling` is set just before the first poll: wait for the poll itself.
+    ASSERT_TRUE(
+        eventually([&] { return worker->interruptMark() == CPortThread::InterruptPolled; }));
     // Now it polls: the second job asks it to end, waits, and runs.
     EXPECT_TRUE(worker->QueueAndStart(OtherJob, {}, nullptr));
     EXPECT_TRUE(eventually([&] { return otherRan.load(); }));
@@ -121,7 +137,7 @@ TEST_F(WorkerFixture, FollowUpRunsEvery750msUntilJobOne)
     ASSERT_TRUE(eventually([&] { return count() == 1 && clock.waiting() == 1; }));
     for (size_t n = 2; n <= 4; ++n) {
         clock.advance(749);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        sawTheTime();
         EXPECT_EQ(count(), n - 1) << "not before 750 ms";
         clock.advance(1);
         ASSERT_TRUE(eventually([&] { return count() == n && clock.waiting() == 1; }));
@@ -137,7 +153,7 @@ TEST_F(WorkerFixture, FollowUpRunsEvery750msUntilJobOne)
     ASSERT_TRUE(eventually([&] { return worker->followUpJob() == 0; }));
     const size_t stopped = count();
     clock.advance(3 * 750);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    sawTheTime();
     EXPECT_EQ(count(), stopped);
 }
 
@@ -156,7 +172,7 @@ TEST_F(WorkerFixture, AFailingFollowUpStops)
     clock.advance(750);
     ASSERT_TRUE(eventually([&] { return runs.load() == 2; }));
     clock.advance(5 * 750);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    sawTheTime();
     EXPECT_EQ(runs.load(), 2);
 }
 
@@ -196,8 +212,9 @@ TEST_F(WorkerFixture, ThePortStaysOpenOnlyForTheSameNameAndBaud)
     // A job without the port closes the one left open.
     const int stops = port.stops.load();
     runJob(CBusWorker::JobNetworkSearch);
+    // Closed after the job, when the worker is already idle.
+    EXPECT_TRUE(eventually([&] { return port.stops.load() == stops + 1; })) << port.stops.load();
     EXPECT_FALSE(worker->portOpen());
-    EXPECT_EQ(port.stops.load(), stops + 1);
 }
 
 TEST_F(WorkerFixture, APortThatDoesNotOpenSkipsTheJobWithABox)
@@ -337,6 +354,202 @@ TEST_F(WorkerFixture, ParseRouteTable)
         CBusInterface *inner = worker->node().Wrapped();
         EXPECT_EQ(inner->GetLink(), &worker->link());
     }
+}
+
+namespace {
+
+// The jobs that ran, in order; a test waits for a count (the time limit only
+// ends a failing test).
+struct RunLog
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<int> jobs;
+
+    void record(int job)
+    {
+        {
+            std::lock_guard l(lock);
+            jobs.push_back(job);
+        }
+        changed.notify_all();
+    }
+    bool waitFor(size_t count)
+    {
+        std::unique_lock l(lock);
+        return changed.wait_for(l, std::chrono::seconds(5), [&] { return jobs.size() >= count; });
+    }
+    std::vector<int> seen()
+    {
+        std::lock_guard l(lock);
+        return jobs;
+    }
+};
+
+// A gate a job waits at until the test opens it.
+struct Gate
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool open = false, reached = false;
+
+    void pass()
+    {
+        std::unique_lock l(lock);
+        reached = true;
+        changed.notify_all();
+        changed.wait(l, [&] { return open; });
+    }
+    bool waitReached()
+    {
+        std::unique_lock l(lock);
+        return changed.wait_for(l, std::chrono::seconds(5), [&] { return reached; });
+    }
+    void release()
+    {
+        {
+            std::lock_guard l(lock);
+            open = true;
+        }
+        changed.notify_all();
+    }
+};
+
+} // namespace
+
+TEST_F(WorkerFixture, AJobQueuedWhileTheWorkerGoesIdleRuns)
+{
+    start();
+    RunLog log;
+    for (int job : {FakeJob, OtherJob})
+        worker->SetJobHandler(job, [&log, job](CBusWorker &, const JobData &) {
+            log.record(job);
+            return 0;
+        });
+    // At the instant the worker has found its queue empty after FakeJob and
+    // is about to go idle, another thread queues OtherJob (as the copy pages
+    // queue the next target on 0x9014). That caller sees the worker busy and
+    // leaves its entry to the worker.
+    std::atomic<int> hookCalls{0};
+    std::atomic<bool> queued{false}, sawBusy{false};
+    worker->setBeforeIdleHook([&] {
+        if (hookCalls.fetch_add(1) != 0)
+            return;
+        std::thread caller([&] {
+            sawBusy = worker->IsBusy();
+            queued = worker->QueueAndStartIfIdle(OtherJob, {}, nullptr);
+        });
+        caller.join();
+    });
+    ASSERT_TRUE(worker->QueueAndStartIfIdle(FakeJob, {}, nullptr));
+    ASSERT_TRUE(log.waitFor(2)) << "the entry queued at that instant is stranded";
+    EXPECT_TRUE(queued.load());
+    EXPECT_TRUE(sawBusy.load());
+    EXPECT_EQ(log.seen(), (std::vector<int>{FakeJob, OtherJob}));
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(worker->queuedCount(), 0);
+    EXPECT_EQ(hookCalls.load(), 2) << "OtherJob's end went idle the usual way";
+}
+
+TEST_F(WorkerFixture, AJobQueuedBehindOneThatEndsWithoutRunningStarts)
+{
+    // Job 1 and a job whose port does not open end without JobFinished; the
+    // entry queued behind them starts all the same.
+    const struct
+    {
+        int first;
+        bool portOpens;
+    } cases[] = {{CPortThread::JobCancel, true}, {PortJob, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.first);
+        start();
+        RunLog log;
+        // The network search needs no port.
+        worker->SetJobHandler(CBusWorker::JobNetworkSearch, [&log](CBusWorker &, const JobData &) {
+            log.record(CBusWorker::JobNetworkSearch);
+            return 0;
+        });
+        worker->SetJobHandler(PortJob, [&log](CBusWorker &, const JobData &) {
+            log.record(PortJob);
+            return 0;
+        });
+        port.openSucceeds = c.portOpens;
+        ASSERT_TRUE(worker->Enqueue(c.first, {}, nullptr));
+        ASSERT_TRUE(worker->Enqueue(CBusWorker::JobNetworkSearch, {}, nullptr));
+        ASSERT_TRUE(worker->StartNextQueued(false));
+        ASSERT_TRUE(log.waitFor(1));
+        EXPECT_EQ(log.seen(), std::vector<int>{CBusWorker::JobNetworkSearch});
+        EXPECT_TRUE(idle());
+        EXPECT_EQ(worker->queuedCount(), 0);
+        worker.reset();
+        port.openSucceeds = true;
+    }
+}
+
+TEST_F(WorkerFixture, QueueingBehindARunningJobNeverAsksItToEnd)
+{
+    start();
+    Gate gate;
+    std::atomic<bool> cancelled{false};
+    RunLog log;
+    worker->SetJobHandler(FakeJob, [&](CBusWorker &w, const JobData &) {
+        w.PollCancel(); // it may be cancelled from here on
+        gate.pass();
+        cancelled = w.PollCancel();
+        log.record(FakeJob);
+        return 0;
+    });
+    worker->SetJobHandler(OtherJob, [&](CBusWorker &, const JobData &) {
+        log.record(OtherJob);
+        return 0;
+    });
+    ASSERT_TRUE(worker->QueueAndStartIfIdle(FakeJob, {}, nullptr));
+    ASSERT_TRUE(gate.waitReached());
+    EXPECT_TRUE(worker->QueueAndStartIfIdle(OtherJob, {}, nullptr));
+    EXPECT_TRUE(worker->QueueCopy(nullptr, nullptr)) << "queued even without a handler yet";
+    EXPECT_FALSE(worker->cancelRequested());
+    EXPECT_EQ(worker->queuedCount(), 2);
+    gate.release();
+    ASSERT_TRUE(log.waitFor(2));
+    EXPECT_FALSE(cancelled.load());
+    EXPECT_EQ(log.seen(), (std::vector<int>{FakeJob, OtherJob}));
+    // The copy has no handler here: refused and dropped, the worker idles.
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(worker->queuedCount(), 0);
+}
+
+TEST_F(WorkerFixture, AJobStartedRightAfterIdleKeepsItsOwnRate)
+{
+    // With -holdopen the keep-alive runs after the worker went idle and
+    // before the finished job's after-work: a job started from there keeps
+    // the rate of its own entry.
+    CBusWorker::Settings settings;
+    settings.holdOpen = true;
+    start(settings);
+    RunLog log;
+    std::atomic<quint32> rateSeen{0};
+    worker->SetJobHandler(PortJob, [&](CBusWorker &w, const JobData &) {
+        rateSeen = w.portControl().GetBaudRate();
+        log.record(PortJob);
+        return 0;
+    });
+    std::atomic<int> checks{0};
+    worker->SetJobHandler(CPortThread::FollowUpCheck, [&](CBusWorker &, const JobData &) {
+        if (checks.fetch_add(1) == 0) {
+            std::thread caller([&] {
+                devices.SetConnection(0, "COM3", 19200);
+                worker->QueueAndStartIfIdle(PortJob, {}, nullptr);
+            });
+            caller.join();
+        }
+        return 0;
+    });
+    devices.SetConnection(0, "COM3", 9600);
+    ASSERT_TRUE(worker->QueueAndStartIfIdle(PortJob, {}, nullptr));
+    ASSERT_TRUE(log.waitFor(2));
+    EXPECT_EQ(rateSeen.load(), 19200u);
+    EXPECT_EQ(port.opens.load(), 2);
+    worker.reset(); // the keep-alive goes on: end it while its handler's state lives
 }
 
 TEST(CNotifyPoster, KeepsAtMost256CharactersAndPostsEachText)

@@ -31,7 +31,9 @@ public:
         ++m_waiting;
         bool result = true;
         while (!ready()) {
-            if (m_now.load() >= deadline) {
+            const bool due = m_now.load() >= deadline;
+            ++m_looks;
+            if (due) {
                 result = false;
                 break;
             }
@@ -44,10 +46,15 @@ public:
     // means has taken its deadline.
     int waiting() const { return m_waiting.load(); }
     void advance(quint64 ms) { m_now.fetch_add(ms); }
+    // How often the waits have compared the time with their deadlines: once
+    // this has grown by two since a step, every wait under way saw the new
+    // time (the first look may have read the time before the step).
+    quint64 looks() const { return m_looks.load(); }
 
 private:
     std::atomic<quint64> m_now{1000};
     std::atomic<int> m_waiting{0};
+    std::atomic<quint64> m_looks{0};
 };
 
 // Timed waits of the worker last at most a few real milliseconds and then

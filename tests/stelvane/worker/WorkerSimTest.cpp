@@ -183,7 +183,9 @@ TEST_F(WorkerSimFixture, BaudChangeIsVerifiedAndCarriedIntoTheNextJob)
     run(CBusWorker::JobBaudRate, 38400);
     EXPECT_EQ(worker->log().last(), "baud rate changed from 9600 to 38400\r\n");
     EXPECT_EQ(port->GetBaudRate(), 38400u);
-    EXPECT_EQ(worker->targetBaud(), 38400u);
+    // The target takes the job's rate after the job, when the worker is
+    // already idle.
+    EXPECT_TRUE(eventually([&] { return worker->targetBaud() == 38400u; })) << worker->targetBaud();
     EXPECT_EQ(sim->sim()->link(0)->lineBaudRate(), 38400);
     run(CBusWorker::JobBaudRate, 14400);
     EXPECT_EQ(worker->log().last(), "baud rate change failed\r\n");
