@@ -19,7 +19,9 @@ endfunction()
 
 set(_tavro_cmake_dir ${CMAKE_CURRENT_LIST_DIR})
 option(TAVRO_TEST_PER_CASE "Register every test case with ctest as a process of its own" OFF)
-set(TAVRO_TEST_GROUP_SIZE 8 CACHE STRING "Most test cases of one suite run in one process")
+set(TAVRO_TEST_GROUPS 40 CACHE STRING "About how many processes of equal time the test cases are packed into")
+set(TAVRO_TEST_GROUP_MAX_CASES 60 CACHE STRING "Most test cases one test process runs")
+set(TAVRO_TEST_TIMES_FILE "${CMAKE_SOURCE_DIR}/tests/case-times.txt" CACHE FILEPATH "Measured case times that pack the test groups")
 
 # A test binary for one source folder: every *.cpp in tests/<folder>, the
 # shared test main, labelled with the folder's name so `ctest -L <folder>`
@@ -49,19 +51,25 @@ function(tavro_test label)
       PROPERTIES LABELS ${label} TIMEOUT 300)
   else()
     # The cases are listed when ctest starts (a sanitizer build is not run at
-    # build time) and registered in groups by TavroTestGroups.cmake.
+    # build time) and registered in groups by TavroTestGroups.cmake, packed
+    # by the cases' times in TAVRO_TEST_TIMES_FILE.
     set(_groups_file "${CMAKE_CURRENT_BINARY_DIR}/${_name}_groups.cmake")
     set(_script "${_tavro_cmake_dir}/TavroTestGroups.cmake")
     set(_exe "$<TARGET_FILE:${_name}>")
     file(GENERATE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${_name}_include.cmake" CONTENT
 "if(EXISTS \"${_exe}\")
   if(NOT EXISTS \"${_groups_file}\" OR \"${_exe}\" IS_NEWER_THAN \"${_groups_file}\"
-     OR \"${_script}\" IS_NEWER_THAN \"${_groups_file}\")
+     OR \"${_script}\" IS_NEWER_THAN \"${_groups_file}\"
+     OR \"\${CMAKE_CURRENT_LIST_FILE}\" IS_NEWER_THAN \"${_groups_file}\"
+     OR (EXISTS \"${TAVRO_TEST_TIMES_FILE}\"
+         AND \"${TAVRO_TEST_TIMES_FILE}\" IS_NEWER_THAN \"${_groups_file}\"))
     set(TEST_EXECUTABLE \"${_exe}\")
     set(TEST_WORKING_DIR \"${CMAKE_CURRENT_BINARY_DIR}\")
     set(TEST_LABEL \"${label}\")
     set(TEST_TIMEOUT 300)
-    set(TEST_GROUP_SIZE ${TAVRO_TEST_GROUP_SIZE})
+    set(TEST_GROUPS ${TAVRO_TEST_GROUPS})
+    set(TEST_GROUP_MAX_CASES ${TAVRO_TEST_GROUP_MAX_CASES})
+    set(TEST_TIMES_FILE \"${TAVRO_TEST_TIMES_FILE}\")
     set(CTEST_FILE \"${_groups_file}\")
     include(\"${_script}\")
     tavro_write_test_groups()

@@ -1,16 +1,34 @@
 # Run by ctest before the tests (see tavro_test): lists the cases of one test
-# binary and registers them in groups, one process per group. A group holds the
-# cases of one test suite, at most TEST_GROUP_SIZE of them; a larger suite is
-# split into numbered groups. A group is named <label>:<suite>, or
-# <label>:<suite>#<n> when split, so `ctest -R mainwindow:UserCommandWiring`
-# runs one suite; `ctest --output-on-failure` shows which case failed.
+# binary and registers them in groups, one process per group, packed by the
+# cases' measured times (tests/case-times.txt) so that the whole suite makes
+# about TEST_GROUPS groups of equal time:
 #
-# Why groups: starting a sanitizer-built Qt test binary costs more CPU than
-# most of its cases do, so one process per case spent about nine tenths of
-# the suite's time on starts.
+# - a suite that fits is one group, `<label>:<suite>`, and small suites that
+#   follow each other in the listing share one, `<label>:<suiteA>,<suiteB>`;
+# - a longer suite is split into groups of consecutive cases of about equal
+#   time, `<label>:<suite>#<n>`.
+#
+# So every group's name holds the names of its suites: `ctest -R <suite>`
+# runs the group that holds a suite, and `ctest --output-on-failure` shows
+# which case failed. One case alone: the binary with
+# --gtest_filter=<suite>.<case>.
+#
+# Why groups: starting a sanitizer-built Qt test binary (loading, registering
+# the sanitizers' globals, the leak scan at exit) costs more CPU than most of
+# its cases do, so one process per case spent about nine tenths of the suite's
+# time on starts. Why times: the groups come out about equally long, so the
+# parallel jobs finish together, and each group's COST tells ctest to start
+# the long ones first even without the times of an earlier run.
+#
+# The times are refreshed with scripts/case-times.sh; they only
+# steer the packing, a stale file never fails a test.
 #
 # Inputs: TEST_EXECUTABLE, TEST_WORKING_DIR, TEST_LABEL, TEST_TIMEOUT,
-# TEST_GROUP_SIZE, CTEST_FILE (where the registrations are written).
+# TEST_GROUPS, TEST_GROUP_MAX_CASES, TEST_TIMES_FILE, CTEST_FILE (where the
+# registrations are written).
+
+# Most characters of the suite names a shared group's name lists.
+set(_tavro_max_name_length 100)
 
 function(tavro_write_test_groups)
   execute_process(
@@ -22,6 +40,51 @@ function(tavro_write_test_groups)
     TIMEOUT 60)
   if(NOT _rc EQUAL 0)
     message(FATAL_ERROR "Listing the tests of ${TEST_EXECUTABLE} failed (${_rc}):\n${_out}\n${_err}")
+  endif()
+  get_filename_component(_binary "${TEST_EXECUTABLE}" NAME)
+
+  # The measured times: "<binary> <suite>.<case> <ms>". The budget of a
+  # group is its share of the whole suite's time, so the figures may come
+  # from any machine; a case without a time counts as the median case of its
+  # binary (of the whole suite, when its binary has none).
+  set(_all_ms "")
+  set(_binary_ms "")
+  set(_total_ms 0)
+  if(EXISTS "${TEST_TIMES_FILE}")
+    file(STRINGS "${TEST_TIMES_FILE}" _times REGEX "^[^ ]+ [^ ]+ [0-9]+$")
+    foreach(_entry IN LISTS _times)
+      string(REGEX MATCH "[0-9]+$" _t "${_entry}")
+      list(APPEND _all_ms ${_t})
+      math(EXPR _total_ms "${_total_ms} + ${_t}")
+      if(_entry MATCHES "^${_binary} ([^ ]+) ")
+        set("_ms_${CMAKE_MATCH_1}" ${_t})
+        list(APPEND _binary_ms ${_t})
+      endif()
+    endforeach()
+  endif()
+  function(_tavro_median _values _out)
+    list(LENGTH ${_values} _n)
+    if(_n EQUAL 0)
+      set(${_out} "" PARENT_SCOPE)
+      return()
+    endif()
+    list(SORT ${_values} COMPARE NATURAL)
+    math(EXPR _mid "${_n} / 2")
+    list(GET ${_values} ${_mid} _m)
+    set(${_out} ${_m} PARENT_SCOPE)
+  endfunction()
+  _tavro_median(_binary_ms _unknown_ms)
+  if(_unknown_ms STREQUAL "")
+    _tavro_median(_all_ms _unknown_ms)
+  endif()
+  if(_unknown_ms STREQUAL "")
+    set(_unknown_ms 1)
+  endif()
+  if(_total_ms GREATER 0)
+    math(EXPR TEST_GROUP_MS "${_total_ms} / ${TEST_GROUPS}")
+  else()
+    # No times at all: every case counts the same.
+    math(EXPR TEST_GROUP_MS "${TEST_GROUP_MAX_CASES} / 4")
   endif()
 
   # gtest lists "Suite." lines followed by "  Case" lines; parameterised ones
@@ -35,39 +98,122 @@ function(tavro_write_test_groups)
     if(_line MATCHES "^([^ ].*)\\.$")
       set(_suite "${CMAKE_MATCH_1}")
       list(APPEND _suites "${_suite}")
-      set(_cases_${_suite} "")
+      set("_cases_${_suite}" "")
+      set("_suite_ms_${_suite}" 0)
     elseif(_line MATCHES "^  ([^ ]+)$" AND NOT _suite STREQUAL "")
-      set(_case "${CMAKE_MATCH_1}")
-      if(NOT _case MATCHES "^DISABLED_" AND NOT _suite MATCHES "^DISABLED_")
-        list(APPEND _cases_${_suite} "${_suite}.${_case}")
+      set(_case "${_suite}.${CMAKE_MATCH_1}")
+      if(NOT CMAKE_MATCH_1 MATCHES "^DISABLED_" AND NOT _suite MATCHES "^DISABLED_")
+        list(APPEND "_cases_${_suite}" "${_case}")
+        if(NOT DEFINED "_ms_${_case}")
+          set("_ms_${_case}" ${_unknown_ms})
+        endif()
+        math(EXPR "_suite_ms_${_suite}" "${_suite_ms_${_suite}} + ${_ms_${_case}}")
       endif()
     endif()
   endforeach()
 
   set(_script "")
+  # Registers one group: its name, its --gtest_filter, its estimated time.
+  # TAVRO_CASE_TIMES_DIR set when ctest runs (scripts/case-times.sh) makes
+  # every group write its cases' times there.
+  macro(_tavro_add_group _name _filter _ms)
+    math(EXPR _seconds "(${_ms} + 999) / 1000")
+    math(EXPR _index "${_index} + 1")
+    string(MAKE_C_IDENTIFIER "${_binary}_${_index}" _json)
+    string(APPEND _script
+      "add_test([==[${_name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${_filter}]==]"
+      " \${_tavro_times_${_json}})\n"
+      "set_tests_properties([==[${_name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
+      " LABELS [==[${TEST_LABEL}]==] TIMEOUT ${TEST_TIMEOUT} COST ${_seconds})\n")
+    string(APPEND _timesPrelude
+      "  set(_tavro_times_${_json} \"--gtest_output=json:\$ENV{TAVRO_CASE_TIMES_DIR}/${_binary}.${_index}.json\")\n")
+  endmacro()
+  set(_timesPrelude "")
+  set(_index 0)
+
+  # Small suites wait here until the next one would not fit.
+  set(_pack_suites "")
+  set(_pack_ms 0)
+  set(_pack_cases 0)
+  macro(_tavro_flush_pack)
+    if(_pack_suites)
+      list(JOIN _pack_suites "," _packName)
+      set(_packFilter "")
+      foreach(_s IN LISTS _pack_suites)
+        list(APPEND _packFilter "${_s}.*")
+      endforeach()
+      list(JOIN _packFilter ":" _packFilter)
+      _tavro_add_group("${TEST_LABEL}:${_packName}" "${_packFilter}" ${_pack_ms})
+    endif()
+    set(_pack_suites "")
+    set(_pack_ms 0)
+    set(_pack_cases 0)
+  endmacro()
+
   foreach(_suite IN LISTS _suites)
-    list(LENGTH _cases_${_suite} _count)
+    list(LENGTH "_cases_${_suite}" _count)
     if(_count EQUAL 0)
       continue()
     endif()
-    math(EXPR _groups "(${_count} + ${TEST_GROUP_SIZE} - 1) / ${TEST_GROUP_SIZE}")
-    math(EXPR _last "${_groups} - 1")
-    foreach(_g RANGE 0 ${_last})
-      math(EXPR _first "${_g} * ${_count} / ${_groups}")
-      math(EXPR _end "(${_g} + 1) * ${_count} / ${_groups}")
-      math(EXPR _len "${_end} - ${_first}")
-      list(SUBLIST _cases_${_suite} ${_first} ${_len} _group)
-      list(JOIN _group ":" _filter)
-      set(_name "${TEST_LABEL}:${_suite}")
-      if(_groups GREATER 1)
-        math(EXPR _n "${_g} + 1")
-        string(APPEND _name "#${_n}")
+    set(_ms ${_suite_ms_${_suite}})
+    if(_ms GREATER TEST_GROUP_MS OR _count GREATER TEST_GROUP_MAX_CASES)
+      # Split into consecutive runs of about equal time.
+      _tavro_flush_pack()
+      math(EXPR _byTime "(${_ms} + ${TEST_GROUP_MS} - 1) / ${TEST_GROUP_MS}")
+      math(EXPR _byCount "(${_count} + ${TEST_GROUP_MAX_CASES} - 1) / ${TEST_GROUP_MAX_CASES}")
+      set(_parts ${_byTime})
+      if(_byCount GREATER _parts)
+        set(_parts ${_byCount})
       endif()
-      string(APPEND _script
-        "add_test([==[${_name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${_filter}]==])\n"
-        "set_tests_properties([==[${_name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
-        " LABELS [==[${TEST_LABEL}]==] TIMEOUT ${TEST_TIMEOUT})\n")
-    endforeach()
+      math(EXPR _target "${_ms} / ${_parts}")
+      set(_n 1)
+      set(_group "")
+      set(_group_ms 0)
+      set(_done_ms 0)
+      foreach(_case IN LISTS "_cases_${_suite}")
+        set(_t ${_ms_${_case}})
+        list(LENGTH _group _inGroup)
+        math(EXPR _after "${_group_ms} + ${_t}")
+        # A group closes where adding the case would overshoot the share of
+        # time it is due, or at the most cases a group may hold.
+        math(EXPR _due "${_n} * ${_target}")
+        math(EXPR _over "${_done_ms} + ${_after} - ${_due}")
+        math(EXPR _short "${_due} - ${_done_ms} - ${_group_ms}")
+        if(_inGroup GREATER 0
+           AND (_inGroup EQUAL TEST_GROUP_MAX_CASES OR (_over GREATER 0 AND _over GREATER _short)))
+          list(JOIN _group ":" _filter)
+          _tavro_add_group("${TEST_LABEL}:${_suite}#${_n}" "${_filter}" ${_group_ms})
+          math(EXPR _n "${_n} + 1")
+          math(EXPR _done_ms "${_done_ms} + ${_group_ms}")
+          set(_group "")
+          set(_group_ms 0)
+        endif()
+        list(APPEND _group "${_case}")
+        math(EXPR _group_ms "${_group_ms} + ${_t}")
+      endforeach()
+      list(JOIN _group ":" _filter)
+      if(_n EQUAL 1)
+        _tavro_add_group("${TEST_LABEL}:${_suite}" "${_filter}" ${_group_ms})
+      else()
+        _tavro_add_group("${TEST_LABEL}:${_suite}#${_n}" "${_filter}" ${_group_ms})
+      endif()
+      continue()
+    endif()
+    math(EXPR _pack_after "${_pack_ms} + ${_ms}")
+    math(EXPR _pack_cases_after "${_pack_cases} + ${_count}")
+    # The name lists the suites; past about a line it would only be read cut.
+    list(JOIN _pack_suites "," _packName)
+    string(LENGTH "${_packName},${_suite}" _nameLength)
+    if(_pack_after GREATER TEST_GROUP_MS OR _pack_cases_after GREATER TEST_GROUP_MAX_CASES
+       OR _nameLength GREATER _tavro_max_name_length)
+      _tavro_flush_pack()
+    endif()
+    list(APPEND _pack_suites "${_suite}")
+    math(EXPR _pack_ms "${_pack_ms} + ${_ms}")
+    math(EXPR _pack_cases "${_pack_cases} + ${_count}")
   endforeach()
-  file(WRITE "${CTEST_FILE}" "${_script}")
+  _tavro_flush_pack()
+
+  file(WRITE "${CTEST_FILE}"
+    "if(DEFINED ENV{TAVRO_CASE_TIMES_DIR})\n${_timesPrelude}endif()\n${_script}")
 endfunction()

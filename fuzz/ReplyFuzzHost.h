@@ -5,17 +5,35 @@
 // object plays every role the reply side asks of the program.
 
 #include "BusDeviceReplies.h"
+#include "CSender.h"
+#include "EnablingRules.h"
+#include "HobConfiguration.h"
+#include "KelvoSendLog.h"
 #include "LaterWindows.h"
+#include "PlotWindow.h"
 #include "ReaderConfigWindow.h"
 #include "ReaderReplyHost.h"
 #include "ReaderStatusLine.h"
+#include "ReaderStatusWindowOption.h"
+#include "RegionStep.h"
 #include "ReplyDataWindow.h"
+#include "ReplySingleWindows.h"
+#include "StressTestTimer.h"
 #include "UhfConfigReplies.h"
+#include "modDebugOutput.h"
 
 #include <QString>
 
 class ReplyFuzzHost : public ReaderReplyHost,
                       public ReaderStatusLine,
+                      public KelvoSendLog,
+                      public StressTestTimer,
+                      public EnablingRules,
+                      public ReplySingleWindows,
+                      public ReaderStatusWindowOption,
+                      public HobConfiguration,
+                      public RegionStep,
+                      public PlotWindow,
                       public ReplyDataWindow,
                       public BusDeviceReplies,
                       public ReaderConfigWindow,
@@ -25,26 +43,36 @@ class ReplyFuzzHost : public ReaderReplyHost,
 public:
     explicit ReplyFuzzHost(unsigned options)
         : m_options(options)
-    {}
+    {
+        trace.debugOutputEnabled = true;
+    }
 
     // ReaderReplyHost
     bool mainWindowVisible() const override { return !(m_options & 1); }
     void showUnexpectedData(const QString &) override { ++unexpected; }
-    void logData(const QString &line) override { touch(line); }
-    void trace(const QString &line) override { touch(line); }
-    bool stressTestRunning() const override { return m_options & 4; }
-    void restartUserTimer(int) override {}
     void showBusErrorLine(const QString &line) override { touch(line); }
-    void showPlot(const QByteArray &) override {}
     QString versionLabel() const override { return m_label; }
     void setVersionLabel(const QString &line) override { m_label = line; }
     void popUpVersionTip(const QString &) override {}
+
+    // KelvoSendLog
+    bool autoLogOn() const override { return true; }
+    int logFlags() const override { return 0; }
+    QString byteDelimiter() const override { return QString(); }
+    QString txMarker() const override { return QString(); }
+    void logData(const QString &line, bool) override { touch(line); }
+
+    // The program's other roles.
+    bool stressTestRunning() const override { return m_options & 4; }
+    void restartUserTimer(int) override {}
+    void showPlot(const QByteArray &) override {}
     void updateUiState() override {}
-    void broadcast(int) override {}
     void unloadWindow(Window) override {}
     void setConcentratorFirmware(qint32) override {}
+    void hobConfigReceived(const QByteArray &, int) override {}
+    void requestHobConfiguration() override {}
     void readerStatusWindowOptionOff() override {}
-    void applyReaderStatusWindow() override {}
+    void closeReaderStatusWindowWhenOff() override {}
     void startRegionCodeTimer() override {}
 
     // ReaderStatusLine
@@ -109,6 +137,12 @@ public:
     {
         return (m_options & 8) ? QStringLiteral("epc") : QString();
     }
+
+    // The trace and the broadcaster of the program, with every trace line
+    // read.
+    modDebugOutput trace{QStringLiteral("fuzz"),
+                         [this](const QByteArray &bytes) { textChars += bytes.size(); }};
+    CSender broadcaster;
 
     int unexpected = 0;
     qsizetype textChars = 0;

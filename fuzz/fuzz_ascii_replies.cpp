@@ -37,6 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     VersionReply version(state, settings);
     version.setServices({.host = &host,
                          .statusLine = &host,
+                         .trace = &host.trace,
+                         .broadcaster = &host.broadcaster,
+                         .rules = &host,
+                         .windows = &host,
+                         .statusWindow = &host,
+                         .hob = &host,
+                         .regionStep = &host,
                          .devices = &host,
                          .readerConfig = &host,
                          .uhf = &host});
@@ -44,8 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Without a configuration window: the configuration reply only
     // acknowledges.
     ConfigReplies configReplies(state);
-    configReplies.setServices({.host = &host,
+    configReplies.setServices({.trace = &host.trace,
                                .statusLine = &host,
+                               .hob = &host,
                                .data = &host,
                                .devices = &host,
                                .readerConfig = &host,
@@ -61,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                .later = &host});
     ReplyParserSet parsers({&configReplies, &statusReplies, nullptr});
     ascii.setServices({.replyHost = &host,
+                       .trace = &host.trace,
                        .statusLine = &host,
                        .parsers = &parsers,
                        .version = &version,

@@ -42,7 +42,6 @@ public:
         if (text.size() != ConfigReplies::ChannelCount * 3)
             std::abort();
     }
-    void hobConfigReceived(const QByteArray &, int) override {}
 
 private:
     unsigned m_options;
@@ -70,6 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     VersionReply version(state, settings);
     version.setServices({.host = &host,
                          .statusLine = &host,
+                         .trace = &host.trace,
+                         .broadcaster = &host.broadcaster,
+                         .rules = &host,
+                         .windows = &host,
+                         .statusWindow = &host,
+                         .hob = &host,
+                         .regionStep = &host,
                          .mimic = &mimic,
                          .devices = &host,
                          .readerConfig = &host,
@@ -81,10 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ConfigReplies configReplies(state);
     configReplies.setServices(
         {.config = &config,
-         .host = &host,
+         .trace = &host.trace,
          .statusLine = &host,
          .showErrorCode = [&](int code) { dispatcher.showErrorCode({}, code); },
-         .traceOn = true,
+         .hob = &host,
          .data = &host,
          .devices = &host,
          .readerConfig = &host,
@@ -104,6 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ReplyParserSet parsers({&configReplies, &statusReplies, &programming});
     dispatcher.setServices({.host = &host,
                             .statusLine = &host,
+                            .log = &host,
+                            .stressTest = &host,
+                            .plot = &host,
                             .parsers = &parsers,
                             .tags = &tags,
                             .version = &version,

@@ -43,7 +43,7 @@ void ConnectionServices::showErrorLines(const QString &title, const QStringList 
 
 void ConnectionServices::addErrorLine(const QString &line)
 {
-    m_app.replyWiring.showBusErrorLine(line);
+    m_app.replyWiring.window().showBusErrorLine(line);
 }
 
 void ConnectionServices::clearPortLabel()
@@ -65,9 +65,7 @@ void ConnectionServices::setCaption(const QString &caption)
 
 void ConnectionServices::clearVersionLabel()
 {
-    m_app.replyWiring.clearVersionLabel();
-    if (m_statusBar)
-        m_statusBar->clearVersionLabel();
+    m_app.replyWiring.window().clearVersionLabel();
 }
 
 void ConnectionServices::clearAsciiReplyBuffer()
@@ -77,7 +75,7 @@ void ConnectionServices::clearAsciiReplyBuffer()
 
 void ConnectionServices::versionsTipHide()
 {
-    m_app.replyWiring.versionsTipHide();
+    m_app.replyWiring.window().hideVersionTip();
 }
 
 void ConnectionServices::clearReaderStatus()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EnablingRules.h"
 #include "MainWindowServices.h"
 #include "ReaderHost.h"
 
@@ -14,7 +15,7 @@ class TavroApp;
 // connection handling refreshes its labels. The window itself is reached
 // only through the status bar view and the caption, both optional, so
 // start-up runs the same with and without a window.
-class ConnectionServices : public MainWindowServices, public ReaderHost
+class ConnectionServices : public MainWindowServices, public ReaderHost, public EnablingRules
 {
 public:
     explicit ConnectionServices(TavroApp &app)

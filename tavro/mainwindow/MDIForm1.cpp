@@ -72,8 +72,8 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
     frmHobSettings::Services hob;
     hob.readConfiguration = [this] { m_app.readerCommands.readConfiguration(); };
     hob.resetToFactorySettings = [this] { m_app.readerCommands.resetToFactorySettings(); };
-    hob.stelvaneAvailable = [this] { return m_app.replyWiring.stelvaneAvailable(); };
-    hob.startStelvane = [this] { m_app.replyWiring.startStelvane(); };
+    hob.stelvaneAvailable = [this] { return m_userCommands->stelvaneAvailable(); };
+    hob.startStelvane = [this] { m_userCommands->startStelvane(); };
     hob.presenter = m_app.presenter;
     hob.windows = &m_app.windows;
     m_hobSettings = std::make_unique<HobSettingsWindows>(m_app.hob, m_app.hobConfig, hob, this);
@@ -124,6 +124,16 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
         [this] { m_commands->applyMenuVisibility(); });
     applyStatusPanel();
     registerSingleWindows();
+    // The reply side reaches the window's own objects from now on.
+    ReplyWiring::WindowRoles roles;
+    roles.view = m_replyView.get();
+    roles.stelvane = m_userCommands.get();
+    roles.statusWindowOption = m_commands;
+    roles.status = m_diagnostics.get();
+    roles.config = m_diagnostics.get();
+    roles.diagnostics = m_diagnostics.get();
+    roles.plot = m_diagnostics.get();
+    m_app.replyWiring.attachWindow(roles);
 
     m_splashTimer->setSingleShot(true);
     m_splashTimer->setInterval(SplashCloseMs);
@@ -132,7 +142,9 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
 
 MDIForm1::~MDIForm1()
 {
-    // The application's objects outlive the window.
+    // The application's objects outlive the window: the reply side goes
+    // back to the headless stand-in first.
+    m_app.replyWiring.detachWindow();
     for (const QString &name : m_singleWindows)
         m_app.windowRegistry.remove(name);
     m_quickSearchHost->switchOffRoutingHandler = nullptr;
@@ -146,7 +158,6 @@ MDIForm1::~MDIForm1()
     disconnect(&m_app.views.sounds, nullptr, this, nullptr);
     m_commands->setToolWindows(nullptr);
     m_commands->setTagDialogKeys(nullptr);
-    m_app.replyWiring.setDiagnostics(nullptr);
     m_app.laterWindows.setDiagnostics(nullptr);
     m_diagnostics.reset();
     m_app.uhfConfiguration.setView(nullptr);
@@ -156,7 +167,6 @@ MDIForm1::~MDIForm1()
     delete m_viewWindows;
     m_app.connectionServices.setUiStateHandlers({}, {});
     m_app.connectionServices.setStatusBar(nullptr);
-    m_app.replyWiring.setViews(nullptr, nullptr);
     m_app.replyClock.setLabel(nullptr);
     m_app.commandSender.setServices({&m_app.connectionServices, nullptr, &m_app.asciiPort});
     disconnect(&m_app.connection, nullptr, this, nullptr);
@@ -287,7 +297,6 @@ void MDIForm1::buildDiagnostics()
     };
     diagnosticsjoins::fillServices(m_app, s);
     m_diagnostics = std::make_unique<DiagnosticsWindows>(std::move(s));
-    m_app.replyWiring.setDiagnostics(m_diagnostics.get());
     m_app.laterWindows.setDiagnostics(m_diagnostics.get());
     m_singleWindows << diagnosticsjoins::registerCommands(m_app, *m_commands, *m_diagnostics, this);
     // The noise monitor's menu tick and toolbar button follow the window,
@@ -484,11 +493,16 @@ void MDIForm1::buildStatusBar()
 void MDIForm1::wireConnection()
 {
     m_portMenuBinder = new PortMenu(m_app, m_portMenu, m_usbItem, this);
-    m_statusBarView = std::make_unique<MDIForm1StatusBar>(m_lblUhr, m_lblStatus, m_lblVersion);
+    m_statusBarView = std::make_unique<MDIForm1StatusBar>(m_lblUhr, m_lblStatus);
     m_app.connectionServices.setStatusBar(m_statusBarView.get());
-    m_replyView =
-        std::make_unique<MDIForm1ReplyView>(this, m_lblVersion, &m_app.windows, m_app.cancel);
-    m_app.replyWiring.setViews(m_statusBarView.get(), m_replyView.get());
+    MDIForm1ReplyView::Parts reply;
+    reply.window = this;
+    reply.lblVersion = m_lblVersion;
+    reply.windows = &m_app.windows;
+    reply.cancel = &m_app.cancel;
+    reply.presenter = m_app.presenter;
+    reply.cursor = &m_app.connectionServices;
+    m_replyView = std::make_unique<MDIForm1ReplyView>(std::move(reply));
     m_app.replyClock.setLabel(m_statusBarView.get());
     m_app.commandSender.setServices(
         {&m_app.connectionServices, m_statusBarView.get(), &m_app.asciiPort});
@@ -498,7 +512,7 @@ void MDIForm1::wireConnection()
     // The remote side closed the connection: the image tells, with the alert.
     connect(&connection, &MainConnection::closedByRemote, this, [this] {
         showPortLabel();
-        m_app.replyWiring.playSystemSound(QStringLiteral("SystemExclamation"));
+        m_replyView->playSystemSound(QStringLiteral("SystemExclamation"));
     });
     connect(&connection, &MainConnection::dstShown, this, &MDIForm1::showDstLabel);
     connect(this, &MDIForm1::portLabelDoubleClicked, &connection, &MainConnection::toggleComPort);

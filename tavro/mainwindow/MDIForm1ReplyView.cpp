@@ -1,20 +1,18 @@
 #include "MDIForm1ReplyView.h"
 
+#include "ConnectionServices.h"
 #include "frmErrorMessage.h"
 #include "frmInfo.h"
 #include "frmMessage.h"
 #include "frmTipFenster.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMainWindow>
 
-MDIForm1ReplyView::MDIForm1ReplyView(QMainWindow *window, QLabel *lblVersion, Windows *windows,
-                                     CancelState &cancel)
-    : m_window(window)
-    , m_lblVersion(lblVersion)
-    , m_windows(windows)
-    , m_cancel(cancel)
+MDIForm1ReplyView::MDIForm1ReplyView(Parts parts)
+    : m_parts(std::move(parts))
 {}
 
 MDIForm1ReplyView::~MDIForm1ReplyView()
@@ -23,26 +21,37 @@ MDIForm1ReplyView::~MDIForm1ReplyView()
     hideBusyInfo();
 }
 
-bool MDIForm1ReplyView::windowVisible() const
+bool MDIForm1ReplyView::mainWindowVisible() const
 {
-    return m_window->isVisible();
+    return m_parts.window->isVisible();
+}
+
+void MDIForm1ReplyView::showUnexpectedData(const QString &frameHex)
+{
+    m_parts.presenter(frameHex, QStringLiteral("unexpected data received"), MsgBox::OkOnly);
 }
 
 QString MDIForm1ReplyView::versionLabel() const
 {
-    return m_lblVersion->text();
+    return m_parts.lblVersion->text();
 }
 
 void MDIForm1ReplyView::setVersionLabel(const QString &line)
 {
-    m_lblVersion->setText(line);
+    m_parts.lblVersion->setText(line);
+}
+
+void MDIForm1ReplyView::clearVersionLabel()
+{
+    m_parts.lblVersion->clear();
+    m_parts.lblVersion->setToolTip(QString());
 }
 
 void MDIForm1ReplyView::popUpVersionTip(const QString &modelName)
 {
     hideVersionTip();
-    m_tip = new frmTipFenster(modelName, m_window);
-    const QPoint topLeft = m_lblVersion->mapToGlobal(QPoint(0, 0));
+    m_tip = new frmTipFenster(modelName, m_parts.window);
+    const QPoint topLeft = m_parts.lblVersion->mapToGlobal(QPoint(0, 0));
     m_tip->showAt(topLeft.x(), topLeft.y());
     activateMainWindow();
 }
@@ -56,15 +65,25 @@ void MDIForm1ReplyView::hideVersionTip()
 void MDIForm1ReplyView::showBusErrorLine(const QString &line)
 {
     if (!m_errors)
-        m_errors = new frmErrorMessage(m_windows, m_window);
+        m_errors = new frmErrorMessage(m_parts.windows, m_parts.window);
     m_errors->addLine(line);
     m_errors->show();
     m_errors->raise();
 }
 
-void MDIForm1ReplyView::showMessage(const QString &title, const QString &text, bool infoImage)
+void MDIForm1ReplyView::resetCursor()
 {
-    frmMessage box(m_window);
+    m_parts.cursor->setHourglass(false);
+}
+
+void MDIForm1ReplyView::playSystemSound(const QString &)
+{
+    QApplication::beep();
+}
+
+void MDIForm1ReplyView::message(const QString &title, const QString &text, bool infoImage)
+{
+    frmMessage box(m_parts.window);
     box.chkOption()->setVisible(false);
     box.imgInfo()->setVisible(infoImage);
     box.setTitle(title);
@@ -72,15 +91,25 @@ void MDIForm1ReplyView::showMessage(const QString &title, const QString &text, b
     box.exec();
 }
 
+void MDIForm1ReplyView::showMessage(const QString &title, const QString &text)
+{
+    message(title, text, true);
+}
+
+void MDIForm1ReplyView::showPlainMessage(const QString &title, const QString &text)
+{
+    message(title, text, false);
+}
+
 void MDIForm1ReplyView::activateMainWindow()
 {
-    m_window->activateWindow();
+    m_parts.window->activateWindow();
 }
 
 void MDIForm1ReplyView::showBusyInfo(const QString &caption, const QString &status)
 {
     if (!m_busy)
-        m_busy = new frmInfo(m_cancel, m_window);
+        m_busy = new frmInfo(*m_parts.cancel, m_parts.window);
     m_busy->setWindowTitle(caption);
     m_busy->LabelStatus()->setText(status);
     m_busy->show();

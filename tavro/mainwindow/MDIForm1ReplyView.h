@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MsgBox.h"
 #include "ReplyWindowView.h"
 #include "frmErrorMessage.h"
 #include "frmInfo.h"
@@ -7,38 +8,63 @@
 
 #include <QPointer>
 
+class ConnectionServices;
 class QLabel;
 class QMainWindow;
 class Windows;
 struct CancelState;
 
 // The main window as the reply side sees it: the status bar's version label
-// with its tip, the error-message window and the message window.
+// with its tip, the error-message window, the message window, the busy
+// dialog, the pointer and the system sounds.
 class MDIForm1ReplyView : public ReplyWindowView
 {
 public:
-    MDIForm1ReplyView(QMainWindow *window, QLabel *lblVersion, Windows *windows,
-                      CancelState &cancel);
+    struct Parts
+    {
+        QMainWindow *window = nullptr;
+        QLabel *lblVersion = nullptr;
+        Windows *windows = nullptr;
+        CancelState *cancel = nullptr;
+        // The program's boxes (unexpected data).
+        MsgBox::Presenter presenter;
+        // The main window's hourglass.
+        ConnectionServices *cursor = nullptr;
+    };
+
+    explicit MDIForm1ReplyView(Parts parts);
     ~MDIForm1ReplyView() override;
 
-    bool windowVisible() const override;
+    // ReaderReplyHost
+    bool mainWindowVisible() const override;
+    void showUnexpectedData(const QString &frameHex) override;
+    void showBusErrorLine(const QString &line) override;
     QString versionLabel() const override;
     void setVersionLabel(const QString &line) override;
     void popUpVersionTip(const QString &modelName) override;
-    void hideVersionTip() override;
-    void showBusErrorLine(const QString &line) override;
-    void showMessage(const QString &title, const QString &text, bool infoImage) override;
+
+    // ReaderMessageWindow
+    void resetCursor() override;
+    // The desktop's alert sound (no named system sounds here).
+    void playSystemSound(const QString &name) override;
+    void showMessage(const QString &title, const QString &text) override;
+    void showPlainMessage(const QString &title, const QString &text) override;
     void activateMainWindow() override;
+
+    // BusyInfoWindow
     void showBusyInfo(const QString &caption, const QString &status) override;
     void hideBusyInfo() override;
+
+    // ReplyWindowView
+    void hideVersionTip() override;
+    void clearVersionLabel() override;
 
     frmTipFenster *tip() const { return m_tip; }
 
 private:
-    QMainWindow *m_window;
-    QLabel *m_lblVersion;
-    Windows *m_windows;
-    CancelState &m_cancel;
+    void message(const QString &title, const QString &text, bool infoImage);
+
+    Parts m_parts;
     QPointer<frmInfo> m_busy;
     QPointer<frmTipFenster> m_tip;
     QPointer<frmErrorMessage> m_errors;

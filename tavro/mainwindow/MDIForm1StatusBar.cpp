@@ -5,10 +5,9 @@
 #include <QLabel>
 #include <QTimer>
 
-MDIForm1StatusBar::MDIForm1StatusBar(QLabel *uhr, QLabel *status, QLabel *version)
+MDIForm1StatusBar::MDIForm1StatusBar(QLabel *uhr, QLabel *status)
     : m_uhr(uhr)
     , m_status(status)
-    , m_version(version)
     , m_clear(new QTimer(status))
 {
     m_clear->setSingleShot(true);
@@ -47,12 +46,6 @@ void MDIForm1StatusBar::showSuccess(const QString &text, int sound)
         return;
     }
     showStatus(text, QStringLiteral("#008000"));
-}
-
-void MDIForm1StatusBar::clearVersionLabel()
-{
-    m_version->clear();
-    m_version->setToolTip(QString());
 }
 
 void MDIForm1StatusBar::showStatus(const QString &text, const QString &color)

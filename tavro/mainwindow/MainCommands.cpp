@@ -381,6 +381,17 @@ void MainCommands::applyReaderStatusWindow()
                                       m_app.settings.showReaderStatusWindow);
 }
 
+void MainCommands::readerStatusWindowOptionOff()
+{
+    m_app.settings.showReaderStatusWindow = false;
+}
+
+void MainCommands::closeReaderStatusWindowWhenOff()
+{
+    if (!m_app.settings.showReaderStatusWindow)
+        m_app.windowRegistry.unload(QStringLiteral("frmReaderStatus"));
+}
+
 void MainCommands::applyPollingWindow()
 {
     if (m_toolWindows && m_toolWindows->provides(ToolWindowHost::Window::Polling))

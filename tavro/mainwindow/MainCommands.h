@@ -4,6 +4,7 @@
 #include "KeyCommands.h"
 #include "MainWindowLayout.h"
 #include "PopupModel.h"
+#include "ReaderStatusWindowOption.h"
 #include "ResizeDebounce.h"
 #include "ShortcutKeys.h"
 #include "ToolWindowHost.h"
@@ -39,7 +40,11 @@ class frmAbout;
 // What later parts provide comes in through `commands` (register a command
 // under its menu item's or toolbar key's name), `setToolWindows` and
 // `setLaterKeys`; until then their items stay disabled and say so.
-class MainCommands : public QObject, public UiStateEffects, public LayoutView, public KeyCommands
+class MainCommands : public QObject,
+                     public UiStateEffects,
+                     public LayoutView,
+                     public KeyCommands,
+                     public ReaderStatusWindowOption
 {
     Q_OBJECT
 
@@ -155,6 +160,10 @@ public:
 
     // The reader status window and its menu tick follow the option.
     void applyReaderStatusWindow();
+    // ReaderStatusWindowOption: what the version reply does to the option
+    // for a reader type (the window goes through the window registry).
+    void readerStatusWindowOptionOff() override;
+    void closeReaderStatusWindowWhenOff() override;
 
 private:
     void readInputs();

@@ -4,10 +4,7 @@
 #include "ReplyClockLabel.h"
 
 // The parts of the main window's status bar the reader commands write to:
-// the reply-time label, the status line and the version label. The window
-// implements it thinly; headless runs leave it out.
+// the reply-time label and the status line. The window implements it
+// thinly; headless runs leave it out.
 class StatusBarView : public ReplyClockLabel, public ReaderStatusLine
-{
-public:
-    virtual void clearVersionLabel() = 0;
-};
+{};

@@ -71,11 +71,10 @@ TavroApp::TavroApp(const CommandLine &commandLine_, const QString &fileVersionTe
     parameterFile.wrGenerator = programTitle();
     parameterFile.wrGeneratorVersion = CParameterFile::generatorVersionOf(fileVersionText);
     modZub::initZubParameterFile(parameterFile);
+    // The diagnostics windows, the configuration program and the
+    // concentrator come with the reply wiring.
     ReaderCommands::Services commands;
     commands.host = &connectionServices;
-    // The configuration program, its "not found" message and the busy dialog
-    // of the programming-information request, through the reply wiring.
-    commands.windows = &replyWiring;
     commands.keys = &readerKeys;
     commands.ini = &iniFile;
     commands.cancel = &cancel;
@@ -100,7 +99,7 @@ TavroApp::TavroApp(const CommandLine &commandLine_, const QString &fileVersionTe
     modHob::Services hobServices;
     hobServices.trace = &debugOutput;
     hobServices.clock = clock;
-    hobServices.statusLine = &replyWiring;
+    hobServices.statusLine = &views.statusLine;
     hobServices.suppressMessageBoxes = [this](bool on) {
         views.statusLine.suppressMessageBoxes(on);
     };
@@ -109,6 +108,9 @@ TavroApp::TavroApp(const CommandLine &commandLine_, const QString &fileVersionTe
     // The "use BCC" tick lives with the mode menus; the ASCII lines read it.
     QObject::connect(&connection, &MainConnection::menusChanged, &connection,
                      [this] { readerState.useBcc = connection.modeMenus().bccChecked; });
+    // Every reply object gets the owners of its roles (the headless ones
+    // until the main window attaches its own).
+    replyWiring.wire();
 }
 
 void TavroApp::wireViews()

@@ -214,6 +214,9 @@ public:
     // The windows of later parts: the EPC decoding, the diagnostics' while
     // the main window has them, and one stand-in for the rest.
     DiagnosticsLaterWindows laterWindows{modEpc, [this] { return settings.showAscii; }};
+    // The reader error boxes, in the main window's message window (the
+    // reply wiring hands it in).
+    ModFehlerAnzeigen readerErrorBoxes{readerState, nullptr, presenter};
     // The single windows by name; their owners add them.
     WindowRegistry windowRegistry{[this](const QString &line) { debugOutput.debugPrint(line); }};
     ReplyWiring replyWiring{*this};
@@ -230,7 +233,6 @@ public:
     // The one parameter file its users share; the main window hands it its
     // file dialogs.
     CParameterFile parameterFile;
-    ModFehlerAnzeigen readerErrorBoxes{readerState, &replyWiring, presenter};
 
     // The splash is open; start-up waits while it is.
     bool aboutBoxLoaded = false;

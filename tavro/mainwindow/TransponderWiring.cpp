@@ -159,7 +159,7 @@ TransponderServices services(TavroApp &app, std::function<void()> asciiOptionSav
     s.cancel = &app.cancel;
     s.clock = app.clock;
     s.ini = &app.iniFile;
-    s.windows = &app.replyWiring;
+    s.windows = &app.replyWiring.window();
     s.errors = &app.readerErrorBoxes;
     s.broadcaster = &app.broadcaster;
     s.placement = &app.windows;

@@ -72,8 +72,6 @@ UserCommandWiring::UserCommandWiring(TavroApp &app, QMainWindow &window, MainCom
     m_app.connectionServices.setUserCommandHandlers({[this] { loadUserButtons(); },
                                                      [this](bool on) { switchRouterPanel(on); },
                                                      [this] { return routerPanelChecked(); }});
-    m_app.replyWiring.setStelvaneHandlers(
-        {[this] { startStelvane(); }, [this] { return m_stelvaneHost->showConfigToolMissing(); }});
     MainCommands::RoutingKeys keys;
     keys.panelShown = [this] { return m_app.routingPanel.panelShown(); };
     keys.toggleRouting = [this] {
@@ -89,7 +87,6 @@ UserCommandWiring::~UserCommandWiring()
 {
     // The application's objects outlive the window.
     m_app.connectionServices.setUserCommandHandlers({});
-    m_app.replyWiring.setStelvaneHandlers({});
     m_commands.setRoutingKeys({});
 }
 
@@ -412,6 +409,16 @@ void UserCommandWiring::unloadToolWindows()
 
 // ---- Configuration program -------------------------------------------------------
 
+bool UserCommandWiring::stelvaneAvailable() const
+{
+    return m_app.stelvaneAvailable;
+}
+
+bool UserCommandWiring::showConfigToolMissing()
+{
+    return m_stelvaneHost->showConfigToolMissing();
+}
+
 void UserCommandWiring::startStelvane()
 {
     // With the main window kept visible its commands run during the wait; a
@@ -434,7 +441,7 @@ bool UserCommandWiring::busMode() const
 
 void UserCommandWiring::clearAck()
 {
-    m_app.replyWiring.showAck(QString(), -1);
+    m_app.views.statusLine.showAck(QString(), ReaderStatusLine::NoSound);
 }
 
 void UserCommandWiring::sendAsciiCommand(const QString &text)

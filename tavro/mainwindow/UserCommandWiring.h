@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConfigurationProgram.h"
 #include "UserCommandSender.h"
 
 #include <QList>
@@ -29,7 +30,7 @@ class UserButtons;
 // the configuration program. The logic is tavro/usercommands'; this object
 // builds the widgets, registers the menu commands and answers the start
 // steps for them. The main window owns it (not as a child).
-class UserCommandWiring : public QObject, public UserCommandSenderHost
+class UserCommandWiring : public QObject, public UserCommandSenderHost, public ConfigurationProgram
 {
 public:
     UserCommandWiring(TavroApp &app, QMainWindow &window, MainCommands &commands,
@@ -80,8 +81,11 @@ public:
     void switchOffRouting();
     QMenu *routerPanelPopup() const { return m_routerPopup; }
 
-    // MDIForm1.startStelvane.
-    void startStelvane();
+    // ConfigurationProgram: MDIForm1.startStelvane, found at start, and its
+    // "not found" message.
+    bool stelvaneAvailable() const override;
+    void startStelvane() override;
+    bool showConfigToolMissing() override;
     MainStelvaneHost &stelvaneHost() { return *m_stelvaneHost; }
     // The command line of the last start (as the trace shows it).
     QString lastStelvaneCommandLine() const { return m_lastStelvaneCommandLine; }

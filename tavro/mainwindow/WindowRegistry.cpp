@@ -63,3 +63,23 @@ QStringList WindowRegistry::openWindows() const
             out << it.key();
     return out;
 }
+
+QString WindowRegistry::windowName(ReplySingleWindows::Window window)
+{
+    using W = ReplySingleWindows::Window;
+    switch (window) {
+    case W::ReaderSettings:
+        return QStringLiteral("frmReaderSettings");
+    case W::UhfSettings:
+        return QStringLiteral("frmZubSettings");
+    case W::Spectrum:
+        return QStringLiteral("frmFFT");
+    case W::ReadUhf2:
+        return QStringLiteral("frmReadUHF2");
+    case W::WriteUhf2:
+        return QStringLiteral("frmWriteUHF2");
+    case W::NoiseMonitor:
+        return QStringLiteral("frmNoiseMonitor");
+    }
+    return QString();
+}

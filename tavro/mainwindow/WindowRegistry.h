@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReplySingleWindows.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -15,7 +17,7 @@
 // registry answers which windows are open. The windows that come with later
 // parts are known by name: unloading one of them finds nothing open; a name
 // that is neither is traced.
-class WindowRegistry
+class WindowRegistry : public ReplySingleWindows
 {
 public:
     struct Window
@@ -46,6 +48,11 @@ public:
     void unload(const QString &name);
     // The names of the open windows, sorted.
     QStringList openWindows() const;
+
+    // The name the registry knows a window of the version reply by.
+    static QString windowName(ReplySingleWindows::Window window);
+    // ReplySingleWindows: by the window's name.
+    void unloadWindow(ReplySingleWindows::Window window) override { unload(windowName(window)); }
 
 private:
     bool known(const QString &name) const;

@@ -13,6 +13,7 @@
 #include "ReplyDataWindow.h"
 #include "ReplySettings.h"
 #include "VersionReply.h"
+#include "modDebugOutput.h"
 #include "modDevProps.h"
 #include "mox.h"
 
@@ -131,8 +132,8 @@ void AsciiReplies::assembleAsciiFrame(QByteArrayView received)
         m_buffer += ansi::toText(received.sliced(start));
     if (m_buffer.size() > MaxReplyLength) {
         // No box: the port stays open and the next STX starts a new reply.
-        if (m_services.replyHost)
-            m_services.replyHost->trace(
+        if (m_services.trace)
+            m_services.trace->debugPrint(
                 QStringLiteral("ASCII receive buffer overflow: %1 characters without a line end "
                                "dropped")
                     .arg(m_buffer.size()));

@@ -12,6 +12,7 @@ class ReaderStatusLine;
 class ReplyClock;
 class ReplyDataWindow;
 class VersionReply;
+class modDebugOutput;
 struct ReaderState;
 struct ReplySettings;
 
@@ -24,7 +25,9 @@ public:
     struct Services
     {
         ReaderHost *host = nullptr; // the monitor echo
+        // The main window: the box for unexpected data.
         ReaderReplyHost *replyHost = nullptr;
+        modDebugOutput *trace = nullptr;
         ReaderStatusLine *statusLine = nullptr;
         ReaderReplyParsers *parsers = nullptr;
         VersionReply *version = nullptr;

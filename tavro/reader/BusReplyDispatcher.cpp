@@ -4,7 +4,9 @@
 #include "BusDeviceReplies.h"
 #include "BusReply.h"
 #include "KelvoComm.h"
+#include "KelvoSendLog.h"
 #include "LaterWindows.h"
+#include "PlotWindow.h"
 #include "ReaderErrors.h"
 #include "ReaderReplyHost.h"
 #include "ReaderReplyParsers.h"
@@ -13,6 +15,7 @@
 #include "ReplyClock.h"
 #include "ReplyDataWindow.h"
 #include "ReplySettings.h"
+#include "StressTestTimer.h"
 #include "VersionReply.h"
 #include "modDevProps.h"
 
@@ -90,8 +93,9 @@ void BusReplyDispatcher::handleMessage(const BusReply &reply)
         BusReply own = reply;
         own.code = code;
         dispatchBusReply(own);
-        if (host && host->stressTestRunning())
-            host->restartUserTimer(m_settings.stressInterval);
+        StressTestTimer *stress = m_services.stressTest;
+        if (stress && stress->stressTestRunning())
+            stress->restartUserTimer(m_settings.stressInterval);
     } catch (const std::exception &) {
         if (host)
             host->showUnexpectedData(reply.frameHex());
@@ -104,13 +108,13 @@ void BusReplyDispatcher::handleMessage(const BusReply &reply)
 
 void BusReplyDispatcher::logReply(const BusReply &reply)
 {
-    if (!m_settings.logBusReplies || !m_services.host)
+    if (!m_settings.logBusReplies || !m_services.log)
         return;
     QStringList bytes;
     bytes.reserve(reply.frame.raw.size());
     for (char c : reply.frame.raw)
         bytes << hexByte(quint8(c));
-    m_services.host->logData(m_settings.rxMarker + bytes.join(m_settings.byteDelimiter));
+    m_services.log->logData(m_settings.rxMarker + bytes.join(m_settings.byteDelimiter), false);
 }
 
 void BusReplyDispatcher::dispatchBusReply(const BusReply &reply)
@@ -192,8 +196,8 @@ void BusReplyDispatcher::dispatchBusReply(const BusReply &reply)
             m_services.tags->afiWrittenReply(reply);
         break;
     case CmdPlot:
-        if (host && modDevProps::isAsciiCommandReader(type))
-            host->showPlot(reply.data());
+        if (m_services.plot && modDevProps::isAsciiCommandReader(type))
+            m_services.plot->showPlot(reply.data());
         break;
     default:
         genericReply(reply, bootLoader);

@@ -6,12 +6,15 @@
 
 class BusDeviceReplies;
 class KelvoComm;
+class KelvoSendLog;
 class LaterWindows;
+class PlotWindow;
 class ReaderReplyHost;
 class ReaderReplyParsers;
 class ReaderTagReplies;
 class ReaderStatusLine;
 class ReplyClock;
+class StressTestTimer;
 class ReplyDataWindow;
 class VersionReply;
 struct BusReply;
@@ -26,8 +29,15 @@ class BusReplyDispatcher
 public:
     struct Services
     {
+        // The main window: its visibility, the error-message window and the
+        // box for unexpected data.
         ReaderReplyHost *host = nullptr;
         ReaderStatusLine *statusLine = nullptr;
+        // The received frames' log line (AutoLog, not a standard line).
+        KelvoSendLog *log = nullptr;
+        // Re-armed after each reply while the stress test runs.
+        StressTestTimer *stressTest = nullptr;
+        PlotWindow *plot = nullptr;
         ReaderReplyParsers *parsers = nullptr;
         ReaderTagReplies *tags = nullptr;
         VersionReply *version = nullptr;

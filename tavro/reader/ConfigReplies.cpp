@@ -2,14 +2,15 @@
 
 #include "BusDeviceReplies.h"
 #include "ConfigReplyHost.h"
+#include "HobConfiguration.h"
 #include "LaterWindows.h"
 #include "ReaderConfigWindow.h"
 #include "ReaderErrors.h"
-#include "ReaderReplyHost.h"
 #include "ReaderState.h"
 #include "ReaderStatusLine.h"
 #include "ReplyDataWindow.h"
 #include "UhfConfigReplies.h"
+#include "modDebugOutput.h"
 #include "modDevProps.h"
 
 namespace {
@@ -113,8 +114,9 @@ void ConfigReplies::dispatchParameterReply(const QByteArray &data, int offset, i
         const int count = quint8(d.at(1));
         if (m_services.devices)
             m_services.devices->setMaxPendingMessages(count);
-        if (m_services.traceOn && m_services.host)
-            m_services.host->trace(QStringLiteral("!Received MaxPendigMessages=%1").arg(count));
+        if (m_services.trace)
+            m_services.trace->debugPrint(
+                QStringLiteral("!Received MaxPendigMessages=%1").arg(count));
     }
     const qint32 type = m_state.identity.deviceType;
     if (modDevProps::inSet(modDevProps::olderUhfSet(), type)) {
@@ -132,8 +134,8 @@ void ConfigReplies::dispatchParameterReply(const QByteArray &data, int offset, i
         sound(SoundConfiguration);
     } else if (type == modDevProps::TypeConcentrator) {
         // The index is the message's first data byte; its values follow.
-        if (m_services.config)
-            m_services.config->hobConfigReceived(d.mid(1), 0);
+        if (m_services.hob)
+            m_services.hob->hobConfigReceived(d.mid(1), 0);
     } else if (type == modDevProps::TypeSpectrum || type == modDevProps::TypeClosesUhfWindows) {
         // These readers' configuration is not shown here.
     } else if (d.size() > MinConfigBytes) {

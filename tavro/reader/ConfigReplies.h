@@ -6,12 +6,13 @@
 #include <functional>
 
 class BusDeviceReplies;
+class HobConfiguration;
 class ConfigReplyHost;
 class LaterWindows;
 class ReaderConfigWindow;
-class ReaderReplyHost;
 class ReaderStatusLine;
 class ReplyDataWindow;
+class modDebugOutput;
 class UhfConfigReplies;
 struct ReaderState;
 
@@ -24,11 +25,12 @@ public:
     struct Services
     {
         ConfigReplyHost *config = nullptr; // the diagnostics windows
-        ReaderReplyHost *host = nullptr;   // trace
+        modDebugOutput *trace = nullptr;
         ReaderStatusLine *statusLine = nullptr;
         // The reader error display of the bus reply handler.
         std::function<void(int)> showErrorCode;
-        bool traceOn = false;
+        // The concentrator's configuration values.
+        HobConfiguration *hob = nullptr;
         ReplyDataWindow *data = nullptr; // sounds
         BusDeviceReplies *devices = nullptr;
         ReaderConfigWindow *readerConfig = nullptr;

@@ -4,7 +4,7 @@
 #include <QString>
 
 // What the configuration and channel replies need of the diagnostics
-// windows and the concentrator's configuration; tests use fakes.
+// windows. The diagnostics windows implement it; tests use fakes.
 class ConfigReplyHost
 {
 public:
@@ -15,6 +15,4 @@ public:
     virtual bool readerStatusWindowOption() const = 0;
     // The diagnostics window's free-channel text (made visible).
     virtual void showFreeChannels(const QString &text) = 0;
-    // The concentrator's configuration values from the index `position` on.
-    virtual void hobConfigReceived(const QByteArray &valueBytes, int position) = 0;
 };

@@ -17,6 +17,10 @@ public:
     ModFehlerAnzeigen(const ReaderState &state, ReaderMessageWindow *window,
                       MsgBox::Presenter presenter = MsgBox::defaultPresenter());
 
+    // The message window the boxes go to (the main window's, once it is
+    // there).
+    void setWindow(ReaderMessageWindow *window) { m_window = window; }
+
     // The common box: the first line, an empty line, then the others.
     void showErrorLines(const QString &title, const QStringList &lines);
     // The time-out box when no bus reply came since the last send, else the

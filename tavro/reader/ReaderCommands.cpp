@@ -3,7 +3,9 @@
 #include "CIniFile.h"
 #include "CancelState.h"
 #include "CommandSender.h"
+#include "ConfigurationProgram.h"
 #include "HexPairs.h"
+#include "HobConfiguration.h"
 #include "KelvoComm.h"
 #include "LaterWindows.h"
 #include "ReaderHost.h"
@@ -264,21 +266,21 @@ void ReaderCommands::readParametersChecked(int area)
         return;
     requestVersionAndWait();
     const qint32 type = state().identity.deviceType;
-    ReaderWindows *w = m_services.windows;
+    ConfigurationProgram *stelvane = m_services.stelvane;
     const bool direct =
         m_services.uhf && m_services.uhf->configurationEnable() && modDevProps::isUhfReader(type);
     if (modDevProps::isUhfOrTypeA6(type) && !direct) {
         // These readers are configured through the configuration program.
-        if (w && w->stelvaneAvailable()) {
-            w->startStelvane();
+        if (stelvane && stelvane->stelvaneAvailable()) {
+            stelvane->startStelvane();
             return;
         }
-        if (!w || !w->showConfigToolMissing())
+        if (!stelvane || !stelvane->showConfigToolMissing())
             return;
     }
     if (type == modDevProps::TypeConcentrator) {
-        if (w)
-            w->requestHobConfiguration();
+        if (m_services.hob)
+            m_services.hob->requestHobConfiguration();
         return;
     }
     m_sender.sendBusCommand(CmdConfig, {area, ConfigRead});

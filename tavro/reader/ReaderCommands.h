@@ -13,6 +13,8 @@ class KelvoComm;
 struct ReaderState;
 class ReaderHost;
 class ReaderKeys;
+class HobConfiguration;
+class ConfigurationProgram;
 class ReaderWindows;
 struct TagCommand;
 class WaitClock;
@@ -27,7 +29,12 @@ public:
     struct Services
     {
         ReaderHost *host = nullptr;
+        // The reader status window and the noise monitor.
         ReaderWindows *windows = nullptr;
+        // "Configuration" on the readers configured with Stelvane, and on the
+        // concentrator.
+        ConfigurationProgram *stelvane = nullptr;
+        HobConfiguration *hob = nullptr;
         ReaderKeys *keys = nullptr;
         CIniFile *ini = nullptr; // the program's settings file
         CancelState *cancel = nullptr;
@@ -77,6 +84,7 @@ public:
     explicit ReaderCommands(CommandSender &sender);
     ReaderCommands(CommandSender &sender, const Services &services);
     void setServices(const Services &services) { m_services = services; }
+    const Services &services() const { return m_services; }
 
     void softTriggerOn();
     void softTriggerOff();

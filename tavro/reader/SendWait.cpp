@@ -1,12 +1,12 @@
 #include "SendWait.h"
 
+#include "BusyInfoWindow.h"
 #include "CancelState.h"
 #include "CommandSender.h"
 #include "KelvoComm.h"
 #include "ReaderCommands.h"
 #include "ReaderHost.h"
 #include "ReaderState.h"
-#include "ReaderWindows.h"
 #include "modDevProps.h"
 
 #include <algorithm>

@@ -13,7 +13,7 @@ class CommandSender;
 class ReaderCommands;
 struct ReaderState;
 class ReaderHost;
-class ReaderWindows;
+class BusyInfoWindow;
 struct TagCommand;
 
 // Operations that need the reply before they go on. Two families: the
@@ -36,8 +36,8 @@ public:
     struct Services
     {
         ReaderHost *host = nullptr;
-        ReaderWindows *windows = nullptr;
-        const WaitClock *clock = nullptr; // none: the steady clock
+        BusyInfoWindow *windows = nullptr; // the busy dialog
+        const WaitClock *clock = nullptr;  // none: the steady clock
     };
 
     // The overall time of sendAndWait, the silence after which it resends,

@@ -3,16 +3,23 @@
 
 #include "BusDeviceReplies.h"
 #include "BusReply.h"
+#include "CSender.h"
 #include "CancelState.h"
+#include "EnablingRules.h"
+#include "HobConfiguration.h"
 #include "KelvoComm.h"
 #include "MimicTable.h"
 #include "ReaderConfigWindow.h"
 #include "ReaderReplyHost.h"
 #include "ReaderState.h"
 #include "ReaderStatusLine.h"
+#include "ReaderStatusWindowOption.h"
+#include "RegionStep.h"
 #include "ReplySettings.h"
+#include "ReplySingleWindows.h"
 #include "SendWait.h"
 #include "UhfConfigReplies.h"
+#include "modDebugOutput.h"
 #include "modDevProps.h"
 #include "modReaderName.h"
 
@@ -76,9 +83,9 @@ void VersionReply::versionanzeigenKELVO(const BusReply &reply, bool bootLoader)
             id.deviceType = mimics;
     }
     if (id.deviceType != id.previousDeviceType) {
-        if (m_services.host)
-            m_services.host->trace(QStringLiteral("new device type detected %1")
-                                       .arg(QString::number(id.deviceType, 16).toUpper()));
+        if (m_services.trace)
+            m_services.trace->debugPrint(QStringLiteral("new device type detected %1")
+                                             .arg(QString::number(id.deviceType, 16).toUpper()));
         id.previousDeviceType = id.deviceType;
         id.deviceTypeChanged = true;
     } else if (id.deviceType == modDevProps::TypeBoj90 &&
@@ -145,30 +152,30 @@ void VersionReply::showVersionLine(const QString &line, bool bootLoader)
 {
     const bool askRegion =
         m_settings.requestRegionCode && modDevProps::isGen2Device(m_state.identity.deviceType);
-    if (askRegion && m_services.host)
-        m_services.host->startRegionCodeTimer();
+    if (askRegion && m_services.regionStep)
+        m_services.regionStep->startRegionCodeTimer();
     showAck(bootLoader);
     if (askRegion)
         return; // the region step shows its own line
     versionsAnzeige(line);
     unloadFormsForDeviceType();
-    if (m_services.host)
-        m_services.host->broadcast(VersionReceivedCode);
+    if (m_services.broadcaster)
+        m_services.broadcaster->send(VersionReceivedCode);
 }
 
 void VersionReply::unloadFormsForDeviceType()
 {
-    ReaderReplyHost *host = m_services.host;
-    if (!host)
+    ReplySingleWindows *windows = m_services.windows;
+    if (!windows)
         return;
     const qint32 type = m_state.identity.deviceType;
     if (modDevProps::isUhfFamily(type))
-        host->unloadWindow(ReaderReplyHost::Window::ReaderSettings);
+        windows->unloadWindow(ReplySingleWindows::Window::ReaderSettings);
     if (type != modDevProps::TypeSpectrum)
-        host->unloadWindow(ReaderReplyHost::Window::Spectrum);
+        windows->unloadWindow(ReplySingleWindows::Window::Spectrum);
     if (type == modDevProps::TypeClosesUhfWindows) {
-        host->unloadWindow(ReaderReplyHost::Window::ReadUhf2);
-        host->unloadWindow(ReaderReplyHost::Window::WriteUhf2);
+        windows->unloadWindow(ReplySingleWindows::Window::ReadUhf2);
+        windows->unloadWindow(ReplySingleWindows::Window::WriteUhf2);
     }
 }
 
@@ -177,25 +184,33 @@ void VersionReply::versionsAnzeige(const QString &line)
     ReaderReplyHost *host = m_services.host;
     if (!host)
         return;
+    ReplySingleWindows *windows = m_services.windows;
+    const auto unload = [windows](ReplySingleWindows::Window window) {
+        if (windows)
+            windows->unloadWindow(window);
+    };
+    ReaderStatusWindowOption *statusWindow = m_services.statusWindow;
     ReaderIdentity &id = m_state.identity;
     host->setVersionLabel(line);
     if (id.deviceTypeChanged) {
-        host->updateUiState();
+        if (m_services.rules)
+            m_services.rules->updateUiState();
         id.deviceTypeChanged = false;
     }
     const bool uhf = modDevProps::isUhfFamily(id.deviceType);
-    if (id.deviceType == modDevProps::TypeConcentrator)
-        host->setConcentratorFirmware(id.firmwareVersion);
+    if (id.deviceType == modDevProps::TypeConcentrator && m_services.hob)
+        m_services.hob->setConcentratorFirmware(id.firmwareVersion);
     if (!id.isReaderType2026()) {
         if (uhf) {
             if (m_services.uhf)
                 m_services.uhf->setUhfConfigDevice(id.deviceType, id.firmwareVersion);
-        } else {
-            host->readerStatusWindowOptionOff();
+        } else if (statusWindow) {
+            statusWindow->readerStatusWindowOptionOff();
         }
-        host->unloadWindow(ReaderReplyHost::Window::NoiseMonitor);
+        unload(ReplySingleWindows::Window::NoiseMonitor);
     }
-    host->applyReaderStatusWindow();
+    if (statusWindow)
+        statusWindow->closeReaderStatusWindowWhenOff();
     ReaderConfigWindow *config = m_services.readerConfig;
     if (config)
         config->readerSettingsShowFilter(false);
@@ -206,9 +221,9 @@ void VersionReply::versionsAnzeige(const QString &line)
         m_lastCaption = caption;
     }
     if (uhf || id.deviceType == modDevProps::TypeSpectrum)
-        host->unloadWindow(ReaderReplyHost::Window::ReaderSettings);
+        unload(ReplySingleWindows::Window::ReaderSettings);
     else
-        host->unloadWindow(ReaderReplyHost::Window::UhfSettings);
+        unload(ReplySingleWindows::Window::UhfSettings);
     if (host->mainWindowVisible() && m_settings.showVersionTip)
         host->popUpVersionTip(modReaderName::readerModelName(id.deviceType, id.regionCode));
 }

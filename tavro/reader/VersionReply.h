@@ -4,12 +4,19 @@
 #include <QString>
 
 struct CancelState;
+class CSender;
+class HobConfiguration;
+class EnablingRules;
 class KelvoComm;
+class modDebugOutput;
 class MimicTable;
 class BusDeviceReplies;
 class ReaderConfigWindow;
 class ReaderReplyHost;
 class ReaderStatusLine;
+class ReaderStatusWindowOption;
+class RegionStep;
+class ReplySingleWindows;
 class SendWait;
 class UhfConfigReplies;
 struct BusReply;
@@ -25,8 +32,19 @@ class VersionReply
 public:
     struct Services
     {
+        // The main window's version label and tip.
         ReaderReplyHost *host = nullptr;
         ReaderStatusLine *statusLine = nullptr;
+        modDebugOutput *trace = nullptr;
+        // Code 3 when a version was shown.
+        CSender *broadcaster = nullptr;
+        EnablingRules *rules = nullptr;
+        // The windows that do not fit the reader type, and the reader status
+        // window option.
+        ReplySingleWindows *windows = nullptr;
+        ReaderStatusWindowOption *statusWindow = nullptr;
+        HobConfiguration *hob = nullptr;
+        RegionStep *regionStep = nullptr;
         const MimicTable *mimic = nullptr; // none: no substitution
         // The region request's send-and-wait, bus control and cancel flag.
         SendWait *wait = nullptr;

@@ -1,11 +1,11 @@
 #include "modGetReadersProgramming.h"
 
+#include "BusyInfoWindow.h"
 #include "CancelState.h"
 #include "KelvoComm.h"
 #include "ModFehlerAnzeigen.h"
 #include "ReaderMessageWindow.h"
 #include "ReaderState.h"
-#include "ReaderWindows.h"
 #include "SendWait.h"
 
 #include <QStringList>

@@ -9,7 +9,7 @@ struct CancelState;
 class KelvoComm;
 class ModFehlerAnzeigen;
 class ReaderMessageWindow;
-class ReaderWindows;
+class BusyInfoWindow;
 class SendWait;
 struct ReaderState;
 
@@ -25,7 +25,7 @@ public:
         KelvoComm *dc = nullptr;
         SendWait *wait = nullptr;
         CancelState *cancel = nullptr;
-        ReaderWindows *windows = nullptr; // the busy dialog
+        BusyInfoWindow *windows = nullptr; // the busy dialog
         ModFehlerAnzeigen *errors = nullptr;
         ReaderMessageWindow *message = nullptr;
     };

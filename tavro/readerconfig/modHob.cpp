@@ -127,3 +127,8 @@ void modHob::hobConfigReceived(const QByteArray &valueBytes, int position)
     const quint8 index = m_sender.dc().rxByte(FirstDataByte + position);
     m_hob.cfgReceived(index, valueBytes);
 }
+
+void modHob::setConcentratorFirmware(qint32 firmwareVersion)
+{
+    m_hob.setFirmwareVersion(firmwareVersion);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConfigByteRequest.h"
+#include "HobConfiguration.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -18,7 +19,7 @@ class modDebugOutput;
 // hobConfigReceived. Every wait runs events: replies arrive, and other
 // commands may start, while a run waits. The one-byte configuration request
 // is also what the message numbering asks for the burst length with.
-class modHob : public ConfigByteRequest
+class modHob : public ConfigByteRequest, public HobConfiguration
 {
 public:
     static constexpr int CmdConfig = 9;
@@ -52,13 +53,15 @@ public:
     bool sendSetString(const QByteArray &bytes);
     // The request strings in order, stopping at the first without a reply;
     // boxes are off meanwhile.
-    void requestHobConfiguration();
+    void requestHobConfiguration() override;
     // The set strings built from the current values, stopping at the first
     // without an acknowledge; "configuration updated" when all were taken.
     bool setHobConfiguration();
     // A configuration reply of the concentrator: its index is the data byte
     // at `position` of the received message, its values follow.
-    void hobConfigReceived(const QByteArray &valueBytes, int position);
+    void hobConfigReceived(const QByteArray &valueBytes, int position) override;
+    // The version reply's firmware of the connected concentrator.
+    void setConcentratorFirmware(qint32 firmwareVersion) override;
 
 private:
     bool sendAndWait(const QByteArray &bytes, bool acknowledge);

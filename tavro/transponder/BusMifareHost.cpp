@@ -1,11 +1,11 @@
 #include "BusMifareHost.h"
 
+#include "BusyInfoWindow.h"
 #include "CancelState.h"
 #include "CommandSender.h"
 #include "KelvoComm.h"
 #include "ModFehlerAnzeigen.h"
 #include "ReaderState.h"
-#include "ReaderWindows.h"
 #include "SendWait.h"
 #include "WaitUntil.h"
 

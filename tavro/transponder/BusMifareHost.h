@@ -9,7 +9,7 @@
 class CommandSender;
 class KelvoComm;
 class ModFehlerAnzeigen;
-class ReaderWindows;
+class BusyInfoWindow;
 class SendWait;
 class WaitClock;
 struct CancelState;
@@ -28,7 +28,7 @@ public:
         KelvoComm *dc = nullptr;
         CancelState *cancel = nullptr;
         const WaitClock *clock = nullptr; // none: the steady clock
-        ReaderWindows *windows = nullptr;
+        BusyInfoWindow *windows = nullptr;
         ModFehlerAnzeigen *errors = nullptr;
         std::function<void(const QString &)> dataToList;
         std::function<void(const QString &)> message;

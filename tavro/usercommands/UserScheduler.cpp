@@ -181,3 +181,9 @@ void UserScheduler::replyReceived()
     m_timer.setInterval(timerPeriod(stressInterval));
     m_timer.start();
 }
+
+void UserScheduler::restartUserTimer(int intervalMs)
+{
+    stressInterval = qint16(qBound(0, intervalMs, 32767));
+    replyReceived();
+}

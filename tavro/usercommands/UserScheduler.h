@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StressTestTimer.h"
 #include "UserSchedule.h"
 #include "UserScheduleHost.h"
 
@@ -10,7 +11,7 @@
 // command leaves at once; the timer sends the rest (see loadUserTimer). Mode
 // 0 sends the bytes as they stand, mode 1 puts FD, txDST and txSRC in front,
 // mode 2 walks over the destination menu.
-class UserScheduler
+class UserScheduler : public StressTestTimer
 {
 public:
     // Intervals the timer cannot run (0 or below) are sent at this period
@@ -35,6 +36,11 @@ public:
 
     const UserSchedule &schedule() const { return m_schedule; }
     bool running() const { return m_timer.isActive(); }
+
+    // StressTestTimer: the bus reply handler re-arms the timer after each
+    // reply while the stress test runs, at the interval it names.
+    bool stressTestRunning() const override { return stressTest && running(); }
+    void restartUserTimer(int intervalMs) override;
 
     // A number field: its leading decimal number (none gives 0), rounded to
     // the nearest whole number, held to the signed 16-bit range.

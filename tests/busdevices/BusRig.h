@@ -50,12 +50,19 @@ struct BusRig
         ReaderCommands::Services c;
         c.host = &desk;
         c.windows = &desk;
+        c.stelvane = &desk;
+        c.hob = &desk;
         c.keys = &desk;
         c.cancel = &cancel;
         c.ini = ini;
         commands.setServices(c);
         version.setServices({.host = &host,
                              .statusLine = &desk,
+                             .rules = &host,
+                             .windows = &host,
+                             .statusWindow = &host,
+                             .hob = &host,
+                             .regionStep = &host,
                              .mimic = &mimic,
                              .dc = &dc,
                              .cancel = &cancel,

@@ -4,6 +4,7 @@
 // display); widget test binaries, built with TAVRO_TEST_WIDGETS, a
 // QApplication.
 
+#include "TestAsanOptions.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,12 @@
 #include <clocale>
 #include <cstring>
 #include <memory>
+
+// Weak: a binary that needs more options defines its own.
+extern "C" __attribute__((weak, visibility("default"), used)) const char *__asan_default_options()
+{
+    return TAVRO_TEST_ASAN_OPTIONS;
+}
 
 int main(int argc, char **argv)
 {

@@ -271,7 +271,7 @@ TEST_F(AsciiDialogs, WriteDialogWritesHexAndTextDataIntoTheTag)
     // 4-byte blocks (the register's bit 5 is clear); anticollision names
     // the tag.
     EXPECT_EQ(nextLine(), frameOf("W04041" + SecondSerial.toLatin1() + "11220000", false));
-    ASSERT_TRUE(p->waitFor([&] { return p->app->replyWiring.statusText() == "write success"; }));
+    ASSERT_TRUE(p->waitFor([&] { return p->app->views.statusLine.text() == "write success"; }));
     const auto &tags = p->sim->device(0)->tags();
     EXPECT_EQ(tags[1].memory.mid(16, 4), QByteArray::fromHex("11220000"));
     EXPECT_EQ(tags[0].memory.mid(16, 4), QByteArray(4, '\0'));

@@ -86,8 +86,8 @@ void getEditSet(ConfigRig &p, const std::function<bool()> &setSeen)
     w->cmdSet->click();
     ASSERT_TRUE(p.waitFor(setSeen));
     ASSERT_TRUE(p.waitFor([&] {
-        return p.app->replyWiring.statusText() == "configuration updated";
-    })) << p.app->replyWiring.statusText().toStdString();
+        return p.app->views.statusLine.text() == "configuration updated";
+    })) << p.app->views.statusLine.text().toStdString();
     QByteArray expected = block;
     expected[6] = 0x03;
     expected[7] = char(0xE8);

@@ -65,7 +65,7 @@ TEST(ReplyWiring, StartShowsTheVersionLineInTheStatusBar)
         << p.boxes.join('\n').toStdString();
     EXPECT_EQ(p.versionLine(), "2026-V01.23-02.01 [#19896] MOX210");
     EXPECT_EQ(p.app->readerState.identity.deviceType, 0x2026);
-    EXPECT_EQ(p.app->replyWiring.statusText(), "version received");
+    EXPECT_EQ(p.app->views.statusLine.text(), "version received");
     EXPECT_TRUE(p.window->lblStatus()->text().contains("version received"));
     EXPECT_EQ(broadcasts, 1);
     // The tip pops up over the version label with the model name.
@@ -185,7 +185,7 @@ TEST(ReplyWiring, AsciiModeOverAPseudoTerminal)
     // "D" fills the long-range status record and the status panel.
     p.app->readerCommands.requestReaderStatus();
     ASSERT_TRUE(p.waitFor([&] { return p.app->readerStatusPanel.timerEnabled; }));
-    EXPECT_EQ(p.app->replyWiring.statusText(), "status received");
+    EXPECT_EQ(p.app->views.statusLine.text(), "status received");
     const LongRangeStatusRecord &status = p.app->readerState.longRangeStatus;
     EXPECT_FALSE(p.app->readerStatusPanel.power.text.isEmpty());
     EXPECT_EQ(p.app->readerStatusPanel.power.text,
@@ -198,7 +198,7 @@ TEST(ReplyWiring, AsciiModeOverAPseudoTerminal)
     ASSERT_TRUE(p.waitFor([&] {
         return p.app->readerConfiguration.configurationRegister().bytes() == readerRegister;
     }));
-    EXPECT_EQ(p.app->replyWiring.statusText(), "configuration received");
+    EXPECT_EQ(p.app->views.statusLine.text(), "configuration received");
     EXPECT_TRUE(p.boxes.isEmpty()) << p.boxes.join('\n').toStdString();
 }
 

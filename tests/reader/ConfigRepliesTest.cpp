@@ -3,6 +3,7 @@
 
 #include "ConfigReplies.h"
 #include "ConfigReplyHost.h"
+#include "HobConfiguration.h"
 #include "QuietLaterWindows.h"
 #include "ReplyRig.h"
 #include "modDevProps.h"
@@ -12,6 +13,7 @@
 namespace {
 
 class FakeConfig : public ConfigReplyHost,
+                   public HobConfiguration,
                    public BusDeviceReplies,
                    public ReaderConfigWindow,
                    public UhfConfigReplies,
@@ -54,6 +56,8 @@ public:
     }
     void unloadReaderSettings() override { calls << "unloadReaderSettings"; }
     // Roles the configuration replies do not reach.
+    void setConcentratorFirmware(qint32) override {}
+    void requestHobConfiguration() override {}
     bool busPollingRunning() const override { return false; }
     void retriggerPolling() override {}
     bool pollingRunActive() const override { return false; }
@@ -76,10 +80,10 @@ struct ConfigRig
     {
         r.rig.state.identity.deviceType = type;
         replies.setServices({.config = &config,
-                             .host = &r.host,
+                             .trace = &r.trace,
                              .statusLine = &r.rig.desk,
                              .showErrorCode = [this](int code) { errors << code; },
-                             .traceOn = true,
+                             .hob = &config,
                              .data = &r.host,
                              .devices = &config,
                              .readerConfig = &config,

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "AsciiPort.h"
+#include "BusyInfoWindow.h"
 #include "CancelState.h"
 #include "CommandSender.h"
+#include "ConfigurationProgram.h"
+#include "HobConfiguration.h"
 #include "KelvoComm.h"
 #include "QuietLaterWindows.h"
 #include "ReaderCommands.h"
@@ -30,6 +33,9 @@
 // call is written into one log, in order.
 class FakeDesk : public ReaderHost,
                  public ReaderWindows,
+                 public BusyInfoWindow,
+                 public ConfigurationProgram,
+                 public HobConfiguration,
                  public UhfConfigReplies,
                  public QuietLaterWindows,
                  public ReaderKeys,
@@ -91,6 +97,8 @@ public:
     }
     void hideBusyInfo() override {}
     void requestHobConfiguration() override { calls << QStringLiteral("requestHobConfiguration"); }
+    void setConcentratorFirmware(qint32) override {}
+    void hobConfigReceived(const QByteArray &, int) override {}
 
     // UhfConfigReplies
     void setUhfConfigDevice(qint32, qint32) override {}
@@ -153,6 +161,8 @@ struct ReaderRig
         ReaderCommands::Services c;
         c.host = &desk;
         c.windows = &desk;
+        c.stelvane = &desk;
+        c.hob = &desk;
         c.keys = &desk;
         c.cancel = &cancel;
         c.clock = &clock;

@@ -4,17 +4,27 @@
 #include "BusDeviceReplies.h"
 #include "BusReply.h"
 #include "BusReplyDispatcher.h"
+#include "CSender.h"
+#include "EnablingRules.h"
+#include "HobConfiguration.h"
+#include "KelvoSendLog.h"
 #include "LaterWindows.h"
 #include "MimicTable.h"
+#include "PlotWindow.h"
 #include "ReaderConfigWindow.h"
 #include "ReaderReplyHost.h"
 #include "ReaderReplyParsers.h"
 #include "ReaderRig.h"
+#include "ReaderStatusWindowOption.h"
+#include "RegionStep.h"
 #include "ReplyDataWindow.h"
 #include "ReplySettings.h"
+#include "ReplySingleWindows.h"
+#include "StressTestTimer.h"
 #include "TagReplies.h"
 #include "UhfConfigReplies.h"
 #include "VersionReply.h"
+#include "modDebugOutput.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -24,6 +34,14 @@
 // The main window and the roles around it as the reply handlers see them:
 // every call in one log.
 class FakeReplyHost : public ReaderReplyHost,
+                      public KelvoSendLog,
+                      public StressTestTimer,
+                      public EnablingRules,
+                      public ReplySingleWindows,
+                      public ReaderStatusWindowOption,
+                      public HobConfiguration,
+                      public RegionStep,
+                      public PlotWindow,
                       public ReplyDataWindow,
                       public BusDeviceReplies,
                       public ReaderConfigWindow,
@@ -39,8 +57,11 @@ public:
 
     bool mainWindowVisible() const override { return visible; }
     void showUnexpectedData(const QString &hex) override { calls << "unexpected " + hex; }
-    void logData(const QString &line) override { calls << "log " + line; }
-    void trace(const QString &line) override { calls << "trace " + line; }
+    void logData(const QString &line, bool) override { calls << "log " + line; }
+    bool autoLogOn() const override { return true; }
+    int logFlags() const override { return 0; }
+    QString byteDelimiter() const override { return QString(); }
+    QString txMarker() const override { return QString(); }
     bool busPollingRunning() const override { return false; }
     void retriggerPolling() override { calls << "retriggerPolling"; }
     bool stressTestRunning() const override { return false; }
@@ -99,7 +120,6 @@ public:
     }
     void popUpVersionTip(const QString &model) override { calls << "tip " + model; }
     void updateUiState() override { calls << "updateUiState"; }
-    void broadcast(int code) override { calls << QStringLiteral("broadcast %1").arg(code); }
     void unloadWindow(Window w) override { calls << QStringLiteral("unload %1").arg(int(w)); }
     void setUhfConfigDevice(qint32 type, qint32 fw) override
     {
@@ -109,8 +129,13 @@ public:
     {
         calls << QStringLiteral("hobFirmware %1").arg(fw, 0, 16);
     }
+    void hobConfigReceived(const QByteArray &d, int p) override
+    {
+        calls << QStringLiteral("hob %1 %2").arg(d.size()).arg(p);
+    }
+    void requestHobConfiguration() override { calls << "requestHobConfiguration"; }
     void readerStatusWindowOptionOff() override { calls << "statusOptionOff"; }
-    void applyReaderStatusWindow() override { calls << "applyStatusWindow"; }
+    void closeReaderStatusWindowWhenOff() override { calls << "applyStatusWindow"; }
     void readerSettingsShowFilter(bool on) override
     {
         calls << QStringLiteral("filter %1").arg(on);
@@ -194,8 +219,20 @@ struct ReplyRig
     explicit ReplyRig(qint64 clockStep = 1)
         : rig(clockStep)
     {
+        // The trace and the broadcaster write into the host's log.
+        trace.debugOutputEnabled = true;
+        QObject::connect(&broadcaster, &CSender::broadcast, &broadcaster, [this](qint16 code) {
+            host.calls << QStringLiteral("broadcast %1").arg(code);
+        });
         version.setServices({.host = &host,
                              .statusLine = &rig.desk,
+                             .trace = &trace,
+                             .broadcaster = &broadcaster,
+                             .rules = &host,
+                             .windows = &host,
+                             .statusWindow = &host,
+                             .hob = &host,
+                             .regionStep = &host,
                              .mimic = &mimic,
                              .wait = &rig.wait,
                              .dc = &rig.dc,
@@ -205,6 +242,9 @@ struct ReplyRig
                              .uhf = &host});
         dispatcher.setServices({.host = &host,
                                 .statusLine = &rig.desk,
+                                .log = &host,
+                                .stressTest = &host,
+                                .plot = &host,
                                 .parsers = &parsers,
                                 .tags = &parsers,
                                 .version = &version,
@@ -214,6 +254,7 @@ struct ReplyRig
         tags.setServices({.data = &host, .statusLine = &rig.desk, .later = &host});
         ascii.setServices({.host = &rig.desk,
                            .replyHost = &host,
+                           .trace = &trace,
                            .statusLine = &rig.desk,
                            .parsers = &parsers,
                            .version = &version,
@@ -225,6 +266,13 @@ struct ReplyRig
     ReplySettings settings;
     MimicTable mimic;
     FakeReplyHost host;
+    modDebugOutput trace{QStringLiteral("Reply"), [this](const QByteArray &bytes) {
+                             QString line = QString::fromUtf8(bytes);
+                             if (line.startsWith(QStringLiteral("Reply: ")))
+                                 line.remove(0, 7);
+                             host.calls << "trace " + line;
+                         }};
+    CSender broadcaster;
     FakeParsers parsers;
     VersionReply version{rig.state, settings};
     BusReplyDispatcher dispatcher{rig.state, rig.replyClock, settings};
@@ -236,6 +284,9 @@ struct ReplyRig
     {
         dispatcher.setServices({.host = &host,
                                 .statusLine = &rig.desk,
+                                .log = &host,
+                                .stressTest = &host,
+                                .plot = &host,
                                 .parsers = &parsers,
                                 .tags = &tags,
                                 .version = &version,

@@ -207,6 +207,11 @@ void DiagnosticsWindows::showNoiseLevel()
         m_noise->ShowNoiseLevel();
 }
 
+void DiagnosticsWindows::showNoiseLevel(bool)
+{
+    showNoiseLevel();
+}
+
 // ---- Records -------------------------------------------------------------------
 
 void DiagnosticsWindows::parseZubStatus(const QByteArray &data)
@@ -214,7 +219,7 @@ void DiagnosticsWindows::parseZubStatus(const QByteArray &data)
     measurement.parseZubStatus(data);
 }
 
-DiagnosticsWindows::ModuleRegisters DiagnosticsWindows::moduleRegisters(const QByteArray &data)
+StatusReplyHost::ModuleRegisters DiagnosticsWindows::moduleRegistersOf(const QByteArray &data)
 {
     CKIV20 record;
     record.fillStatusInfos(data);

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "ConfigReplyHost.h"
 #include "FftModel.h"
 #include "MsgBox.h"
+#include "PlotWindow.h"
+#include "ReaderWindows.h"
+#include "StatusReplyHost.h"
 #include "TagFinderModel.h"
 #include "ZubMeasurementRecord.h"
 #include "frmDiagnostics.h"
@@ -41,9 +45,14 @@ struct ReaderIdentity;
 // The diagnostics windows of the running program and the records they show:
 // the reader status window (an MDI child), the noise monitor and the plot
 // window (tool windows owned by the main window), and the program-wide UHF
-// measurement record. The reply side reaches them through these operations;
-// the main window's menu items show and unload them.
-class DiagnosticsWindows : public QObject
+// measurement record. The reply side and the reader commands reach them
+// through the roles they implement; the main window's menu items show and
+// unload them.
+class DiagnosticsWindows : public QObject,
+                           public StatusReplyHost,
+                           public ConfigReplyHost,
+                           public ReaderWindows,
+                           public PlotWindow
 {
     Q_OBJECT
 
@@ -104,37 +113,41 @@ public:
     // ---- Reader status window ----
     void showReaderStatusWindow(bool shown);
     frmDiagnostics *statusWindow() const { return m_status; }
-    bool statusWindowShown() const { return m_status != nullptr; }
-    void showDiagnosticsOrvik(const LongRangeStatusRecord &record);
-    void showDiagnosticsMox(const LongRangeStatusRecord &record);
-    void showDiagnosticsJom();
+    bool statusWindowShown() const override { return m_status != nullptr; }
+    // The replies show the reader status window's records while it is shown.
+    bool readerStatusWindowOption() const override { return statusWindowShown(); }
+    void showDiagnosticsOrvik(const LongRangeStatusRecord &record) override;
+    void showDiagnosticsMox(const LongRangeStatusRecord &record) override;
+    void showDiagnosticsJom() override;
     // A reader module's status message: a fresh record each time.
-    void showDiagnosticsKiv(const QByteArray &data);
-    void showFreeChannels(const QString &text);
-    void clearStatusWindowText();
-    void clearFreeChannelsLabel();
+    void showDiagnosticsKiv(const QByteArray &data) override;
+    void showFreeChannels(const QString &text) override;
+    void clearStatusWindowText() override;
+    void clearFreeChannelsLabel() override;
 
     // ---- Noise monitor ----
     void showNoiseMonitor(bool shown);
     frmNoiseMonitor *noiseMonitor() const { return m_noise; }
     // noiseMonitorOpen: from the end of loading until unloading.
-    bool noiseMonitorOpen() const { return m_noiseOpen; }
-    void setNoiseDiagString(const QString &text);
+    bool noiseMonitorOpen() const override { return m_noiseOpen; }
+    void setNoiseDiagString(const QString &text) override;
     void showNoiseLevel();
+    // The replies' redraw (live or simulated values alike).
+    void showNoiseLevel(bool simulation) override;
 
     // ---- Measurement record and module status ----
-    void parseZubStatus(const QByteArray &data);
-    struct ModuleRegisters
+    void parseZubStatus(const QByteArray &data) override;
+    // A reader module's status reply read into a fresh record.
+    static ModuleRegisters moduleRegistersOf(const QByteArray &data);
+    ModuleRegisters moduleRegisters(const QByteArray &data) override
     {
-        int rfMode = 0;
-        int transmitPower = 0;
-    };
-    static ModuleRegisters moduleRegisters(const QByteArray &data);
+        return moduleRegistersOf(data);
+    }
 
     // ---- Plot window ----
     // Shows the window (not modal, owned by the main window) and draws the
     // message's data bytes.
-    void showPlot(const QByteArray &data);
+    void showPlot(const QByteArray &data) override;
     frmPlot *plotWindow() const { return m_plot; }
 
     // ---- Spectrum window ----

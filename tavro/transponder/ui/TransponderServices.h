@@ -16,7 +16,7 @@ class CSender;
 class KelvoComm;
 class ModFehlerAnzeigen;
 class ReaderCommands;
-class ReaderWindows;
+class BusyInfoWindow;
 class SendWait;
 class WaitClock;
 class Windows;
@@ -49,7 +49,7 @@ struct TransponderServices
     // steady clock.
     const WaitClock *clock = nullptr;
     CIniFile *ini = nullptr;
-    ReaderWindows *windows = nullptr;
+    BusyInfoWindow *windows = nullptr;
     ModFehlerAnzeigen *errors = nullptr;
     // Serial numbers added, reader version shown, ASCII option changed.
     CSender *broadcaster = nullptr;

@@ -1,7 +1,7 @@
 #include "TransponderUi.h"
 
+#include "BusyInfoWindow.h"
 #include "CIniFile.h"
-#include "ReaderWindows.h"
 #include "TextBoxFilter.h"
 #include "TransponderServices.h"
 #include "Windows.h"

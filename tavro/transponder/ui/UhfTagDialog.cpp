@@ -1,11 +1,11 @@
 #include "UhfTagDialog.h"
 
+#include "BusyInfoWindow.h"
 #include "CIniFile.h"
 #include "CSender.h"
 #include "CommandSender.h"
 #include "ModFehlerAnzeigen.h"
 #include "ReaderState.h"
-#include "ReaderWindows.h"
 #include "SendWait.h"
 #include "TextBoxFilter.h"
 #include "TransponderUi.h"

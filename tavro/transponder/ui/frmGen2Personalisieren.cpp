@@ -1,10 +1,10 @@
 #include "frmGen2Personalisieren.h"
 
+#include "BusyInfoWindow.h"
 #include "CSender.h"
 #include "CommandSender.h"
 #include "ModFehlerAnzeigen.h"
 #include "ReaderState.h"
-#include "ReaderWindows.h"
 #include "SendWait.h"
 #include "TransponderUi.h"
 #include "Windows.h"

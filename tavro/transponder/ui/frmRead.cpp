@@ -1,6 +1,7 @@
 #include "frmRead.h"
 
 #include "BusMifareHost.h"
+#include "BusyInfoWindow.h"
 #include "CIniFile.h"
 #include "CSender.h"
 #include "CommandSender.h"
@@ -9,7 +10,6 @@
 #include "PinIcon.h"
 #include "ReaderCommands.h"
 #include "ReaderState.h"
-#include "ReaderWindows.h"
 #include "TextBoxFilter.h"
 #include "TransponderUi.h"
 #include "Windows.h"

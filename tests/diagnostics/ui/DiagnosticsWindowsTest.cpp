@@ -298,11 +298,11 @@ TEST_F(WindowsFixture, ReaderStatusWindowShowsTheRecords)
 
 TEST(DiagnosticsWindows, ModuleRegisters)
 {
-    const auto r = DiagnosticsWindows::moduleRegisters(
+    const auto r = DiagnosticsWindows::moduleRegistersOf(
         QByteArray::fromHex("2005120800A519FD281301F1FF2F0000003FFD"));
     EXPECT_EQ(r.rfMode, 8);
     EXPECT_EQ(r.transmitPower, 275);
-    EXPECT_EQ(DiagnosticsWindows::moduleRegisters(QByteArray::fromHex("00")).rfMode, 0);
+    EXPECT_EQ(DiagnosticsWindows::moduleRegistersOf(QByteArray::fromHex("00")).rfMode, 0);
 }
 
 // ---- Status panel ------------------------------------------------------------------

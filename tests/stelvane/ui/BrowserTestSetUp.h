@@ -3,6 +3,8 @@
 // Included by exactly one source of each test program that shows pages in
 // the browser.
 
+#include "TestAsanOptions.h"
+
 #include <QCoreApplication>
 #include <QtGlobal>
 
@@ -11,7 +13,7 @@
 // checked by every other test binary.
 extern "C" const char *__asan_default_options()
 {
-    return "new_delete_type_mismatch=0";
+    return TAVRO_TEST_ASAN_OPTIONS ":new_delete_type_mismatch=0";
 }
 
 namespace {
