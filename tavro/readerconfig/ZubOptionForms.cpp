@@ -255,7 +255,12 @@ bool OptionTemplates::splitMask(const QString &text, int boxes, QStringList &out
     for (int at = 0; at < text.size(); at += 2) {
         if (out.size() == boxes)
             return false;
-        out << text.mid(at, 2).toUpper();
+        // Character by character: a whole-text upper case can grow ("ß"
+        // becomes "SS") and overfill the two-character box.
+        QString part = text.mid(at, 2);
+        for (QChar &c : part)
+            c = c.toUpper();
+        out << part;
     }
     return true;
 }

@@ -349,3 +349,16 @@ TEST(ZubPowerTable, PresetFilesRoundTripAndForeignFilesAreRefused)
 }
 
 } // namespace
+
+namespace {
+
+TEST(OptionTemplateMask, BoxesGetTwoCharactersUpperCasedEachAlone)
+{
+    QStringList parts;
+    EXPECT_TRUE(OptionTemplates::splitMask(QStringLiteral("0a\u00DF\u00DFf"), 3, parts));
+    EXPECT_EQ(parts, QStringList({"0A", QStringLiteral("\u00DF\u00DF"), "F"}));
+    EXPECT_FALSE(OptionTemplates::splitMask(QStringLiteral("010203"), 2, parts));
+    EXPECT_EQ(parts, QStringList({"01", "02"}));
+}
+
+} // namespace
