@@ -1,6 +1,7 @@
 #include "ConnectionServices.h"
 
 #include "AnsiCodec.h"
+#include "ReplyWindowView.h"
 #include "StatusBarView.h"
 #include "TavroApp.h"
 
@@ -43,7 +44,12 @@ void ConnectionServices::showErrorLines(const QString &title, const QStringList 
 
 void ConnectionServices::addErrorLine(const QString &line)
 {
-    m_app.replyWiring.window().showBusErrorLine(line);
+    // Without a window (before it is built, after it has gone) the line goes
+    // to the trace, where the program's other lines are.
+    if (m_app.replyWiring.attached())
+        m_app.replyWiring.window().showBusErrorLine(line);
+    else
+        m_app.debugOutput.debugPrint(line);
 }
 
 void ConnectionServices::clearPortLabel()
@@ -65,7 +71,9 @@ void ConnectionServices::setCaption(const QString &caption)
 
 void ConnectionServices::clearVersionLabel()
 {
-    m_app.replyWiring.window().clearVersionLabel();
+    // The label is the window's: without one there is none to clear.
+    if (m_app.replyWiring.attached())
+        m_app.replyWiring.window().clearVersionLabel();
 }
 
 void ConnectionServices::clearAsciiReplyBuffer()
@@ -75,7 +83,8 @@ void ConnectionServices::clearAsciiReplyBuffer()
 
 void ConnectionServices::versionsTipHide()
 {
-    m_app.replyWiring.window().hideVersionTip();
+    if (m_app.replyWiring.attached())
+        m_app.replyWiring.window().hideVersionTip();
 }
 
 void ConnectionServices::clearReaderStatus()

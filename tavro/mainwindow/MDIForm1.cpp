@@ -142,8 +142,8 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
 
 MDIForm1::~MDIForm1()
 {
-    // The application's objects outlive the window: the reply side goes
-    // back to the headless stand-in first.
+    // The application's objects outlive the window: the reply side stops
+    // taking the reader's replies first.
     m_app.replyWiring.detachWindow();
     for (const QString &name : m_singleWindows)
         m_app.windowRegistry.remove(name);

@@ -7,8 +7,7 @@
 // The main window's part of the reply side, one object with the roles the
 // replies and the reader commands need of it: the version label and its tip,
 // the error-message window, the message window with the pointer and the
-// system sounds, the busy dialog. MDIForm1ReplyView implements it; without a
-// main window HeadlessMainWindow does.
+// system sounds, the busy dialog. MDIForm1ReplyView implements it.
 class ReplyWindowView : public ReaderReplyHost, public ReaderMessageWindow, public BusyInfoWindow
 {
 public:

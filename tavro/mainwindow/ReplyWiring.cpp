@@ -5,26 +5,10 @@
 #include "ReplyWindowView.h"
 #include "TavroApp.h"
 
-namespace {
-
-ReplyWiring::WindowRoles headlessRoles(HeadlessMainWindow &headless)
-{
-    return {&headless, &headless, &headless, &headless, &headless, &headless, &headless};
-}
-
-} // namespace
-
 ReplyWiring::ReplyWiring(TavroApp &app)
     : m_app(app)
-    , m_headless(app)
-    , m_roles(headlessRoles(m_headless))
     , m_regionStep(app.versionReply)
 {
-    app.busReplyDispatcher.attach(app.connection.dc());
-    m_asciiConnection = QObject::connect(
-        &app.connection.cp(), &PlainSerialPort::bytesReceived, &app.connection.cp(),
-        [&app](const QByteArray &bytes) { app.asciiReplies.assembleAsciiFrame(bytes); });
-
     // The status panel's clear timer runs while the panel asks for it.
     m_statusPanelTimer.setSingleShot(true);
     m_statusPanelTimer.setInterval(ReaderStatusPanel::ClearAfterMs);
@@ -39,21 +23,34 @@ ReplyWiring::ReplyWiring(TavroApp &app)
 ReplyWiring::~ReplyWiring()
 {
     // The ports outlive the reply objects.
-    QObject::disconnect(m_asciiConnection);
-    m_app.busReplyDispatcher.detach();
+    detachWindow();
     m_app.readerStatusPanel.changed = nullptr;
 }
 
 void ReplyWiring::attachWindow(const WindowRoles &roles)
 {
+    Q_ASSERT(roles.view && roles.stelvane && roles.statusWindowOption && roles.status &&
+             roles.config && roles.diagnostics && roles.plot);
     m_roles = roles;
     wire();
+    if (m_attached)
+        return;
+    m_attached = true;
+    TavroApp &app = m_app;
+    app.busReplyDispatcher.attach(app.connection.dc());
+    m_asciiConnection = QObject::connect(
+        &app.connection.cp(), &PlainSerialPort::bytesReceived, &app.connection.cp(),
+        [&app](const QByteArray &bytes) { app.asciiReplies.assembleAsciiFrame(bytes); });
 }
 
 void ReplyWiring::detachWindow()
 {
-    m_roles = headlessRoles(m_headless);
-    wire();
+    if (!m_attached)
+        return;
+    m_attached = false;
+    QObject::disconnect(m_asciiConnection);
+    m_app.busReplyDispatcher.detach();
+    m_roles = {};
 }
 
 void ReplyWiring::wire()

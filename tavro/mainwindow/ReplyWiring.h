@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ConfigReplies.h"
-#include "HeadlessMainWindow.h"
 #include "RegionStep.h"
 
 #include <QMetaObject>
@@ -31,8 +30,9 @@ struct MainSettings;
 // the enabling rules the connection services'; the windows that do not fit a
 // reader the window registry's; the region step its own timer's. The main
 // window attaches the rest (its reply view, the configuration program's
-// starter, the reader status window option, the diagnostics windows); until
-// it does, and after it is gone, HeadlessMainWindow answers them.
+// starter, the reader status window option, the diagnostics windows). The
+// reader's replies are taken only while a window is attached: before it and
+// after it is gone nothing could show them.
 class ReplyWiring
 {
 public:
@@ -54,14 +54,13 @@ public:
     ReplyWiring(const ReplyWiring &) = delete;
     ReplyWiring &operator=(const ReplyWiring &) = delete;
 
-    // Hands the current role owners to every object of the reply side (the
-    // application does once its objects are built).
-    void wire();
-    // The main window's role owners, every one set; detachWindow hands the
-    // headless stand-in out again.
+    // The main window's role owners, every one set: the reply side reaches
+    // them and the reader's replies are taken from now on. detachWindow
+    // stops taking them, before the window goes.
     void attachWindow(const WindowRoles &roles);
     void detachWindow();
-    // The role owners the reply side reaches now.
+    bool attached() const { return m_attached; }
+    // The role owners the reply side reaches while a window is attached.
     const WindowRoles &roles() const { return m_roles; }
     ReplyWindowView &window() const { return *m_roles.view; }
     ConfigurationProgram &configurationProgram() const { return *m_roles.stelvane; }
@@ -71,8 +70,11 @@ public:
 
 private:
     TavroApp &m_app;
-    HeadlessMainWindow m_headless;
+    // Hands the current role owners to every object of the reply side.
+    void wire();
+
     WindowRoles m_roles;
+    bool m_attached = false;
     RegionStepTimer m_regionStep;
     QMetaObject::Connection m_asciiConnection;
     QTimer m_statusPanelTimer;

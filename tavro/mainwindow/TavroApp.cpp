@@ -108,9 +108,6 @@ TavroApp::TavroApp(const CommandLine &commandLine_, const QString &fileVersionTe
     // The "use BCC" tick lives with the mode menus; the ASCII lines read it.
     QObject::connect(&connection, &MainConnection::menusChanged, &connection,
                      [this] { readerState.useBcc = connection.modeMenus().bccChecked; });
-    // Every reply object gets the owners of its roles (the headless ones
-    // until the main window attaches its own).
-    replyWiring.wire();
 }
 
 void TavroApp::wireViews()

@@ -1,5 +1,7 @@
 #include "TransponderWiring.h"
 
+#include "ReplyWindowView.h"
+
 #include "AsciiTagRequests.h"
 #include "KillTag.h"
 #include "MainKeyFilter.h"

@@ -8,6 +8,7 @@
 #include "TavroApp.h"
 #include "TestSupport.h"
 #include "WaitUntil.h"
+#include "WindowlessRoles.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,7 @@ struct WiredStart
     QStringList log;
     QStringList boxes;
     TavroApp app;
+    WindowlessRoles windowRoles{app};
     FakeView view{log};
     StartSteps steps;
     MainConnectionStart connection{app};

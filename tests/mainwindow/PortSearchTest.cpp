@@ -10,6 +10,7 @@
 #include "TavroApp.h"
 #include "TestSupport.h"
 #include "WaitUntil.h"
+#include "WindowlessRoles.h"
 #include "frmPortCheck.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,7 @@ TEST(PortSearchTest, TheScannerFindsAPseudoTerminalAndTheMenuOpensIt)
                      boxes << text;
                      return MsgBox::Ok;
                  });
+    WindowlessRoles windowRoles(app);
     app.debugOutput = modDebugOutput(QStringLiteral("Tavro"), [](const QByteArray &) {});
     app.iniFile.setFilename(
         QDir(testsupport::freshDir(QStringLiteral("portsearch"))).filePath("tavro.ini"));

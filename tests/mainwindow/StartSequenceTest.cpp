@@ -4,6 +4,7 @@
 #include "TavroApp.h"
 #include "TestSupport.h"
 #include "UserPaths.h"
+#include "WindowlessRoles.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,14 @@ protected:
     // folder.
     void make(const QString &line, const QByteArray &iniText = QByteArray())
     {
+        windowRoles.reset(); // it belongs to the application being replaced
         app = std::make_unique<TavroApp>(CommandLine(line), QStringLiteral("1.0.0.0"),
                                          [this](const QString &text, const QString &, int) {
                                              boxes << text;
                                              return MsgBox::Ok;
                                          });
         app->debugOutput = modDebugOutput(QStringLiteral("Tavro"), [](const QByteArray &) {});
+        windowRoles = std::make_unique<WindowlessRoles>(*app);
         const QString dir = testsupport::freshDir(QStringLiteral("start"));
         app->iniFile.setFilename(QDir(dir).filePath(QStringLiteral("tavro.ini")));
         if (!iniText.isEmpty()) {
@@ -43,6 +46,7 @@ protected:
     FakeView view{log};
     StartSteps steps;
     std::unique_ptr<TavroApp> app;
+    std::unique_ptr<WindowlessRoles> windowRoles;
     std::unique_ptr<FakeConnection> connection;
     std::unique_ptr<StartSequence> sequence;
 };
