@@ -160,9 +160,16 @@ struct PagesFixture : ::testing::Test
     }
 
     QWebEngineView *browser() { return frame->htmlView()->browser(); }
+    // The result of a script that only reads the page: sent again when the
+    // browser went on to another document before it answered.
     QVariant runJs(const QString &script)
     {
-        return browsertest::runScript(browser()->page(), script, WaitMs);
+        QElapsedTimer waited;
+        waited.start();
+        QVariant result;
+        while (!result.isValid() && waited.elapsed() < WaitMs)
+            result = browsertest::runScript(browser()->page(), script, WaitMs);
+        return result;
     }
     // The text of the page the browser shows.
     QString shownText() { return runJs("document.body ? document.body.innerText : ''").toString(); }
@@ -176,11 +183,15 @@ struct PagesFixture : ::testing::Test
     bool showsPageA() { return browser()->url() == frame->htmlView()->PageUrl(CHmView::PageA); }
     bool showsStartPage() { return showsPageA() && field("u99") == "Start options"; }
     // Clicks the submit button of that name and value on the page shown.
+    // (Sent once: a click may start a job.)
     void click(const QString &name, const QString &value = QString())
     {
-        runJs("(function(){var l=document.getElementsByName('" + name +
-              "'); for (var i=0;i<l.length;++i) if ('" + value + "'==='' || l[i].value==='" +
-              value + "') { l[i].click(); return 1; } return 0;})()");
+        browsertest::runScript(browser()->page(),
+                               "(function(){var l=document.getElementsByName('" + name +
+                                   "'); for (var i=0;i<l.length;++i) if ('" + value +
+                                   "'==='' || l[i].value==='" + value +
+                                   "') { l[i].click(); return 1; } return 0;})()",
+                               WaitMs);
     }
     bool showsDevicePage(const QString &interval)
     {
@@ -195,7 +206,7 @@ TEST_F(PagesFixture, ConnectShowsTheDevicePageAndApplyWritesTheChangedValue)
     start({"-c9", "-b9600", "-a21"});
     ASSERT_NE(frame->htmlView(), nullptr);
     EXPECT_TRUE(app->commandState(stelvanecmd::StartScreen).enabled);
-    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage() && !worker->IsBusy(); }));
     const QString start = shownText();
     EXPECT_TRUE(start.contains("Connect same device again")) << start.toStdString();
     EXPECT_TRUE(start.contains("21 @ COM9, 9600 Baud")) << start.toStdString();
@@ -230,7 +241,7 @@ TEST_F(PagesFixture, ConnectShowsTheDevicePageAndApplyWritesTheChangedValue)
 
     // "&Start Screen" writes the start page again, now with the device row.
     ASSERT_TRUE(app->OnCommand(stelvanecmd::StartScreen));
-    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage() && !worker->IsBusy(); }));
     EXPECT_TRUE(shownText().contains("Device list"));
     EXPECT_EQ(runJs("document.getElementsByName('u4')[0].value").toString(), "21@COM9");
 
@@ -250,7 +261,7 @@ TEST_F(PagesFixture, AComPortRowSearchesThePortAndShowsTheOneDeviceFound)
     // time where the device is.)
     deviceSilentElsewhere = true;
     start({"-c1", "-b9600"}, 115200);
-    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage() && !worker->IsBusy(); }));
     // The row's button carries the port name; its number is 100 + the port's
     // index in the COM port list.
     const QString name =
@@ -282,7 +293,7 @@ TEST_F(PagesFixture, AComPortRowSearchesThePortAndShowsTheOneDeviceFound)
 TEST_F(PagesFixture, ARootSelectionShowsTheStartPageWithItsBanner)
 {
     start({"-c9", "-b9600", "-a21"});
-    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage() && !worker->IsBusy(); }));
     // A connect that finds nobody: the start options below the banner.
     app->SetConnection(0x33, "COM9", 9600);
     ASSERT_TRUE(app->OnCommand(stelvanecmd::ShowVersion));
@@ -306,7 +317,7 @@ TEST_F(PagesFixture, TheServiceLevelEnteredInItsDialogShowsTheFieldItGates)
     // -SS and -PW fill the dialog; the double key press opens it, OK applies
     // the level and the page is built again with the field of level 1.
     start({"-c9", "-b9600", "-a21", "-SS:service", "-PW:kelvo-1"});
-    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage() && !worker->IsBusy(); }));
     click("u2");
     ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
     EXPECT_FALSE(shownText().contains(configurable::ServiceFieldLabel));
@@ -346,7 +357,7 @@ TEST_F(PagesFixture, TheVerboseStartReportsTheLoadAndListsThePrograms)
 {
     descriptionBesideProgram = true;
     start({"-v", "-c9", "-b9600", "-a21"});
-    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage() && !worker->IsBusy(); }));
     const QString first = shownText();
     EXPECT_TRUE(first.contains("# NameOfExe " + dir + "/stelvane")) << first.toStdString();
     EXPECT_TRUE(first.contains("# ExeDir    " + dir));
@@ -359,7 +370,7 @@ TEST_F(PagesFixture, TheVerboseStartReportsTheLoadAndListsThePrograms)
 TEST_F(PagesFixture, TabsAndButtonsUseThePagesFontFamily)
 {
     start({"-c9", "-b9600", "-a21"});
-    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage() && !worker->IsBusy(); }));
     const auto family = [&](const QString &element) {
         return runJs("getComputedStyle(" + element + ").fontFamily").toString();
     };
@@ -372,7 +383,7 @@ TEST_F(PagesFixture, TabsAndButtonsUseThePagesFontFamily)
 TEST_F(PagesFixture, OpenWebInterfaceTestsCookiesThenLeadsToTheDevicesHost)
 {
     start({"-c9", "-b9600", "-a21"});
-    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage() && !worker->IsBusy(); }));
     EXPECT_FALSE(app->commandState(stelvanecmd::OpenWebInterface).enabled);
     // A device at a network address (its host on this machine: the page
     // leads the browser there, where nothing answers).
@@ -398,7 +409,7 @@ TEST_F(PagesFixture, OpenWebInterfaceTestsCookiesThenLeadsToTheDevicesHost)
 TEST_F(PagesFixture, TheHtmlViewGoingAsksTheRunningJobToEnd)
 {
     start({"-c9", "-b9600", "-a21"});
-    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage() && !worker->IsBusy(); }));
     struct Recorder : ActivityQueue
     {
         std::vector<int> started;
@@ -424,7 +435,7 @@ TEST_F(PagesFixture, TheHtmlViewGoingAsksTheRunningJobToEnd)
 TEST_F(PagesFixture, TheAddressAndBaudDialogsMoveTheDeviceAndItKeepsItsPage)
 {
     start({"-c9", "-b9600", "-a21"});
-    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage() && !worker->IsBusy(); }));
     // "show Version & Configuration" from the Device menu.
     frame->actions(stelvanecmd::ShowVersion).first()->trigger();
     ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
@@ -538,7 +549,7 @@ TEST_F(PagesFixture, ASavedConfigurationOpensFromTheCommandLineADropAndTheRecent
 {
     descriptionBesideProgram = true;
     start({"-c9", "-b9600", "-a21"});
-    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage() && !worker->IsBusy(); }));
     CUpdateDoc *document = program->document();
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(frame->windowTitle(), "no file loaded - Kelvo Stelvane");
@@ -631,7 +642,7 @@ TEST_F(PagesFixture, ASavedConfigurationOpensFromTheCommandLineADropAndTheRecent
 TEST_F(PagesFixture, AnUpdateFileProgramsTheDeviceThroughItsBootLoader)
 {
     start({"-c9", "-b9600", "-a21", "-SB"});
-    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage() && !worker->IsBusy(); }));
     // "show Version & Configuration" from the Device menu.
     frame->actions(stelvanecmd::ShowVersion).first()->trigger();
     ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
@@ -646,7 +657,8 @@ TEST_F(PagesFixture, AnUpdateFileProgramsTheDeviceThroughItsBootLoader)
                   "3F 02 10 10 CC DD ; last\r\n");
     }
     ASSERT_TRUE(program->document()->OpenDocumentFile(file));
-    ASSERT_TRUE(spinUntil([&] { return shownText().contains("selected firmware update"); }));
+    ASSERT_TRUE(spinUntil(
+        [&] { return shownText().contains("selected firmware update") && !worker->IsBusy(); }));
     EXPECT_TRUE(shownText().contains(file));
     EXPECT_EQ(program->document()->title(), "firmware.bl");
     frame->updateCommandUi();
@@ -697,11 +709,13 @@ TEST_F(PagesFixture, AnUpdateFileProgramsTheDeviceThroughItsBootLoader)
                      " return e ? e.value : '';})()")
             .toString();
     };
-    ASSERT_TRUE(spinUntil([&] { return startButton() == "Start the update"; }));
+    ASSERT_TRUE(
+        spinUntil([&] { return startButton() == "Start the update" && !worker->IsBusy(); }));
     click("u1");
     ASSERT_TRUE(spinUntil(
         [&] {
             return boot->starts.load() == 3 && !worker->IsBusy() &&
+                   device->config().state == DeviceState::Application &&
                    shownText().contains("update successful");
         },
         120000))
@@ -715,7 +729,7 @@ TEST_F(PagesFixture, AnUpdateFileProgramsTheDeviceThroughItsBootLoader)
     click("u1");
     ASSERT_TRUE(spinUntil([&] { return shownText().contains("update failed"); }, 120000))
         << shownText().toStdString();
-    ASSERT_EQ(errors.size(), 1);
+    ASSERT_EQ(errors.size(), 1) << errors.join('|').toStdString();
     EXPECT_TRUE(errors[0].startsWith("The Update has been refused")) << errors[0].toStdString();
     EXPECT_EQ(app->exitCode(), 3) << "the highest state reported: the same version";
     answer.stop();
@@ -731,12 +745,15 @@ TEST_F(PagesFixture, CopyConfigurationWritesIntoTheDevicesOfTheSameSchemeWithRet
 {
     using namespace configurable;
     otherDevices = {0x22, 0x23, 0x24};
+    // The search only finds the devices here; silent at the other rates,
+    // they do not send it through every address of every rate.
+    deviceSilentElsewhere = true;
     start({"-c9", "-b9600", "-a21"});
     // The source's values differ from the targets' factory values.
     areas->setArea(IntervalArea, QByteArray::fromHex("01F4")); // 500
     areas->setArea(PowerArea, QByteArray::fromHex("09"));
     otherAreas[0x23]->setRefuseWrites(true);
-    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage() && !worker->IsBusy(); }));
     EXPECT_FALSE(app->commandState(stelvanecmd::CopyConfiguration).enabled)
         << "nothing with an identity selected";
 
@@ -745,15 +762,17 @@ TEST_F(PagesFixture, CopyConfigurationWritesIntoTheDevicesOfTheSameSchemeWithRet
                           120000))
         << shownText().toStdString();
     click("u4", "21@COM9");
-    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("500"); })) << shownText().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("500") && !worker->IsBusy(); }))
+        << shownText().toStdString();
     EXPECT_EQ(field("v2"), "9");
 
     ASSERT_TRUE(app->commandState(stelvanecmd::CopyConfiguration).enabled);
     EXPECT_NE(frame->actions(stelvanecmd::CopyConfiguration).front()->statusTip(),
               QStringLiteral("Not available in this version yet"));
     ASSERT_TRUE(app->OnCommand(stelvanecmd::CopyConfiguration));
-    ASSERT_TRUE(spinUntil([&] { return field("u99") == "Possible targets for CFG:00C0FFEE"; }))
-        << shownText().toStdString();
+    ASSERT_TRUE(spinUntil([&] {
+        return field("u99") == "Possible targets for CFG:00C0FFEE" && !worker->IsBusy();
+    })) << shownText().toStdString();
     QString copyPage = shownText();
     for (const char *target : {"ADR 22", "ADR 23", "ADR 24"})
         EXPECT_TRUE(copyPage.contains(target)) << target << copyPage.toStdString();
@@ -761,7 +780,7 @@ TEST_F(PagesFixture, CopyConfigurationWritesIntoTheDevicesOfTheSameSchemeWithRet
     const QString checkedBoxes = "document.querySelectorAll('input[type=checkbox]:checked').length";
     EXPECT_EQ(runJs(checkedBoxes).toInt(), 0);
     click("u6", "Select ALL");
-    ASSERT_TRUE(spinUntil([&] { return runJs(checkedBoxes).toInt() == 3; }))
+    ASSERT_TRUE(spinUntil([&] { return runJs(checkedBoxes).toInt() == 3 && !worker->IsBusy(); }))
         << shownText().toStdString();
     EXPECT_EQ(field("u9"), "Unselect ALL");
 
@@ -812,7 +831,7 @@ TEST_F(PagesFixture, CopyConfigurationWritesIntoTheDevicesOfTheSameSchemeWithRet
 TEST_F(PagesFixture, TheSameVersionAnsweredNoProgramsNothingAndLeavesTheBootLoader)
 {
     start({"-c9", "-b9600", "-a21"});
-    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage() && !worker->IsBusy(); }));
     frame->actions(stelvanecmd::ShowVersion).first()->trigger();
     ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
     SimDevice *device = rig.sim->device("dev");
@@ -851,7 +870,7 @@ TEST_F(PagesFixture, TheSameVersionAnsweredNoProgramsNothingAndLeavesTheBootLoad
     });
     answer.start(20);
     ASSERT_TRUE(program->document()->OpenDocumentFile(file));
-    ASSERT_TRUE(spinUntil([&] { return field("u1") == "Start the update"; }));
+    ASSERT_TRUE(spinUntil([&] { return field("u1") == "Start the update" && !worker->IsBusy(); }));
     click("u1");
     ASSERT_TRUE(spinUntil(
         [&] {
@@ -892,7 +911,7 @@ TEST_F(PagesFixture, TheSameVersionAnsweredNoProgramsNothingAndLeavesTheBootLoad
     rewrite->trigger();
     EXPECT_TRUE(rewrite->isChecked());
     ASSERT_TRUE(program->document()->OpenDocumentFile(file));
-    ASSERT_TRUE(spinUntil([&] { return field("u1") == "Start the update"; }));
+    ASSERT_TRUE(spinUntil([&] { return field("u1") == "Start the update" && !worker->IsBusy(); }));
     click("u1");
     ASSERT_TRUE(spinUntil(
         [&] { return shownText().contains("update successful") && !worker->IsBusy(); }, 120000))
@@ -941,7 +960,7 @@ TEST_F(PagesFixture, TheCompilersListingIsShownAsTextAfterEveryCompilation)
 
     start({"-c9", "-COMPILER:\"" + compiler + "\" \"" + description + "\" \"" + listing + "\" \"" +
                       status + "\""});
-    ASSERT_TRUE(spinUntil([&] { return showsStartPage(); }));
+    ASSERT_TRUE(spinUntil([&] { return showsStartPage() && !worker->IsBusy(); }));
     const auto drop = [&] {
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(source)});

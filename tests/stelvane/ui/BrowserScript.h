@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QEventLoop>
+#include <QPointer>
 #include <QString>
-#include <QTest>
+#include <QTimer>
 #include <QVariant>
 #include <QWebEnginePage>
 
@@ -12,22 +14,42 @@
 namespace browsertest {
 
 // Runs a script in the page and returns its result once the browser has
-// answered (an invalid value after `timeoutMs`). The answer is shared with
-// the callback, which may still come after a time-out.
+// answered. The event loop runs meanwhile, without sleeping: the browser
+// does its own work on this thread. A page that starts or finishes loading
+// a document may drop the answer of a script sent to the one before: then
+// the result is an invalid value (the caller reads the new page again; a
+// script that clicked is not sent twice). After `timeoutMs` without an
+// answer the test fails. The answer is shared with the callback, which may
+// still come later.
 inline QVariant runScript(QWebEnginePage *page, const QString &script, int timeoutMs)
 {
     struct Answer
     {
         QVariant result;
         bool done = false;
+        QPointer<QEventLoop> loop;
     };
     auto answer = std::make_shared<Answer>();
+    QEventLoop loop;
+    answer->loop = &loop;
+    bool navigated = false;
+    const auto leave = [&] {
+        navigated = true;
+        loop.quit();
+    };
+    QObject::connect(page, &QWebEnginePage::loadStarted, &loop, leave);
+    QObject::connect(page, &QWebEnginePage::loadFinished, &loop, leave);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     page->runJavaScript(script, [answer](const QVariant &v) {
         answer->result = v;
         answer->done = true;
+        if (answer->loop)
+            answer->loop->quit();
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return answer->done; }, timeoutMs)) << script.toStdString();
-    return answer->result;
+    if (!answer->done)
+        loop.exec();
+    EXPECT_TRUE(answer->done || navigated) << "no answer: " << script.toStdString();
+    return answer->done ? answer->result : QVariant();
 }
 
 } // namespace browsertest
