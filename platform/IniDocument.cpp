@@ -400,18 +400,44 @@ void IniDocument::setValues(QStringView section, const std::vector<Entry> &entri
         return line.kind == Kind::Entry && line.name.toCaseFolded() == folded;
     };
     const qsizetype header = findSection(section);
+    const QByteArray eol = lineEnding();
     if (header < 0) {
-        // A new section: what replaceSection writes.
-        for (const Entry &e : entries) {
-            const QString keyName = storedName(e.key);
-            if (!keyName.isEmpty() &&
-                !readsBack(parseLine(ansi::fromText(keyName + u'=' + encodedValue(e.value)), {}),
-                           keyName.toCaseFolded())) {
+        // A new section at the end: what replaceSection writes, each line
+        // parsed once.
+        const QString sectionName = storedName(section);
+        if (sectionName.isEmpty())
+            return;
+        std::vector<Line> lines;
+        QHash<QString, std::size_t> lineOf;
+        for (const Entry &entry : entries) {
+            const QString keyName = storedName(entry.key);
+            if (keyName.isEmpty())
+                continue;
+            const QString encoded = encodedValue(entry.value);
+            const QString folded = keyName.toCaseFolded();
+            if (const auto known = lineOf.constFind(folded); known != lineOf.constEnd()) {
+                // A repeated key changes its line; the first spelling stays.
+                Line &line = lines[*known];
+                line = parseLine(ansi::fromText(line.name + u'=' + encoded), eol);
+                continue;
+            }
+            Line line = parseLine(ansi::fromText(keyName + u'=' + encoded), eol);
+            if (!readsBack(line, folded)) {
                 oneByOne();
                 return;
             }
+            lineOf.insert(folded, lines.size());
+            lines.push_back(std::move(line));
         }
-        replaceSection(section, entries);
+        if (lines.empty())
+            return;
+        // Only the last line can lack a line ending; it needs one once a
+        // line follows it.
+        if (!m_lines.empty() && m_lines.back().eol.isEmpty())
+            m_lines.back().eol = eol;
+        m_lines.push_back(parseLine(ansi::fromText(u'[' + sectionName + u']'), eol));
+        m_lines.insert(m_lines.end(), std::make_move_iterator(lines.begin()),
+                       std::make_move_iterator(lines.end()));
         return;
     }
     // New keys go together after the section's last line of content, where
@@ -427,7 +453,6 @@ void IniDocument::setValues(QStringView section, const std::vector<Entry> &entri
         if (line.kind == Kind::Entry)
             lineOf.insert(line.name.toCaseFolded(), i); // the first one stays last
     }
-    const QByteArray eol = lineEnding();
     // Changed lines by index, applied once every name is known to be plain.
     std::unordered_map<qsizetype, Line> changed;
     std::vector<Line> added;
