@@ -401,52 +401,16 @@ void IniDocument::setValues(QStringView section, const std::vector<Entry> &entri
     };
     const qsizetype header = findSection(section);
     const QByteArray eol = lineEnding();
-    if (header < 0) {
-        // A new section at the end: what replaceSection writes, each line
-        // parsed once.
-        const QString sectionName = storedName(section);
-        if (sectionName.isEmpty())
-            return;
-        std::vector<Line> lines;
-        QHash<QString, std::size_t> lineOf;
-        for (const Entry &entry : entries) {
-            const QString keyName = storedName(entry.key);
-            if (keyName.isEmpty())
-                continue;
-            const QString encoded = encodedValue(entry.value);
-            const QString folded = keyName.toCaseFolded();
-            if (const auto known = lineOf.constFind(folded); known != lineOf.constEnd()) {
-                // A repeated key changes its line; the first spelling stays.
-                Line &line = lines[*known];
-                line = parseLine(ansi::fromText(line.name + u'=' + encoded), eol);
-                continue;
-            }
-            Line line = parseLine(ansi::fromText(keyName + u'=' + encoded), eol);
-            if (!readsBack(line, folded)) {
-                oneByOne();
-                return;
-            }
-            lineOf.insert(folded, lines.size());
-            lines.push_back(std::move(line));
-        }
-        if (lines.empty())
-            return;
-        // Only the last line can lack a line ending; it needs one once a
-        // line follows it.
-        if (!m_lines.empty() && m_lines.back().eol.isEmpty())
-            m_lines.back().eol = eol;
-        m_lines.push_back(parseLine(ansi::fromText(u'[' + sectionName + u']'), eol));
-        m_lines.insert(m_lines.end(), std::make_move_iterator(lines.begin()),
-                       std::make_move_iterator(lines.end()));
-        return;
-    }
     // New keys go together after the section's last line of content, where
     // setValue puts each; existing keys (their first occurrence) change in
-    // place.
-    const qsizetype end = sectionEnd(header);
-    qsizetype insertAt = header + 1;
+    // place. A section not in the file yet comes at its end, as
+    // replaceSection writes it.
+    const QString newSection = header < 0 ? storedName(section) : QString();
+    if (header < 0 && newSection.isEmpty())
+        return;
+    qsizetype insertAt = header < 0 ? qsizetype(m_lines.size()) : header + 1;
     QHash<QString, qsizetype> lineOf;
-    for (qsizetype i = end - 1; i > header; --i) {
+    for (qsizetype i = header < 0 ? header : sectionEnd(header) - 1; i > header; --i) {
         const Line &line = m_lines[std::size_t(i)];
         if (insertAt == header + 1 && (line.kind == Kind::Entry || line.kind == Kind::Other))
             insertAt = i + 1;
@@ -490,9 +454,11 @@ void IniDocument::setValues(QStringView section, const std::vector<Entry> &entri
         m_lines[std::size_t(at)] = std::move(line);
     if (added.empty())
         return;
+    if (header < 0)
+        added.insert(added.begin(), parseLine(ansi::fromText(u'[' + newSection + u']'), eol));
     // Only the last line can lack a line ending; it needs one once a line
     // follows it.
-    if (insertAt == qsizetype(m_lines.size()) && m_lines.back().eol.isEmpty())
+    if (insertAt == qsizetype(m_lines.size()) && !m_lines.empty() && m_lines.back().eol.isEmpty())
         m_lines.back().eol = eol;
     m_lines.insert(m_lines.begin() + insertAt, std::make_move_iterator(added.begin()),
                    std::make_move_iterator(added.end()));
