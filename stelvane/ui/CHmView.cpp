@@ -106,11 +106,11 @@ QUrl CHmView::PageUrl(const char *page) const
 
 void CHmView::ShowPage(const char *page)
 {
-    const QUrl url = PageUrl(page);
-    if (m_browser->url() == url)
-        m_browser->reload();
-    else
-        m_browser->setUrl(url);
+    // Always a new load (setUrl loads the URL shown now again too): while a
+    // load runs, the browser's URL is already the one asked for, but reload()
+    // would load the last document that finished loading again and drop the
+    // page asked for (the operator would be left on the waiting page).
+    m_browser->setUrl(PageUrl(page));
 }
 
 void CHmView::ShowWaitingPage()

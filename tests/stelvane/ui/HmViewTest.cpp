@@ -9,6 +9,7 @@
 #include "CHtmlWriter.h"
 #include "CPageServer.h"
 #include "CPageStore.h"
+#include "CProgramPages.h"
 #include "DescProgramBuilder.h"
 #include "FakeTransact.h"
 #include "TestSupport.h"
@@ -333,4 +334,43 @@ TEST(HmView, StatusPageShowsDeviceTextAsText)
     EXPECT_EQ(b.js("document.getElementsByTagName('b')[0].textContent").toString(),
               "<script>document.title='owned'</script>");
     EXPECT_EQ(b.js("document.title").toString(), "tarnell Stelvane");
+}
+
+// Pages asked for while the browser still loads the one before: the page
+// asked for last is the one shown, with what was written into it last (the
+// waiting page shown twice, then page A written and shown at once, as a
+// quick page job does).
+TEST(HmView, ThePageAskedForLastIsShownWhenLoadsOverlap)
+{
+    Browser b;
+    ASSERT_TRUE(b.buildAndShow());
+    QWebEnginePage *page = b.view.browser()->page();
+    // Until a load has ended well and none runs any more.
+    const auto settled = [page] {
+        QSignalSpy finished(page, &QWebEnginePage::loadFinished);
+        const auto succeeded = [&finished] {
+            return std::any_of(finished.begin(), finished.end(),
+                               [](const QList<QVariant> &args) { return args.at(0).toBool(); });
+        };
+        while (!succeeded() || page->isLoading())
+            if (!finished.wait(LoadTimeoutMs))
+                return false;
+        return true;
+    };
+    const auto shownText = [&b] {
+        return b.js("document.body ? document.body.innerText : ''").toString().trimmed();
+    };
+
+    b.view.ShowWaitingPage();
+    b.view.ShowWaitingPage();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(page->url(), b.view.PageUrl(CHmView::PageB));
+    EXPECT_EQ(shownText(), QString::fromLatin1(CProgramPages::WaitingText));
+
+    b.view.ShowWaitingPage();
+    b.view.ShowWaitingPage();
+    ASSERT_TRUE(b.view.ShowStatusText("the device's page"));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(page->url(), b.view.PageUrl(CHmView::PageA));
+    EXPECT_EQ(shownText(), "the device's page");
 }
