@@ -16,6 +16,7 @@
 #include "PortMenu.h"
 #include "ProgramTitle.h"
 #include "ReaderStatusPanelWidget.h"
+#include "StandardIcons.h"
 #include "StartSequence.h"
 #include "TavroApp.h"
 #include "WindowKeys.h"
@@ -452,7 +453,8 @@ void MDIForm1::buildStatusBar()
     statusBar()->addWidget(m_lblPort);
     m_imgPortClosed = new QLabel(this);
     m_imgPortClosed->setObjectName(QStringLiteral("imgPortClosed"));
-    m_imgPortClosed->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
+    m_imgPortClosed->setPixmap(
+        standardicons::icon(style(), QStyle::SP_MessageBoxWarning).pixmap(16, 16));
     m_imgPortClosed->setToolTip(QStringLiteral("connection closed by remote computer"));
     m_imgPortClosed->setVisible(false);
     m_imgPortClosed->installEventFilter(this);
@@ -460,7 +462,7 @@ void MDIForm1::buildStatusBar()
 
     m_imgVolume = new QLabel(this);
     m_imgVolume->setObjectName(QStringLiteral("imgVolume"));
-    m_imgVolume->setPixmap(style()->standardIcon(QStyle::SP_MediaVolume).pixmap(16, 16));
+    m_imgVolume->setPixmap(standardicons::icon(style(), QStyle::SP_MediaVolume).pixmap(16, 16));
     m_imgVolume->setVisible(false);
     statusBar()->addPermanentWidget(m_imgVolume);
 
@@ -590,8 +592,7 @@ void MDIForm1::registerPopUpCommands()
 void MDIForm1::showSoundIcon(bool visible, bool soundOn)
 {
     m_imgVolume->setPixmap(
-        style()
-            ->standardIcon(soundOn ? QStyle::SP_MediaVolume : QStyle::SP_MediaVolumeMuted)
+        standardicons::icon(style(), soundOn ? QStyle::SP_MediaVolume : QStyle::SP_MediaVolumeMuted)
             .pixmap(16, 16));
     m_imgVolume->setVisible(visible);
 }

@@ -2,6 +2,7 @@
 
 #include "CommandTable.h"
 #include "ProgramTitle.h"
+#include "StandardIcons.h"
 #include "UiStateModel.h"
 
 #include <QAction>
@@ -47,7 +48,7 @@ QIcon padlockIcon()
 }
 
 // The pictures are our own: standard icons of the style by image number.
-QIcon imageIcon(const QStyle *style, int image)
+QIcon imageIcon(QStyle *style, int image)
 {
     static const QStyle::StandardPixmap kImages[] = {
         QStyle::SP_MediaPlay,              // 1 trigger on
@@ -72,7 +73,7 @@ QIcon imageIcon(const QStyle *style, int image)
     };
     if (image < 1 || image > int(std::size(kImages)))
         return {};
-    QIcon icon = style->standardIcon(kImages[image - 1]);
+    QIcon icon = standardicons::icon(style, kImages[image - 1]);
     if (icon.isNull() && image == LockBlockImage)
         return padlockIcon();
     // A picture the style has only small is scaled up, so every button
