@@ -13,6 +13,11 @@ function(tavro_library target)
   # A folder's main.cpp belongs to its executable, not to its library.
   list(FILTER _sources EXCLUDE REGEX "/main\\.cpp$")
   add_library(${target} STATIC ${_sources})
+  # Window folders keep one compile per file under TAVRO_UNITY: their files
+  # share small helper names (a combo box's select, a settings key) freely.
+  if(CMAKE_CURRENT_SOURCE_DIR MATCHES "/(ui|widgets)$")
+    set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+  endif()
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()

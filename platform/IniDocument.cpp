@@ -400,34 +400,23 @@ void IniDocument::setValues(QStringView section, const std::vector<Entry> &entri
         return line.kind == Kind::Entry && line.name.toCaseFolded() == folded;
     };
     const qsizetype header = findSection(section);
-    if (header < 0) {
-        // A new section: what replaceSection writes.
-        for (const Entry &e : entries) {
-            const QString keyName = storedName(e.key);
-            if (!keyName.isEmpty() &&
-                !readsBack(parseLine(ansi::fromText(keyName + u'=' + encodedValue(e.value)), {}),
-                           keyName.toCaseFolded())) {
-                oneByOne();
-                return;
-            }
-        }
-        replaceSection(section, entries);
-        return;
-    }
+    const QByteArray eol = lineEnding();
     // New keys go together after the section's last line of content, where
     // setValue puts each; existing keys (their first occurrence) change in
-    // place.
-    const qsizetype end = sectionEnd(header);
-    qsizetype insertAt = header + 1;
+    // place. A section not in the file yet comes at its end, as
+    // replaceSection writes it.
+    const QString newSection = header < 0 ? storedName(section) : QString();
+    if (header < 0 && newSection.isEmpty())
+        return;
+    qsizetype insertAt = header < 0 ? qsizetype(m_lines.size()) : header + 1;
     QHash<QString, qsizetype> lineOf;
-    for (qsizetype i = end - 1; i > header; --i) {
+    for (qsizetype i = header < 0 ? header : sectionEnd(header) - 1; i > header; --i) {
         const Line &line = m_lines[std::size_t(i)];
         if (insertAt == header + 1 && (line.kind == Kind::Entry || line.kind == Kind::Other))
             insertAt = i + 1;
         if (line.kind == Kind::Entry)
             lineOf.insert(line.name.toCaseFolded(), i); // the first one stays last
     }
-    const QByteArray eol = lineEnding();
     // Changed lines by index, applied once every name is known to be plain.
     std::unordered_map<qsizetype, Line> changed;
     std::vector<Line> added;
@@ -465,9 +454,11 @@ void IniDocument::setValues(QStringView section, const std::vector<Entry> &entri
         m_lines[std::size_t(at)] = std::move(line);
     if (added.empty())
         return;
+    if (header < 0)
+        added.insert(added.begin(), parseLine(ansi::fromText(u'[' + newSection + u']'), eol));
     // Only the last line can lack a line ending; it needs one once a line
     // follows it.
-    if (insertAt == qsizetype(m_lines.size()) && m_lines.back().eol.isEmpty())
+    if (insertAt == qsizetype(m_lines.size()) && !m_lines.empty() && m_lines.back().eol.isEmpty())
         m_lines.back().eol = eol;
     m_lines.insert(m_lines.begin() + insertAt, std::make_move_iterator(added.begin()),
                    std::make_move_iterator(added.end()));

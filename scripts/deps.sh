@@ -2,7 +2,7 @@
 # when any is missing, and is quiet when all are present.
 tavro_packages=(
   build-essential cmake ninja-build ccache pkg-config git
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format lld
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev qt6-webengine-dev libgl-dev
   socat

@@ -31,7 +31,7 @@ if [ ${#sources[@]} -gt 0 ]; then
 fi
 
 echo "== build (sanitizers)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRO_SANITIZE=ON $(tavro_launcher_args) >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRO_SANITIZE=ON -DTAVRO_UNITY=ON $(tavro_launcher_args) >/dev/null
 cmake --build build -j "$jobs"
 
 echo "== tests"

@@ -22,7 +22,7 @@ const char kConfigExtension[] = ".defg";
 // Where a title is cut for the name Save As offers.
 const char kTitleCuts[] = " #%;/\\";
 
-std::string native(const QString &path)
+std::string stdPath(const QString &path)
 {
     return path.toStdString();
 }
@@ -113,16 +113,16 @@ bool CUpdateDoc::OpenFile(const QString &path)
         m_app.SetWatchedFile(path);
         return true;
     case CChunkFile::KindProgram:
-        if (m_model.LoadFile(native(path), 1, std::string()) == 0)
+        if (m_model.LoadFile(stdPath(path), 1, std::string()) == 0)
             return false;
-        if (!m_model.NewConfigForFile(native(path))) {
+        if (!m_model.NewConfigForFile(stdPath(path))) {
             if (m_hooks.notifyViews)
                 m_hooks.notifyViews(HintFormatOverview, 0);
             return false;
         }
         return true;
     case CChunkFile::KindConfig: {
-        const int loaded = m_model.LoadFile(native(path), 0, std::string());
+        const int loaded = m_model.LoadFile(stdPath(path), 0, std::string());
         if (loaded == 0)
             return false;
         if (loaded & LoadedImage)
@@ -167,7 +167,7 @@ bool CUpdateDoc::CompileSource(const QString &sourcePath)
     m_app.PostNotify(NotifyCompiled, 0);
     if (exitCode != 0)
         return false;
-    return m_model.LoadFile(native(m_pCompiledFile->name()), 1, std::string()) != 0;
+    return m_model.LoadFile(stdPath(m_pCompiledFile->name()), 1, std::string()) != 0;
 }
 
 QString CUpdateDoc::listingFile() const
@@ -189,7 +189,7 @@ void CUpdateDoc::Reload(const QString &path)
 bool CUpdateDoc::OnSaveDocument(const QString &path)
 {
     ModelLockGuard lock(m_model.lock());
-    return m_model.SaveConfigFile(native(path));
+    return m_model.SaveConfigFile(stdPath(path));
 }
 
 QString CUpdateDoc::suggestedSaveName() const

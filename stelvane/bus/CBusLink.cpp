@@ -11,7 +11,6 @@
 namespace {
 
 constexpr quint8 ProbeSource = 0xFF;
-constexpr quint8 IdentifyCommand = 2;
 
 // Stelvane sends the addresses raw.
 KelvoEncoder::Options transmitOptions()

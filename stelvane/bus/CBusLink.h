@@ -30,6 +30,9 @@ public:
     // to 519); a frame that does not fit is refused whole, never cut.
     static constexpr int TransmitBytes = 1024;
     static constexpr quint32 WaitSliceMs = 200;
+    // The command byte that asks a device who it is (the probe and a node's
+    // identify both send it).
+    static constexpr quint8 IdentifyCommand = 2;
     enum WaitCode { Received = 0, TimedOut = 1, Cancelled = 7 };
 
     explicit CBusLink(CommPortApi *port = nullptr, BusAddressing *addressing = nullptr,

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr quint8 ResetCommand = 1;
-constexpr quint8 IdentifyCommand = 2;
 constexpr quint8 AddressCommand = 4;
 constexpr quint8 ConfigCommand = 9;
 constexpr quint8 BaudCommand = 10;
@@ -50,7 +49,7 @@ bool CBusNode::Reset(quint32 ms)
 
 int CBusNode::Identify(quint32 ms, quint8 sub)
 {
-    StartCommand(IdentifyCommand);
+    StartCommand(CBusLink::IdentifyCommand);
     if (sub)
         PutByte(sub);
     EndFrame();

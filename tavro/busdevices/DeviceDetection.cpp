@@ -10,21 +10,21 @@
 #include "modPolling.h"
 
 namespace {
-const QList<int> kBaudCodes = {0, 1, 2, 4, 6, 12};
-constexpr int kHighBaudCode = 24;
+const QList<int> kDetectionBaudCodes = {0, 1, 2, 4, 6, 12};
+constexpr int kDetectionHighBaudCode = 24;
 } // namespace
 
 DeviceDetection::DeviceDetection(const Services &services, QObject *parent)
     : QObject(parent)
     , m_services(services)
-    , m_baudCodes(kBaudCodes)
+    , m_baudCodes(kDetectionBaudCodes)
 {}
 
 void DeviceDetection::setHighBaudrates(bool on)
 {
-    m_baudCodes = kBaudCodes;
+    m_baudCodes = kDetectionBaudCodes;
     if (on)
-        m_baudCodes << kHighBaudCode;
+        m_baudCodes << kDetectionHighBaudCode;
 }
 
 QString DeviceDetection::baudListText(int baudCode)

@@ -4,7 +4,7 @@
 #include "mox.h"
 
 namespace {
-const QString kSection = QStringLiteral("ScanSettings");
+const QString kScanSection = QStringLiteral("ScanSettings");
 
 QString recentKey(int i)
 {
@@ -16,7 +16,7 @@ void RecentScanSettings::loadRecentScanSettings(const CIniFile &ini)
 {
     m_list.clear();
     for (int i = 1; i <= StoredLines; ++i) {
-        const QString line = ini.GetString(kSection, recentKey(i), QString());
+        const QString line = ini.GetString(kScanSection, recentKey(i), QString());
         if (!line.isEmpty())
             m_list.appendRow(new QStandardItem(line));
     }
@@ -26,7 +26,7 @@ void RecentScanSettings::saveRecentScanSettings(CIniFile &ini) const
 {
     const QStringList all = lines();
     for (int i = 1; i <= StoredLines && i <= all.size(); ++i)
-        ini.WriteString(kSection, recentKey(i), all.at(i - 1));
+        ini.WriteString(kScanSection, recentKey(i), all.at(i - 1));
 }
 
 void RecentScanSettings::rememberScanSettings(const ScanSettings &settings, CIniFile &ini)

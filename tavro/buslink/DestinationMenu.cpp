@@ -5,7 +5,6 @@
 
 namespace {
 
-const QString kKelvo = QStringLiteral("Kelvo");
 const QString kDst = QStringLiteral("dst");
 // Routing panel addresses are bus addresses; a range beyond them is cut, so
 // an edited file cannot make the list run for ever.
@@ -21,17 +20,17 @@ DestinationMenu::Entry entryFor(int address)
 void DestinationMenu::build(const CIniFile &ini)
 {
     m_entries.clear();
-    const int first = ini.GetNumber(kKelvo, kDst, kDefaultDst);
+    const int first = ini.GetNumber(DestinationMenu::kSection, kDst, kDefaultDst);
     DestinationMenu::Entry head = entryFor(first);
     head.checked = true;
     m_entries.append(head);
 
     // Key names are compared as written: "dst", "dst1", "dstReader" count,
     // "Dst2" does not.
-    for (const QString &key : ini.GetAllKeyNames(kKelvo)) {
+    for (const QString &key : ini.GetAllKeyNames(DestinationMenu::kSection)) {
         if (!key.startsWith(kDst, Qt::CaseSensitive))
             continue;
-        const int value = ini.GetNumber(kKelvo, key, -1);
+        const int value = ini.GetNumber(DestinationMenu::kSection, key, -1);
         if (value < 0)
             continue;
         bool known = false;

@@ -13,6 +13,8 @@ class DestinationMenu
 {
 public:
     static constexpr int kDefaultDst = 63;
+    // The settings section of the bus link (destination, source, settings).
+    static inline const QString kSection = QStringLiteral("Kelvo");
 
     struct Entry
     {

@@ -1,6 +1,7 @@
 #include "KelvoSettingsChoice.h"
 
 #include "CIniFile.h"
+#include "DestinationMenu.h"
 #include "MainConnection.h"
 #include "MainWindowServices.h"
 #include "ProgramTitle.h"
@@ -8,7 +9,6 @@
 
 namespace {
 
-const QString kKelvo = QStringLiteral("Kelvo");
 const QString kLineRest = QStringLiteral(",n,8,1");
 constexpr int kFirstStandardAddress = 0x21;
 constexpr int kLastStandardAddress = 0x3F;
@@ -106,10 +106,10 @@ bool KelvoSettingsChoice::accept()
 {
     if (!okEnabled())
         return false;
-    m_ini.WriteNumber(kKelvo, QStringLiteral("dst"),
+    m_ini.WriteNumber(DestinationMenu::kSection, QStringLiteral("dst"),
                       static_cast<qint32>(m_addressText.toUInt(nullptr, 16)));
     if (m_selectedBaud >= 0)
-        m_ini.WriteString(kKelvo, QStringLiteral("settings"),
+        m_ini.WriteString(DestinationMenu::kSection, QStringLiteral("settings"),
                           m_baudRates[m_selectedBaud] + kLineRest);
     m_connection.hourglassOn(true);
     m_connection.loadKelvoSettings();

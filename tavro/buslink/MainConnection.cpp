@@ -2,6 +2,7 @@
 
 #include "CIniFile.h"
 #include "CSender.h"
+#include "DestinationMenu.h"
 #include "PortError.h"
 #include "ProgramTitle.h"
 #include "UsbConnectFlow.h"
@@ -10,7 +11,6 @@
 namespace {
 
 const QString kOptions = QStringLiteral("Options");
-const QString kKelvo = QStringLiteral("Kelvo");
 const QString kKeyConnectionType = QStringLiteral("connectionType");
 const QString kKeyPort = QStringLiteral("port");
 const QString kKeyAuxPort = QStringLiteral("auxPort");
@@ -476,9 +476,11 @@ void MainConnection::loadKelvoSettings()
         m_modeMenus.kelvoChecked = true;
     const CIniFile &ini = *m_services.ini;
     KelvoComm &control = m_dc.control();
-    control.setTxDST(ini.GetNumber(kKelvo, kKeyDst, DestinationMenu::kDefaultDst));
-    control.setTxSRC(ini.GetNumber(kKelvo, kKeySrc, kDefaultSrc));
-    const QString settings = ini.GetString(kKelvo, kKeySettings, kDefaultSettings);
+    control.setTxDST(
+        ini.GetNumber(DestinationMenu::kSection, kKeyDst, DestinationMenu::kDefaultDst));
+    control.setTxSRC(ini.GetNumber(DestinationMenu::kSection, kKeySrc, kDefaultSrc));
+    const QString settings =
+        ini.GetString(DestinationMenu::kSection, kKeySettings, kDefaultSettings);
     if (m_dc.transports().PortOpen())
         m_dc.transports().setSettings(settings);
     else
@@ -541,7 +543,8 @@ void MainConnection::mnuDstClick(int index)
 
 int MainConnection::configuredDst() const
 {
-    return m_services.ini->GetNumber(kKelvo, kKeyDst, DestinationMenu::kDefaultDst);
+    return m_services.ini->GetNumber(DestinationMenu::kSection, kKeyDst,
+                                     DestinationMenu::kDefaultDst);
 }
 
 void MainConnection::setServerMode(bool on)

@@ -7,7 +7,7 @@
 
 namespace {
 
-const QString kSource = QStringLiteral("cp");
+const QString kErrorSource = QStringLiteral("cp");
 
 } // namespace
 
@@ -31,9 +31,10 @@ PlainSerialPort::~PlainSerialPort()
 void PlainSerialPort::setCommPort(int number)
 {
     if (m_port->isOpen())
-        throw PortError(PortError::PortAlreadyOpen, kSource, QStringLiteral("Port already open"));
+        throw PortError(PortError::PortAlreadyOpen, kErrorSource,
+                        QStringLiteral("Port already open"));
     if (number < 1 || number > kMaxComNumber)
-        throw PortError(PortError::InvalidPortNumber, kSource,
+        throw PortError(PortError::InvalidPortNumber, kErrorSource,
                         QStringLiteral("Invalid port number"));
     m_commPort = number;
 }
@@ -52,10 +53,11 @@ void PlainSerialPort::setPortOpen(bool open)
         return;
     }
     if (m_port->isOpen())
-        throw PortError(PortError::PortAlreadyOpen, kSource, QStringLiteral("Port already open"));
+        throw PortError(PortError::PortAlreadyOpen, kErrorSource,
+                        QStringLiteral("Port already open"));
     const QString path = portMap().devicePath(m_commPort);
     if (path.isEmpty())
-        throw PortError(PortError::InvalidPortNumber, kSource,
+        throw PortError(PortError::InvalidPortNumber, kErrorSource,
                         QStringLiteral("Invalid port number"));
     m_port->setPortName(path);
     m_port->setBaudRate(kBaudRate);
@@ -67,9 +69,9 @@ void PlainSerialPort::setPortOpen(bool open)
         const QSerialPort::SerialPortError error = m_port->error();
         m_port->clearError();
         if (error == QSerialPort::PermissionError || error == QSerialPort::OpenError)
-            throw PortError(PortError::PortAlreadyOpen, kSource,
+            throw PortError(PortError::PortAlreadyOpen, kErrorSource,
                             QStringLiteral("Port already open"));
-        throw PortError(PortError::InvalidPortNumber, kSource,
+        throw PortError(PortError::InvalidPortNumber, kErrorSource,
                         QStringLiteral("Invalid port number"));
     }
     // A freshly opened port starts with empty buffers: nothing the line held

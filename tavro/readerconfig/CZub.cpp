@@ -763,15 +763,34 @@ void CZub::setTagiduSelectionMaskByte(qint16 index, int value)
     setMaskByte(kTagiduSelectionMask, index, value);
 }
 
+namespace {
+
+// A byte as two upper-case hex digits after `prefix`, built in place: a body
+// has a key and a value per register.
+QString hexByte(QLatin1StringView prefix, quint8 byte)
+{
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    QString text(prefix.size() + 2, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (const char c : prefix)
+        *out++ = QLatin1Char(c);
+    *out++ = QChar(kDigits[byte >> 4]);
+    *out = QChar(kDigits[byte & 0xF]);
+    return text;
+}
+
+} // namespace
+
 QString CZub::keyOf(int index)
 {
-    return QStringLiteral("%1").arg(index, 2, 16, QLatin1Char('0')).toUpper();
+    if (index >= 0 && index <= 0xFF)
+        return hexByte(QLatin1StringView(), quint8(index));
+    return QString::number(index, 16).toUpper();
 }
 
 QString CZub::valueOf(quint8 byte)
 {
-    return QStringLiteral("0x") +
-           QStringLiteral("%1").arg(int(byte), 2, 16, QLatin1Char('0')).toUpper();
+    return hexByte(QLatin1StringView("0x"), byte);
 }
 
 qint32 CZub::loadFromDocument(const IniDocument &file)

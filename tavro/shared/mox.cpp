@@ -2,6 +2,7 @@
 
 #include "AnsiCodec.h"
 #include "CIniFile.h"
+#include "utl.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -13,14 +14,6 @@
 #include <cmath>
 
 namespace {
-
-const char kHexDigits[] = "0123456789ABCDEF";
-
-void appendHexByte(QString &out, unsigned char b)
-{
-    out.append(QChar(kHexDigits[b >> 4]));
-    out.append(QChar(kHexDigits[b & 0x0F]));
-}
 
 bool hasWildcard(QStringView name)
 {
@@ -60,11 +53,7 @@ QString hex2(qint16 value)
 
 QString hexFromBytes(QByteArrayView bytes)
 {
-    QString out;
-    out.reserve(bytes.size() * 2);
-    for (char b : bytes)
-        appendHexByte(out, static_cast<unsigned char>(b));
-    return out;
+    return utl::bytesToHexDelimited(bytes, {});
 }
 
 QString hexFromText(QStringView text)

@@ -7,9 +7,6 @@
 namespace transponder {
 namespace {
 
-constexpr int LfBlockBytes = 5;
-constexpr int FourByteBlocks = 4;
-constexpr int EightByteBlocks = 8;
 constexpr int EmptyCount = 4;
 constexpr qint16 DefaultBlockSizeSetting = 8;
 

@@ -7,9 +7,6 @@
 namespace transponder {
 namespace {
 
-constexpr int LfBlockBytes = 5;
-constexpr int EightByteBlocks = 8;
-constexpr int FourByteBlocks = 4;
 constexpr qint16 PadInFront = 1;
 constexpr int MifareLastBlock = 62;
 constexpr int MifareSectorBlocks = 4;

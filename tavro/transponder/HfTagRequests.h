@@ -15,6 +15,12 @@ class ReaderCommands;
 // dialogs hand over what their controls show and send the request returned.
 namespace transponder {
 
+// Block sizes of the tag families: an LF tag's one block, the 4- and 8-byte
+// blocks of the HF families.
+constexpr int LfBlockBytes = 5;
+constexpr int FourByteBlocks = 4;
+constexpr int EightByteBlocks = 8;
+
 // The LF families (10-digit serial numbers, one 5-byte block).
 bool isLfFamily(qint32 deviceType);
 // The leading decimal number of a list entry's text; 0 without one.

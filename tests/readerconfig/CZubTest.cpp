@@ -560,6 +560,7 @@ TEST(CZub, BodyRoundTripWithExactKeysAndValues)
     r.at(0x105);
     QByteArray image = pattern(76);
     image[10] = 0x0A;
+    image[11] = char(0xFE);
     r.zub.bufToKonfigurationsRegister(image);
     IniDocument file = IniDocument::parse("[other]\r\nx=1\r\n[configuration register]\r\n99=1\r\n");
     r.zub.saveToDocument(file, true);
@@ -569,6 +570,7 @@ TEST(CZub, BodyRoundTripWithExactKeysAndValues)
     EXPECT_EQ(keys[10], QStringLiteral("0A"));
     EXPECT_EQ(keys.last(), QStringLiteral("4B"));
     EXPECT_EQ(file.value(u"configuration register", u"0A"), QStringLiteral("0x0A"));
+    EXPECT_EQ(file.value(u"configuration register", u"0B"), QStringLiteral("0xFE"));
     EXPECT_EQ(file.value(u"configuration register", u"00"), QStringLiteral("0x31"));
     EXPECT_EQ(file.value(u"configuration register", u"01"), QStringLiteral("0x38"));
     EXPECT_EQ(file.value(u"other", u"x"), QStringLiteral("1"));

@@ -389,6 +389,8 @@ TEST(IniDocument, ValuesWrittenInOneCallMatchOneCallPerKey)
         {{"2", "changed"}, {"2", "\"b\""}, {"new", "1"}, {"NEW", "2"}},
         {{"a=b", "1"}, {";c", "2"}, {"[d]", "3"}, {"e", "4"}},
         {{"[f", "x]"}, {"g", "5"}},
+        // The Kelvin sign folds to "k" but has no byte of its own.
+        {{"k", "1"}, {QString(QChar(0x212A)), "2"}, {QString(QChar(0x212A)) + "x", "3"}},
     };
     for (const QByteArray &file : files) {
         for (const std::vector<IniDocument::Entry> &entries : writes) {
