@@ -362,8 +362,7 @@ void MDIForm1::registerTransponderCommands()
                              [this] { TransponderWiring::showPersonalisationWindow(m_app, this); });
     // The UCode EPC 1.19 windows carry the picture of their toolbar button.
     auto toolbarIcon = [this](const char *key) {
-        QAction *button = m_commands->toolbar().button(QLatin1String(key));
-        return button ? button->icon() : QIcon();
+        return m_commands->toolbar().buttonPicture(QLatin1String(key));
     };
     m_commands->commands.add(QStringLiteral("mnuEpcRead"), [this, toolbarIcon] {
         TransponderWiring::showEpcReadWindow(m_app, this, toolbarIcon("readEPC"));
