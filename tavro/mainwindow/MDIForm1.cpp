@@ -16,6 +16,7 @@
 #include "PortMenu.h"
 #include "ProgramTitle.h"
 #include "ReaderStatusPanelWidget.h"
+#include "StandardIcons.h"
 #include "StartSequence.h"
 #include "TavroApp.h"
 #include "WindowKeys.h"
@@ -361,8 +362,7 @@ void MDIForm1::registerTransponderCommands()
                              [this] { TransponderWiring::showPersonalisationWindow(m_app, this); });
     // The UCode EPC 1.19 windows carry the picture of their toolbar button.
     auto toolbarIcon = [this](const char *key) {
-        QAction *button = m_commands->toolbar().button(QLatin1String(key));
-        return button ? button->icon() : QIcon();
+        return m_commands->toolbar().buttonPicture(QLatin1String(key));
     };
     m_commands->commands.add(QStringLiteral("mnuEpcRead"), [this, toolbarIcon] {
         TransponderWiring::showEpcReadWindow(m_app, this, toolbarIcon("readEPC"));
@@ -452,7 +452,8 @@ void MDIForm1::buildStatusBar()
     statusBar()->addWidget(m_lblPort);
     m_imgPortClosed = new QLabel(this);
     m_imgPortClosed->setObjectName(QStringLiteral("imgPortClosed"));
-    m_imgPortClosed->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
+    m_imgPortClosed->setPixmap(
+        standardicons::icon(style(), QStyle::SP_MessageBoxWarning).pixmap(16, 16));
     m_imgPortClosed->setToolTip(QStringLiteral("connection closed by remote computer"));
     m_imgPortClosed->setVisible(false);
     m_imgPortClosed->installEventFilter(this);
@@ -460,7 +461,7 @@ void MDIForm1::buildStatusBar()
 
     m_imgVolume = new QLabel(this);
     m_imgVolume->setObjectName(QStringLiteral("imgVolume"));
-    m_imgVolume->setPixmap(style()->standardIcon(QStyle::SP_MediaVolume).pixmap(16, 16));
+    m_imgVolume->setPixmap(standardicons::icon(style(), QStyle::SP_MediaVolume).pixmap(16, 16));
     m_imgVolume->setVisible(false);
     statusBar()->addPermanentWidget(m_imgVolume);
 
@@ -590,8 +591,7 @@ void MDIForm1::registerPopUpCommands()
 void MDIForm1::showSoundIcon(bool visible, bool soundOn)
 {
     m_imgVolume->setPixmap(
-        style()
-            ->standardIcon(soundOn ? QStyle::SP_MediaVolume : QStyle::SP_MediaVolumeMuted)
+        standardicons::icon(style(), soundOn ? QStyle::SP_MediaVolume : QStyle::SP_MediaVolumeMuted)
             .pixmap(16, 16));
     m_imgVolume->setVisible(visible);
 }

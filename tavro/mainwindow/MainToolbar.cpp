@@ -2,6 +2,7 @@
 
 #include "CommandTable.h"
 #include "ProgramTitle.h"
+#include "StandardIcons.h"
 #include "UiStateModel.h"
 
 #include <QAction>
@@ -47,7 +48,7 @@ QIcon padlockIcon()
 }
 
 // The pictures are our own: standard icons of the style by image number.
-QIcon imageIcon(const QStyle *style, int image)
+QIcon imageIcon(QStyle *style, int image)
 {
     static const QStyle::StandardPixmap kImages[] = {
         QStyle::SP_MediaPlay,              // 1 trigger on
@@ -72,7 +73,7 @@ QIcon imageIcon(const QStyle *style, int image)
     };
     if (image < 1 || image > int(std::size(kImages)))
         return {};
-    QIcon icon = style->standardIcon(kImages[image - 1]);
+    QIcon icon = standardicons::icon(style, kImages[image - 1]);
     if (icon.isNull() && image == LockBlockImage)
         return padlockIcon();
     // A picture the style has only small is scaled up, so every button
@@ -166,6 +167,18 @@ QIcon MainToolbar::image(const QString &name)
     return {};
 }
 
+QIcon MainToolbar::buttonPicture(const QString &key)
+{
+    QAction *a = m_buttons.value(key);
+    if (!a)
+        return {};
+    if (!m_pictured.contains(a)) {
+        a->setIcon(imageIcon(style(), a->property("image").toInt()));
+        m_pictured.insert(a);
+    }
+    return a->icon();
+}
+
 QRect MainToolbar::configurationRect() const
 {
     QAction *a = m_buttons.value(QStringLiteral("configuration"));
@@ -216,14 +229,20 @@ void MainToolbar::apply(const UiStateModel &model)
     }
     setToolButtonStyle(model.captionsShown() ? Qt::ToolButtonTextUnderIcon
                                              : Qt::ToolButtonIconOnly);
-    // Images are given again only when the image list changes.
+    // Images are given again only when the image list changes, each when
+    // its button shows: a picture decodes the style's image files, and at
+    // start most buttons are hidden.
     const int list = model.largeIcons() ? 1 : 0;
     if (list != m_image) {
         m_image = list;
         setIconSize(QSize(list ? LargeIcon : SmallIcon, list ? LargeIcon : SmallIcon));
-        for (QAction *a : std::as_const(m_buttons))
-            a->setIcon(imageIcon(style(), a->property("image").toInt()));
+        m_pictured.clear();
     }
+    for (QAction *a : std::as_const(m_buttons))
+        if (a->isVisible() && !m_pictured.contains(a)) {
+            a->setIcon(imageIcon(style(), a->property("image").toInt()));
+            m_pictured.insert(a);
+        }
     Qt::ToolBarArea area = Qt::TopToolBarArea;
     switch (model.dockEdge()) {
     case ToolbarModel::AlignBottom:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QToolBar>
 
 #include <functional>
@@ -33,6 +34,9 @@ public:
     static QIcon image(const QString &name);
 
     QAction *button(const QString &key) const { return m_buttons.value(key); }
+    // The picture of a button, also of one not shown yet (which gets its
+    // picture only when it first shows); none for an unknown key.
+    QIcon buttonPicture(const QString &key);
     QWidget *logo() const { return m_logo; }
 
     // Makes the toolbar match the model: shown or hidden, icon size,
@@ -60,5 +64,6 @@ private:
     QWidget *m_logo = nullptr;
     QAction *m_logoAction = nullptr;
     QAction *m_dummyAction = nullptr;
-    int m_image = -1; // the image list in use: 0 small, 1 large
+    int m_image = -1;           // the image list in use: 0 small, 1 large
+    QSet<QAction *> m_pictured; // the buttons given a picture of that list
 };

@@ -68,6 +68,9 @@ public:
     // Takes the reply handlers' settings from the loaded main settings.
     void applySettings(const MainSettings &settings);
 
+    // The status panel's clear timer (TimerReaderStatusAnzeige).
+    QTimer &statusPanelTimer() { return m_statusPanelTimer; }
+
 private:
     TavroApp &m_app;
     // Hands the current role owners to every object of the reply side.

@@ -1,6 +1,7 @@
 #include "RoutingPanel.h"
 
 #include "RoutingPanelModel.h"
+#include "StandardIcons.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -43,7 +44,7 @@ RoutingPanel::RoutingPanel(RoutingPanelModel &model, QWidget *parent)
 
     imgRouting = new QLabel(this);
     imgRouting->setObjectName(QStringLiteral("imgRouting(0)"));
-    imgRouting->setPixmap(style()->standardIcon(QStyle::SP_ArrowForward).pixmap(24, 24));
+    imgRouting->setPixmap(standardicons::icon(style(), QStyle::SP_ArrowForward).pixmap(24, 24));
     imgRouting->setVisible(false);
 
     Label2 = new QLabel(RoutingPanelModel::idleCaption, this);

@@ -3,6 +3,7 @@
 #include "AnsiCodec.h"
 #include "InstallInfo.h"
 #include "ProgramTitle.h"
+#include "StandardIcons.h"
 #include "TavroApp.h"
 #include "UserPaths.h"
 #include "modApiWidgets.h"
@@ -44,7 +45,7 @@ frmAbout::frmAbout(TavroApp &app, bool usbMenuEnabled, QWidget *parent)
     setWindowTitle(QStringLiteral("Info about %1").arg(programTitle()));
 
     m_icon->setObjectName(QStringLiteral("Image2"));
-    m_icon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(48, 48));
+    m_icon->setPixmap(standardicons::icon(style(), QStyle::SP_ComputerIcon).pixmap(48, 48));
     m_icon->installEventFilter(this);
     auto *title = new QLabel(programTitle(), this);
     title->setObjectName(QStringLiteral("lblTitle"));

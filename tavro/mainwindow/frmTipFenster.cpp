@@ -1,5 +1,7 @@
 #include "frmTipFenster.h"
 
+#include "StandardIcons.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,7 +56,7 @@ frmTipFenster::frmTipFenster(const QString &modelName, QWidget *owner)
     auto *layout = new QHBoxLayout(m_frame);
     layout->setContentsMargins(4, 2, 4, 2);
     auto *icon = new QLabel(m_frame);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
+    icon->setPixmap(standardicons::icon(style(), QStyle::SP_MessageBoxInformation).pixmap(16, 16));
     m_label1 = new QLabel(QStringLiteral("version information received"), m_frame);
     m_label1->setObjectName(QStringLiteral("Label1"));
     // The frame has the design's size: the text takes the small font the
@@ -69,7 +71,7 @@ frmTipFenster::frmTipFenster(const QString &modelName, QWidget *owner)
 
     m_image2 = new QLabel(this);
     m_image2->setObjectName(QStringLiteral("Image2"));
-    m_image2->setPixmap(style()->standardIcon(QStyle::SP_ArrowDown).pixmap(16, 16));
+    m_image2->setPixmap(standardicons::icon(style(), QStyle::SP_ArrowDown).pixmap(16, 16));
     m_image2->adjustSize();
     m_image2->move(width() / 2 - m_image2->width() / 2, height() / 2);
     passClicks(m_image2);

@@ -4,8 +4,23 @@
 #include "UserPaths.h"
 
 #include <QDebug>
+#include <QFile>
+
+#include <algorithm>
+
+#include <sys/stat.h>
+#include <time.h>
 
 namespace {
+
+constexpr qint64 kNsPerSecond = 1'000'000'000;
+
+qint64 nowNs()
+{
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * kNsPerSecond + now.tv_nsec;
+}
 
 // Errors reach the trace; the members themselves report nothing, and the
 // program goes on with defaults.
@@ -70,8 +85,12 @@ std::shared_ptr<const IniDocument> CIniFile::document(const QString &path, bool 
         return m_memory;
     if (path.isEmpty())
         return forChange ? nullptr : empty;
-    // The bytes decide, not time stamps: those are too coarse to see two
-    // quick writes of the same length.
+    // One stat says the file is the one read last, once its times are old
+    // enough to be told from a later write's; until then the bytes decide.
+    const FileStamp stamp = FileStamp::of(path);
+    if (m_cache && m_cacheSettled && path == m_cachePath && stamp == m_cacheStamp)
+        return m_cache;
+    const qint64 readAt = nowNs();
     QByteArray bytes;
     QString error;
     if (IniDocument::readFile(path, &bytes, &error) == IniDocument::LoadResult::Failed) {
@@ -85,7 +104,36 @@ std::shared_ptr<const IniDocument> CIniFile::document(const QString &path, bool 
         m_cachePath = path;
         m_cacheBytes = std::move(bytes);
     }
+    // Taken before the read: a write during it leaves other times.
+    m_cacheStamp = stamp;
+    m_cacheSettled = stamp.settledAt(readAt);
     return m_cache;
+}
+
+CIniFile::FileStamp CIniFile::FileStamp::of(const QString &path)
+{
+    FileStamp stamp;
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.modifiedNs = qint64(st.st_mtim.tv_sec) * kNsPerSecond + st.st_mtim.tv_nsec;
+    stamp.changedNs = qint64(st.st_ctim.tv_sec) * kNsPerSecond + st.st_ctim.tv_nsec;
+    return stamp;
+}
+
+bool CIniFile::FileStamp::settledAt(qint64 readAtNs) const
+{
+    if (!exists)
+        return false;
+    // Times in whole milliseconds or coarser come from a file system that
+    // keeps them coarsely.
+    const bool fine = modifiedNs % 1'000'000 != 0 || changedNs % 1'000'000 != 0;
+    const qint64 margin = fine ? FineTimesNs : CoarseTimesNs;
+    return std::max(modifiedNs, changedNs) + margin < readAtNs;
 }
 
 QStringList CIniFile::GetAllSectionNames() const
@@ -120,10 +168,12 @@ void CIniFile::change(Change &&edit)
         return;
     }
     // What we wrote is what the next read will find, unless someone else
-    // writes in between (then the bytes differ and it is read again).
+    // writes in between (then the bytes differ and it is read again). The
+    // file was written just now, so its stamp is not settled yet.
     m_cachePath = path;
     m_cacheBytes = doc.toBytes();
     m_cache = std::make_shared<const IniDocument>(std::move(doc));
+    m_cacheSettled = false;
 }
 
 CIniFile::Entries CIniFile::GetSectionEntries(const QString &sectionName) const

@@ -18,10 +18,14 @@ class IniDocument;
 //
 // Each call looks at the file afresh and each change is written at once, so
 // several instances (and other programs) on one file always agree. An
-// instance keeps the document of the file it read last and parses the file
-// again only when its bytes differ, so a loop over the keys of a long list
-// does not parse the whole file once per key; an instance therefore belongs
-// to one thread. Reading follows the Windows private-profile rules (see
+// instance keeps the document of the file it read last. A call looks at the
+// file's identity (device, inode, size, modification and change times to the
+// nanosecond) and reads it again only when that differs; while the file's
+// times are too close to the moment it was read to tell a later write apart
+// (see FileStamp), the bytes are read and compared instead. So a start that
+// reads hundreds of settings reads the file once, and a loop over the keys of
+// a long list does not parse the whole file once per key; an instance
+// therefore belongs to one thread. Reading follows the Windows private-profile rules (see
 // IniDocument): names compare without regard to case, a missing file reads as
 // empty, values keep their text, and a change keeps the rest of the file as it
 // was.
@@ -94,11 +98,41 @@ private:
     // or nothing with `forChange` set (such a file must not be overwritten).
     std::shared_ptr<const IniDocument> document(const QString &path, bool forChange) const;
 
+public:
+    // What one stat of the file says about its contents, and whether that is
+    // enough to know it is unchanged.
+    struct FileStamp
+    {
+        // A file system keeps its times this finely at worst (FAT: two
+        // seconds), and one whose times show nanoseconds to the kernel's
+        // clock tick, which lags the precise clock by this much at most.
+        static constexpr qint64 CoarseTimesNs = 2'000'000'000;
+        static constexpr qint64 FineTimesNs = 50'000'000;
+
+        bool exists = false;
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modifiedNs = 0;
+        qint64 changedNs = 0;
+
+        static FileStamp of(const QString &path);
+        bool operator==(const FileStamp &) const = default;
+        // True when a write after `readAtNs` (the precise clock, in ns since
+        // the epoch) is sure to leave other times than these: the file was
+        // last written long enough before it was read.
+        bool settledAt(qint64 readAtNs) const;
+    };
+
+private:
     QString m_filename;
-    // The file read last: its path, its bytes and their document.
+    // The file read last: its path, its bytes, their document, its stamp
+    // when it was read and whether that stamp alone tells a later change.
     mutable QString m_cachePath;
     mutable QByteArray m_cacheBytes;
     mutable std::shared_ptr<const IniDocument> m_cache;
+    mutable FileStamp m_cacheStamp;
+    mutable bool m_cacheSettled = false;
     // The document of an instance in memory (then `Filename` is empty).
     std::shared_ptr<IniDocument> m_memory;
 };

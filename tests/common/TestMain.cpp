@@ -11,14 +11,49 @@
 
 #ifdef TAVRO_TEST_WIDGETS
 #include <QApplication>
+#include <QTest>
+#include <QWidget>
 #else
 #include <QCoreApplication>
 #endif
 #include <QLocale>
+#include <QString>
 
 #include <clocale>
 #include <cstring>
 #include <memory>
+
+namespace {
+
+// Every case starts as it would in a process of its own:
+// - with an empty config folder of its own, so what one case leaves in the
+//   user's settings (the registry's file, the port map, a settings file named
+//   without a folder) never reaches the next case that shares its process;
+// - with no modifier key held: the application takes the held modifiers
+//   from the last input event, so a case that ends with a Shift+key or a
+//   Ctrl+click leaves them "held" for every window that asks the
+//   application. A key release without modifiers lets them go, as the
+//   operator's hand does.
+class FreshCase : public testing::EmptyTestEventListener
+{
+public:
+    void OnTestStart(const testing::TestInfo &) override
+    {
+#ifdef TAVRO_TEST_WIDGETS
+        QWidget receiver;
+        QTest::keyRelease(&receiver, Qt::Key_Shift, Qt::NoModifier);
+#endif
+        qputenv("XDG_CONFIG_HOME", QStringLiteral("%1/config-%2")
+                                       .arg(testsupport::scratchDir())
+                                       .arg(++m_case)
+                                       .toLocal8Bit());
+    }
+
+private:
+    int m_case = 0;
+};
+
+} // namespace
 
 // Weak: a binary that needs more options defines its own.
 extern "C" __attribute__((weak, visibility("default"), used)) const char *__asan_default_options()
@@ -45,6 +80,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("XDG_CONFIG_HOME",
             (testsupport::scratchDir() + QStringLiteral("/config")).toLocal8Bit());
+    testing::UnitTest::GetInstance()->listeners().Append(new FreshCase);
 
 #ifdef TAVRO_TEST_WIDGETS
     QApplication app(argc, argv);

@@ -14,10 +14,10 @@
 #include "frmNoiseMonitor.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -116,18 +116,26 @@ TEST(DiagnosticsEndToEnd, StatusWindowAndPanelShowTheStatus)
     EXPECT_TRUE(w->text()->toPlainText().contains("10mV\t20mV\t110mV\t100mV"));
     EXPECT_TRUE(w->windowTitle().startsWith("reader status at "));
 
-    // The panel shows the status and empties its values 2 s after the
-    // display that started its timer.
-    ASSERT_TRUE(p.waitFor([&] { return !p.app->readerStatusPanel.timerEnabled; }));
+    // The panel shows the status and empties its values when the clear
+    // timer the display started runs out (2 s); the test runs it out.
+    QTimer &clear = p.app->replyWiring.statusPanelTimer();
+    EXPECT_TRUE(p.app->readerStatusPanel.timerEnabled);
+    EXPECT_TRUE(clear.isActive());
+    EXPECT_TRUE(clear.isSingleShot());
+    EXPECT_EQ(clear.interval(), ReaderStatusPanel::ClearAfterMs);
+    clear.stop();
+    QMetaObject::invokeMethod(&clear, "timeout");
+    EXPECT_FALSE(p.app->readerStatusPanel.timerEnabled);
     EXPECT_TRUE(panel->valueLabel(4)->text().isEmpty());
     p.app->readerCommands.requestReaderStatus();
     ASSERT_TRUE(p.waitFor([&] { return !panel->valueLabel(4)->text().isEmpty(); }));
-    QElapsedTimer shown;
-    shown.start();
     EXPECT_EQ(panel->valueLabel(2)->text(), "31\u00B0C");
     EXPECT_EQ(panel->valueLabel(5)->text(), "max-min");
-    ASSERT_TRUE(p.waitFor([&] { return panel->valueLabel(4)->text().isEmpty(); }));
-    EXPECT_GE(shown.elapsed(), 1500);
+    // Shown until the timer's tick.
+    EXPECT_TRUE(clear.isActive());
+    clear.stop();
+    QMetaObject::invokeMethod(&clear, "timeout");
+    EXPECT_TRUE(panel->valueLabel(4)->text().isEmpty());
     EXPECT_TRUE(panel->valueLabel(2)->text().isEmpty());
 
     // Keys typed into the status text are the program's one-key commands,

@@ -47,50 +47,19 @@ DeviceConfig gen2Reader()
     return d;
 }
 
-// The program's waits run on a stepping clock that passes idle time only
-// once the reader heard every frame and the program took in every answer:
-// a 250 ms reply window then ends on the answer or on real silence, however
-// loaded the machine is.
-struct ClockFirst
-{
-    // Built before the program, which reads it from its start on.
-    SteppingClock clock{1};
-};
-
-class Gen2WindowsRig : private ClockFirst, public DialogRig
+class Gen2WindowsRig : public SteppedDialogRig
 {
 public:
-    using ClockFirst::clock;
-
     explicit Gen2WindowsRig(const QString &ini = Ini, const DeviceConfig &reader = gen2Reader())
-        : DialogRig(reader, ini, QStringLiteral("gen2windows"), &clock)
-    {
-        QObject::connect(&app->connection.dc(), &KelvoComm::BytesSent, &context,
-                         [this](const QByteArray &) { ++written; });
-        heardBefore = frames(RecordEntry::Direction::Received);
-        answersBefore = frames(RecordEntry::Direction::Sent);
-        takenBefore = app->readerState.replyActivity.messageCount;
-        clock.settled = [this] {
-            return frames(RecordEntry::Direction::Received) - heardBefore == written &&
-                   frames(RecordEntry::Direction::Sent) - answersBefore ==
-                       app->readerState.replyActivity.messageCount - takenBefore;
-        };
-    }
-    ~Gen2WindowsRig() { clock.settled = {}; }
+        : SteppedDialogRig(reader, ini, QStringLiteral("gen2windows"))
+    {}
 
-    quint64 frames(RecordEntry::Direction d) const { return sim->recorder().frames(d).size(); }
     TagState *tag() const { return sim->device(0)->tag(QStringLiteral("epc")); }
     QString iniText() const
     {
         QFile f(app->iniFile.resolvedPath());
         return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
     }
-
-    QObject context;
-    quint64 written = 0;
-    quint64 heardBefore = 0;
-    quint64 answersBefore = 0;
-    quint64 takenBefore = 0;
 };
 
 template <class Dialog>

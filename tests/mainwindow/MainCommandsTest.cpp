@@ -13,6 +13,7 @@
 #include "TavroApp.h"
 #include "TavroProgram.h"
 #include "TestSupport.h"
+#include "ToolbarModel.h"
 #include "WaitUntil.h"
 #include "WindowKeys.h"
 #include "frmAbout.h"
@@ -405,8 +406,18 @@ TEST(MainCommandsTest, ToolbarChoicesAndAlignmentAreSavedAndApplied)
     // "Inventory" is not chosen by default; choosing it shows the button
     // (type 0 allows it) and writes the choice.
     EXPECT_FALSE(toolbar.button("inventory")->isVisible());
+    const auto everyShownButtonHasItsPicture = [&toolbar] {
+        for (const ToolbarModel::Command &c : ToolbarModel::commands()) {
+            const QAction *a = toolbar.button(QLatin1String(c.key));
+            if (a->isVisible())
+                EXPECT_FALSE(a->icon().isNull()) << c.key;
+        }
+    };
+    everyShownButtonHasItsPicture();
     menus.action("mnuButton(1)")->trigger();
     EXPECT_TRUE(toolbar.button("inventory")->isVisible());
+    everyShownButtonHasItsPicture();
+    EXPECT_FALSE(toolbar.button("inventory")->icon().isNull());
     EXPECT_EQ(p.app.iniFile.GetNumber("Toolbar", "buttonInventory", 0), -1);
     EXPECT_TRUE(menus.action("mnuButton(1)")->isChecked());
 

@@ -473,44 +473,53 @@ QStringList idleItems(reach::ReachRig &r, int &tried, const QStringList &inert,
 // setting changes, a box or the clipboard speaks. An item that compiles and
 // does nothing fails here. One sweep for each kind of reader and protocol,
 // since each enables other items.
-TEST(ProgramWindowJoins, EveryEnabledMenuItemHasAnEffect)
+struct SweepKind
 {
-    struct Kind
-    {
-        const char *name;
-        quint16 deviceType;
-        const char *ini;
-        LinkKind link;
-        int least; // items at least enabled
-        // Items that by design do nothing for this kind.
-        QStringList inert;
+    const char *name;
+    quint16 deviceType;
+    const char *ini;
+    LinkKind link;
+    int least; // items at least enabled
+    // Items that by design do nothing for this kind.
+    QStringList inert;
+};
+
+class ProgramWindowJoinsSweep : public testing::TestWithParam<SweepKind>
+{};
+
+TEST_P(ProgramWindowJoinsSweep, EveryEnabledMenuItemHasAnEffect)
+{
+    const SweepKind &kind = GetParam();
+    const QString dir = testsupport::freshDir(QStringLiteral("joins sweep"));
+    reach::ReachRig r(readerWithTags(kind.deviceType, 2),
+                      QLatin1String(kind.ini) + logIni(dir + QStringLiteral("/auto.txt"), 0),
+                      QStringLiteral("joins sweep"), kind.link);
+    JoinRig &rig = r.rig;
+    // What puts a line into the data window.
+    const auto fill = [&] {
+        if (rig.app->connection.state.busMode)
+            rig.app->commandSender.sendBusCommand(0x82, {0x00});
+        else
+            rig.app->commandSender.sendAsciiCommand(QStringLiteral("L00"));
     };
-    const Kind kinds[] = {
-        {"HF bus reader", 0x2026, "", LinkKind::TcpServer, 60, {}},
-        {"UHF bus reader", 0x2063, "", LinkKind::TcpServer, 50, {}},
-        // The free-channel request has no ASCII form.
-        {"ASCII reader", 0x2026, "[Options]\nKelvo=0\n", LinkKind::Pty, 30, {"mnuHfDiagnostics"}},
-    };
-    for (const Kind &kind : kinds) {
-        SCOPED_TRACE(kind.name);
-        const QString dir = testsupport::freshDir(QStringLiteral("joins sweep"));
-        reach::ReachRig r(readerWithTags(kind.deviceType, 2),
-                          QLatin1String(kind.ini) + logIni(dir + QStringLiteral("/auto.txt"), 0),
-                          QStringLiteral("joins sweep"), kind.link);
-        JoinRig &rig = r.rig;
-        // What puts a line into the data window.
-        const auto fill = [&] {
-            if (rig.app->connection.state.busMode)
-                rig.app->commandSender.sendBusCommand(0x82, {0x00});
-            else
-                rig.app->commandSender.sendAsciiCommand(QStringLiteral("L00"));
-        };
-        int tried = 0;
-        const QStringList idle = sweep::idleItems(r, tried, kind.inert, fill);
-        EXPECT_GE(tried, kind.least);
-        EXPECT_TRUE(idle.isEmpty()) << idle.join(QStringLiteral(", ")).toStdString();
-    }
+    int tried = 0;
+    const QStringList idle = sweep::idleItems(r, tried, kind.inert, fill);
+    EXPECT_GE(tried, kind.least);
+    EXPECT_TRUE(idle.isEmpty()) << idle.join(QStringLiteral(", ")).toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, ProgramWindowJoinsSweep,
+    testing::Values(SweepKind{"HfBusReader", 0x2026, "", LinkKind::TcpServer, 60, {}},
+                    SweepKind{"UhfBusReader", 0x2063, "", LinkKind::TcpServer, 50, {}},
+                    // The free-channel request has no ASCII form.
+                    SweepKind{"AsciiReader",
+                              0x2026,
+                              "[Options]\nKelvo=0\n",
+                              LinkKind::Pty,
+                              30,
+                              {QStringLiteral("mnuHfDiagnostics")}}),
+    [](const testing::TestParamInfo<SweepKind> &info) { return std::string(info.param.name); });
 
 // The built View and Special Functions items open their windows.
 TEST(ProgramWindowJoins, WindowItemsOpenTheirWindows)

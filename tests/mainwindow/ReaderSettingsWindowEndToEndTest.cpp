@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -208,8 +209,13 @@ TEST(ReaderSettingsWindowEndToEnd, ReaderStatusFillsTheStatusPanel)
     EXPECT_TRUE(panel->valueLabel(1)->text().endsWith("W"));
     EXPECT_TRUE(panel->valueLabel(2)->text().endsWith("\u00B0C"));
 
-    // The panel empties itself; its "refresh" asks again.
-    ASSERT_TRUE(p.waitFor([&] { return panel->valueLabel(1)->text().isEmpty(); }));
+    // The panel empties itself on its clear timer's tick (run out by the
+    // test); its "refresh" asks again.
+    QTimer &clear = p.app->replyWiring.statusPanelTimer();
+    ASSERT_TRUE(clear.isActive());
+    clear.stop();
+    QMetaObject::invokeMethod(&clear, "timeout");
+    EXPECT_TRUE(panel->valueLabel(1)->text().isEmpty());
     panel->refreshButton()->click();
     EXPECT_TRUE(p.waitFor([&] { return !panel->valueLabel(1)->text().isEmpty(); }));
 }

@@ -4,10 +4,14 @@
 // dialogs' tests need: the frames the reader received, the menu items, and
 // the dialogs they open (modeless or modal).
 
+#include "KelvoComm.h"
 #include "MainCommands.h"
 #include "MainMenuBar.h"
 #include "ProgramRig.h"
+#include "RecordEntry.h"
+#include "Recorder.h"
 #include "ShowHideLog.h"
+#include "SteppingClock.h"
 #include "frmMessage.h"
 
 #include <QAction>
@@ -100,6 +104,53 @@ public:
 
 private:
     size_t m_seen = 0;
+};
+
+// The clock of a SteppedDialogRig, built before the program, which reads it
+// from its start on.
+struct DialogRigClock
+{
+    SteppingClock clock{1};
+};
+
+// A DialogRig whose program waits on a stepping clock that passes idle time
+// only once the reader heard every frame and the program took in every
+// answer: a reply window then ends on the answer or on real silence, however
+// loaded the machine is, and a silent reader costs no real seconds.
+class SteppedDialogRig : private DialogRigClock, public DialogRig
+{
+public:
+    using DialogRigClock::clock;
+
+    explicit SteppedDialogRig(const kelvosim::DeviceConfig &device,
+                              const QString &iniText = QString(),
+                              const QString &scratch = QStringLiteral("transponder"))
+        : DialogRig(device, iniText, scratch, &clock)
+    {
+        QObject::connect(&app->connection.dc(), &KelvoComm::BytesSent, &context,
+                         [this](const QByteArray &) { ++written; });
+        heardBefore = frames(kelvosim::RecordEntry::Direction::Received);
+        answersBefore = frames(kelvosim::RecordEntry::Direction::Sent);
+        takenBefore = app->readerState.replyActivity.messageCount;
+        clock.settled = [this] {
+            return frames(kelvosim::RecordEntry::Direction::Received) - heardBefore == written &&
+                   frames(kelvosim::RecordEntry::Direction::Sent) - answersBefore ==
+                       app->readerState.replyActivity.messageCount - takenBefore;
+        };
+    }
+    ~SteppedDialogRig() { clock.settled = {}; }
+
+    quint64 frames(kelvosim::RecordEntry::Direction d) const
+    {
+        return sim->recorder().frames(d).size();
+    }
+
+    // Dies with the rig: the context of what a test connects or schedules.
+    QObject context;
+    quint64 written = 0;
+    quint64 heardBefore = 0;
+    quint64 answersBefore = 0;
+    quint64 takenBefore = 0;
 };
 
 inline QString hexList(const QString &compact)

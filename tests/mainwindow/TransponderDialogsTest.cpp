@@ -268,7 +268,7 @@ TEST(TransponderDialogs, AfiOfTypeOneWritesBlockFourWithTheAfiAndReadsItBack)
 // reports nothing and stops after its read), and the dialogs stay usable.
 TEST(TransponderDialogs, SilentReaderEndsEachWaitAndTheDialogStaysUsable)
 {
-    DialogRig p(desktopProgrammer());
+    SteppedDialogRig p(desktopProgrammer());
     p.sim->device(0)->setHandler(ModMifare::Command, [](SimDevice &, const SimCommand &) {
         return std::optional<SimReply>();
     });
@@ -303,7 +303,7 @@ TEST(TransponderDialogs, SilentReaderEndsEachWaitAndTheDialogStaysUsable)
 
 TEST(TransponderDialogs, SilentReaderEndsTheAfiSequenceAfterItsRead)
 {
-    DialogRig p(hfReader());
+    SteppedDialogRig p(hfReader());
     p.sim->device(0)->setHandler(
         131, [](SimDevice &, const SimCommand &) { return std::optional<SimReply>(); });
     p.app->serialNumberLists.lbSerialNumbers = {IcodeSerial};
@@ -312,7 +312,8 @@ TEST(TransponderDialogs, SilentReaderEndsTheAfiSequenceAfterItsRead)
         d->cbSerialNumber->setCurrentIndex(0);
         d->cmdOk->click();
     });
-    QTest::qWait(200);
+    // Nothing follows the read: 200 ms on the program's clock.
+    ::waitFor(200, nullptr, &p.clock);
     EXPECT_EQ(p.received(), QStringList{"131: 01 01 04 " + hexList(IcodeSerial)});
     // The program goes on: the next command is sent and answered.
     EXPECT_TRUE(p.action("mnuWriteAFI")->isEnabled());

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "UserPaths.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -418,4 +419,76 @@ TEST(IniFileInMemory, ReadsAndChangesBytesWithoutAFile)
     EXPECT_EQ(ini.GetString("A", "t", "<none>"), "<none>");
     EXPECT_TRUE(ini.resolvedPath().isEmpty());
     EXPECT_TRUE(ini.readError().isEmpty());
+}
+
+// A file whose times lie well before it was read is known unchanged by its
+// stamp alone; times close to the read (a write may have come in the same
+// clock tick) or kept coarsely by the file system are not.
+TEST(IniFileStamp, SettledOnlyWhenTheTimesLieWellBeforeTheRead)
+{
+    using Stamp = CIniFile::FileStamp;
+    constexpr qint64 second = 1'000'000'000;
+    const qint64 read = 1'700'000'000 * second + 123'456'789;
+    const qint64 wholeSecond = 1'699'999'990 * second;
+    const struct
+    {
+        qint64 modified, changed;
+        bool exists, settled;
+    } cases[] = {
+        {read - 10 * second, read - 10 * second, true, true},
+        {read - 10 * second, read - 10 * second, false, false},
+        {read - Stamp::FineTimesNs + 1, read - second, true, false},
+        {read - second, read - Stamp::FineTimesNs + 1, true, false},
+        {read - Stamp::FineTimesNs - 1, read - Stamp::FineTimesNs - 1, true, true},
+        {read, read, true, false},
+        // Times in whole seconds: settled only two seconds on.
+        {wholeSecond + 9 * second, wholeSecond + 9 * second, true, false},
+        {wholeSecond + 7 * second, wholeSecond + 7 * second, true, true},
+    };
+    for (const auto &c : cases) {
+        Stamp stamp;
+        stamp.exists = c.exists;
+        stamp.modifiedNs = c.modified;
+        stamp.changedNs = c.changed;
+        EXPECT_EQ(stamp.settledAt(read), c.settled) << (&c - cases);
+    }
+}
+
+// What the stamp of a settled file must catch: a rewrite in place of the same
+// length whose modification time differs by a millisecond, and a file put in its place with
+// the same length and the same times.
+TEST_F(IniFileTest, StampSeesSameLengthRewritesAndReplacedFiles)
+{
+    using Stamp = CIniFile::FileStamp;
+    EXPECT_FALSE(Stamp::of(m_path).exists);
+    writeBytes(m_path, "[A]\r\nx=1\r\n");
+    const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    auto setTime = [](const QString &path, const QDateTime &when) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+    setTime(m_path, old);
+    const Stamp before = Stamp::of(m_path);
+    EXPECT_TRUE(before.exists);
+    EXPECT_EQ(before, Stamp::of(m_path));
+
+    {
+        QFile f(m_path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.write("[A]\r\nx=2\r\n");
+    }
+    setTime(m_path, old.addMSecs(1));
+    EXPECT_NE(before, Stamp::of(m_path));
+
+    const QString other = m_dir + QStringLiteral("/other.ini");
+    writeBytes(other, "[A]\r\nx=3\r\n");
+    setTime(other, old);
+    ASSERT_TRUE(QFile::remove(m_path));
+    ASSERT_TRUE(QFile::rename(other, m_path));
+    const Stamp replaced = Stamp::of(m_path);
+    EXPECT_EQ(replaced.size, before.size);
+    EXPECT_EQ(replaced.modifiedNs, before.modifiedNs);
+    EXPECT_NE(replaced, before);
+    EXPECT_EQ(m_ini.GetString("A", "x", ""), "3");
 }

@@ -8,6 +8,7 @@
 #include "PinIcon.h"
 #include "ProgramTitle.h"
 #include "ScanSettings.h"
+#include "StandardIcons.h"
 #include "WindowKeys.h"
 #include "Windows.h"
 #include "frmConfigReader.h"
@@ -346,7 +347,7 @@ void frmPolling::loadWindow()
 {
     setWindowTitle(programTitle() + QStringLiteral(" : Kelvo"));
     // The "Kelvo" picture, as on the main window's toolbar button.
-    setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
+    setWindowIcon(standardicons::icon(style(), QStyle::SP_ComputerIcon));
     if (m_services.windows)
         m_services.windows->restoreWindowPosition(this, QLatin1String(windowkeys::frmPolling), true,
                                                   false);

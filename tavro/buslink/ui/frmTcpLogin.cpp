@@ -1,5 +1,6 @@
 #include "frmTcpLogin.h"
 
+#include "StandardIcons.h"
 #include "TextBoxFilter.h"
 #include "modTcpSettings.h"
 #include "uc3DLinie.h"
@@ -32,7 +33,7 @@ frmTcpLogin::frmTcpLogin(CIniFile &ini, modTcpSettings &settings, QWidget *paren
     header->setAutoFillBackground(true);
     header->setBackgroundRole(QPalette::Window);
     auto *image = new QLabel(header);
-    image->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(32, 32));
+    image->setPixmap(standardicons::icon(style(), QStyle::SP_DriveNetIcon).pixmap(32, 32));
     auto *lblInfo =
         new QLabel(QStringLiteral("Connect to a Kelvo device / server on a network"), header);
     lblInfo->setObjectName(QStringLiteral("lblInfo"));

@@ -1,6 +1,7 @@
 #include "frmUsbConnect.h"
 
 #include "ModLB.h"
+#include "StandardIcons.h"
 #include "clsWaitCursor.h"
 
 #include <QCloseEvent>
@@ -35,7 +36,7 @@ frmUsbConnect::frmUsbConnect(modSarn &sarn, modUSB &usb, std::function<bool()> c
     m_serialNumbers->hide();
     m_refresh = new QToolButton(m_frame);
     m_refresh->setObjectName(QStringLiteral("ButtonRefresh"));
-    m_refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    m_refresh->setIcon(standardicons::icon(style(), QStyle::SP_BrowserReload));
     m_refresh->setToolTip(QStringLiteral("click to search for devices"));
     m_cmdOk = new QPushButton(QStringLiteral("Connect"), this);
     m_cmdOk->setObjectName(QStringLiteral("cmdOk"));

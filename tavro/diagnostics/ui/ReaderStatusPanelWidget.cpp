@@ -1,6 +1,7 @@
 #include "ReaderStatusPanelWidget.h"
 
 #include "ReaderStatusPanel.h"
+#include "StandardIcons.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -92,5 +93,5 @@ void ReaderStatusPanelWidget::refreshView()
     m_errorPicture = m_panel.errorPicture;
     const QStyle::StandardPixmap icon =
         m_errorPicture ? QStyle::SP_MessageBoxCritical : QStyle::SP_DialogApplyButton;
-    m_image->setPixmap(style()->standardIcon(icon).pixmap(PictureSize, PictureSize));
+    m_image->setPixmap(standardicons::icon(style(), icon).pixmap(PictureSize, PictureSize));
 }

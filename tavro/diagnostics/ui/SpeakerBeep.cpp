@@ -1,10 +1,5 @@
 #include "SpeakerBeep.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
-#include <QMediaDevices>
 #include <QtEndian>
 
 SpeakerBeep::SpeakerBeep(QObject *parent)
@@ -28,29 +23,6 @@ bool SpeakerBeep::beep(int hz, int ms)
 {
     if (hz <= 0 || ms <= 0)
         return false;
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull())
-        return false;
-    QAudioFormat format;
-    format.setSampleRate(SampleRate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (!device.isFormatSupported(format))
-        return false;
-    auto *sink = new QAudioSink(device, format, this);
-    auto *buffer = new QBuffer(sink);
-    buffer->setData(toneSamples(hz, ms, SampleRate));
-    buffer->open(QIODevice::ReadOnly);
-    connect(sink, &QAudioSink::stateChanged, sink, [sink](QAudio::State state) {
-        if (state == QAudio::IdleState || state == QAudio::StoppedState) {
-            sink->stop();
-            sink->deleteLater();
-        }
-    });
-    sink->start(buffer);
-    if (sink->error() != QAudio::NoError) {
-        sink->deleteLater();
-        return false;
-    }
-    return true;
+    AudioOutput *output = m_audio.output();
+    return output && output->playSamples(toneSamples(hz, ms, SampleRate), SampleRate);
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "AudioModule.h"
+
 #include <QObject>
 
 // The speaker beep: a tone of a frequency for a number of milliseconds,
-// played on the default audio output without waiting for it. Where there
-// is no audio output, or it takes no 16-bit mono samples, it is silent.
+// played on the default audio output through the audio module without
+// waiting for it. Where there is no audio output (or module), or it takes no
+// 16-bit mono samples, it is silent.
 class SpeakerBeep : public QObject
 {
     Q_OBJECT
@@ -18,4 +21,7 @@ public:
     bool beep(int hz, int ms);
     // The samples of a tone: a square wave at a quarter of full scale.
     static QByteArray toneSamples(int hz, int ms, int sampleRate);
+
+private:
+    AudioModule m_audio;
 };

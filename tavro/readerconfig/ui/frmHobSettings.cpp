@@ -2,6 +2,7 @@
 
 #include "CHob.h"
 #include "HobSettingsForm.h"
+#include "StandardIcons.h"
 #include "TextBoxFilter.h"
 #include "WindowKeys.h"
 #include "Windows.h"
@@ -82,8 +83,8 @@ frmHobSettings::frmHobSettings(CHob &hob, modHob &hobConfig, Services services, 
     lblInfo->setWordWrap(true);
     lblInfo->hide();
     imgInfo = new QLabel;
-    imgInfo->setPixmap(
-        style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(InfoIconPx, InfoIconPx));
+    imgInfo->setPixmap(standardicons::icon(style(), QStyle::SP_MessageBoxInformation)
+                           .pixmap(InfoIconPx, InfoIconPx));
     imgInfo->hide();
 
     auto *grid = new QGridLayout(this);

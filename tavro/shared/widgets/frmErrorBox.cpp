@@ -1,5 +1,6 @@
 #include "frmErrorBox.h"
 
+#include "StandardIcons.h"
 #include "utlWidgets.h"
 
 #include <QApplication>
@@ -45,9 +46,9 @@ void frmErrorBox::prepare(const QString &fehlerText, qint16 iconNum)
     m_label1->setText(fehlerText);
     QIcon icon;
     if (iconNum == IconSuccess)
-        icon = style()->standardIcon(QStyle::SP_DialogApplyButton);
+        icon = standardicons::icon(style(), QStyle::SP_DialogApplyButton);
     else if (iconNum == IconError)
-        icon = style()->standardIcon(QStyle::SP_MessageBoxCritical);
+        icon = standardicons::icon(style(), QStyle::SP_MessageBoxCritical);
     setWindowIcon(icon);
 }
 

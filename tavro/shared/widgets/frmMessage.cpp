@@ -2,6 +2,7 @@
 
 #include "KeyState.h"
 #include "ProgramTitle.h"
+#include "StandardIcons.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -36,7 +37,8 @@ frmMessage::frmMessage(QWidget *parent)
 
     m_imgInfo = new QLabel(this);
     m_imgInfo->setObjectName(QStringLiteral("imgInfo"));
-    m_imgInfo->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    m_imgInfo->setPixmap(
+        standardicons::icon(style(), QStyle::SP_MessageBoxInformation).pixmap(32, 32));
     m_imgInfo->setAlignment(Qt::AlignTop);
     m_imgInfo->hide();
 

@@ -6,6 +6,7 @@
 #include "ModFehlerAnzeigen.h"
 #include "ReaderState.h"
 #include "SendWait.h"
+#include "StandardIcons.h"
 #include "TransponderUi.h"
 #include "Windows.h"
 #include "ucByteEingabe.h"
@@ -44,9 +45,11 @@ constexpr int UserBytesShown = 2 * MaxUserBlocks;
 QPixmap lockPicture(const QWidget *w, qint16 option)
 {
     if (option == LockPasswordProtected)
-        return w->style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(LockPictureSize);
+        return standardicons::icon(w->style(), QStyle::SP_MessageBoxWarning)
+            .pixmap(LockPictureSize);
     if (option == LockPermanentlyLocked)
-        return w->style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(LockPictureSize);
+        return standardicons::icon(w->style(), QStyle::SP_MessageBoxCritical)
+            .pixmap(LockPictureSize);
     return QPixmap();
 }
 

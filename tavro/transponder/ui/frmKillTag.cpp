@@ -4,6 +4,7 @@
 #include "CSender.h"
 #include "CommandSender.h"
 #include "KillTag.h"
+#include "StandardIcons.h"
 #include "TagFunctionRequest.h"
 #include "TransponderUi.h"
 #include "Windows.h"
@@ -44,7 +45,7 @@ frmKillConfirmation::frmKillConfirmation(QWidget *parent)
     lblQuestion->setStyleSheet(
         QStringLiteral("background: palette(tool-tip-base); color: palette(tool-tip-text); "
                        "padding: 12px"));
-    cmdOk->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    cmdOk->setIcon(standardicons::icon(style(), QStyle::SP_MessageBoxWarning));
     cmdOk->setDefault(true);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

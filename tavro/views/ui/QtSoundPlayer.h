@@ -1,25 +1,16 @@
 #pragma once
 
+#include "AudioModule.h"
 #include "SoundEvents.h"
 
-#include <QHash>
-#include <QObject>
-
-class QSoundEffect;
-
-// Plays WAV files through QSoundEffect: asynchronous, silent without an
-// audio device or for a missing file. The effects of recent files are kept
-// so a repeated event does not load its file again.
-class QtSoundPlayer : public QObject, public SoundPlayer
+// Plays WAV files through the audio module: asynchronously, silent without
+// an audio device, without the module or for a missing file. The module is
+// loaded when the first existing file plays.
+class QtSoundPlayer : public SoundPlayer
 {
-    Q_OBJECT
-
 public:
-    static constexpr int MaxCachedFiles = 32;
-
-    explicit QtSoundPlayer(QObject *parent = nullptr);
     void playWaveFile(const QString &path) override;
 
 private:
-    QHash<QString, QSoundEffect *> m_effects;
+    AudioModule m_audio;
 };

@@ -8,12 +8,14 @@
 
 #include "KelvoLink.h"
 #include "ServerBridge.h"
+#include "SteppingClock.h"
 #include "UsbRadioPort.h"
 #include "WaitUntil.h"
 #include "modWinsock.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUdpSocket>
@@ -24,19 +26,32 @@
 namespace {
 
 constexpr int kWaitMs = 5000;
-// Far more than the system's socket buffers on the way take (the peers'
-// receive buffers are set small), so a sender that is not held back shows as
-// a program holding megabytes.
-constexpr qsizetype kVolume = 16 * 1024 * 1024;
 // What the program may hold for the bridge: the client's and the device's
 // read buffers, a slice in flight and the two backlog bounds.
 constexpr qint64 kHeldBound = 1024 * 1024;
 // A peer that does not read keeps no more than this in its own buffers.
 constexpr qint64 kPeerBuffer = 256 * 1024;
 
+// The most the system lets a socket's send buffer grow to (the largest of
+// net.ipv4.tcp_wmem).
+qint64 maxSendBuffer()
+{
+    QFile file(QStringLiteral("/proc/sys/net/ipv4/tcp_wmem"));
+    qint64 most = 0;
+    if (file.open(QIODevice::ReadOnly))
+        for (const QByteArray &field : file.readAll().simplified().split(' '))
+            most = std::max(most, field.toLongLong());
+    return most > 0 ? most : 4 * 1024 * 1024;
+}
+
+// More than the system's buffers on the way take (the program's send buffer
+// towards the receiver and the receiver's buffer, set small) by twice the
+// bound, so a sender that is not held back shows as a program holding more
+// than the bound.
 QByteArray volume()
 {
-    QByteArray bytes(kVolume, Qt::Uninitialized);
+    const qsizetype size = maxSendBuffer() + 2 * kPeerBuffer + 2 * kHeldBound;
+    QByteArray bytes(size, Qt::Uninitialized);
     for (qsizetype i = 0; i < bytes.size(); ++i)
         bytes[i] = char((i * 7) & 0x7F); // no start byte: nothing to decode
     return bytes;
@@ -117,16 +132,18 @@ protected:
 
     // Lets `sender` push while the other side does not read, recording the
     // most the program held; ends when the sender has handed everything to
-    // the system or when it has been held back for a while.
+    // the system or when nothing moves any more (the wait's clock passes the
+    // idle time once a tick went by without an event).
     qint64 pushWhileTheReceiverSleeps(QTcpSocket &sender)
     {
         qint64 most = 0;
+        const SteppingClock stalled(0);
         waitUntil(
             [&] {
                 most = std::max(most, held());
                 return sender.bytesToWrite() == 0 || most > kHeldBound;
             },
-            1000);
+            kWaitMs, nullptr, &stalled);
         return most;
     }
 
@@ -279,7 +296,9 @@ TEST(ServerBridgeUsbFlowTest, AClientThatDoesNotReadIsDroppedWhenTheRadioCannotW
     BusRig rig;
     StreamingRadio radio;
     rig.transports.setUsbRadio(&radio);
-    rig.control.TimerUsbStart();
+    // Polled at once again and again rather than every 50 ms: the queue
+    // passes its bound after a few polls.
+    rig.control.TimerUsbStart(1);
     rig.host.open = true;
     ASSERT_EQ(rig.control.connectionType(), 4);
     ASSERT_FALSE(rig.transports.canPauseReceiving());
