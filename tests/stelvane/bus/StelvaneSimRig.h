@@ -12,11 +12,14 @@
 // own behind COM9 (a pseudo-terminal), the port in front of it, and one bus
 // clock that runs `Scale` times faster than real time for the port's waits,
 // the links of the jobs and the simulator's own delays alike, so a silent
-// probe or identify try costs a tenth of its time (but at least
-// `MinWaitMs`, which an answer needs on a loaded machine).
+// probe or identify try costs a fifth of its time (but at least
+// `MinWaitMs`, which an answer needs on a loaded machine). A fifth, not a
+// tenth: at ten times a device's 500 ms answer window was 50 ms of real
+// time, which a starved simulator thread overran now and then on a loaded
+// machine ("COMMUNICATION ERROR" instead of the device's page).
 struct StelvaneSimRig
 {
-    static constexpr double Scale = 10.0;
+    static constexpr double Scale = 5.0;
     static constexpr int MinWaitMs = 40;
 
     ScaledBusClock clock{Scale, MinWaitMs};
