@@ -14,11 +14,7 @@ root=$(pwd)
 source scripts/deps.sh
 jobs=$(tavro_jobs)
 
-export QT_QPA_PLATFORM=offscreen
-export QTWEBENGINE_DISABLE_SANDBOX=1
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+tavro_test_env "$root"
 
 json=$(mktemp -d)
 trap 'rm -rf "$json"' EXIT

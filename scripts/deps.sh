@@ -41,3 +41,15 @@ tavro_launcher_args() {
     echo "-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
   fi
 }
+
+# The environment the tests run in, as CI runs them: no display, the browser
+# without its sandbox, and the sanitizers set so that leaks in our code fail
+# the run (what Qt and the system libraries keep for the life of the process
+# is suppressed by name in scripts/lsan.supp). $1: the checkout's root.
+tavro_test_env() {
+  export QT_QPA_PLATFORM=offscreen
+  export QTWEBENGINE_DISABLE_SANDBOX=1
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export LSAN_OPTIONS="suppressions=$1/scripts/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+}

@@ -16,13 +16,7 @@ source scripts/deps.sh
 tavro_install_deps
 jobs=$(tavro_jobs)
 
-export QT_QPA_PLATFORM=offscreen
-export QTWEBENGINE_DISABLE_SANDBOX=1
-# Leaks in our code fail the run; what Qt and the system libraries keep for
-# the life of the process is suppressed by name in scripts/lsan.supp.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+tavro_test_env "$root"
 
 echo "== format check"
 mapfile -t sources < <(git ls-files -co --exclude-standard -- '*.cpp' '*.h' | grep -E '^(tavro|stelvane|platform|tests|fuzz|bench)/' || true)
