@@ -22,6 +22,19 @@ function(tavro_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# A program the tests start as a child process, many times a run. In the
+# sanitizer build it is linked at a fixed address, as the test binaries are:
+# a position-independent one has each pointer of its data (and the
+# sanitizers' tables) relocated at every start, two fifths of its start-up.
+# The shipped builds stay position-independent.
+#
+#   tavro_program(<target>)
+function(tavro_program target)
+  if(TAVRO_SANITIZE)
+    target_link_options(${target} PRIVATE -no-pie)
+  endif()
+endfunction()
+
 set(_tavro_cmake_dir ${CMAKE_CURRENT_LIST_DIR})
 option(TAVRO_TEST_PER_CASE "Register every test case with ctest as a process of its own" OFF)
 set(TAVRO_TEST_GROUPS 40 CACHE STRING "About how many processes of equal time the test cases are packed into")

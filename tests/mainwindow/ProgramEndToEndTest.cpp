@@ -13,7 +13,11 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -33,13 +37,19 @@ protected:
         ASSERT_TRUE(sim->start(&error)) << error.toStdString();
 
         configHome = testsupport::freshDir(QStringLiteral("e2e"));
+        prepare(program, configHome);
+    }
+
+    // A program run with its settings in `home`.
+    static void prepare(QProcess &process, const QString &home)
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("ASAN_OPTIONS"),
                    QStringLiteral("detect_leaks=0:abort_on_error=1"));
-        program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     }
 
     void TearDown() override
@@ -50,9 +60,10 @@ protected:
         }
     }
 
-    QString settingsFile() const
+    QString settingsFile() const { return settingsFileIn(configHome); }
+    static QString settingsFileIn(const QString &home)
     {
-        return QDir(configHome).filePath(QStringLiteral("tavro/tavro.ini"));
+        return QDir(home).filePath(QStringLiteral("tavro/tavro.ini"));
     }
     QString registryFile() const
     {
@@ -126,6 +137,9 @@ TEST_F(ProgramEndToEndTest, VersionRequestReachesTheSimulator)
 
 // A stop signal ends the program within this long, whatever is open.
 constexpr qint64 StopWithinMs = 2000;
+// How long a window opened by keys on the virtual display may take to show
+// before the keys are sent again.
+constexpr qint64 AttemptMs = 2000;
 
 // A loopback port nobody listens on.
 quint16 closedPort()
@@ -141,28 +155,45 @@ TEST_F(ProgramEndToEndTest, StopSignalEndsTheProgramWhileTheConnectionErrorBoxIs
 {
     // The stored connection fails at start and its "CONNECTION ERROR" box
     // waits for the operator. The signal may come just before the box opens
-    // or while it is open: either way the program ends.
-    for (const int signal : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(signal);
-        QFile::remove(settingsFile());
-        program.start(QStringLiteral(TAVRO_PROGRAM),
-                      {QStringLiteral("-nologo"), QStringLiteral("-myinifile"),
-                       QStringLiteral("-c3f@127.0.0.1:%1").arg(closedPort())});
-        ASSERT_TRUE(program.waitForStarted());
-        ASSERT_EQ(waitUntil([&] { return QFile::exists(settingsFile()); }, StartTimeoutMs),
-                  WaitResult::Satisfied);
-        ASSERT_EQ(program.state(), QProcess::Running);
+    // or while it is open: either way the program ends. Each signal goes to
+    // a program of its own, the two started together.
+    struct Run
+    {
+        int signal;
+        QString home;
+        std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+    };
+    std::vector<Run> runs;
+    for (const int signal : {SIGTERM, SIGINT})
+        runs.push_back({signal, testsupport::freshDir(QStringLiteral("e2e stop %1").arg(signal))});
+    for (Run &run : runs) {
+        prepare(*run.process, run.home);
+        run.process->start(QStringLiteral(TAVRO_PROGRAM),
+                           {QStringLiteral("-nologo"), QStringLiteral("-myinifile"),
+                            QStringLiteral("-c3f@127.0.0.1:%1").arg(closedPort())});
+        ASSERT_TRUE(run.process->waitForStarted());
+    }
+    for (Run &run : runs) {
+        SCOPED_TRACE(run.signal);
+        QProcess &process = *run.process;
+        ASSERT_EQ(
+            waitUntil([&] { return QFile::exists(settingsFileIn(run.home)); }, StartTimeoutMs),
+            WaitResult::Satisfied);
+        ASSERT_EQ(process.state(), QProcess::Running);
 
-        ::kill(pid_t(program.processId()), signal);
-        EXPECT_EQ(waitUntil([&] { return program.state() == QProcess::NotRunning; }, StopWithinMs),
+        ::kill(pid_t(process.processId()), run.signal);
+        EXPECT_EQ(waitUntil([&] { return process.state() == QProcess::NotRunning; }, StopWithinMs),
                   WaitResult::Satisfied);
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished();
+        if (process.state() != QProcess::NotRunning)
             continue;
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+    }
+    for (Run &run : runs) {
+        if (run.process->state() != QProcess::NotRunning) {
+            run.process->kill();
+            run.process->waitForFinished();
         }
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), 0);
     }
 }
 
@@ -185,8 +216,9 @@ TEST(ProgramProcess, RunScriptEndsOnSigtermWithACaptureBoxAndAModalBoxOpen)
 {
     const QString xvfbPath = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (xvfbPath.isEmpty() || xdotool.isEmpty())
-        GTEST_SKIP() << "needs Xvfb and xdotool";
+    const QString xev = QStandardPaths::findExecutable(QStringLiteral("xev"));
+    if (xvfbPath.isEmpty() || xdotool.isEmpty() || xev.isEmpty())
+        GTEST_SKIP() << "needs Xvfb, xdotool and xev";
 
     // A display of our own; Xvfb names it on the descriptor given.
     QProcess xvfb;
@@ -216,16 +248,35 @@ TEST(ProgramProcess, RunScriptEndsOnSigtermWithACaptureBoxAndAModalBoxOpen)
     const quint16 simPort = closedPort();
     env.insert(QStringLiteral("TAVRO_SIM_PORT"), QString::number(simPort));
 
+    // Every window created, shown, hidden or moved on the display is an
+    // event here: the windows' titles are looked at after each.
+    QProcess displayWatch;
+    displayWatch.setProcessEnvironment(env);
+    int displayEvents = 0;
+    QObject::connect(&displayWatch, &QProcess::readyReadStandardOutput, &displayWatch, [&] {
+        displayWatch.readAllStandardOutput();
+        ++displayEvents;
+    });
+    displayWatch.start(
+        xev, {QStringLiteral("-root"), QStringLiteral("-event"), QStringLiteral("substructure")});
+    ASSERT_TRUE(displayWatch.waitForStarted());
+
+    // The programs' output is read: Tavro traces the reader's version reply,
+    // after which its menus hold the reader's items.
     QProcess script;
     script.setProcessEnvironment(env);
-    script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    script.setProcessChannelMode(QProcess::MergedChannels);
+    QByteArray output;
+    QObject::connect(&script, &QProcess::readyRead, &script, [&] { output += script.readAll(); });
     script.start(QStringLiteral("bash"),
-                 {QStringLiteral(TAVRO_LAUNCH_SCRIPT), QStringLiteral("-nologo")});
+                 {QStringLiteral(TAVRO_LAUNCH_SCRIPT), QStringLiteral("-nologo"),
+                  QStringLiteral("-debugoutput")});
     ASSERT_TRUE(script.waitForStarted());
     // Whatever fails below, no program of this test outlives it.
     struct Cleanup
     {
         QProcess &script;
+        QProcess &displayWatch;
         QProcess &xvfb;
         ~Cleanup()
         {
@@ -238,10 +289,12 @@ TEST(ProgramProcess, RunScriptEndsOnSigtermWithACaptureBoxAndAModalBoxOpen)
                 script.kill();
                 script.waitForFinished();
             }
+            displayWatch.kill();
+            displayWatch.waitForFinished();
             xvfb.terminate();
             xvfb.waitForFinished();
         }
-    } cleanup{script, xvfb};
+    } cleanup{script, displayWatch, xvfb};
 
     auto xdo = [&](const QStringList &arguments) { return run(xdotool, arguments, env); };
     auto windowTitles = [&] {
@@ -250,19 +303,33 @@ TEST(ProgramProcess, RunScriptEndsOnSigtermWithACaptureBoxAndAModalBoxOpen)
                     QStringLiteral("%@")})
             .split(u'\n', Qt::SkipEmptyParts);
     };
-    auto shown = [&](const QString &title) {
+    // Whether a window whose title passes `match` shows within `ms`.
+    auto shownWithin = [&](const std::function<bool(const QStringList &)> &match, qint64 ms) {
+        int looked = -1;
         return waitUntil(
                    [&] {
-                       for (const QString &t : windowTitles())
-                           if (t.startsWith(title))
-                               return true;
-                       return false;
+                       if (looked == displayEvents)
+                           return false;
+                       looked = displayEvents;
+                       return match(windowTitles());
                    },
-                   StartTimeoutMs) == WaitResult::Satisfied;
+                   ms) == WaitResult::Satisfied;
+    };
+    auto shown = [&](const QString &title) {
+        return shownWithin(
+            [&](const QStringList &titles) {
+                return std::any_of(titles.cbegin(), titles.cend(),
+                                   [&](const QString &t) { return t.startsWith(title); });
+            },
+            StartTimeoutMs);
     };
     // The main window, connected to the simulator (the reader's version
-    // reached the status bar).
+    // reached the program).
     ASSERT_TRUE(shown(QStringLiteral("Tavro")));
+    ASSERT_EQ(
+        waitUntil([&] { return output.contains("new device type detected"); }, StartTimeoutMs),
+        WaitResult::Satisfied)
+        << output.toStdString();
     const QString mainWindow = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                     QStringLiteral("--name"), QStringLiteral("^Tavro")})
                                    .section(u'\n', 0, 0);
@@ -272,30 +339,32 @@ TEST(ProgramProcess, RunScriptEndsOnSigtermWithACaptureBoxAndAModalBoxOpen)
 
     // A click on "&File" opens the menu bar; right to "&Special Functions",
     // up from its first item past the quick detection: Tag Capture Control,
-    // which opens box A. The keys go one by one, each after the menu took
-    // the one before (xdotool's delay, on the display's side). While the
-    // program still starts up a click may go unseen: then again.
+    // which opens box A. The display queues the keys for the program, which
+    // takes them in order, each in the menu the one before opened. A click
+    // that went unseen is made again.
     const QStringList openCapture =
-        QStringLiteral("mousemove --window %1 15 8 click 1 sleep 0.5 key --delay 200 "
+        QStringLiteral("mousemove --window %1 15 8 click 1 sleep 0.1 key --delay 20 "
                        "Right Right Right Right Right Up Up Return")
             .arg(mainWindow)
             .split(u' ');
-    auto captureShown = [&] {
-        return windowTitles().contains(QStringLiteral("Tag Capture Control"));
+    auto captureShown = [](const QStringList &titles) {
+        return titles.contains(QStringLiteral("Tag Capture Control"));
     };
-    for (int attempt = 0; attempt < 10 && !captureShown(); ++attempt) {
+    for (int attempt = 0; attempt < 10 && !captureShown(windowTitles()); ++attempt) {
         xdo(openCapture);
-        waitUntil(captureShown, 3000);
+        shownWithin(captureShown, AttemptMs);
     }
-    ASSERT_TRUE(captureShown()) << windowTitles().join(", ").toStdString();
+    ASSERT_TRUE(captureShown(windowTitles())) << windowTitles().join(", ").toStdString();
     ASSERT_TRUE(shown(QStringLiteral("A "))) << windowTitles().join(", ").toStdString();
     // F1 in the capture window: the About box, modal.
-    auto aboutShown = [&] { return windowTitles().contains(QStringLiteral("Info about Tavro")); };
-    for (int attempt = 0; attempt < 10 && !aboutShown(); ++attempt) {
+    auto aboutShown = [](const QStringList &titles) {
+        return titles.contains(QStringLiteral("Info about Tavro"));
+    };
+    for (int attempt = 0; attempt < 10 && !aboutShown(windowTitles()); ++attempt) {
         xdo({QStringLiteral("key"), QStringLiteral("F1")});
-        waitUntil(aboutShown, 3000);
+        shownWithin(aboutShown, AttemptMs);
     }
-    ASSERT_TRUE(aboutShown()) << windowTitles().join(", ").toStdString();
+    ASSERT_TRUE(aboutShown(windowTitles())) << windowTitles().join(", ").toStdString();
 
     const QStringList children =
         run(QStringLiteral("pgrep"), {QStringLiteral("-P"), QString::number(script.processId())})
