@@ -25,11 +25,15 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
+#include <ostream>
+#include <tuple>
 
 namespace {
 
@@ -395,8 +399,32 @@ namespace sweep {
 // while it ran; before each item the reader has heard every byte written
 // so far, so a frame still on its way, or one a timer of an earlier item
 // writes, is not taken for the next item's.
+// The menu an item is in at the top: a menu of the menu bar, or a popup.
+QMenu *topMenuOf(QAction *a)
+{
+    QMenu *top = nullptr;
+    for (QObject *o : a->associatedObjects()) {
+        if (auto *menu = qobject_cast<QMenu *>(o)) {
+            QMenu *up = topMenuOf(menu->menuAction());
+            top = up ? up : menu;
+        }
+    }
+    return top;
+}
+
+bool inMenuBar(QMenu *menu)
+{
+    const auto objects = menu->menuAction()->associatedObjects();
+    return std::any_of(objects.cbegin(), objects.cend(),
+                       [](QObject *o) { return qobject_cast<QMenuBar *>(o) != nullptr; });
+}
+
+// Which items of the menus one sweep tries (besides the items that make
+// what others act on, which every sweep tries first).
+using ItemFilter = std::function<bool(QAction *)>;
+
 QStringList idleItems(reach::ReachRig &r, int &tried, const QStringList &inert,
-                      const std::function<void()> &fillDataWindow)
+                      const std::function<void()> &fillDataWindow, const ItemFilter &inSweep)
 {
     JoinRig &rig = r.rig;
     // Items that start another program (what the desktop is asked to open
@@ -413,7 +441,8 @@ QStringList idleItems(reach::ReachRig &r, int &tried, const QStringList &inert,
     for (auto it = actions.cbegin(); it != actions.cend(); ++it) {
         QAction *a = it.value();
         if (a && !a->menu() && !a->isSeparator() && a->property("tavroCommand").toBool() &&
-            !first.contains(it.key()) && !outside.contains(it.key()) && !inert.contains(it.key()))
+            !first.contains(it.key()) && !outside.contains(it.key()) && !inert.contains(it.key()) &&
+            inSweep(a))
             rest << it.key();
     }
     rest.sort();
@@ -442,14 +471,16 @@ QStringList idleItems(reach::ReachRig &r, int &tried, const QStringList &inert,
         rig.app->popUpContext = name == QLatin1String("mnuShowTotalReads")
                                     ? PopupModel::ContextBigCounter
                                     : PopupModel::ContextDataWindow;
-        // Arranging shows on windows out of their places.
-        if (name == QLatin1String("mnuVertical"))
-            for (QMdiSubWindow *sub : rig.window->mdiArea()->subWindowList())
-                sub->setGeometry(1, 1, 120, 90);
         // A copy shows, whatever it copies.
         QGuiApplication::clipboard()->setText(QStringLiteral("before ") + name);
         // Whatever earlier items wrote has arrived.
         r.settle();
+        // Arranging shows on windows out of their places (moved once nothing
+        // else moves them: a window shown by an earlier item is arranged when
+        // it settles).
+        if (name == QLatin1String("mnuVertical"))
+            for (QMdiSubWindow *sub : rig.window->mdiArea()->subWindowList())
+                sub->setGeometry(1, 1, 120, 90);
         const QStringList before = snapshot(rig);
         const qsizetype modalsBefore = r.modals.shown.size();
         const qsizetype openedBefore = r.opened.size();
@@ -472,24 +503,55 @@ QStringList idleItems(reach::ReachRig &r, int &tried, const QStringList &inert,
 // frame reaches the reader, a window or dialog shows or goes, a tick or a
 // setting changes, a box or the clipboard speaks. An item that compiles and
 // does nothing fails here. One sweep for each kind of reader and protocol,
-// since each enables other items.
+// since each enables other items, and for each part of the menus: the View
+// menu, the menu bar's other menus, the popups (every item is in one part).
+enum class SweepPart { View, OtherMenus, Popups };
+constexpr int SweepParts = 3;
+
 struct SweepKind
 {
     const char *name;
     quint16 deviceType;
     const char *ini;
     LinkKind link;
-    int least; // items at least enabled
+    int least[SweepParts]; // items at least enabled in each part
     // Items that by design do nothing for this kind.
     QStringList inert;
 };
 
-class ProgramWindowJoinsSweep : public testing::TestWithParam<SweepKind>
+const char *const sweepPartNames[SweepParts] = {"View", "OtherMenus", "Popups"};
+
+void PrintTo(const SweepKind &kind, std::ostream *os)
+{
+    *os << kind.name;
+}
+void PrintTo(SweepPart part, std::ostream *os)
+{
+    *os << sweepPartNames[int(part)];
+}
+
+bool inSweepPart(SweepPart part, QAction *a)
+{
+    QMenu *top = sweep::topMenuOf(a);
+    const bool bar = top && sweep::inMenuBar(top);
+    switch (part) {
+    case SweepPart::View:
+        return bar && top->objectName() == QLatin1String("mnuView");
+    case SweepPart::OtherMenus:
+        return bar && top->objectName() != QLatin1String("mnuView");
+    case SweepPart::Popups:
+        return !bar;
+    }
+    return false;
+}
+
+class ProgramWindowJoinsSweep : public testing::TestWithParam<std::tuple<SweepKind, SweepPart>>
 {};
 
 TEST_P(ProgramWindowJoinsSweep, EveryEnabledMenuItemHasAnEffect)
 {
-    const SweepKind &kind = GetParam();
+    const SweepKind &kind = std::get<0>(GetParam());
+    const SweepPart part = std::get<1>(GetParam());
     const QString dir = testsupport::freshDir(QStringLiteral("joins sweep"));
     reach::ReachRig r(readerWithTags(kind.deviceType, 2),
                       QLatin1String(kind.ini) + logIni(dir + QStringLiteral("/auto.txt"), 0),
@@ -503,23 +565,35 @@ TEST_P(ProgramWindowJoinsSweep, EveryEnabledMenuItemHasAnEffect)
             rig.app->commandSender.sendAsciiCommand(QStringLiteral("L00"));
     };
     int tried = 0;
-    const QStringList idle = sweep::idleItems(r, tried, kind.inert, fill);
-    EXPECT_GE(tried, kind.least);
+    const QStringList idle = sweep::idleItems(r, tried, kind.inert, fill,
+                                              [part](QAction *a) { return inSweepPart(part, a); });
+    EXPECT_GE(tried, kind.least[int(part)]);
     EXPECT_TRUE(idle.isEmpty()) << idle.join(QStringLiteral(", ")).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryKind, ProgramWindowJoinsSweep,
-    testing::Values(SweepKind{"HfBusReader", 0x2026, "", LinkKind::TcpServer, 60, {}},
-                    SweepKind{"UhfBusReader", 0x2063, "", LinkKind::TcpServer, 50, {}},
-                    // The free-channel request has no ASCII form.
-                    SweepKind{"AsciiReader",
-                              0x2026,
-                              "[Options]\nKelvo=0\n",
-                              LinkKind::Pty,
-                              30,
-                              {QStringLiteral("mnuHfDiagnostics")}}),
-    [](const testing::TestParamInfo<SweepKind> &info) { return std::string(info.param.name); });
+const SweepKind sweepKinds[] = {
+    {"HfBusReader", 0x2026, "", LinkKind::TcpServer, {20, 28, 15}, {}},
+    {"UhfBusReader", 0x2063, "", LinkKind::TcpServer, {20, 30, 15}, {}},
+    // The free-channel request has no ASCII form.
+    {"AsciiReader",
+     0x2026,
+     "[Options]\nKelvo=0\n",
+     LinkKind::Pty,
+     {15, 25, 15},
+     {QStringLiteral("mnuHfDiagnostics")}},
+};
+
+std::string sweepName(const testing::TestParamInfo<std::tuple<SweepKind, SweepPart>> &info)
+{
+    return std::string(std::get<0>(info.param).name) + '_' +
+           sweepPartNames[int(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, ProgramWindowJoinsSweep,
+                         testing::Combine(testing::ValuesIn(sweepKinds),
+                                          testing::Values(SweepPart::View, SweepPart::OtherMenus,
+                                                          SweepPart::Popups)),
+                         sweepName);
 
 // The built View and Special Functions items open their windows.
 TEST(ProgramWindowJoins, WindowItemsOpenTheirWindows)
