@@ -117,6 +117,20 @@ void RegistryStore::setUserValue(const QString &keyPath, const QString &valueNam
         doc.save(m_userFile);
 }
 
+void RegistryStore::setUserValues(const QString &keyPath,
+                                  const QList<QPair<QString, QString>> &values)
+{
+    IniDocument doc;
+    if (IniDocument::load(m_userFile, &doc) == IniDocument::LoadResult::Failed)
+        return;
+    const QString section = sectionOf(keyPath);
+    bool changed = false;
+    for (const auto &[name, text] : values)
+        changed = doc.setValue(section, name, text) || changed;
+    if (changed)
+        doc.save(m_userFile);
+}
+
 void RegistryStore::removeUserValue(const QString &keyPath, const QString &valueName)
 {
     IniDocument doc;

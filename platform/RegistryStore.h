@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <memory>
@@ -55,6 +57,8 @@ public:
     // Per-user store.
     std::optional<QString> userValue(const QString &keyPath, const QString &valueName) const;
     void setUserValue(const QString &keyPath, const QString &valueName, const QString &text);
+    // Several values of one key in one write: (value name, text) in order.
+    void setUserValues(const QString &keyPath, const QList<QPair<QString, QString>> &values);
     void removeUserValue(const QString &keyPath, const QString &valueName);
 
     // Machine-wide store; Type::None when the file, key or value is missing

@@ -6,7 +6,7 @@ tavro_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev qt6-webengine-dev libgl-dev
   socat
-  xvfb x11-apps imagemagick fonts-dejavu-core
+  xvfb x11-apps x11-utils xdotool imagemagick fonts-dejavu-core
   openbox
 )
 

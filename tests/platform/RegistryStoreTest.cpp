@@ -33,6 +33,20 @@ TEST(RegistryStore, UserValuesPersistAndIgnoreCase)
     EXPECT_FALSE(store.userValue("Tavro/MAINWINDOW", "left"));
 }
 
+TEST(RegistryStore, SeveralValuesOfAKeyGoInOneWriteThatKeepsTheOthers)
+{
+    const QString dir = testsupport::freshDir("registry-values");
+    const QString file = dir + "/registry.ini";
+    writeFile(file, "[Tavro\\FORM]\nkept=7\nleft=1\n[Other]\nx=2\n");
+    RegistryStore store("tavro", file, dir + "/machine.ini");
+    store.setUserValues("Tavro/form", {{"LEFT", "-30"}, {"top", "45"}});
+    RegistryStore again("tavro", file, dir + "/machine.ini");
+    EXPECT_EQ(again.userValue("Tavro\\FORM", "left"), QString("-30"));
+    EXPECT_EQ(again.userValue("Tavro\\FORM", "top"), QString("45"));
+    EXPECT_EQ(again.userValue("Tavro\\FORM", "kept"), QString("7"));
+    EXPECT_EQ(again.userValue("Other", "x"), QString("2"));
+}
+
 TEST(RegistryStore, MachineValuesByNotationAndAbsentFile)
 {
     const QString dir = testsupport::freshDir("registry-machine");

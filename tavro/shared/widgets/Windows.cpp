@@ -197,13 +197,16 @@ qint32 Windows::getSettingNumber(const QString &key, const QString &valueName,
 
 void Windows::savePlacement(const QString &key, int windowState, const Measures &twips)
 {
-    saveSettingNumber(key, kWindowState, windowState);
-    if (windowState != StateNormal)
-        return;
-    saveSettingNumber(key, kLeft, twips.left);
-    saveSettingNumber(key, kTop, twips.top);
-    saveSettingNumber(key, kWidth, twips.width);
-    saveSettingNumber(key, kHeight, twips.height);
+    // One write for the whole placement: a window that closes writes the
+    // store once, not once a value.
+    QList<QPair<QString, QString>> values{{kWindowState, QString::number(windowState)}};
+    if (windowState == StateNormal) {
+        values.append({{kLeft, QString::number(twips.left)},
+                       {kTop, QString::number(twips.top)},
+                       {kWidth, QString::number(twips.width)},
+                       {kHeight, QString::number(twips.height)}});
+    }
+    m_store->setUserValues(section(key), values);
 }
 
 Windows::RestorePlan Windows::planRestore(const QString &key, bool positionOnly, bool maximise,
