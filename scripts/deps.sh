@@ -36,6 +36,19 @@ tavro_jobs() {
   fi
 }
 
+# The compiler of the sanitizer build: clang where it is installed (it
+# compiles this code in about two thirds of GCC's time, most of a file's
+# compile being the same Qt and standard headers), else CMake's default.
+# CC and CXX, when set, choose it instead (CXX=g++ CC=gcc scripts/test.sh).
+tavro_compiler_args() {
+  if [ -n "${CXX:-}" ] || [ -n "${CC:-}" ]; then
+    return 0
+  fi
+  if command -v clang >/dev/null 2>&1 && command -v clang++ >/dev/null 2>&1; then
+    echo "-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++"
+  fi
+}
+
 tavro_launcher_args() {
   if command -v ccache >/dev/null 2>&1; then
     echo "-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
