@@ -27,6 +27,7 @@ if [ ${#sources[@]} -gt 0 ]; then
 fi
 
 echo "== build (sanitizers)"
+tavro_forget_other_compiler build
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRO_SANITIZE=ON -DTAVRO_UNITY=ON \
   $(tavro_compiler_args) $(tavro_launcher_args) >/dev/null
 cmake --build build -j "$jobs"
