@@ -36,6 +36,39 @@ tavro_jobs() {
   fi
 }
 
+# The compiler of the sanitizer build: clang where it is installed (it
+# compiles this code in about two thirds of GCC's time, most of a file's
+# compile being the same Qt and standard headers), else CMake's default.
+# CC and CXX, when set, choose it instead (CC=gcc CXX=g++ scripts/test.sh);
+# they are passed on explicitly, so they also switch an existing build
+# folder (see tavro_forget_other_compiler).
+tavro_compiler_args() {
+  local cc=${CC:-} cxx=${CXX:-}
+  if [ -z "$cc$cxx" ] && command -v clang >/dev/null 2>&1 && command -v clang++ >/dev/null 2>&1; then
+    cc=clang
+    cxx=clang++
+  fi
+  if [ -n "$cc" ]; then echo -n "-DCMAKE_C_COMPILER=$cc "; fi
+  if [ -n "$cxx" ]; then echo -n "-DCMAKE_CXX_COMPILER=$cxx"; fi
+  echo
+}
+
+# When a build folder's compiler changes, CMake configures it afresh but
+# forgets the other settings of that command line (the sanitizers would be
+# off). So a folder configured for another C++ compiler than
+# tavro_compiler_args names loses its cache first. $1: the build folder.
+tavro_forget_other_compiler() {
+  local cache=$1/CMakeCache.txt want have
+  want=$(tavro_compiler_args | sed -n 's/.*-DCMAKE_CXX_COMPILER=\([^ ]*\).*/\1/p')
+  if [ ! -f "$cache" ] || [ -z "$want" ]; then return 0; fi
+  want=$(command -v "$want" || echo "$want")
+  have=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$cache")
+  if [ "$(readlink -f "$have")" != "$(readlink -f "$want")" ]; then
+    echo "$1 was configured for $have: configuring it afresh for $want"
+    rm -rf "$cache" "$1/CMakeFiles"
+  fi
+}
+
 tavro_launcher_args() {
   if command -v ccache >/dev/null 2>&1; then
     echo "-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache"

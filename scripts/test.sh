@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, builds the suite once with
-# AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer, then runs
-# the tests, which also replay every fuzz corpus (label "fuzz"). Exits
-# non-zero on any failure. The fuzz targets' mutation runs are
-# scripts/fuzz.sh.
+# AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer (with clang
+# where it is installed, else the default compiler; CC/CXX choose another,
+# see tavro_compiler_args in deps.sh), then runs the tests, which also replay
+# every fuzz corpus (label "fuzz"). Exits non-zero on any failure. The fuzz
+# targets' mutation runs are scripts/fuzz.sh.
 #
 #   scripts/test.sh             everything
 #   TAVRO_JOBS=2 scripts/test.sh   two jobs instead of one per core
+#   CC=gcc CXX=g++ scripts/test.sh  the same with GCC
 #   scripts/test.sh -L shared   extra arguments go to ctest
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,7 +27,9 @@ if [ ${#sources[@]} -gt 0 ]; then
 fi
 
 echo "== build (sanitizers)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRO_SANITIZE=ON -DTAVRO_UNITY=ON $(tavro_launcher_args) >/dev/null
+tavro_forget_other_compiler build
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRO_SANITIZE=ON -DTAVRO_UNITY=ON \
+  $(tavro_compiler_args) $(tavro_launcher_args) >/dev/null
 cmake --build build -j "$jobs"
 
 echo "== tests"

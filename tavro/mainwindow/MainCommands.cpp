@@ -64,9 +64,8 @@ constexpr ButtonItem kButtonItems[] = {
 class StatusBarClicks : public QObject
 {
 public:
-    StatusBarClicks(MainCommands &commands, QObject *parent)
+    explicit StatusBarClicks(QObject *parent)
         : QObject(parent)
-        , m_commands(commands)
     {}
     std::function<bool(QObject *, QMouseEvent *)> onRightClick;
     std::function<bool(QObject *)> onDoubleClick;
@@ -83,9 +82,6 @@ protected:
             return onDoubleClick(watched);
         return false;
     }
-
-private:
-    MainCommands &m_commands;
 };
 
 bool exactlyShiftCtrl(Qt::KeyboardModifiers m)
@@ -136,7 +132,7 @@ MainCommands::MainCommands(TavroApp &app, QMainWindow &window, QMdiArea &mdiArea
         });
 
     // The status bar's right clicks and the version label's double click.
-    auto *clicks = new StatusBarClicks(*this, this);
+    auto *clicks = new StatusBarClicks(this);
     clicks->onRightClick = [this](QObject *watched, QMouseEvent *mouse) {
         const QString name = watched->objectName();
         const Qt::KeyboardModifiers mods = mouse->modifiers();

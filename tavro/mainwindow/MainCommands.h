@@ -100,7 +100,7 @@ public:
     void setClock(std::function<qint64()> clockMs) { m_clockMs = std::move(clockMs); }
 
     // mox.showAbout: the About box modal, unless it (or the splash) is open.
-    void showAbout();
+    void showAbout() override;
     frmAbout *aboutBox() const;
     // View > Monitor: ShowMonitor inverted, written and ticked; the monitor's
     // popup "Hide" comes here too.

@@ -227,7 +227,8 @@ TEST_F(AsciiDialogs, KeysLNAndMOpenTheReadDialogWithTheirCommand)
     p->window->show();
     p->window->activateWindow();
     const std::pair<Qt::Key, int> keys[] = {{Qt::Key_N, 1}, {Qt::Key_M, 2}, {Qt::Key_L, 0}};
-    for (const auto &[key, command] : keys) {
+    for (const auto &[key, keyCommand] : keys) {
+        const int command = keyCommand; // a lambda may not capture a structured binding (clang 14)
         bool chosen = false;
         EXPECT_TRUE(withModal<frmReadOrvik>(key, [&](frmReadOrvik *d) {
             chosen = d->optReadCommand[size_t(command)]->isChecked();

@@ -22,8 +22,6 @@
 namespace {
 
 const QColor Green(0, 255, 0);
-const QColor DarkGreen(0, 128, 0);
-const QColor LightYellow(255, 255, 192);
 const QString Section = QString::fromLatin1(FftModel::Section);
 // The bubbles' pen grows by a random amount up to this.
 constexpr int BubbleGrowth = 71;

@@ -4,7 +4,9 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <QUrl>
 #include <QVariant>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 
 #include <gtest/gtest.h>
@@ -51,5 +53,39 @@ inline QVariant runScript(QWebEnginePage *page, const QString &script, int timeo
     EXPECT_TRUE(answer->done || navigated) << "no answer: " << script.toStdString();
     return answer->done ? answer->result : QVariant();
 }
+
+// Waits for the page to load `url` with success; made before the load is
+// started. The end of any other load does not count: a page still loading
+// when the next was asked for ends then too (aborted, or finished just
+// before), and a test that took that end for the next page's would read
+// the page before.
+class PageLoadWatch
+{
+public:
+    PageLoadWatch(QWebEnginePage *page, const QUrl &url)
+    {
+        QObject::connect(page, &QWebEnginePage::loadingChanged, &m_loop,
+                         [this, url](const QWebEngineLoadingInfo &info) {
+                             if (info.url() == url && !info.isErrorPage() &&
+                                 info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
+                                 m_loaded = true;
+                                 m_loop.quit();
+                             }
+                         });
+    }
+
+    bool wait(int timeoutMs)
+    {
+        if (!m_loaded) {
+            QTimer::singleShot(timeoutMs, &m_loop, &QEventLoop::quit);
+            m_loop.exec();
+        }
+        return m_loaded;
+    }
+
+private:
+    QEventLoop m_loop;
+    bool m_loaded = false;
+};
 
 } // namespace browsertest

@@ -125,7 +125,7 @@ TEST(SimConfig, PageShowsTheDeviceValuesAndAppliedChangesReachTheDevice)
         ASSERT_TRUE(model.SelectDevice(&record));
         ASSERT_TRUE(model.ApplyAndBuildPage(CHmView::PageA));
     }
-    QSignalSpy loaded(view.browser(), &QWebEngineView::loadFinished);
+    browsertest::PageLoadWatch loaded(view.browser()->page(), view.PageUrl(CHmView::PageA));
     view.ShowPage(CHmView::PageA);
     ASSERT_TRUE(loaded.wait(LoadTimeoutMs));
     EXPECT_EQ(runJs(view.browser(), "document.getElementsByName('v1')[0].value").toString(), "300");
@@ -140,8 +140,10 @@ TEST(SimConfig, PageShowsTheDeviceValuesAndAppliedChangesReachTheDevice)
     EXPECT_EQ(areas->writes(0x10), 1);
     EXPECT_EQ(areas->writes(0x11), 0) << "an unchanged area is not written";
 
-    // The rebuilt page shows what the device now holds.
-    QSignalSpy again(view.browser(), &QWebEngineView::loadFinished);
+    // The rebuilt page shows what the device now holds. The post put up the
+    // waiting page, whose load may still be running and end after this one
+    // was asked for.
+    browsertest::PageLoadWatch again(view.browser()->page(), view.PageUrl(CHmView::PageA));
     view.ShowPage(CHmView::PageA);
     ASSERT_TRUE(again.wait(LoadTimeoutMs));
     EXPECT_EQ(runJs(view.browser(), "document.getElementsByName('v1')[0].value").toString(),
