@@ -64,6 +64,11 @@ public:
             m_loop = &loop;
             loop.exec();
             m_loop = outer;
+            if (deadline.hasExpired() && m_events == seen) {
+                if (pred())
+                    qWarning("EventWait: the state came without an event");
+                return false;
+            }
         }
     }
     // Events seen so far (a test may tell whether anything happened).

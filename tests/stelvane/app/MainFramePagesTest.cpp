@@ -93,6 +93,7 @@ struct PagesFixture : ::testing::Test
     CBusWorker *worker = nullptr;
     CMainFrame *frame = nullptr;
     bool deviceSilentElsewhere = false;
+    BaudChange baudChange = BaudChange::Answer;
     bool descriptionBesideProgram = false;
     // More configurable devices on the line (named "dev" and the address in
     // hex), each with its own areas.
@@ -110,6 +111,7 @@ struct PagesFixture : ::testing::Test
         SimConfig config = configurable::lineWithDevice(DeviceAddress);
         config.devices[0].baudRate = int(deviceBaud);
         config.devices[0].noiseAtOtherRates = !deviceSilentElsewhere;
+        config.devices[0].baudChange = baudChange;
         for (quint8 address : otherDevices) {
             DeviceConfig other = stelvaneDevice(address, deviceName(address));
             other.baudRate = config.devices[0].baudRate;
@@ -534,6 +536,28 @@ TEST_F(PagesFixture, TheAddressAndBaudDialogsMoveTheDeviceAndItKeepsItsPage)
     EXPECT_EQ(port, "COM9");
     EXPECT_EQ(rate, 19200u);
     EXPECT_EQ(address, 0x2C);
+}
+
+// A device that switches its rate without confirming it: the operator is
+// told that the change failed, and the device keeps its rate in the tree.
+TEST_F(PagesFixture, ABaudChangeTheDeviceDoesNotConfirmEndsWithItsBox)
+{
+    baudChange = BaudChange::SwitchSilently;
+    start({"-c9", "-b9600", "-a21"});
+    ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
+    frame->actions(stelvanecmd::ShowVersion).first()->trigger();
+    ASSERT_TRUE(wait.until([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
+    frame->updateCommandUi();
+    WhenAnyShown<CBaudDlg> dialogDriver(
+        [](CBaudDlg *dialog) { dialog->rateButton(1011)->click(); });
+    const QList<QAction *> baud = frame->actions(stelvanecmd::ReprogramBaudrate);
+    ASSERT_FALSE(baud.isEmpty());
+    ASSERT_TRUE(baud.first()->isEnabled());
+    baud.first()->trigger();
+    ASSERT_TRUE(wait.until([&] { return !boxes.isEmpty() && !worker->IsBusy(); }));
+    EXPECT_EQ(boxes, QStringList{"baud rate change failed"});
+    boxes.clear();
+    EXPECT_EQ(devices().GetSelectedDevice()->m_baud, 9600u);
 }
 
 // The document: Save As writes the device's configuration as a ".defg"
