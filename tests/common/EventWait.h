@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QObject>
 #include <QTimer>
 
+#include <deque>
 #include <functional>
 
 namespace testsupport {
@@ -25,32 +27,37 @@ public:
     static constexpr int DefaultDeadlineMs = 60000;
 
     // Each emission of `signal` may have changed the state.
+    // `what` names it in the report of a wait that failed.
     template <typename Sender, typename Signal>
-    QMetaObject::Connection watch(const Sender *sender, Signal signal)
+    QMetaObject::Connection watch(const Sender *sender, Signal signal, const char *what = "signal")
     {
-        return QObject::connect(sender, signal, this, [this] { changed(); });
+        return QObject::connect(sender, signal, this, [this, what] { changed(what); });
     }
     // Something may have changed, told on this object's thread.
-    void changed()
+    void changed(const char *what = "changed")
     {
         ++m_events;
+        note(what);
         if (m_loop)
             m_loop->quit();
     }
     // The same from any thread: queued to this object's thread.
-    void wake()
+    void wake(const char *what = "wake")
     {
         QMetaObject::invokeMethod(
-            this, [this] { changed(); }, Qt::QueuedConnection);
+            this, [this, what] { changed(what); }, Qt::QueuedConnection);
     }
     // True once `pred` holds; false when it still does not at the deadline.
     bool until(const std::function<bool()> &pred, int deadlineMs = DefaultDeadlineMs)
     {
         const QDeadlineTimer deadline(deadlineMs);
+        m_trace.clear();
+        m_since.start();
         for (;;) {
             const quint64 seen = m_events;
             if (pred())
                 return true;
+            note("looked: not yet");
             if (m_events != seen)
                 continue; // an event came while the predicate ran
             if (deadline.hasExpired())
@@ -65,8 +72,13 @@ public:
             loop.exec();
             m_loop = outer;
             if (deadline.hasExpired() && m_events == seen) {
-                if (pred())
-                    qWarning("EventWait: the state came without an event");
+                if (pred()) {
+                    QString trace;
+                    for (const auto &[ms, what] : m_trace)
+                        trace += QStringLiteral(" %1 ms %2;").arg(ms).arg(QLatin1String(what));
+                    qWarning("EventWait: the state came without an event; last seen:%s",
+                             qPrintable(trace));
+                }
                 return false;
             }
         }
@@ -74,9 +86,21 @@ public:
     // Events seen so far (a test may tell whether anything happened).
     quint64 events() const { return m_events; }
 
+    // The last things the wait saw, for the report of a failed wait.
+    void note(const char *what)
+    {
+        m_trace.emplace_back(m_since.isValid() ? m_since.elapsed() : -1, what);
+        if (m_trace.size() > TraceLength)
+            m_trace.pop_front();
+    }
+
 private:
+    static constexpr std::size_t TraceLength = 24;
+
     QEventLoop *m_loop = nullptr;
     quint64 m_events = 0;
+    QElapsedTimer m_since;
+    std::deque<std::pair<qint64, const char *>> m_trace;
 };
 
 } // namespace testsupport

@@ -45,6 +45,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -79,6 +80,17 @@ struct PagesFixture : ::testing::Test
     // loop as soon as it shows, unless the test answers it (`answerBox`).
     QStringList boxes;
     std::function<void(QMessageBox *)> answerBox;
+    // The browser gives no signal for a document that replaces another one
+    // of the same address while that one still loads (seen with QtWebEngine
+    // 6.4: the page read right after the last load finished is the one
+    // before, and the one asked for comes without any load, address, title
+    // or progress signal). After each load the waits therefore look again a
+    // few times, at growing intervals (50 ms to 3.2 s): a bounded follow-up
+    // of a load, not a poll of the state.
+    static constexpr int LookAgainFirstMs = 50;
+    static constexpr int LookAgainSteps = 7;
+    QTimer lookAgain;
+    int lookAgainStep = 0;
     WhenAnyShown<QMessageBox> boxWatch{[this](QMessageBox *box) {
         if (answerBox) {
             answerBox(box);
@@ -105,6 +117,16 @@ struct PagesFixture : ::testing::Test
     }
 
     CDeviceList &devices() { return program->devices(); }
+
+    PagesFixture()
+    {
+        lookAgain.setSingleShot(true);
+        QObject::connect(&lookAgain, &QTimer::timeout, &wait, [this] {
+            wait.changed("looked again after a load");
+            if (++lookAgainStep < LookAgainSteps)
+                lookAgain.start(LookAgainFirstMs << lookAgainStep);
+        });
+    }
 
     void start(const QStringList &options, quint32 deviceBaud = 9600)
     {
@@ -151,10 +173,14 @@ struct PagesFixture : ::testing::Test
         app = &program->app();
         worker = &program->worker();
         frame = program->frame();
-        wait.watch(browser(), &QWebEngineView::loadFinished);
-        wait.watch(browser(), &QWebEngineView::urlChanged);
-        wait.watch(frame, &CMainFrame::workerNotified);
-        worker->setIdleObserver([this] { wait.wake(); });
+        QObject::connect(browser(), &QWebEngineView::loadFinished, &wait, [this](bool ok) {
+            wait.changed(ok ? "load finished" : "load failed");
+            lookAgainStep = 0;
+            lookAgain.start(LookAgainFirstMs);
+        });
+        wait.watch(browser(), &QWebEngineView::urlChanged, "url changed");
+        wait.watch(frame, &CMainFrame::workerNotified, "worker notified");
+        worker->setIdleObserver([this] { wait.wake("worker idle"); });
         frame->resize(1000, 700);
         if (shown)
             *shown = program->Show();
