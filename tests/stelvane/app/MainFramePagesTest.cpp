@@ -80,17 +80,6 @@ struct PagesFixture : ::testing::Test
     // loop as soon as it shows, unless the test answers it (`answerBox`).
     QStringList boxes;
     std::function<void(QMessageBox *)> answerBox;
-    // The browser gives no signal for a document that replaces another one
-    // of the same address while that one still loads (seen with QtWebEngine
-    // 6.4: the page read right after the last load finished is the one
-    // before, and the one asked for comes without any load, address, title
-    // or progress signal). After each load the waits therefore look again a
-    // few times, at growing intervals (50 ms to 3.2 s): a bounded follow-up
-    // of a load, not a poll of the state.
-    static constexpr int LookAgainFirstMs = 50;
-    static constexpr int LookAgainSteps = 7;
-    QTimer lookAgain;
-    int lookAgainStep = 0;
     WhenAnyShown<QMessageBox> boxWatch{[this](QMessageBox *box) {
         if (answerBox) {
             answerBox(box);
@@ -101,6 +90,7 @@ struct PagesFixture : ::testing::Test
         wait.changed();
     }};
     std::unique_ptr<StelvaneProgram> program;
+    std::unique_ptr<browsertest::LoadFollowUp> loads;
     CConfigApp *app = nullptr;
     CBusWorker *worker = nullptr;
     CMainFrame *frame = nullptr;
@@ -117,16 +107,6 @@ struct PagesFixture : ::testing::Test
     }
 
     CDeviceList &devices() { return program->devices(); }
-
-    PagesFixture()
-    {
-        lookAgain.setSingleShot(true);
-        QObject::connect(&lookAgain, &QTimer::timeout, &wait, [this] {
-            wait.changed("looked again after a load");
-            if (++lookAgainStep < LookAgainSteps)
-                lookAgain.start(LookAgainFirstMs << lookAgainStep);
-        });
-    }
 
     void start(const QStringList &options, quint32 deviceBaud = 9600)
     {
@@ -173,11 +153,8 @@ struct PagesFixture : ::testing::Test
         app = &program->app();
         worker = &program->worker();
         frame = program->frame();
-        QObject::connect(browser(), &QWebEngineView::loadFinished, &wait, [this](bool ok) {
-            wait.changed(ok ? "load finished" : "load failed");
-            lookAgainStep = 0;
-            lookAgain.start(LookAgainFirstMs);
-        });
+        // Each load, and a few looks after it (see LoadFollowUp).
+        loads = std::make_unique<browsertest::LoadFollowUp>(browser(), wait);
         wait.watch(browser(), &QWebEngineView::urlChanged, "url changed");
         wait.watch(frame, &CMainFrame::workerNotified, "worker notified");
         worker->setIdleObserver([this] { wait.wake("worker idle"); });

@@ -138,10 +138,17 @@ TEST(HmView, ApplyChangesPostsTheExactLinesAndTheModelWritesThem)
         ASSERT_TRUE(b.model.ApplyAndBuildPage(CHmView::PageA));
     }
     EXPECT_EQ(b.device.requests.at(0), "09 10 38 01 90");
-    QSignalSpy loaded(b.view.browser(), &QWebEngineView::loadFinished);
+    // (The waiting page may still be loading: the page is read after each
+    // load.)
+    testsupport::EventWait wait;
+    browsertest::LoadFollowUp loads(b.view.browser(), wait);
+    const auto shows = [&](const char *value) {
+        return wait.until(
+            [&] { return b.js("document.getElementsByName('v1')[0].value").toString() == value; },
+            LoadTimeoutMs);
+    };
     b.view.ShowPage(CHmView::PageA);
-    ASSERT_TRUE(loaded.wait(LoadTimeoutMs));
-    EXPECT_EQ(b.js("document.getElementsByName('v1')[0].value").toString(), "400");
+    EXPECT_TRUE(shows("400"));
 
     // The same URL again reloads the rewritten page.
     {
@@ -150,10 +157,8 @@ TEST(HmView, ApplyChangesPostsTheExactLinesAndTheModelWritesThem)
         b.record.image[0] = 0;
         ASSERT_TRUE(b.model.BuildPage(CHmView::PageA, false));
     }
-    QSignalSpy again(b.view.browser(), &QWebEngineView::loadFinished);
     b.view.ShowPage(CHmView::PageA);
-    ASSERT_TRUE(again.wait(LoadTimeoutMs));
-    EXPECT_EQ(b.js("document.getElementsByName('v1')[0].value").toString(), "7");
+    EXPECT_TRUE(shows("7"));
 }
 
 TEST(HmView, EnterPostsTheHiddenFirstButton)
