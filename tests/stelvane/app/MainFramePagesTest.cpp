@@ -725,7 +725,7 @@ TEST_F(PagesFixture, AnUpdateFileProgramsTheDeviceThroughItsBootLoader)
                    shownText().contains("update successful");
         },
         120000))
-        << shownText().toStdString();
+        << shownText().toStdString() << errors.join('|').toStdString();
     EXPECT_TRUE(question.startsWith("The device has already the version of the update file."));
     EXPECT_TRUE(noIsDefault);
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
@@ -877,7 +877,7 @@ TEST_F(PagesFixture, TheSameVersionAnsweredNoProgramsNothingAndLeavesTheBootLoad
                    device->config().state == DeviceState::Application;
         },
         120000))
-        << shownText().toStdString();
+        << shownText().toStdString() << errors.join('|').toStdString();
     answerBox = nullptr;
 
     ASSERT_EQ(questions.size(), 1);
