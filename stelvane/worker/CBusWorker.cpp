@@ -27,6 +27,10 @@ CBusWorker::CBusWorker(CommPortControl &port, CDeviceList &devices, WorkerHost *
         auto sink = std::make_shared<CPortAbortSink>(w.host(), w.link());
         sink->Show(QStringLiteral("change baudrate"));
         const int result = w.ChangeBaudJob(data.value);
+        // A change the device did not confirm is the operator's to know:
+        // the device may now listen at either rate.
+        if (result == ResultFailed && w.host())
+            w.host()->messageBox(QStringLiteral("baud rate change failed"));
         // The record follows only when it is the device that answered, on
         // this port; a record of another port keeps its rate.
         CDeviceInfo *record = w.m_record;
@@ -37,7 +41,7 @@ CBusWorker::CBusWorker(CommPortControl &port, CDeviceList &devices, WorkerHost *
             update->m_baud = w.portControl().GetBaudRate();
             w.AddOrUpdateDevice(update, false);
         }
-        return int(ResultDone);
+        return result;
     });
     SetJobHandler(JobAddress, [](CBusWorker &w, const JobData &data) {
         auto sink = std::make_shared<CStatusSink>(w.host());

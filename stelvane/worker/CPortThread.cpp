@@ -21,11 +21,22 @@ CPortThread::~CPortThread()
 
 void CPortThread::setIdle(bool idle)
 {
+    std::function<void()> observer;
     {
         std::lock_guard lock(m_eventLock);
         m_idleEvent = idle;
+        if (idle)
+            observer = m_idleObserver;
     }
     m_eventCv.notify_all();
+    if (observer)
+        observer();
+}
+
+void CPortThread::setIdleObserver(std::function<void()> observer)
+{
+    std::lock_guard lock(m_eventLock);
+    m_idleObserver = std::move(observer);
 }
 
 void CPortThread::signalJobEvent()

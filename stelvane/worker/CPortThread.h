@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -106,6 +107,12 @@ public:
 
     virtual void LogLine(const QString &line) { Q_UNUSED(line); }
 
+    // Told each time the worker goes idle, right after the idle event is
+    // set, on the thread that made it idle (possibly with the worker lock
+    // held): it must only queue. Tests wait for this event instead of
+    // asking IsBusy() again and again.
+    void setIdleObserver(std::function<void()> observer);
+
     // The time the thread may take to stop.
     virtual quint32 StopTimeout() const { return 5000; }
 
@@ -198,6 +205,7 @@ private:
     mutable std::mutex m_eventLock;
     std::condition_variable m_eventCv;
     bool m_idleEvent = false;
+    std::function<void()> m_idleObserver; // guarded by m_eventLock
     bool m_jobEvent = false;
     bool m_stopEvent = false;
 };

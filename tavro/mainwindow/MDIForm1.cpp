@@ -67,8 +67,10 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
     buildStatusBar();
     wireConnection();
     wireViews();
-    // The reader settings window, hidden until a configuration reply shows it.
-    frmReaderSettings::attach(app.readerConfiguration, this, &app.windows);
+    // The reader settings window is hidden until a configuration reply shows
+    // it; it is built after the start's connection (buildReaderSettingsWindow)
+    // or when it is first shown, whichever comes first.
+    app.readerConfiguration.setViewMaker([this] { buildReaderSettingsWindow(); });
     buildZubSettings();
     frmHobSettings::Services hob;
     hob.readConfiguration = [this] { m_app.readerCommands.readConfiguration(); };
@@ -146,6 +148,7 @@ MDIForm1::~MDIForm1()
     // The application's objects outlive the window: the reply side stops
     // taking the reader's replies first.
     m_app.replyWiring.detachWindow();
+    m_app.readerConfiguration.setViewMaker(nullptr);
     for (const QString &name : m_singleWindows)
         m_app.windowRegistry.remove(name);
     m_quickSearchHost->switchOffRoutingHandler = nullptr;
@@ -378,15 +381,25 @@ void MDIForm1::registerTransponderCommands()
         },
         [this, ticks] { TransponderWiring::showWriteWindowModal(m_app, this, ticks); });
     m_commands->setTagDialogKeys(m_transponderKeys.get());
-    // F3 and F4 in the reader settings window.
-    if (auto *settings = frmReaderSettings::attach(m_app.readerConfiguration, this)) {
-        settings->showReadWindow = [this, ticks] {
+    m_readerSettingsKeys = [this, ticks](frmReaderSettings &settings) {
+        settings.showReadWindow = [this, ticks] {
             TransponderWiring::showReadWindowModal(m_app, this, ticks);
         };
-        settings->showWriteWindow = [this, ticks] {
+        settings.showWriteWindow = [this, ticks] {
             TransponderWiring::showWriteWindowModal(m_app, this, ticks);
         };
-    }
+    };
+}
+
+void MDIForm1::buildReaderSettingsWindow()
+{
+    if (m_app.readerConfiguration.view())
+        return;
+    frmReaderSettings *settings =
+        frmReaderSettings::attach(m_app.readerConfiguration, this, &m_app.windows);
+    // F3 and F4 in the reader settings window.
+    if (settings && m_readerSettingsKeys)
+        m_readerSettingsKeys(*settings);
 }
 
 void MDIForm1::buildMenus()

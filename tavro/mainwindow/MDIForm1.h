@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class DiagnosticsWindows;
@@ -25,6 +26,7 @@ class MDIForm1StatusBar;
 class MainQuickSearchHost;
 class MainToolWindows;
 class frmPutTagsIntoAbox;
+class frmReaderSettings;
 class PortMenu;
 class QLabel;
 class QMdiArea;
@@ -52,6 +54,11 @@ public:
     ~MDIForm1() override;
 
     void setStartSequence(StartSequence *sequence) { m_sequence = sequence; }
+
+    // The reader settings window, hidden until a configuration shows it:
+    // built once, after the start's connection (the first command goes out
+    // first) or when something shows it before.
+    void buildReaderSettingsWindow();
 
     QMdiArea *mdiArea() const { return m_mdiArea; }
     // "&Port": filled by the connection side (ports, TCP/UDP, USB, Disconnect,
@@ -178,4 +185,6 @@ private:
     MainCommands *m_commands = nullptr;
     std::unique_ptr<UserCommandWiring> m_userCommands;
     std::unique_ptr<TransponderKeys> m_transponderKeys;
+    // Hands F3 and F4 of the reader settings window to the tag dialogs.
+    std::function<void(frmReaderSettings &)> m_readerSettingsKeys;
 };

@@ -44,7 +44,8 @@ RoutingPanel::RoutingPanel(RoutingPanelModel &model, QWidget *parent)
 
     imgRouting = new QLabel(this);
     imgRouting->setObjectName(QStringLiteral("imgRouting(0)"));
-    imgRouting->setPixmap(standardicons::icon(style(), QStyle::SP_ArrowForward).pixmap(24, 24));
+    // Its picture comes when it first shows (apply), as most runs never
+    // route.
     imgRouting->setVisible(false);
 
     Label2 = new QLabel(RoutingPanelModel::idleCaption, this);
@@ -133,6 +134,8 @@ void RoutingPanel::apply()
         const QSignalBlocker quiet(chkRouting);
         chkRouting->setChecked(m_model.routingChecked());
     }
+    if (m_model.routingPictureShown() && imgRouting->pixmap().isNull())
+        imgRouting->setPixmap(standardicons::icon(style(), QStyle::SP_ArrowForward).pixmap(24, 24));
     imgRouting->setVisible(m_model.routingPictureShown());
     Label2->setEnabled(on);
     lbRemoteAddress->setEnabled(on);

@@ -154,6 +154,9 @@ void StartSequence::load()
     // Closed while the connection's box was open: the shutdown has run.
     if (m_app.readerState.appClosing)
         return;
+    // Windows that stay hidden are built now, so the first command has not
+    // waited for them.
+    m_steps.run(StartStep::BuildHiddenWindows);
     m_connection.setServerMode(m_connection.tcpSettings().winsockServer);
     if (settings.http.server)
         m_steps.run(StartStep::ShowHttpWindow);

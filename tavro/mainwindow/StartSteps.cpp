@@ -19,6 +19,7 @@ constexpr std::array<const char *, StartSteps::StepCount> kNames = {
     "setLogFileNames",
     "applyMenuVisibility",
     "showRouterPanel",
+    "buildHiddenWindows",
     "showHttpWindow",
     "applyAutoLog",
     "loadKillTagSettings",

@@ -31,6 +31,8 @@ enum class StartStep {
     SetLogFileNames,
     ApplyMenuVisibility,
     ShowRouterPanel,
+    // After the start's connection: windows hidden at start.
+    BuildHiddenWindows,
     ShowHttpWindow,
     ApplyAutoLog,
     // Settings loader: the sections of later subsystems.

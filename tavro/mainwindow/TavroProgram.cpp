@@ -51,6 +51,8 @@ TavroProgram::TavroProgram(Options options)
         app.settings.tagOps.readSettings.serialIndex = -1;
         app.settings.tagOps.writeSettings.serialIndex = -1;
     });
+    m_steps->add(StartStep::BuildHiddenWindows,
+                 [window = m_window.get()] { window->buildReaderSettingsWindow(); });
     m_sequence = std::make_unique<StartSequence>(app, *m_window, *m_connection, *m_steps);
     m_window->setStartSequence(m_sequence.get());
     // The bus bridge's caption goes through the start sequence, which falls

@@ -69,14 +69,20 @@ void ReaderConfiguration::showFromBytes(QByteArrayView data)
     // The bus reply dispatcher has already taken off the area byte.
     m_register.configFromBytes(data);
     showKonfigurationsRegister();
-    if (m_services.view)
-        m_services.view->showAndRaise();
+    showView();
 }
 
 void ReaderConfiguration::showFromHexText(QStringView text)
 {
     m_register.configFromHexText(text, false);
     showKonfigurationsRegister();
+    showView();
+}
+
+void ReaderConfiguration::showView()
+{
+    if (!m_services.view && m_makeView)
+        m_makeView();
     if (m_services.view)
         m_services.view->showAndRaise();
 }
@@ -89,8 +95,7 @@ void ReaderConfiguration::unloadWindow()
 
 void ReaderConfiguration::showReaderSettingsWindow()
 {
-    if (m_services.view)
-        m_services.view->showAndRaise();
+    showView();
 }
 
 void ReaderConfiguration::showKonfigurationsRegister()

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+
 class CIniFile;
 class CommandSender;
 class ReaderCommands;
@@ -34,6 +36,10 @@ public:
     void setServices(const Services &services) { m_services = services; }
     void setView(ReaderSettingsView *view) { m_services.view = view; }
     ReaderSettingsView *view() const { return m_services.view; }
+    // Builds the window (which then sets itself as the view) when it is to
+    // be shown before it exists; without a window nothing needs mirroring,
+    // as a window built later shows the state it finds.
+    void setViewMaker(std::function<void()> makeView) { m_makeView = std::move(makeView); }
 
     ConfigurationRegister &configurationRegister() { return m_register; }
     const ConfigurationRegister &configurationRegister() const { return m_register; }
@@ -102,8 +108,11 @@ private:
     qint32 firmwareVersion() const;
     bool busMode() const;
     void refresh();
+    // Brings the window up, built first when there is none yet.
+    void showView();
 
     Services m_services;
+    std::function<void()> m_makeView;
     ConfigurationRegister m_register;
     ReaderSettingsModel m_model;
     ReaderSettingsVisibility m_visibility;

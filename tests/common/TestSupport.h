@@ -28,20 +28,4 @@ QString missingDevicePath(const QString &name);
 // A byte array from a list of byte values: bytes({0x01, 0xFF}).
 QByteArray bytes(std::initializer_list<int> values);
 
-// Runs the event loop until `pred` holds or `ms` have passed; for tests
-// whose other side (a worker thread, the browser) runs on real time.
-template <typename Pred>
-bool spinUntil(Pred pred, int ms = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 } // namespace testsupport

@@ -7,8 +7,8 @@
 #include "modTcpSettings.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QTcpSocket>
-#include <QTimer>
 
 bool TcpConnectWindows::tcpLoginDialog(modTcpSettings &settings, ConnectionType &type)
 {
@@ -20,22 +20,38 @@ bool TcpConnectWindows::tcpLoginDialog(modTcpSettings &settings, ConnectionType 
     return dialog.bOk;
 }
 
+TcpConnectWindows::~TcpConnectWindows()
+{
+    delete m_closing.data();
+}
+
 void TcpConnectWindows::runTcpConnect(KelvoTransports &transports)
 {
-    frmTcpConnect dialog([&transports] { return transports.WinsockState(); },
-                         [&transports] { return transports.control().remoteHost(); }, parent,
-                         tickMs);
-    // The socket's events end the dialog at once (the connections go with
-    // it); its tick animates and catches any other change.
+    // One from the connect before that has not closed yet goes now.
+    delete m_closing.data();
+    auto *dialog = new frmTcpConnect([&transports] { return transports.WinsockState(); },
+                                     [&transports] { return transports.control().remoteHost(); },
+                                     parent, tickMs);
+    // The socket's events end the wait at once (the connections go with the
+    // dialog); its tick animates and catches any other change.
     ClientSocket &socket = transports.socket();
-    QObject::connect(&socket, &ClientSocket::connected, &dialog, &frmTcpConnect::socketChanged);
-    QObject::connect(&socket, &ClientSocket::closedByPeer, &dialog, &frmTcpConnect::socketChanged);
-    QObject::connect(&socket.tcpSocket(), &QAbstractSocket::errorOccurred, &dialog,
+    QObject::connect(&socket, &ClientSocket::connected, dialog, &frmTcpConnect::socketChanged);
+    QObject::connect(&socket, &ClientSocket::closedByPeer, dialog, &frmTcpConnect::socketChanged);
+    QObject::connect(&socket.tcpSocket(), &QAbstractSocket::errorOccurred, dialog,
                      &frmTcpConnect::socketChanged);
-    // A state that settled before the dialog came up is taken at its start.
-    QTimer::singleShot(0, &dialog, &frmTcpConnect::socketChanged);
-    dialog.exec();
-    switch (dialog.outcome()) {
+    const QPointer<frmTcpConnect> guard(dialog);
+    const TcpConnectProgress::Outcome outcome = dialog->wait();
+    if (!guard)
+        return;
+    if (outcome == TcpConnectProgress::Outcome::Connected && dialog->isVisible()) {
+        // The connection is used at once; the window closes by itself a
+        // moment later and then goes.
+        m_closing = dialog;
+        QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+        return;
+    }
+    delete dialog;
+    switch (outcome) {
     case TcpConnectProgress::Outcome::Failed:
         if (showNetworkError)
             showNetworkError(transports.control().winsockErrorDescription());

@@ -1,8 +1,12 @@
 #include "frmTcpConnect.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -68,6 +72,38 @@ frmTcpConnect::frmTcpConnect(std::function<int()> winsockState, std::function<QS
     m_timer->setInterval(tickMs);
     connect(m_timer, &QTimer::timeout, this, &frmTcpConnect::timerTick);
     m_timer->start();
+    if (parent)
+        parent->installEventFilter(this);
+}
+
+bool frmTcpConnect::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Hide && isVisible() &&
+        m_outcome == TcpConnectProgress::Outcome::Connected)
+        accept();
+    return QDialog::eventFilter(watched, event);
+}
+
+TcpConnectProgress::Outcome frmTcpConnect::wait()
+{
+    const QPointer<frmTcpConnect> self(this);
+    // Pending events run first, so a connection that already stands (on
+    // this machine it does at once) is taken before the window paints.
+    QCoreApplication::processEvents();
+    if (!self)
+        return TcpConnectProgress::Outcome::Waiting;
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    // A state that settled before the window came up is taken at its start.
+    socketChanged();
+    if (m_outcome == TcpConnectProgress::Outcome::Connected)
+        return m_outcome;
+    QEventLoop loop;
+    connect(this, &frmTcpConnect::connectionStands, &loop, &QEventLoop::quit);
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::DialogExec);
+    return self ? m_outcome : TcpConnectProgress::Outcome::Waiting;
 }
 
 void frmTcpConnect::timerTick()
@@ -85,11 +121,25 @@ void frmTcpConnect::timerTick()
 void frmTcpConnect::socketChanged()
 {
     // Only while the dialog waits (not after it ended or was cancelled).
-    if (!isVisible() || m_outcome != TcpConnectProgress::Outcome::Waiting ||
-        TcpConnectProgress::settled(m_winsockState()) == TcpConnectProgress::Outcome::Waiting)
+    if (!isVisible() || m_outcome != TcpConnectProgress::Outcome::Waiting)
         return;
-    // The window ends a moment later rather than merely flashing up.
+    const TcpConnectProgress::Outcome settled = TcpConnectProgress::settled(m_winsockState());
+    if (settled == TcpConnectProgress::Outcome::Waiting)
+        return;
     m_timer->stop();
+    if (settled == TcpConnectProgress::Outcome::Connected) {
+        // The connection is taken now; what becomes of it from here on is
+        // the open connection's business. Only the window ends a moment
+        // later rather than merely flashing up.
+        m_outcome = settled;
+        QTimer::singleShot(TcpConnectProgress::kSettledShowMs, this, [this] {
+            if (isVisible())
+                accept();
+        });
+        emit connectionStands();
+        return;
+    }
+    // A failure is shown once the window has closed, a moment later.
     QTimer::singleShot(TcpConnectProgress::kSettledShowMs, this, [this] {
         if (!isVisible() || m_outcome != TcpConnectProgress::Outcome::Waiting)
             return;

@@ -91,6 +91,21 @@ void ReaderStatusPanelWidget::refreshView()
     m_labels[5]->setFont(f);
     m_labels[6]->setText(m_panel.errorText);
     m_errorPicture = m_panel.errorPicture;
+    if (isVisible())
+        showPicture();
+}
+
+void ReaderStatusPanelWidget::showEvent(QShowEvent *event)
+{
+    showPicture();
+    QWidget::showEvent(event);
+}
+
+void ReaderStatusPanelWidget::showPicture()
+{
+    if (m_pictureOnLabel == int(m_errorPicture))
+        return;
+    m_pictureOnLabel = int(m_errorPicture);
     const QStyle::StandardPixmap icon =
         m_errorPicture ? QStyle::SP_MessageBoxCritical : QStyle::SP_DialogApplyButton;
     m_image->setPixmap(standardicons::icon(style(), icon).pixmap(PictureSize, PictureSize));

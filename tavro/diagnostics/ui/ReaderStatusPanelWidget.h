@@ -29,11 +29,20 @@ public:
     QPushButton *refreshButton() const { return m_refresh; }
     bool showsErrorPicture() const { return m_errorPicture; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    // Puts the picture on its label while the panel shows: the panel is
+    // hidden for most readers, and a picture decodes several image files.
+    void showPicture();
+
     ReaderStatusPanel &m_panel;
     std::function<void()> m_previousChanged;
     QLabel *m_labels[7] = {};
     QLabel *m_image = nullptr;
     QPushButton *m_refresh = nullptr;
     bool m_errorPicture = false;
+    // Which picture the label holds: -1 none yet, else m_errorPicture's.
+    int m_pictureOnLabel = -1;
 };

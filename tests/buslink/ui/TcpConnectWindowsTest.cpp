@@ -288,6 +288,51 @@ TEST(TcpConnectWindowsTest, TheConnectionIsTakenWhenItStandsNotOnTheNextTick)
     EXPECT_EQ(w.rig.window.versionRequests, 1);
 }
 
+// The connection is taken, and the version request sent, the moment the
+// socket stands; the progress window closes by itself a moment later.
+TEST(TcpConnectWindowsTest, TheVersionRequestLeavesBeforeTheProgressWindowCloses)
+{
+    LinkConfig link;
+    link.name = QStringLiteral("tcp");
+    link.kind = LinkKind::TcpServer;
+    link.port = freeLowPort(QAbstractSocket::TcpSocket, QHostAddress::LocalHost);
+    auto sim = startSimulator(link);
+    WindowsRig w;
+    w.useWindows();
+    ModalAnswers answers;
+    answers.login = [&](frmTcpLogin &dialog) {
+        typeInto(dialog, "cbRemoteHost", QStringLiteral("127.0.0.1"));
+        typeInto(dialog, "cbRemotePort", QString::number(sim->link(QStringLiteral("tcp"))->port()));
+        clickConnect(dialog);
+    };
+    const auto progressShown = [] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (qobject_cast<frmTcpConnect *>(window) && window->isVisible())
+                return true;
+        return false;
+    };
+
+    w.rig.conn().tcpUdpConnect();
+    EXPECT_EQ(answers.seen, QStringList({"frmTcpLogin", "frmTcpConnect"}));
+    ASSERT_TRUE(w.rig.state().connectionOpen);
+    EXPECT_EQ(w.rig.window.versionRequests, 1);
+    EXPECT_EQ(w.rig.conn().portLabel().text, QStringLiteral("TCP"));
+    EXPECT_TRUE(progressShown());
+    // The window goes by itself, and nothing else is said.
+    EXPECT_EQ(waitUntil([&] { return !progressShown(); }, kWaitMs), WaitResult::Satisfied);
+    EXPECT_TRUE(w.rig.window.errorTitles.isEmpty());
+    EXPECT_EQ(w.rig.window.versionRequests, 1);
+    EXPECT_TRUE(w.rig.state().connectionOpen);
+    // The request reached the device.
+    EXPECT_EQ(waitUntil(
+                  [&] {
+                      return sim->recorder().receivedBytes().contains(
+                          QByteArray::fromHex("fd3f1102969ffe"));
+                  },
+                  kWaitMs),
+              WaitResult::Satisfied);
+}
+
 TEST(TcpConnectWindowsTest, ARefusedPortShowsTheNetworkErrorAndStaysClosed)
 {
     const quint16 port = freeLowPort(QAbstractSocket::TcpSocket, QHostAddress::LocalHost);

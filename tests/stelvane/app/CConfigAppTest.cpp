@@ -2,6 +2,7 @@
 #include "ActivityQueue.h"
 #include "CDeviceList.h"
 #include "CMainFrame.h"
+#include "EventWait.h"
 #include "MainFrameServices.h"
 #include "RegistryStore.h"
 #include "ShowHideLog.h"
@@ -562,14 +563,16 @@ TEST(MainFrame, AnErrorBoxHasItsTitleTheErrorIconAndStaysOnTop)
     int icon = -1;
     bool onTop = false;
     // The box runs its own loop; it is read and closed once it shows.
+    testsupport::EventWait wait;
     WhenAnyShown<QMessageBox> closer([&](QMessageBox *box) {
         title = box->windowTitle();
         icon = int(box->icon());
         onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         box->reject();
+        wait.changed();
     });
     frame.postErrorBox(QStringLiteral("ATTENTION:  Windows Error #99"), QStringLiteral("Error"));
-    ASSERT_TRUE(testsupport::spinUntil([&] { return icon >= 0; }));
+    ASSERT_TRUE(wait.until([&] { return icon >= 0; }));
     EXPECT_EQ(title, "Error");
     EXPECT_EQ(icon, int(QMessageBox::Critical));
     EXPECT_TRUE(onTop);

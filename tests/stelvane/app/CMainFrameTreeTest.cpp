@@ -6,8 +6,10 @@
 #include "CMainFrame.h"
 #include "CProgressWnd.h"
 #include "CStatusSink.h"
+#include "EventWait.h"
 #include "ProgramOnSim.h"
 #include "RegistryStore.h"
+#include "ShowHideLog.h"
 #include "StelvaneCommands.h"
 #include "StelvaneProgram.h"
 #include "StelvaneSimRig.h"
@@ -16,20 +18,15 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QSet>
 #include <QStatusBar>
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 using namespace kelvosim;
 
 namespace {
-
-using testsupport::spinUntil;
 
 // The program as main() builds it (the page column a plain text browser),
 // on the simulator behind COM9.
@@ -39,6 +36,9 @@ struct FrameFixture : ::testing::Test
     StelvaneSimRig rig;
     std::unique_ptr<RegistryStore> registry;
     InstantWorkerClock clock;
+    // Looks again when the worker reported or went idle, the tree's current
+    // item or the status line changed.
+    testsupport::EventWait wait;
     std::unique_ptr<StelvaneProgram> program;
     CConfigApp *app = nullptr;
     CBusWorker *worker = nullptr;
@@ -63,6 +63,10 @@ struct FrameFixture : ::testing::Test
         app = &program->app();
         worker = &program->worker();
         frame = program->frame();
+        wait.watch(frame, &CMainFrame::workerNotified);
+        wait.watch(frame->tree(), &QTreeWidget::currentItemChanged);
+        wait.watch(frame->statusBar(), &QStatusBar::messageChanged);
+        worker->setIdleObserver([this] { wait.wake(); });
         frame->show();
     }
     void TearDown() override
@@ -92,13 +96,13 @@ TEST_F(FrameFixture, TheTreeShowsThePortAndTheDeviceFoundOnIt)
     ASSERT_TRUE(enabled(stelvanecmd::ShowVersion));
     EXPECT_FALSE(enabled(stelvanecmd::ResetDevice)) << "no device selected";
     frame->actions(stelvanecmd::ShowVersion).value(0)->trigger();
-    ASSERT_TRUE(spinUntil([&] { return itemLabelled("ADR 21") != nullptr; }));
+    ASSERT_TRUE(wait.until([&] { return itemLabelled("ADR 21") != nullptr; }));
     QTreeWidgetItem *device = itemLabelled("ADR 21");
     EXPECT_EQ(device->text(0), "ADR 21 : 2046/v2.15  SN:11259408");
     ASSERT_NE(device->parent(), nullptr);
     EXPECT_TRUE(device->parent()->text(0).startsWith("COM9"));
     // The found device became the selection and the highlighted item.
-    ASSERT_TRUE(spinUntil([&] { return frame->tree()->currentItem() == device; }));
+    ASSERT_TRUE(wait.until([&] { return frame->tree()->currentItem() == device; }));
     EXPECT_EQ(CLeftView::nodeOf(device), devices().GetSelectedDevice());
     EXPECT_EQ(frame->statusBar()->currentMessage(), "COM9, 9600 Bd");
 
@@ -111,7 +115,7 @@ TEST_F(FrameFixture, TheTreeShowsThePortAndTheDeviceFoundOnIt)
     frame->updateCommandUi();
     EXPECT_FALSE(enabled(stelvanecmd::ResetDevice));
     EXPECT_TRUE(enabled(stelvanecmd::ShowVersion));
-    ASSERT_TRUE(spinUntil([&] { return frame->statusBar()->currentMessage() == "Ready"; }));
+    ASSERT_TRUE(wait.until([&] { return frame->statusBar()->currentMessage() == "Ready"; }));
     // and a file entry (neither).
     CDeviceInfo *file = devices().AddFile(dir + "/saved.defg");
     frame->tree()->Refresh(nullptr);
@@ -126,7 +130,7 @@ TEST_F(FrameFixture, ARightClickSelectsTheDeviceAnEmptyPlaceNothing)
 {
     start(false);
     frame->actions(stelvanecmd::ShowVersion).value(0)->trigger();
-    ASSERT_TRUE(spinUntil([&] { return itemLabelled("ADR 21") != nullptr; }));
+    ASSERT_TRUE(wait.until([&] { return itemLabelled("ADR 21") != nullptr; }));
     CLeftView *tree = frame->tree();
     tree->SelectNode(devices().Root());
     QCoreApplication::processEvents();
@@ -148,11 +152,11 @@ TEST_F(FrameFixture, TheStatusBarBlinksWhileTheConnectionIsChecked)
                      [&](const QString &text) { shown.insert(text); });
     frame->actions(stelvanecmd::ShowVersion).value(0)->trigger();
     const QString text = "connected to device 21@COM9 / 9600 Bd";
-    EXPECT_TRUE(spinUntil([&] { return shown.contains(text) && shown.contains(" "); }))
+    EXPECT_TRUE(wait.until([&] { return shown.contains(text) && shown.contains(" "); }))
         << ::testing::PrintToString(QStringList(shown.values()).join('|').toStdString());
     // Job 1 ends the check.
     ASSERT_TRUE(app->StartActivity(CPortThread::JobCancel, 0));
-    EXPECT_TRUE(spinUntil([&] { return worker->followUpJob() == 0 && !worker->IsBusy(); }));
+    EXPECT_TRUE(wait.until([&] { return worker->followUpJob() == 0 && !worker->IsBusy(); }));
 }
 
 namespace {
@@ -181,8 +185,10 @@ TEST(MainFrameProgress, OnlyTheLastDeferredUpdateRunsAfterItsDelay)
     auto first = std::make_shared<CStatusSink>(nullptr);
     auto second = std::make_shared<CStatusSink>(nullptr);
     f.frame->postProgress(first, true, "first", 200);
+    testsupport::EventWait wait;
+    WhenAnyShown<CProgressWnd> shown([&](CProgressWnd *) { wait.changed(); });
     f.frame->postProgress(second, true, "second", 30);
-    ASSERT_TRUE(spinUntil([&] { return f.frame->progressWindow() != nullptr; }, 5000));
+    ASSERT_TRUE(wait.until([&] { return f.frame->progressWindow() != nullptr; }, 5000));
     EXPECT_EQ(f.frame->progressWindow()->text(), "second");
     // Esc reaches the sink the window shows; the window stays.
     QMetaObject::invokeMethod(f.frame->progressWindow(), "reject");
@@ -192,8 +198,9 @@ TEST(MainFrameProgress, OnlyTheLastDeferredUpdateRunsAfterItsDelay)
     EXPECT_EQ(second->GetState(), CStatusSink::Cancelled);
     EXPECT_EQ(first->GetState(), CStatusSink::Running);
     // An update without delay runs at once; an inactive one removes the window.
+    wait.watch(f.frame->progressWindow(), &QObject::destroyed);
     f.frame->postProgress(second, false, QString(), 0);
-    EXPECT_TRUE(spinUntil([&] { return f.frame->progressWindow() == nullptr; }, 5000));
+    EXPECT_TRUE(wait.until([&] { return f.frame->progressWindow() == nullptr; }, 5000));
 }
 
 TEST(MainFrameProgress, AWindowHiddenBeforeItsDelayNeverShows)
@@ -202,14 +209,18 @@ TEST(MainFrameProgress, AWindowHiddenBeforeItsDelayNeverShows)
     auto sink = std::make_shared<CStatusSink>(nullptr);
     f.frame->postProgress(sink, true, "connecting", 100);
     f.frame->postProgress(sink, false, QString(), 0);
-    QElapsedTimer timer;
-    timer.start();
-    bool shown = false;
-    while (timer.elapsed() < 300) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        shown = shown || f.frame->progressWindow() != nullptr;
-    }
-    EXPECT_FALSE(shown);
+    // A later window, due well after the first one's delay: the first one
+    // to show must be that one.
+    testsupport::EventWait wait;
+    QStringList shown;
+    WhenAnyShown<CProgressWnd> log([&](CProgressWnd *window) {
+        shown << window->text();
+        wait.changed();
+    });
+    auto later = std::make_shared<CStatusSink>(nullptr);
+    f.frame->postProgress(later, true, "later", 300);
+    ASSERT_TRUE(wait.until([&] { return !shown.isEmpty(); }, 5000));
+    EXPECT_EQ(shown, QStringList{"later"});
 }
 
 TEST(MainFrameTree, HideTreeLeavesThePagesAloneAndNotificationsHarmless)

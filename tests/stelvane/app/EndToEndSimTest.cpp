@@ -6,15 +6,16 @@
 // writes each page the browser finished loading, as the browser holds it).
 
 #include "ConfigurableDevice.h"
+#include "EventWait.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
+#include <QFileSystemWatcher>
 
 #include <QProcess>
 #include <functional>
@@ -22,18 +23,6 @@
 using namespace kelvosim;
 
 namespace {
-
-bool eventually(const std::function<bool()> &ready, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!ready()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 // The program's environment for a run in `root`: its settings and data
 // folders there, the browser of the HTML view offscreen (no sandbox, no GPU;
@@ -62,6 +51,22 @@ QString shownPage(const QString &root)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// Waits for the page `wanted` accepts in `root`/shown.htm, looking at it
+// each time the program replaced the file (it saves each page anew into the
+// folder) or ended.
+bool waitForShownPage(const QString &root, QProcess &program,
+                      const std::function<bool(const QString &)> &wanted, int deadlineMs)
+{
+    testsupport::EventWait wait;
+    QFileSystemWatcher watcher({root});
+    wait.watch(&watcher, &QFileSystemWatcher::directoryChanged);
+    wait.watch(&program, &QProcess::finished);
+    return wait.until(
+               [&] { return wanted(shownPage(root)) || program.state() == QProcess::NotRunning; },
+               deadlineMs) &&
+           wanted(shownPage(root));
+}
+
 } // namespace
 
 namespace {
@@ -84,15 +89,14 @@ QStringList downloadAndShow(const QString &root, QProcessEnvironment env)
     program.setProcessEnvironment(env);
     program.start(STELVANE_HOOKED_PROGRAM, {"-c9", "-b9600", "-a21", "-autostart"});
     EXPECT_TRUE(program.waitForStarted(10000));
-    const bool read = eventually([&] { return areas->reads(0x10) > 0; }, 60000);
     // The view shows page A with the values read from the device.
-    const bool showsPage =
-        read && eventually(
-                    [&] {
-                        const QString page = shown();
-                        return page.startsWith("pagea.htm\n") && page.contains("value=\"300\"");
-                    },
-                    60000);
+    const bool showsPage = waitForShownPage(
+        root, program,
+        [](const QString &page) {
+            return page.startsWith("pagea.htm\n") && page.contains("value=\"300\"");
+        },
+        120000);
+    const bool read = areas->reads(0x10) > 0;
     program.terminate();
     if (!program.waitForFinished(10000))
         program.kill();
@@ -153,17 +157,17 @@ TEST(EndToEnd, TheDemoReaderShowsItsConfigurationPage)
     ASSERT_TRUE(sim.waitForStarted(10000));
     QString endpoint;
     QByteArray simOut;
-    ASSERT_TRUE(eventually(
-        [&] {
-            sim.waitForReadyRead(100);
-            simOut += sim.readAllStandardOutput();
-            for (const QByteArray &line : simOut.split('\n'))
-                if (line.startsWith("kelvo-sim: link ") && line.contains("tcp"))
-                    endpoint = QString::fromLatin1(line.split(' ').last()).trimmed();
-            return simOut.contains("kelvo-sim: ready");
-        },
-        20000))
-        << simOut.toStdString();
+    // What the simulator prints, read as it arrives, up to its "ready".
+    const QDeadlineTimer deadline(20000);
+    while (!simOut.contains("kelvo-sim: ready") && sim.state() == QProcess::Running &&
+           !deadline.hasExpired()) {
+        sim.waitForReadyRead(int(deadline.remainingTime()));
+        simOut += sim.readAllStandardOutput();
+    }
+    ASSERT_TRUE(simOut.contains("kelvo-sim: ready")) << simOut.toStdString();
+    for (const QByteArray &line : simOut.split('\n'))
+        if (line.startsWith("kelvo-sim: link ") && line.contains("tcp"))
+            endpoint = QString::fromLatin1(line.split(' ').last()).trimmed();
     ASSERT_FALSE(endpoint.isEmpty()) << simOut.toStdString();
 
     const QProcessEnvironment env = programEnvironment(root);
@@ -172,9 +176,9 @@ TEST(EndToEnd, TheDemoReaderShowsItsConfigurationPage)
     program.setProcessEnvironment(env);
     program.start(STELVANE_HOOKED_PROGRAM, {"/c3F@" + endpoint, "-autostart", "-hidetree"});
     ASSERT_TRUE(program.waitForStarted(10000));
-    const bool showsPage = eventually(
-        [&] {
-            const QString page = shown();
+    const bool showsPage = waitForShownPage(
+        root, program,
+        [](const QString &page) {
             return page.startsWith("pagea.htm\n") && page.contains("Apply Changes") &&
                    page.contains("value=\"300\"");
         },

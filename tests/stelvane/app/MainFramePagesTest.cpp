@@ -21,8 +21,10 @@
 #include "CServiceModeDlg.h"
 #include "CUpdateDoc.h"
 #include "ConfigurableDevice.h"
+#include "EventWait.h"
 #include "ProgramOnSim.h"
 #include "RegistryStore.h"
+#include "ShowHideLog.h"
 #include "StelvaneCommands.h"
 #include "StelvanePersona.h"
 #include "StelvaneProgram.h"
@@ -55,7 +57,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <thread>
 
 using namespace kelvosim;
 
@@ -63,8 +64,6 @@ namespace {
 
 constexpr int WaitMs = 60000;
 constexpr quint8 DeviceAddress = 0x21;
-
-using testsupport::spinUntil;
 
 struct PagesFixture : ::testing::Test
 {
@@ -74,14 +73,29 @@ struct PagesFixture : ::testing::Test
     std::shared_ptr<SimBootLoader> boot;
     std::unique_ptr<RegistryStore> registry;
     InstantWorkerClock clock;
+    // The test's waits look again when a page finished loading, the browser
+    // went elsewhere, the worker reported or went idle, or a box showed.
+    testsupport::EventWait wait;
+    // Boxes the program showed: each is recorded and closed from its own
+    // loop as soon as it shows, unless the test answers it (`answerBox`).
+    QStringList boxes;
+    std::function<void(QMessageBox *)> answerBox;
+    WhenAnyShown<QMessageBox> boxWatch{[this](QMessageBox *box) {
+        if (answerBox) {
+            answerBox(box);
+        } else {
+            boxes << box->text();
+            box->reject();
+        }
+        wait.changed();
+    }};
     std::unique_ptr<StelvaneProgram> program;
+    std::unique_ptr<browsertest::LoadFollowUp> loads;
     CConfigApp *app = nullptr;
     CBusWorker *worker = nullptr;
     CMainFrame *frame = nullptr;
-    // Boxes the program showed (closed at once, so nothing waits for them).
-    QStringList boxes;
-    QTimer boxCloser;
     bool deviceSilentElsewhere = false;
+    BaudChange baudChange = BaudChange::Answer;
     bool descriptionBesideProgram = false;
     // More configurable devices on the line (named "dev" and the address in
     // hex), each with its own areas.
@@ -99,6 +113,7 @@ struct PagesFixture : ::testing::Test
         SimConfig config = configurable::lineWithDevice(DeviceAddress);
         config.devices[0].baudRate = int(deviceBaud);
         config.devices[0].noiseAtOtherRates = !deviceSilentElsewhere;
+        config.devices[0].baudChange = baudChange;
         for (quint8 address : otherDevices) {
             DeviceConfig other = stelvaneDevice(address, deviceName(address));
             other.baudRate = config.devices[0].baudRate;
@@ -125,13 +140,6 @@ struct PagesFixture : ::testing::Test
         registry = std::make_unique<RegistryStore>(QStringLiteral("stelvane"),
                                                    dir + "/registry.ini", dir + "/machine.ini");
         launch(options);
-        QObject::connect(&boxCloser, &QTimer::timeout, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                boxes << box->text();
-                box->reject();
-            }
-        });
-        boxCloser.start(50);
     }
     // The program (again) on the running simulator; `shown`: Show's answer.
     void launch(const QStringList &options, bool *shown = nullptr)
@@ -145,6 +153,11 @@ struct PagesFixture : ::testing::Test
         app = &program->app();
         worker = &program->worker();
         frame = program->frame();
+        // Each load, and a few looks after it (see LoadFollowUp).
+        loads = std::make_unique<browsertest::LoadFollowUp>(browser(), wait);
+        wait.watch(browser(), &QWebEngineView::urlChanged, "url changed");
+        wait.watch(frame, &CMainFrame::workerNotified, "worker notified");
+        worker->setIdleObserver([this] { wait.wake("worker idle"); });
         frame->resize(1000, 700);
         if (shown)
             *shown = program->Show();
@@ -153,7 +166,7 @@ struct PagesFixture : ::testing::Test
     }
     void TearDown() override
     {
-        boxCloser.stop();
+        answerBox = nullptr;
         EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
         program.reset();
         rig.end();
@@ -206,7 +219,7 @@ TEST_F(PagesFixture, ConnectShowsTheDevicePageAndApplyWritesTheChangedValue)
     start({"-c9", "-b9600", "-a21"});
     ASSERT_NE(frame->htmlView(), nullptr);
     EXPECT_TRUE(app->commandState(stelvanecmd::StartScreen).enabled);
-    ASSERT_TRUE(spinUntil([&] { return showsStartPage() && !worker->IsBusy(); }));
+    ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
     const QString start = shownText();
     EXPECT_TRUE(start.contains("Connect same device again")) << start.toStdString();
     EXPECT_TRUE(start.contains("21 @ COM9, 9600 Baud")) << start.toStdString();
@@ -218,7 +231,7 @@ TEST_F(PagesFixture, ConnectShowsTheDevicePageAndApplyWritesTheChangedValue)
     // "Connect": job 4, the description from the device (job 18), the page
     // (job 10) with the values read from the device.
     click("u2");
-    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300"); })) << shownText().toStdString();
+    ASSERT_TRUE(wait.until([&] { return showsDevicePage("300"); })) << shownText().toStdString();
     EXPECT_EQ(field("v2"), "7");
     EXPECT_GE(areas->descriptionBlocks(), 3);
     CDeviceInfo *device = devices().GetSelectedDevice();
@@ -233,15 +246,15 @@ TEST_F(PagesFixture, ConnectShowsTheDevicePageAndApplyWritesTheChangedValue)
     const int loadsBefore = areas->reads(configurable::IntervalArea);
     runJs("document.getElementsByName('v1')[0].value = '1500'; 1");
     click("b1");
-    ASSERT_TRUE(spinUntil([&] { return areas->writes(configurable::IntervalArea) == 1; }));
+    ASSERT_TRUE(wait.until([&] { return areas->writes(configurable::IntervalArea) == 1; }));
     EXPECT_EQ(areas->area(configurable::IntervalArea), QByteArray::fromHex("05DC"));
     EXPECT_EQ(areas->writes(configurable::PowerArea), 0) << "an unchanged area is not written";
-    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("1500") && !worker->IsBusy(); }));
+    ASSERT_TRUE(wait.until([&] { return showsDevicePage("1500") && !worker->IsBusy(); }));
     EXPECT_GE(areas->reads(configurable::IntervalArea), loadsBefore);
 
     // "&Start Screen" writes the start page again, now with the device row.
     ASSERT_TRUE(app->OnCommand(stelvanecmd::StartScreen));
-    ASSERT_TRUE(spinUntil([&] { return showsStartPage() && !worker->IsBusy(); }));
+    ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
     EXPECT_TRUE(shownText().contains("Device list"));
     EXPECT_EQ(runJs("document.getElementsByName('u4')[0].value").toString(), "21@COM9");
 
@@ -249,9 +262,9 @@ TEST_F(PagesFixture, ConnectShowsTheDevicePageAndApplyWritesTheChangedValue)
     // options ("no device selected"), the device picked its page again.
     frame->tree()->SelectNode(device->m_parent);
     ASSERT_TRUE(
-        spinUntil([&] { return showsStartPage() && shownText().contains("no device selected"); }));
+        wait.until([&] { return showsStartPage() && shownText().contains("no device selected"); }));
     frame->tree()->SelectNode(device);
-    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("1500"); })) << shownText().toStdString();
+    ASSERT_TRUE(wait.until([&] { return showsDevicePage("1500"); })) << shownText().toStdString();
 }
 
 TEST_F(PagesFixture, AComPortRowSearchesThePortAndShowsTheOneDeviceFound)
@@ -261,7 +274,7 @@ TEST_F(PagesFixture, AComPortRowSearchesThePortAndShowsTheOneDeviceFound)
     // time where the device is.)
     deviceSilentElsewhere = true;
     start({"-c1", "-b9600"}, 115200);
-    ASSERT_TRUE(spinUntil([&] { return showsStartPage() && !worker->IsBusy(); }));
+    ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
     // The row's button carries the port name; its number is 100 + the port's
     // index in the COM port list.
     const QString name =
@@ -272,7 +285,7 @@ TEST_F(PagesFixture, AComPortRowSearchesThePortAndShowsTheOneDeviceFound)
             .toString();
     ASSERT_TRUE(name.startsWith("u1")) << name.toStdString();
     click(name, "COM9");
-    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300"); }, 120000))
+    ASSERT_TRUE(wait.until([&] { return showsDevicePage("300"); }, 120000))
         << shownText().toStdString();
     quint8 address = 0;
     QString portName;
@@ -293,23 +306,23 @@ TEST_F(PagesFixture, AComPortRowSearchesThePortAndShowsTheOneDeviceFound)
 TEST_F(PagesFixture, ARootSelectionShowsTheStartPageWithItsBanner)
 {
     start({"-c9", "-b9600", "-a21"});
-    ASSERT_TRUE(spinUntil([&] { return showsStartPage() && !worker->IsBusy(); }));
+    ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
     // A connect that finds nobody: the start options below the banner.
     app->SetConnection(0x33, "COM9", 9600);
     ASSERT_TRUE(app->OnCommand(stelvanecmd::ShowVersion));
-    ASSERT_TRUE(spinUntil([&] {
+    ASSERT_TRUE(wait.until([&] {
         return showsStartPage() &&
                shownText().contains("connect to 33 @ COM9 ( 9600 Baud ) failed");
     }));
     // The " OFFLINE" root picked in the tree: no device to show.
     frame->tree()->SelectNode(devices().Root());
     ASSERT_TRUE(
-        spinUntil([&] { return showsStartPage() && shownText().contains("no device selected"); }));
+        wait.until([&] { return showsStartPage() && shownText().contains("no device selected"); }));
     // Its "Connect" goes to the connection, which the root left on COM9
     // (the root names no port; the fixture fails on any box, e.g. "can't
     // open port ' OFFLINE'").
     click("u2");
-    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300"); })) << shownText().toStdString();
+    ASSERT_TRUE(wait.until([&] { return showsDevicePage("300"); })) << shownText().toStdString();
 }
 
 TEST_F(PagesFixture, TheServiceLevelEnteredInItsDialogShowsTheFieldItGates)
@@ -317,24 +330,19 @@ TEST_F(PagesFixture, TheServiceLevelEnteredInItsDialogShowsTheFieldItGates)
     // -SS and -PW fill the dialog; the double key press opens it, OK applies
     // the level and the page is built again with the field of level 1.
     start({"-c9", "-b9600", "-a21", "-SS:service", "-PW:kelvo-1"});
-    ASSERT_TRUE(spinUntil([&] { return showsStartPage() && !worker->IsBusy(); }));
+    ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
     click("u2");
-    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
+    ASSERT_TRUE(wait.until([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
     EXPECT_FALSE(shownText().contains(configurable::ServiceFieldLabel));
 
     QString selector, password, title;
-    QTimer dialogCloser;
-    QObject::connect(&dialogCloser, &QTimer::timeout, [&] {
-        auto *dialog = qobject_cast<CServiceModeDlg *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
+    WhenAnyShown<CServiceModeDlg> dialogCloser([&](CServiceModeDlg *dialog) {
         title = dialog->windowTitle();
         selector = dialog->selectorEdit()->text();
         password = dialog->passwordEdit()->text();
         EXPECT_EQ(dialog->passwordEdit()->echoMode(), QLineEdit::Password);
         dialog->findChild<QPushButton *>("ok")->click();
     });
-    dialogCloser.start(20);
     const QList<QAction *> keys = frame->actions(stelvanecmd::ServiceMode);
     ASSERT_FALSE(keys.isEmpty());
     keys.first()->trigger();
@@ -347,7 +355,7 @@ TEST_F(PagesFixture, TheServiceLevelEnteredInItsDialogShowsTheFieldItGates)
         ModelLockGuard lock(program->model().lock());
         EXPECT_EQ(program->model().serviceLevel, 1);
     }
-    ASSERT_TRUE(spinUntil([&] {
+    ASSERT_TRUE(wait.until([&] {
         return showsDevicePage("300") && shownText().contains(configurable::ServiceFieldLabel);
     })) << shownText().toStdString();
     EXPECT_EQ(field("v3"), "5");
@@ -357,7 +365,7 @@ TEST_F(PagesFixture, TheVerboseStartReportsTheLoadAndListsThePrograms)
 {
     descriptionBesideProgram = true;
     start({"-v", "-c9", "-b9600", "-a21"});
-    ASSERT_TRUE(spinUntil([&] { return showsStartPage() && !worker->IsBusy(); }));
+    ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
     const QString first = shownText();
     EXPECT_TRUE(first.contains("# NameOfExe " + dir + "/stelvane")) << first.toStdString();
     EXPECT_TRUE(first.contains("# ExeDir    " + dir));
@@ -370,7 +378,7 @@ TEST_F(PagesFixture, TheVerboseStartReportsTheLoadAndListsThePrograms)
 TEST_F(PagesFixture, TabsAndButtonsUseThePagesFontFamily)
 {
     start({"-c9", "-b9600", "-a21"});
-    ASSERT_TRUE(spinUntil([&] { return showsStartPage() && !worker->IsBusy(); }));
+    ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
     const auto family = [&](const QString &element) {
         return runJs("getComputedStyle(" + element + ").fontFamily").toString();
     };
@@ -383,7 +391,7 @@ TEST_F(PagesFixture, TabsAndButtonsUseThePagesFontFamily)
 TEST_F(PagesFixture, OpenWebInterfaceTestsCookiesThenLeadsToTheDevicesHost)
 {
     start({"-c9", "-b9600", "-a21"});
-    ASSERT_TRUE(spinUntil([&] { return showsStartPage() && !worker->IsBusy(); }));
+    ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
     EXPECT_FALSE(app->commandState(stelvanecmd::OpenWebInterface).enabled);
     // A device at a network address (its host on this machine: the page
     // leads the browser there, where nothing answers).
@@ -397,7 +405,7 @@ TEST_F(PagesFixture, OpenWebInterfaceTestsCookiesThenLeadsToTheDevicesHost)
     QObject::connect(browser(), &QWebEngineView::urlChanged,
                      [&](const QUrl &url) { visited << url; });
     ASSERT_TRUE(app->OnCommand(stelvanecmd::OpenWebInterface));
-    ASSERT_TRUE(spinUntil([&] { return visited.contains(QUrl("http://127.0.0.1/")); }))
+    ASSERT_TRUE(wait.until([&] { return visited.contains(QUrl("http://127.0.0.1/")); }))
         << visited.size();
     // The test page itself, as written.
     ModelLockGuard lock(program->model().lock());
@@ -409,7 +417,7 @@ TEST_F(PagesFixture, OpenWebInterfaceTestsCookiesThenLeadsToTheDevicesHost)
 TEST_F(PagesFixture, TheHtmlViewGoingAsksTheRunningJobToEnd)
 {
     start({"-c9", "-b9600", "-a21"});
-    ASSERT_TRUE(spinUntil([&] { return showsStartPage() && !worker->IsBusy(); }));
+    ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
     struct Recorder : ActivityQueue
     {
         std::vector<int> started;
@@ -435,10 +443,10 @@ TEST_F(PagesFixture, TheHtmlViewGoingAsksTheRunningJobToEnd)
 TEST_F(PagesFixture, TheAddressAndBaudDialogsMoveTheDeviceAndItKeepsItsPage)
 {
     start({"-c9", "-b9600", "-a21"});
-    ASSERT_TRUE(spinUntil([&] { return showsStartPage() && !worker->IsBusy(); }));
+    ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
     // "show Version & Configuration" from the Device menu.
     frame->actions(stelvanecmd::ShowVersion).first()->trigger();
-    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
+    ASSERT_TRUE(wait.until([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
     CDeviceInfo *device = devices().GetSelectedDevice();
     ASSERT_NE(device, nullptr);
     const quint32 serial = device->m_serial;
@@ -448,20 +456,13 @@ TEST_F(PagesFixture, TheAddressAndBaudDialogsMoveTheDeviceAndItKeepsItsPage)
     // progress window may be up at the same time).
     std::function<void(QWidget *)> act;
     const char *wanted = nullptr;
-    QTimer dialogDriver;
-    QObject::connect(&dialogDriver, &QTimer::timeout, [&] {
-        if (!act || !wanted)
+    WhenAnyShown<QDialog> dialogDriver([&](QDialog *shown) {
+        if (!act || !wanted || !shown->inherits(wanted))
             return;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->isVisible() && w->inherits(wanted)) {
-                auto run = std::move(act);
-                act = nullptr;
-                run(w);
-                return;
-            }
-        }
+        auto run = std::move(act);
+        act = nullptr;
+        run(shown);
     });
-    dialogDriver.start(20);
 
     // "Set &Address ..": the dialog opens with 21; 35 moves the device.
     QString opened;
@@ -478,13 +479,13 @@ TEST_F(PagesFixture, TheAddressAndBaudDialogsMoveTheDeviceAndItKeepsItsPage)
     ASSERT_TRUE(setAddress.first()->isEnabled());
     setAddress.first()->trigger();
     EXPECT_EQ(opened, "21");
-    ASSERT_TRUE(spinUntil([&] {
+    ASSERT_TRUE(wait.until([&] {
         CDeviceInfo *d = devices().GetSelectedDevice();
         return d && d->m_address == 0x35 && !worker->IsBusy();
     }));
     EXPECT_EQ(rig.sim->device("dev")->address(), 0x35);
     EXPECT_EQ(devices().GetSelectedDevice()->m_serial, serial) << "the same device";
-    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300") && !worker->IsBusy(); }))
+    ASSERT_TRUE(wait.until([&] { return showsDevicePage("300") && !worker->IsBusy(); }))
         << shownText().toStdString();
     ASSERT_NE(frame->tree()->currentItem(), nullptr);
     EXPECT_TRUE(frame->tree()->currentItem()->text(0).contains("ADR 35"))
@@ -503,7 +504,7 @@ TEST_F(PagesFixture, TheAddressAndBaudDialogsMoveTheDeviceAndItKeepsItsPage)
     ASSERT_FALSE(baud.isEmpty());
     ASSERT_TRUE(baud.first()->isEnabled());
     baud.first()->trigger();
-    ASSERT_TRUE(spinUntil([&] {
+    ASSERT_TRUE(wait.until([&] {
         CDeviceInfo *d = devices().GetSelectedDevice();
         return d && d->m_baud == 38400 && !worker->IsBusy();
     }));
@@ -540,6 +541,28 @@ TEST_F(PagesFixture, TheAddressAndBaudDialogsMoveTheDeviceAndItKeepsItsPage)
     EXPECT_EQ(address, 0x2C);
 }
 
+// A device that switches its rate without confirming it: the operator is
+// told that the change failed, and the device keeps its rate in the tree.
+TEST_F(PagesFixture, ABaudChangeTheDeviceDoesNotConfirmEndsWithItsBox)
+{
+    baudChange = BaudChange::SwitchSilently;
+    start({"-c9", "-b9600", "-a21"});
+    ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
+    frame->actions(stelvanecmd::ShowVersion).first()->trigger();
+    ASSERT_TRUE(wait.until([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
+    frame->updateCommandUi();
+    WhenAnyShown<CBaudDlg> dialogDriver(
+        [](CBaudDlg *dialog) { dialog->rateButton(1011)->click(); });
+    const QList<QAction *> baud = frame->actions(stelvanecmd::ReprogramBaudrate);
+    ASSERT_FALSE(baud.isEmpty());
+    ASSERT_TRUE(baud.first()->isEnabled());
+    baud.first()->trigger();
+    ASSERT_TRUE(wait.until([&] { return !boxes.isEmpty() && !worker->IsBusy(); }));
+    EXPECT_EQ(boxes, QStringList{"baud rate change failed"});
+    boxes.clear();
+    EXPECT_EQ(devices().GetSelectedDevice()->m_baud, 9600u);
+}
+
 // The document: Save As writes the device's configuration as a ".defg"
 // file, which then is the document (title, Save, recent files); the program
 // started with that file named shows its configuration without asking the
@@ -549,38 +572,28 @@ TEST_F(PagesFixture, ASavedConfigurationOpensFromTheCommandLineADropAndTheRecent
 {
     descriptionBesideProgram = true;
     start({"-c9", "-b9600", "-a21"});
-    ASSERT_TRUE(spinUntil([&] { return showsStartPage() && !worker->IsBusy(); }));
+    ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
     CUpdateDoc *document = program->document();
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(frame->windowTitle(), "no file loaded - Kelvo Stelvane");
     // "show Version & Configuration" from the Device menu.
     frame->actions(stelvanecmd::ShowVersion).first()->trigger();
-    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
+    ASSERT_TRUE(wait.until([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
     frame->updateCommandUi();
     EXPECT_FALSE(frame->actions(stelvanecmd::FileSave).first()->isEnabled()) << "no path yet";
     ASSERT_TRUE(frame->actions(stelvanecmd::FileSaveAs).first()->isEnabled());
 
     const QString saved = dir + "/saved.defg";
     QString suggested;
-    QTimer dialogDriver;
-    QObject::connect(&dialogDriver, &QTimer::timeout, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *dialog = qobject_cast<QFileDialog *>(w);
-            if (!dialog || !dialog->isVisible())
-                continue;
-            if (dialog->property("tavroTestAnswered").toBool())
-                continue;
-            dialog->setProperty("tavroTestAnswered", true);
-            suggested = dialog->selectedFiles().value(0);
-            // The name typed as the operator would: selectFile() of a path in
-            // another folder takes the name in only once that folder is read.
-            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(name, nullptr);
-            name->setText(saved);
-            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-        }
+    WhenAnyShown<QFileDialog> dialogDriver([&](QFileDialog *dialog) {
+        suggested = dialog->selectedFiles().value(0);
+        // The name typed as the operator would: selectFile() of a path in
+        // another folder takes the name in only once that folder is read.
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(saved);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     });
-    dialogDriver.start(20);
     frame->actions(stelvanecmd::FileSaveAs).first()->trigger();
     EXPECT_TRUE(suggested.endsWith("/no.defg")) << suggested.toStdString();
     ASSERT_TRUE(QFileInfo::exists(saved));
@@ -592,9 +605,8 @@ TEST_F(PagesFixture, ASavedConfigurationOpensFromTheCommandLineADropAndTheRecent
 
     // "&Format Overview": the loaded descriptions.
     frame->actions(stelvanecmd::FormatOverview).first()->trigger();
-    ASSERT_TRUE(spinUntil([&] { return shownText().contains("CFG 00C0FFEE"); }))
+    ASSERT_TRUE(wait.until([&] { return shownText().contains("CFG 00C0FFEE"); }))
         << shownText().toStdString();
-    dialogDriver.stop();
 
     // Started again with the file named: its configuration, not the
     // device's (which now holds another interval).
@@ -604,7 +616,7 @@ TEST_F(PagesFixture, ASavedConfigurationOpensFromTheCommandLineADropAndTheRecent
     ASSERT_TRUE(shown);
     document = program->document();
     EXPECT_EQ(document->pathName(), saved);
-    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300") && !worker->IsBusy(); }))
+    ASSERT_TRUE(wait.until([&] { return showsDevicePage("300") && !worker->IsBusy(); }))
         << shownText().toStdString();
     EXPECT_EQ(frame->windowTitle(), "saved.defg - Kelvo Stelvane");
     frame->updateCommandUi();
@@ -630,7 +642,7 @@ TEST_F(PagesFixture, ASavedConfigurationOpensFromTheCommandLineADropAndTheRecent
     EXPECT_FALSE(frame->actions(stelvanecmd::RecentFile).first()->isVisible());
     recent[1]->trigger();
     EXPECT_EQ(document->pathName(), saved);
-    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
+    ASSERT_TRUE(wait.until([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
 }
 
 // The firmware update through the simulated boot loader: an update file
@@ -642,10 +654,10 @@ TEST_F(PagesFixture, ASavedConfigurationOpensFromTheCommandLineADropAndTheRecent
 TEST_F(PagesFixture, AnUpdateFileProgramsTheDeviceThroughItsBootLoader)
 {
     start({"-c9", "-b9600", "-a21", "-SB"});
-    ASSERT_TRUE(spinUntil([&] { return showsStartPage() && !worker->IsBusy(); }));
+    ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
     // "show Version & Configuration" from the Device menu.
     frame->actions(stelvanecmd::ShowVersion).first()->trigger();
-    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
+    ASSERT_TRUE(wait.until([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
     SimDevice *device = rig.sim->device("dev");
     const int baudChangesBefore = device->handledCount(10);
 
@@ -657,7 +669,7 @@ TEST_F(PagesFixture, AnUpdateFileProgramsTheDeviceThroughItsBootLoader)
                   "3F 02 10 10 CC DD ; last\r\n");
     }
     ASSERT_TRUE(program->document()->OpenDocumentFile(file));
-    ASSERT_TRUE(spinUntil(
+    ASSERT_TRUE(wait.until(
         [&] { return shownText().contains("selected firmware update") && !worker->IsBusy(); }));
     EXPECT_TRUE(shownText().contains(file));
     EXPECT_EQ(program->document()->title(), "firmware.bl");
@@ -667,30 +679,25 @@ TEST_F(PagesFixture, AnUpdateFileProgramsTheDeviceThroughItsBootLoader)
 
     // Programmed: the device runs the new version after its reset.
     click("u1");
-    ASSERT_TRUE(spinUntil([&] { return shownText().contains("update successful"); }, 120000))
+    ASSERT_TRUE(wait.until([&] { return shownText().contains("update successful"); }, 120000))
         << shownText().toStdString();
     EXPECT_EQ(boot->starts.load(), 1);
     EXPECT_EQ(device->config().firmwareMajor, 7);
     EXPECT_EQ(device->config().firmwareMinor, 9);
     EXPECT_GE(device->handledCount(10) - baudChangesBefore, 4) << "raised and restored";
     EXPECT_EQ(device->baudRate(), 9600);
-    ASSERT_TRUE(spinUntil([&] { return !worker->IsBusy(); }));
+    ASSERT_TRUE(wait.until([&] { return !worker->IsBusy(); }));
     ASSERT_TRUE(app->OnCommand(stelvanecmd::ShowVersion));
-    ASSERT_TRUE(spinUntil([&] {
+    ASSERT_TRUE(wait.until([&] {
         CDeviceInfo *d = devices().GetSelectedDevice();
         return d && d->m_prgVersion == 0x0709 && !worker->IsBusy();
     }));
 
     // The same file again: the question, No by default; Yes programs anyway.
-    boxCloser.stop();
     QString question;
     bool noIsDefault = false;
     QStringList errors;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
+    answerBox = [&](QMessageBox *box) {
         if (box->icon() == QMessageBox::Question) {
             question = box->text();
             noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
@@ -699,10 +706,9 @@ TEST_F(PagesFixture, AnUpdateFileProgramsTheDeviceThroughItsBootLoader)
             errors << box->text();
             box->accept();
         }
-    });
-    answer.start(20);
+    };
     // (Showing the device again let the document go of the update file.)
-    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
+    ASSERT_TRUE(wait.until([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
     ASSERT_TRUE(program->document()->OpenDocumentFile(file));
     const auto startButton = [&] {
         return runJs("(function(){var e=document.getElementsByName('u1')[0];"
@@ -710,16 +716,16 @@ TEST_F(PagesFixture, AnUpdateFileProgramsTheDeviceThroughItsBootLoader)
             .toString();
     };
     ASSERT_TRUE(
-        spinUntil([&] { return startButton() == "Start the update" && !worker->IsBusy(); }));
+        wait.until([&] { return startButton() == "Start the update" && !worker->IsBusy(); }));
     click("u1");
-    ASSERT_TRUE(spinUntil(
+    ASSERT_TRUE(wait.until(
         [&] {
             return boot->starts.load() == 3 && !worker->IsBusy() &&
                    device->config().state == DeviceState::Application &&
                    shownText().contains("update successful");
         },
         120000))
-        << shownText().toStdString();
+        << shownText().toStdString() << errors.join('|').toStdString();
     EXPECT_TRUE(question.startsWith("The device has already the version of the update file."));
     EXPECT_TRUE(noIsDefault);
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
@@ -727,13 +733,12 @@ TEST_F(PagesFixture, AnUpdateFileProgramsTheDeviceThroughItsBootLoader)
     // A boot loader that refuses: state 2, its box, the exit code.
     boot->refuse = true;
     click("u1");
-    ASSERT_TRUE(spinUntil([&] { return shownText().contains("update failed"); }, 120000))
+    ASSERT_TRUE(wait.until([&] { return shownText().contains("update failed"); }, 120000))
         << shownText().toStdString();
     ASSERT_EQ(errors.size(), 1) << errors.join('|').toStdString();
     EXPECT_TRUE(errors[0].startsWith("The Update has been refused")) << errors[0].toStdString();
     EXPECT_EQ(app->exitCode(), 3) << "the highest state reported: the same version";
-    answer.stop();
-    boxCloser.start(50);
+    answerBox = nullptr;
 }
 
 // "&Copy Configuration ..." on a bus of four devices of one scheme, found by
@@ -753,16 +758,16 @@ TEST_F(PagesFixture, CopyConfigurationWritesIntoTheDevicesOfTheSameSchemeWithRet
     areas->setArea(IntervalArea, QByteArray::fromHex("01F4")); // 500
     areas->setArea(PowerArea, QByteArray::fromHex("09"));
     otherAreas[0x23]->setRefuseWrites(true);
-    ASSERT_TRUE(spinUntil([&] { return showsStartPage() && !worker->IsBusy(); }));
+    ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
     EXPECT_FALSE(app->commandState(stelvanecmd::CopyConfiguration).enabled)
         << "nothing with an identity selected";
 
     ASSERT_TRUE(app->OnCommand(stelvanecmd::SearchAddresses));
-    ASSERT_TRUE(spinUntil([&] { return !app->m_bSearchRunning && field("u99") == "Search Result"; },
-                          120000))
+    ASSERT_TRUE(wait.until(
+        [&] { return !app->m_bSearchRunning && field("u99") == "Search Result"; }, 120000))
         << shownText().toStdString();
     click("u4", "21@COM9");
-    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("500") && !worker->IsBusy(); }))
+    ASSERT_TRUE(wait.until([&] { return showsDevicePage("500") && !worker->IsBusy(); }))
         << shownText().toStdString();
     EXPECT_EQ(field("v2"), "9");
 
@@ -770,7 +775,7 @@ TEST_F(PagesFixture, CopyConfigurationWritesIntoTheDevicesOfTheSameSchemeWithRet
     EXPECT_NE(frame->actions(stelvanecmd::CopyConfiguration).front()->statusTip(),
               QStringLiteral("Not available in this version yet"));
     ASSERT_TRUE(app->OnCommand(stelvanecmd::CopyConfiguration));
-    ASSERT_TRUE(spinUntil([&] {
+    ASSERT_TRUE(wait.until([&] {
         return field("u99") == "Possible targets for CFG:00C0FFEE" && !worker->IsBusy();
     })) << shownText().toStdString();
     QString copyPage = shownText();
@@ -780,7 +785,7 @@ TEST_F(PagesFixture, CopyConfigurationWritesIntoTheDevicesOfTheSameSchemeWithRet
     const QString checkedBoxes = "document.querySelectorAll('input[type=checkbox]:checked').length";
     EXPECT_EQ(runJs(checkedBoxes).toInt(), 0);
     click("u6", "Select ALL");
-    ASSERT_TRUE(spinUntil([&] { return runJs(checkedBoxes).toInt() == 3 && !worker->IsBusy(); }))
+    ASSERT_TRUE(wait.until([&] { return runJs(checkedBoxes).toInt() == 3 && !worker->IsBusy(); }))
         << shownText().toStdString();
     EXPECT_EQ(field("u9"), "Unselect ALL");
 
@@ -793,7 +798,7 @@ TEST_F(PagesFixture, CopyConfigurationWritesIntoTheDevicesOfTheSameSchemeWithRet
             .toString();
     };
     click("u5", "Copy CFG into selected devices");
-    ASSERT_TRUE(spinUntil([&] {
+    ASSERT_TRUE(wait.until([&] {
         return field("u99") == "Copy progress" && field("u8") == "Retry" &&
                results() == "ok,ERROR,ok";
     })) << results().toStdString()
@@ -811,7 +816,7 @@ TEST_F(PagesFixture, CopyConfigurationWritesIntoTheDevicesOfTheSameSchemeWithRet
     // "Retry" writes the one that failed, and only that one.
     otherAreas[0x23]->setRefuseWrites(false);
     click("u8", "Retry");
-    ASSERT_TRUE(spinUntil([&] { return field("u7") == "OK" && results() == "ok,ok,ok"; }))
+    ASSERT_TRUE(wait.until([&] { return field("u7") == "OK" && results() == "ok,ok,ok"; }))
         << results().toStdString() << shownText().toStdString();
     EXPECT_EQ(field("u8"), "");
     EXPECT_EQ(otherAreas[0x23]->area(IntervalArea), QByteArray::fromHex("01F4"));
@@ -820,7 +825,7 @@ TEST_F(PagesFixture, CopyConfigurationWritesIntoTheDevicesOfTheSameSchemeWithRet
 
     // "OK" goes back to the shown device's page.
     click("u7", "OK");
-    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("500"); })) << shownText().toStdString();
+    ASSERT_TRUE(wait.until([&] { return showsDevicePage("500"); })) << shownText().toStdString();
 }
 
 // The same version answered No: nothing is programmed (the boot loader gets
@@ -831,9 +836,9 @@ TEST_F(PagesFixture, CopyConfigurationWritesIntoTheDevicesOfTheSameSchemeWithRet
 TEST_F(PagesFixture, TheSameVersionAnsweredNoProgramsNothingAndLeavesTheBootLoader)
 {
     start({"-c9", "-b9600", "-a21"});
-    ASSERT_TRUE(spinUntil([&] { return showsStartPage() && !worker->IsBusy(); }));
+    ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
     frame->actions(stelvanecmd::ShowVersion).first()->trigger();
-    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
+    ASSERT_TRUE(wait.until([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
     SimDevice *device = rig.sim->device("dev");
     const int major = device->config().firmwareMajor;
     const int minor = device->config().firmwareMinor;
@@ -848,16 +853,11 @@ TEST_F(PagesFixture, TheSameVersionAnsweredNoProgramsNothingAndLeavesTheBootLoad
                       .arg(minor, 2, 16, QLatin1Char('0'))
                       .toLatin1());
     }
-    boxCloser.stop();
     QStringList questions;
     bool noIsDefault = false;
     int recordsAtQuestion = -1;
     QStringList errors;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, frame, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
+    answerBox = [&](QMessageBox *box) {
         if (box->icon() == QMessageBox::Question) {
             questions << box->text();
             noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
@@ -867,20 +867,18 @@ TEST_F(PagesFixture, TheSameVersionAnsweredNoProgramsNothingAndLeavesTheBootLoad
             errors << box->text();
             box->accept();
         }
-    });
-    answer.start(20);
+    };
     ASSERT_TRUE(program->document()->OpenDocumentFile(file));
-    ASSERT_TRUE(spinUntil([&] { return field("u1") == "Start the update" && !worker->IsBusy(); }));
+    ASSERT_TRUE(wait.until([&] { return field("u1") == "Start the update" && !worker->IsBusy(); }));
     click("u1");
-    ASSERT_TRUE(spinUntil(
+    ASSERT_TRUE(wait.until(
         [&] {
             return shownText().contains("update canceled") && !worker->IsBusy() &&
                    device->config().state == DeviceState::Application;
         },
         120000))
-        << shownText().toStdString();
-    answer.stop();
-    boxCloser.start(50);
+        << shownText().toStdString() << errors.join('|').toStdString();
+    answerBox = nullptr;
 
     ASSERT_EQ(questions.size(), 1);
     EXPECT_EQ(questions[0],
@@ -899,7 +897,7 @@ TEST_F(PagesFixture, TheSameVersionAnsweredNoProgramsNothingAndLeavesTheBootLoad
     EXPECT_EQ(app->exitCode(), 3);
     // The device answers from its application again.
     ASSERT_TRUE(app->OnCommand(stelvanecmd::ShowVersion));
-    ASSERT_TRUE(spinUntil([&] { return showsDevicePage("300") && !worker->IsBusy(); }))
+    ASSERT_TRUE(wait.until([&] { return showsDevicePage("300") && !worker->IsBusy(); }))
         << shownText().toStdString();
 
     // With "&Rewrite same version" ticked in the Settings menu the button
@@ -911,9 +909,9 @@ TEST_F(PagesFixture, TheSameVersionAnsweredNoProgramsNothingAndLeavesTheBootLoad
     rewrite->trigger();
     EXPECT_TRUE(rewrite->isChecked());
     ASSERT_TRUE(program->document()->OpenDocumentFile(file));
-    ASSERT_TRUE(spinUntil([&] { return field("u1") == "Start the update" && !worker->IsBusy(); }));
+    ASSERT_TRUE(wait.until([&] { return field("u1") == "Start the update" && !worker->IsBusy(); }));
     click("u1");
-    ASSERT_TRUE(spinUntil(
+    ASSERT_TRUE(wait.until(
         [&] { return shownText().contains("update successful") && !worker->IsBusy(); }, 120000))
         << shownText().toStdString();
     EXPECT_EQ(boot->starts.load(), 2);
@@ -960,7 +958,7 @@ TEST_F(PagesFixture, TheCompilersListingIsShownAsTextAfterEveryCompilation)
 
     start({"-c9", "-COMPILER:\"" + compiler + "\" \"" + description + "\" \"" + listing + "\" \"" +
                       status + "\""});
-    ASSERT_TRUE(spinUntil([&] { return showsStartPage() && !worker->IsBusy(); }));
+    ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
     const auto drop = [&] {
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(source)});
@@ -970,7 +968,7 @@ TEST_F(PagesFixture, TheCompilersListingIsShownAsTextAfterEveryCompilation)
     };
     const std::size_t before = program->model().programs().GetCount();
     drop();
-    ASSERT_TRUE(spinUntil([&] { return showsPageA() && shownText().contains("0 errors"); }))
+    ASSERT_TRUE(wait.until([&] { return showsPageA() && shownText().contains("0 errors"); }))
         << shownText().toStdString();
     const QString text = shownText();
     EXPECT_TRUE(text.contains("<script>document.title='listing ran'</script>"))
@@ -987,7 +985,7 @@ TEST_F(PagesFixture, TheCompilersListingIsShownAsTextAfterEveryCompilation)
     write(listing, "line 2: unknown element\n1 error\n");
     write(status, "1");
     drop();
-    ASSERT_TRUE(spinUntil([&] { return shownText().contains("1 error"); }))
+    ASSERT_TRUE(wait.until([&] { return shownText().contains("1 error"); }))
         << shownText().toStdString();
     EXPECT_EQ(boxes, QStringList{"Unexpected file format."});
     boxes.clear();

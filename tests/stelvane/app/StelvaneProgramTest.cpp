@@ -16,6 +16,7 @@
 #include "CUpdateDoc.h"
 #include "ComPortMap.h"
 #include "ConfigurableAreas.h"
+#include "EventWait.h"
 #include "MessageBoxType.h"
 #include "PortTestSupport.h"
 #include "RegistryStore.h"
@@ -32,7 +33,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -192,6 +192,9 @@ TEST(ProgramBuilder, AJobReachesTheWorkerWithItsObjectSourceAndExplicitTarget)
 TEST(ProgramBuilder, AnAutostartConnectToASilentHostShowsItsStatusAndEscEndsIt)
 {
     porttest::FullListener silent;
+    // Looks again when a window showed, the progress window went, the
+    // worker went idle (it outlives the program, which reports to it).
+    testsupport::EventWait wait;
     PlainProgram plain(QStringLiteral("program_silent_host"));
     StelvaneProgram &program = plain.program;
     ASSERT_TRUE(program.Init({QStringLiteral("-c") + silent.name(), QStringLiteral("-autostart")}));
@@ -206,22 +209,25 @@ TEST(ProgramBuilder, AnAutostartConnectToASilentHostShowsItsStatusAndEscEndsIt)
             boxAfterEscMs = sinceEsc.elapsed();
         boxes << box->text();
         box->reject();
+        wait.changed();
     });
+    WhenAnyShown<CProgressWnd> progressShown([&](CProgressWnd *) { wait.changed(); });
+    program.worker().setIdleObserver([&wait] { wait.wake(); });
     program.Show();
-    ASSERT_TRUE(
-        testsupport::spinUntil([&] { return program.frame()->progressWindow() != nullptr; }, 10000))
+    ASSERT_TRUE(wait.until([&] { return program.frame()->progressWindow() != nullptr; }, 10000))
         << "the connect's status window";
     EXPECT_EQ(program.frame()->progressWindow()->text(),
               QStringLiteral("connecting to  127.0.0.1 : %1").arg(silent.listener.port));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(program.worker().IsBusy()) << "the connect is still under way";
     sinceEsc.start();
+    wait.watch(program.frame()->progressWindow(), &QObject::destroyed);
     QMetaObject::invokeMethod(program.frame()->progressWindow(), "reject");
-    EXPECT_TRUE(testsupport::spinUntil(
+    EXPECT_TRUE(wait.until(
         [&] { return !program.worker().IsBusy() && program.frame()->progressWindow() == nullptr; },
         5000));
     EXPECT_LT(sinceEsc.elapsed(), 1000);
-    EXPECT_TRUE(testsupport::spinUntil([&] { return !boxes.isEmpty(); }, 5000));
+    EXPECT_TRUE(wait.until([&] { return !boxes.isEmpty(); }, 5000));
     EXPECT_EQ(boxes,
               QStringList{QStringLiteral("can't open port '%1' at 115200 Bd").arg(silent.name())});
     EXPECT_GE(boxAfterEscMs, 0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EventWait.h"
+
 #include <QEventLoop>
 #include <QPointer>
 #include <QString>
@@ -8,6 +10,7 @@
 #include <QVariant>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +89,38 @@ public:
 private:
     QEventLoop m_loop;
     bool m_loaded = false;
+};
+
+// Tells `wait` of each load the view finished, and again a few times after
+// it at growing intervals (50 ms to 3.2 s). QtWebEngine 6.4 gives no signal
+// for a document that replaces another one of the same address while that
+// one still loads: the page read right after the last load finished is the
+// one before, and the one asked for comes without any load, address, title
+// or progress signal. This is a bounded follow-up of a load, not a poll.
+class LoadFollowUp : public QObject
+{
+public:
+    static constexpr int FirstMs = 50;
+    static constexpr int Steps = 7;
+
+    LoadFollowUp(QWebEngineView *view, testsupport::EventWait &wait)
+    {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this, &wait] {
+            wait.changed("looked again after a load");
+            if (++m_step < Steps)
+                m_timer.start(FirstMs << m_step);
+        });
+        QObject::connect(view, &QWebEngineView::loadFinished, this, [this, &wait](bool ok) {
+            wait.changed(ok ? "load finished" : "load failed");
+            m_step = 0;
+            m_timer.start(FirstMs);
+        });
+    }
+
+private:
+    QTimer m_timer;
+    int m_step = 0;
 };
 
 } // namespace browsertest

@@ -11,6 +11,7 @@
 #include "CPageStore.h"
 #include "CProgramPages.h"
 #include "DescProgramBuilder.h"
+#include "EventWait.h"
 #include "FakeTransact.h"
 #include "TestSupport.h"
 
@@ -137,10 +138,17 @@ TEST(HmView, ApplyChangesPostsTheExactLinesAndTheModelWritesThem)
         ASSERT_TRUE(b.model.ApplyAndBuildPage(CHmView::PageA));
     }
     EXPECT_EQ(b.device.requests.at(0), "09 10 38 01 90");
-    QSignalSpy loaded(b.view.browser(), &QWebEngineView::loadFinished);
+    // (The waiting page may still be loading: the page is read after each
+    // load.)
+    testsupport::EventWait wait;
+    browsertest::LoadFollowUp loads(b.view.browser(), wait);
+    const auto shows = [&](const char *value) {
+        return wait.until(
+            [&] { return b.js("document.getElementsByName('v1')[0].value").toString() == value; },
+            LoadTimeoutMs);
+    };
     b.view.ShowPage(CHmView::PageA);
-    ASSERT_TRUE(loaded.wait(LoadTimeoutMs));
-    EXPECT_EQ(b.js("document.getElementsByName('v1')[0].value").toString(), "400");
+    EXPECT_TRUE(shows("400"));
 
     // The same URL again reloads the rewritten page.
     {
@@ -149,10 +157,8 @@ TEST(HmView, ApplyChangesPostsTheExactLinesAndTheModelWritesThem)
         b.record.image[0] = 0;
         ASSERT_TRUE(b.model.BuildPage(CHmView::PageA, false));
     }
-    QSignalSpy again(b.view.browser(), &QWebEngineView::loadFinished);
     b.view.ShowPage(CHmView::PageA);
-    ASSERT_TRUE(again.wait(LoadTimeoutMs));
-    EXPECT_EQ(b.js("document.getElementsByName('v1')[0].value").toString(), "7");
+    EXPECT_TRUE(shows("7"));
 }
 
 TEST(HmView, EnterPostsTheHiddenFirstButton)
@@ -221,12 +227,15 @@ TEST(HmView, ServerRefusesRequestsWithoutTheSecret)
         // helper that lets its events run.
         int status = -1;
         QTcpSocket socket;
+        testsupport::EventWait wait;
+        wait.watch(&socket, &QTcpSocket::stateChanged);
+        wait.watch(&socket, &QTcpSocket::readyRead);
         socket.connectToHost(QHostAddress::LocalHost, server.port());
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000));
+        ASSERT_TRUE(
+            wait.until([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000));
         socket.write(c.request);
         QByteArray reply;
-        EXPECT_TRUE(QTest::qWaitFor(
+        EXPECT_TRUE(wait.until(
             [&] {
                 reply += socket.readAll();
                 return socket.state() == QAbstractSocket::UnconnectedState;
@@ -254,43 +263,50 @@ TEST(HmView, ServerBoundsIdleConnections)
     ASSERT_TRUE(server.Listen());
     server.SetRequestDeadline(300);
 
+    // Every socket's state change may end a wait.
+    testsupport::EventWait wait;
     std::vector<std::unique_ptr<QTcpSocket>> idle;
     const auto open = [&] {
         auto socket = std::make_unique<QTcpSocket>();
+        wait.watch(socket.get(), &QTcpSocket::stateChanged);
         socket->connectToHost(QHostAddress::LocalHost, server.port());
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return socket->state() == QAbstractSocket::ConnectedState; }, 5000));
+        EXPECT_TRUE(
+            wait.until([&] { return socket->state() == QAbstractSocket::ConnectedState; }, 5000));
         socket->write("GET /"); // never finished
         idle.push_back(std::move(socket));
     };
     for (int i = 0; i < CPageServer::MaxConnections + 4; ++i)
         open();
     // The four oldest were closed for the newer ones; the cap holds.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return idle[3]->state() == QAbstractSocket::UnconnectedState; }, 5000));
+    EXPECT_TRUE(
+        wait.until([&] { return idle[3]->state() == QAbstractSocket::UnconnectedState; }, 5000));
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(idle[i]->state(), QAbstractSocket::UnconnectedState) << i;
     EXPECT_EQ(idle[4]->state(), QAbstractSocket::ConnectedState);
     EXPECT_LE(server.openConnections(), CPageServer::MaxConnections);
 
     // At the deadline every unfinished one is closed.
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(wait.until(
         [&] {
             return std::all_of(idle.begin(), idle.end(), [](const auto &s) {
                 return s->state() == QAbstractSocket::UnconnectedState;
             });
         },
         5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; }, 5000));
+    // The server forgets a connection when it closes it, before the peer
+    // sees the close.
+    EXPECT_EQ(server.openConnections(), 0);
 
     // A request still gets its answer.
     QTcpSocket socket;
+    wait.watch(&socket, &QTcpSocket::stateChanged);
+    wait.watch(&socket, &QTcpSocket::readyRead);
     socket.connectToHost(QHostAddress::LocalHost, server.port());
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000));
+        wait.until([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000));
     socket.write("GET /" + server.secret().toLatin1() + "/pagea.htm HTTP/1.1\r\n\r\n");
     QByteArray reply;
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(wait.until(
         [&] {
             reply += socket.readAll();
             return reply.contains("<b>x</b>");
@@ -311,12 +327,15 @@ TEST(HmView, IncludeFolderReplacesTheStyleSheetAndLogos)
     logo.write("MYLOGO");
     logo.close();
     QTcpSocket socket;
+    testsupport::EventWait wait;
+    wait.watch(&socket, &QTcpSocket::stateChanged);
+    wait.watch(&socket, &QTcpSocket::readyRead);
     socket.connectToHost(QHostAddress::LocalHost, server.port());
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000));
+        wait.until([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000));
     socket.write("GET /" + server.secret().toLatin1() + "/logo_rfid.gif HTTP/1.1\r\n\r\n");
     QByteArray reply;
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(wait.until(
         [&] {
             reply += socket.readAll();
             return socket.state() == QAbstractSocket::UnconnectedState;

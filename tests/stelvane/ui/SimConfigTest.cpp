@@ -140,13 +140,16 @@ TEST(SimConfig, PageShowsTheDeviceValuesAndAppliedChangesReachTheDevice)
     EXPECT_EQ(areas->writes(0x10), 1);
     EXPECT_EQ(areas->writes(0x11), 0) << "an unchanged area is not written";
 
-    // The rebuilt page shows what the device now holds. The post put up the
-    // waiting page, whose load may still be running and end after this one
-    // was asked for.
-    browsertest::PageLoadWatch again(view.browser()->page(), view.PageUrl(CHmView::PageA));
+    // The rebuilt page shows what the device now holds (the waiting page
+    // may still be loading: the page is read after each load).
+    testsupport::EventWait wait;
+    browsertest::LoadFollowUp loads(view.browser(), wait);
     view.ShowPage(CHmView::PageA);
-    ASSERT_TRUE(again.wait(LoadTimeoutMs));
-    EXPECT_EQ(runJs(view.browser(), "document.getElementsByName('v1')[0].value").toString(),
-              "1500");
+    EXPECT_TRUE(wait.until(
+        [&] {
+            return runJs(view.browser(), "document.getElementsByName('v1')[0].value").toString() ==
+                   "1500";
+        },
+        LoadTimeoutMs));
     qunsetenv("TAVRO_COMPORTS");
 }

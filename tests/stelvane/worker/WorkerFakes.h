@@ -57,9 +57,15 @@ private:
     std::atomic<quint64> m_looks{0};
 };
 
-// Timed waits of the worker last at most a few real milliseconds and then
-// count as their full time: the jobs' pauses and the 750 ms follow-up cost no
-// real time, while the bus waits run on the port's own clock.
+// The worker's time for tests on the simulator, whose bus waits run on the
+// port's own clock. The worker's own pauses (the 750 ms follow-up, the
+// progress steps, the ZUx retries: every wait on another thread than the one
+// that made the clock) last at most a few real milliseconds and then count as
+// their full time. A wait on the thread that made the clock (the test's, the
+// user interface's) waits for the worker: it ends on the worker's event (idle,
+// stop) and counts the real time it took, up to its full length, so a job
+// slowed down by a starved simulator is waited for as long as the program
+// would wait for it instead of being given up after a few milliseconds.
 class InstantWorkerClock : public WorkerClock
 {
 public:
@@ -68,6 +74,14 @@ public:
     bool waitFor(std::condition_variable &cv, std::unique_lock<std::mutex> &lock, quint64 ms,
                  const std::function<bool()> &ready) override
     {
+        if (std::this_thread::get_id() == m_waitsForTheWorker) {
+            const auto began = std::chrono::steady_clock::now();
+            const bool done = cv.wait_for(lock, std::chrono::milliseconds(ms), ready);
+            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - began);
+            m_now.fetch_add(done ? std::min<quint64>(quint64(took.count()), ms) : ms);
+            return done;
+        }
         if (cv.wait_for(lock, std::chrono::milliseconds(std::min(ms, RealSliceMs)), ready))
             return true;
         m_now.fetch_add(ms);
@@ -76,6 +90,7 @@ public:
 
 private:
     std::atomic<quint64> m_now{1000};
+    const std::thread::id m_waitsForTheWorker = std::this_thread::get_id();
 };
 
 // A port that only counts what the worker does with it.

@@ -295,20 +295,38 @@ TEST_F(WorkerSimFixture, APortWhosePeerClosedIsOpenedAgainByTheNextJob)
     EXPECT_TRUE(port->IsRunning());
 }
 
-TEST_F(WorkerSimFixture, AFailedBaudChangeEndsWithResultZeroAndLeavesTheRecords)
+namespace {
+
+// A baud change the device does not confirm is a failure: the job ends with
+// 4, the operator gets the box, and no record takes the new rate.
+void expectFailedBaudChange(WorkerSimFixture &f, BaudChange change, quint8 address)
 {
-    startWith({stelvaneDevice(0x21)});
-    run(CBusWorker::JobConnect);
-    CDeviceInfo *device = deviceOnCom9(0x21);
+    DeviceConfig config = stelvaneDevice(0x21);
+    config.baudChange = change;
+    f.startWith({config});
+    f.run(CBusWorker::JobConnect);
+    CDeviceInfo *device = f.deviceOnCom9(0x21);
     ASSERT_NE(device, nullptr);
     const quint32 baud = device->m_baud;
-    // Nobody answers at 45: the change fails, the job still ends with 0,
-    // and no record takes the new rate.
-    devices.SetConnection(0x45, "COM9", 9600);
-    worker->clear();
-    run(CBusWorker::JobBaudRate, 38400);
-    EXPECT_EQ(worker->lastResult(), 0);
-    EXPECT_TRUE(worker->log().contains("baud rate change failed\r\n"))
-        << worker->log().join('|').toStdString();
+    f.devices.SetSelected(device);
+    f.devices.SetConnection(address, "COM9", 9600);
+    f.worker->clear();
+    f.run(CBusWorker::JobBaudRate, 38400);
+    EXPECT_EQ(f.worker->lastResult(), int(CPortThread::ResultFailed));
+    EXPECT_TRUE(f.worker->log().contains("baud rate change failed\r\n"))
+        << f.worker->log().join('|').toStdString();
+    EXPECT_EQ(f.host.boxesSeen(), QStringList{"baud rate change failed"});
     EXPECT_EQ(device->m_baud, baud);
+}
+
+} // namespace
+
+TEST_F(WorkerSimFixture, ABaudChangeNobodyAnswersFailsWithItsBox)
+{
+    expectFailedBaudChange(*this, BaudChange::Answer, 0x45);
+}
+
+TEST_F(WorkerSimFixture, ABaudChangeTheDeviceDoesNotConfirmFailsWithItsBox)
+{
+    expectFailedBaudChange(*this, BaudChange::SwitchSilently, 0x21);
 }
