@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -330,12 +331,35 @@ TEST(ProgramProcess, RunScriptEndsOnSigtermWithACaptureBoxAndAModalBoxOpen)
         waitUntil([&] { return output.contains("new device type detected"); }, StartTimeoutMs),
         WaitResult::Satisfied)
         << output.toStdString();
-    const QString mainWindow = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                    QStringLiteral("--name"), QStringLiteral("^Tavro")})
-                                   .section(u'\n', 0, 0);
-    bool ok = false;
-    const qint64 tavroPid = xdo({QStringLiteral("getwindowpid"), mainWindow}).toLongLong(&ok);
-    ASSERT_TRUE(ok);
+    // The main window's process. The window manager's view of a window that
+    // is being mapped can lag behind its title on a loaded display, so the
+    // lookup is made again on the next change of the display (or, with no
+    // change, at most every RetryMs).
+    QString mainWindow;
+    qint64 tavroPid = 0;
+    {
+        constexpr qint64 RetryMs = 100;
+        QElapsedTimer sinceLook;
+        int looked = -1;
+        const auto found = waitUntil(
+            [&] {
+                if (looked == displayEvents && sinceLook.isValid() && sinceLook.elapsed() < RetryMs)
+                    return false;
+                looked = displayEvents;
+                sinceLook.start();
+                mainWindow = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                  QStringLiteral("--name"), QStringLiteral("^Tavro")})
+                                 .section(u'\n', 0, 0);
+                bool ok = false;
+                tavroPid = mainWindow.isEmpty()
+                               ? 0
+                               : xdo({QStringLiteral("getwindowpid"), mainWindow}).toLongLong(&ok);
+                return ok && tavroPid > 0;
+            },
+            StartTimeoutMs);
+        ASSERT_EQ(found, WaitResult::Satisfied) << "window " << mainWindow.toStdString() << " of "
+                                                << windowTitles().join(u'|').toStdString();
+    }
 
     // A click on "&File" opens the menu bar; right to "&Special Functions",
     // up from its first item past the quick detection: Tag Capture Control,
