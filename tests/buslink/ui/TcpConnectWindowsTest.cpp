@@ -120,6 +120,26 @@ void clickConnect(frmTcpLogin &dialog)
     ok->click();
 }
 
+// A simulated reader on a TCP port of its own.
+std::unique_ptr<Simulator> startTcpSimulator()
+{
+    LinkConfig link;
+    link.name = QStringLiteral("tcp");
+    link.kind = LinkKind::TcpServer;
+    link.port = freeLowPort(QAbstractSocket::TcpSocket, QHostAddress::LocalHost);
+    return startSimulator(link);
+}
+
+// The login dialog answered with the simulator's address.
+void loginTo(ModalAnswers &answers, Simulator &sim)
+{
+    answers.login = [&sim](frmTcpLogin &dialog) {
+        typeInto(dialog, "cbRemoteHost", QStringLiteral("127.0.0.1"));
+        typeInto(dialog, "cbRemotePort", QString::number(sim.link(QStringLiteral("tcp"))->port()));
+        clickConnect(dialog);
+    };
+}
+
 struct WindowsRig
 {
     WindowsRig()
@@ -219,19 +239,11 @@ TEST(TcpConnectWindowsTest, TheLoginDialogOffersTheTenRecentEntriesInOrder)
 
 TEST(TcpConnectWindowsTest, ConnectAgainstTheSimulatorOpensTheConnection)
 {
-    LinkConfig link;
-    link.name = QStringLiteral("tcp");
-    link.kind = LinkKind::TcpServer;
-    link.port = freeLowPort(QAbstractSocket::TcpSocket, QHostAddress::LocalHost);
-    auto sim = startSimulator(link);
+    auto sim = startTcpSimulator();
     WindowsRig w;
     w.useWindows();
     ModalAnswers answers;
-    answers.login = [&](frmTcpLogin &dialog) {
-        typeInto(dialog, "cbRemoteHost", QStringLiteral("127.0.0.1"));
-        typeInto(dialog, "cbRemotePort", QString::number(sim->link(QStringLiteral("tcp"))->port()));
-        clickConnect(dialog);
-    };
+    loginTo(answers, *sim);
 
     w.rig.conn().tcpUdpConnect();
     EXPECT_EQ(answers.seen, QStringList({"frmTcpLogin", "frmTcpConnect"}));
@@ -253,22 +265,14 @@ TEST(TcpConnectWindowsTest, ConnectAgainstTheSimulatorOpensTheConnection)
 
 TEST(TcpConnectWindowsTest, TheConnectionIsTakenWhenItStandsNotOnTheNextTick)
 {
-    LinkConfig link;
-    link.name = QStringLiteral("tcp");
-    link.kind = LinkKind::TcpServer;
-    link.port = freeLowPort(QAbstractSocket::TcpSocket, QHostAddress::LocalHost);
-    auto sim = startSimulator(link);
+    auto sim = startTcpSimulator();
     WindowsRig w;
     // A tick far beyond the test: only the socket's own event can end the
     // progress dialog; the watchdog cancels it otherwise.
     w.windows.tickMs = 600000;
     w.useWindows();
     ModalAnswers answers;
-    answers.login = [&](frmTcpLogin &dialog) {
-        typeInto(dialog, "cbRemoteHost", QStringLiteral("127.0.0.1"));
-        typeInto(dialog, "cbRemotePort", QString::number(sim->link(QStringLiteral("tcp"))->port()));
-        clickConnect(dialog);
-    };
+    loginTo(answers, *sim);
     bool cancelledByWatchdog = false;
     QTimer watchdog;
     watchdog.setInterval(kWaitMs);
@@ -292,19 +296,11 @@ TEST(TcpConnectWindowsTest, TheConnectionIsTakenWhenItStandsNotOnTheNextTick)
 // socket stands; the progress window closes by itself a moment later.
 TEST(TcpConnectWindowsTest, TheVersionRequestLeavesBeforeTheProgressWindowCloses)
 {
-    LinkConfig link;
-    link.name = QStringLiteral("tcp");
-    link.kind = LinkKind::TcpServer;
-    link.port = freeLowPort(QAbstractSocket::TcpSocket, QHostAddress::LocalHost);
-    auto sim = startSimulator(link);
+    auto sim = startTcpSimulator();
     WindowsRig w;
     w.useWindows();
     ModalAnswers answers;
-    answers.login = [&](frmTcpLogin &dialog) {
-        typeInto(dialog, "cbRemoteHost", QStringLiteral("127.0.0.1"));
-        typeInto(dialog, "cbRemotePort", QString::number(sim->link(QStringLiteral("tcp"))->port()));
-        clickConnect(dialog);
-    };
+    loginTo(answers, *sim);
     const auto progressShown = [] {
         for (QWidget *window : QApplication::topLevelWidgets())
             if (qobject_cast<frmTcpConnect *>(window) && window->isVisible())
