@@ -106,27 +106,23 @@ std::optional<QString> RegistryStore::userValue(const QString &keyPath,
 void RegistryStore::setUserValue(const QString &keyPath, const QString &valueName,
                                  const QString &text)
 {
-    IniDocument doc;
-    // A file that cannot be read is not overwritten: its other values would
-    // be lost.
-    if (IniDocument::load(m_userFile, &doc) == IniDocument::LoadResult::Failed)
-        return;
-    // Written at once (through a temporary file) so that a crash loses
-    // nothing and other stores of the same file see it.
-    if (doc.setValue(sectionOf(keyPath), valueName, text))
-        doc.save(m_userFile);
+    setUserValues(keyPath, {{valueName, text}});
 }
 
 void RegistryStore::setUserValues(const QString &keyPath,
                                   const QList<QPair<QString, QString>> &values)
 {
     IniDocument doc;
+    // A file that cannot be read is not overwritten: its other values would
+    // be lost.
     if (IniDocument::load(m_userFile, &doc) == IniDocument::LoadResult::Failed)
         return;
     const QString section = sectionOf(keyPath);
     bool changed = false;
     for (const auto &[name, text] : values)
         changed = doc.setValue(section, name, text) || changed;
+    // Written at once (through a temporary file) so that a crash loses
+    // nothing and other stores of the same file see it.
     if (changed)
         doc.save(m_userFile);
 }

@@ -37,7 +37,7 @@ tavro_jobs() {
 }
 
 # The compiler of the sanitizer build: clang where it is installed (it
-# compiles this code in about two thirds of GCC's time, most of a file's
+# compiles this code in well under half of GCC's time, most of a file's
 # compile being the same Qt and standard headers), else CMake's default.
 # CC and CXX, when set, choose it instead (CC=gcc CXX=g++ scripts/test.sh);
 # they are passed on explicitly, so they also switch an existing build
