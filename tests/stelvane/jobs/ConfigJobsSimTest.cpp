@@ -346,9 +346,11 @@ TEST_F(ConfigJobsFixture, ZuxModePromptsForTheReaderOnceThenReachesItDirectly)
     };
     // First contact: the prompt, the reader caught and marked as reached
     // directly (the device behind it, at 0x21, is looked for afterwards).
+    // The job's end is told before the worker goes idle: a job queued at the
+    // notice alone would be refused.
     devices.SetConnection(0x21, "COM9", 9600);
     ASSERT_TRUE(worker->QueueAndStart(CConfigJobs::JobConnect, {}, nullptr));
-    ASSERT_TRUE(rig.events.until([&] { return finished() == 1; }));
+    ASSERT_TRUE(rig.events.until([&] { return finished() == 1 && !worker->IsBusy(); }));
     CDeviceInfo *root = devices.Lock();
     CDeviceInfo *reader = FindByAddressPath(QStringLiteral("21@COM9"), root);
     const quint32 flags = reader ? reader->m_flags : 0;
@@ -361,7 +363,7 @@ TEST_F(ConfigJobsFixture, ZuxModePromptsForTheReaderOnceThenReachesItDirectly)
     QElapsedTimer timer;
     timer.start();
     ASSERT_TRUE(worker->QueueAndStart(CConfigJobs::JobConnect, {}, reader));
-    ASSERT_TRUE(rig.events.until([&] { return finished() == 2; }));
+    ASSERT_TRUE(rig.events.until([&] { return finished() == 2 && !worker->IsBusy(); }));
     EXPECT_LT(timer.elapsed(), 4000);
 
     // The connection check ends with job 1; then the prompts are counted.

@@ -144,19 +144,18 @@ private:
 // The worker's time for tests on the simulator, whose bus waits run on the
 // port's own clock. The worker's own pauses (the 750 ms follow-up, the
 // progress steps, the ZUx retries: every wait on another thread than the one
-// that made the clock) last at most a few real milliseconds and then count as
-// their full time. A wait on the thread that made the clock (the test's, the
-// user interface's) waits for the worker: it ends on the worker's event (idle,
-// stop) and counts the real time it took, up to its full length, so a job
-// slowed down by a starved simulator is waited for as long as the program
-// would wait for it instead of being given up after a few milliseconds.
+// that made the clock) take no real time: unless their state is there
+// already, the time jumps to their end. A wait on the thread that made the
+// clock (the test's, the user interface's) waits for the worker: it ends on
+// the worker's event (idle, stop) and counts the real time it took, up to
+// its full length, so a job slowed down by a starved simulator is waited for
+// as long as the program would wait for it instead of being given up at once.
 //
 // `events` (optional) is told when a wait on another thread begins: the
 // worker thread has finished what came before it (a follow-up job, say).
 class InstantWorkerClock : public WorkerClock
 {
 public:
-    static constexpr quint64 RealSliceMs = 5;
     explicit InstantWorkerClock(testsupport::ThreadEventWait *events = nullptr)
         : m_events(events)
     {}
@@ -174,7 +173,7 @@ public:
         }
         if (m_events)
             m_events->changed("worker waits");
-        if (cv.wait_for(lock, std::chrono::milliseconds(std::min(ms, RealSliceMs)), ready))
+        if (ready())
             return true;
         m_now.fetch_add(ms);
         return ready();
