@@ -4,6 +4,7 @@
 #include "FirstPaintHold.h"
 #include "KelvoComm.h"
 #include "MDIForm1.h"
+#include "MainToolbar.h"
 #include "ProgramRig.h"
 #include "WaitUntil.h"
 #include "frmMessage.h"
@@ -127,6 +128,29 @@ TEST(FirstPaint, AFailedStartConnectionShowsItsWindowsInFrontOfAPaintedMainWindo
     ASSERT_TRUE(rig.waitFor([&] { return paintsBehindTheError >= 0; }));
     EXPECT_GT(paintsBehindTheError, 0);
     EXPECT_FALSE(rig.window->firstPaintHeld());
+}
+
+TEST(FirstPaint, TheToolbarsPicturesMadeOnFirstDrawAreTheStylesPictures)
+{
+    ProgramRig rig(reader(), LinkKind::TcpServer, QString(),
+                   QStringLiteral("first paint pictures"));
+    ASSERT_TRUE(rig.started);
+    rig.start();
+    auto *toolbar = rig.window->findChild<MainToolbar *>();
+    ASSERT_NE(toolbar, nullptr);
+    for (const char *key : {"read", "write"}) {
+        SCOPED_TRACE(key);
+        const QIcon shown = toolbar->buttonPicture(QLatin1String(key));
+        const QIcon made = MainToolbar::image(QLatin1String(key));
+        ASSERT_FALSE(shown.isNull());
+        ASSERT_FALSE(made.isNull());
+        for (const int side : {int(MainToolbar::SmallIcon), int(MainToolbar::LargeIcon)})
+            for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+                const QSize size(side, side);
+                EXPECT_EQ(shown.actualSize(size, mode), made.actualSize(size, mode));
+                EXPECT_EQ(shown.pixmap(size, mode).toImage(), made.pixmap(size, mode).toImage());
+            }
+    }
 }
 
 TEST(FirstPaintHold, AnotherWindowOrTheReleaseEndsTheHoldOnce)
