@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SharedTime.h"
 #include "SimDevice.h"
 #include "Simulator.h"
 #include "StelvanePersona.h"
@@ -22,8 +23,11 @@
 class SimThread
 {
 public:
-    explicit SimThread(kelvosim::SimConfig config)
+    // `time`: the time the simulator shares with the program (see
+    // SharedTime); it must outlive this object. nullptr: the simulator's own.
+    explicit SimThread(kelvosim::SimConfig config, kelvosim::SharedTime *time = nullptr)
         : m_config(std::move(config))
+        , m_time(time)
     {}
     ~SimThread()
     {
@@ -61,6 +65,8 @@ private:
         kelvosim::Simulator sim(m_config);
         for (const auto &device : sim.devices())
             installPersona(*device);
+        if (m_time)
+            sim.shareTime(m_time);
         if (!sim.start()) {
             m_ready.set_value(QString());
             return;
@@ -96,6 +102,7 @@ private:
     }
 
     kelvosim::SimConfig m_config;
+    kelvosim::SharedTime *m_time;
     kelvosim::Simulator *m_sim = nullptr;
     std::promise<QString> m_ready;
     std::mutex m_loopMutex;

@@ -70,8 +70,10 @@ struct ProgressHookHost : RecordingHost
                         int delayMs) override
     {
         RecordingHost::progressUpdate(std::move(sink), active, text, delayMs);
-        if (onProgress)
+        if (onProgress) {
             onProgress(active, text);
+            recorded("progress hook");
+        }
     }
 };
 
@@ -96,6 +98,7 @@ struct ConfigJobsFixture : ::testing::Test
         ASSERT_TRUE(rig.beginWorker(
             StelvaneSimRig::lineWith({simDevice("a", 0x21, state), simDevice("b", 0x22, state)}),
             devices, &host));
+        host.events = &rig.events;
         sim = rig.sim.get();
         areasA->setArea(0x10, QByteArray::fromHex("012C")); // 300
         areasA->setArea(0x11, QByteArray::fromHex("07"));
@@ -131,7 +134,7 @@ struct ConfigJobsFixture : ::testing::Test
     void run(int job, CDeviceInfo *device, JobData data = {})
     {
         ASSERT_TRUE(worker->QueueAndStart(job, data, device));
-        ASSERT_TRUE(eventually([&] { return !worker->IsBusy(); }, 20000));
+        ASSERT_TRUE(rig.waitIdle());
     }
     CDeviceInfo *connect(quint8 address)
     {
@@ -343,9 +346,11 @@ TEST_F(ConfigJobsFixture, ZuxModePromptsForTheReaderOnceThenReachesItDirectly)
     };
     // First contact: the prompt, the reader caught and marked as reached
     // directly (the device behind it, at 0x21, is looked for afterwards).
+    // The job's end is told before the worker goes idle: a job queued at the
+    // notice alone would be refused.
     devices.SetConnection(0x21, "COM9", 9600);
     ASSERT_TRUE(worker->QueueAndStart(CConfigJobs::JobConnect, {}, nullptr));
-    ASSERT_TRUE(eventually([&] { return finished() == 1; }, 40000));
+    ASSERT_TRUE(rig.events.until([&] { return finished() == 1 && !worker->IsBusy(); }));
     CDeviceInfo *root = devices.Lock();
     CDeviceInfo *reader = FindByAddressPath(QStringLiteral("21@COM9"), root);
     const quint32 flags = reader ? reader->m_flags : 0;
@@ -358,13 +363,13 @@ TEST_F(ConfigJobsFixture, ZuxModePromptsForTheReaderOnceThenReachesItDirectly)
     QElapsedTimer timer;
     timer.start();
     ASSERT_TRUE(worker->QueueAndStart(CConfigJobs::JobConnect, {}, reader));
-    ASSERT_TRUE(eventually([&] { return finished() == 2; }, 40000));
+    ASSERT_TRUE(rig.events.until([&] { return finished() == 2 && !worker->IsBusy(); }));
     EXPECT_LT(timer.elapsed(), 4000);
 
     // The connection check ends with job 1; then the prompts are counted.
     worker->setSettings({false, false});
     ASSERT_TRUE(worker->QueueAndStart(CPortThread::JobCancel, {}, nullptr));
-    ASSERT_TRUE(eventually([&] { return worker->followUpJob() == 0 && !worker->IsBusy(); }, 20000));
+    ASSERT_TRUE(rig.events.until([&] { return worker->followUpJob() == 0 && !worker->IsBusy(); }));
     int prompts = 0;
     for (const auto &p : host.progress)
         prompts += p.text == "switch ZUx reader on now please" ? 1 : 0;
@@ -401,7 +406,7 @@ TEST_F(ConfigJobsFixture, ZuxWaitForTheAnswerEndsAtOnceWhenThePortIsGone)
     devices.SetConnection(0x21, "COM9", 9600);
     seen->timer.start();
     ASSERT_TRUE(worker->QueueAndStart(CConfigJobs::JobConnect, {}, nullptr));
-    ASSERT_TRUE(eventually([&] { return seen->endedMs >= 0; }, 40000));
+    ASSERT_TRUE(rig.events.until([&] { return seen->endedMs >= 0; }));
     EXPECT_LT(seen->endedClock - seen->stoppedClock, quint64(CConfigJobs::ZuxRetryMs));
     EXPECT_LT(seen->endedMs - seen->stoppedMs, qint64(CConfigJobs::ZuxAnswerMs / 5));
 }
@@ -442,5 +447,5 @@ TEST_F(ConfigJobsFixture, ACopyWhoseTargetPortDoesNotOpenReportsAFailure)
     if (target != away)
         delete away;
     run(CConfigJobs::JobCopy, target, {0, nullptr, a});
-    ASSERT_TRUE(eventually([&] { return last(CConfigJobs::NotifyCopied).second == 0; }, 20000));
+    ASSERT_TRUE(rig.events.until([&] { return last(CConfigJobs::NotifyCopied).second == 0; }));
 }
