@@ -2,9 +2,11 @@
 // its first command, and never stands unpainted behind another window.
 
 #include "FirstPaintHold.h"
+#include "JoinRig.h"
 #include "KelvoComm.h"
 #include "MDIForm1.h"
 #include "MainToolbar.h"
+#include "ModalAnswer.h"
 #include "ProgramRig.h"
 #include "WaitUntil.h"
 #include "frmMessage.h"
@@ -20,16 +22,7 @@
 
 namespace {
 
-using namespace kelvosim;
-
-DeviceConfig reader()
-{
-    DeviceConfig d;
-    d.name = QStringLiteral("reader");
-    d.address = 0x3F;
-    d.deviceType = 0x2026;
-    return d;
-}
+using namespace joins;
 
 // Counts the paint events of a window and its children.
 class PaintCount : public QObject
@@ -59,42 +52,10 @@ private:
     QWidget &m_window;
 };
 
-// Runs `step` on every window of type T once it shows (from the event loop)
-// and closes it.
-template <typename T>
-class ShownWindow : public QObject
-{
-public:
-    explicit ShownWindow(std::function<void(T *)> step)
-        : m_step(std::move(step))
-    {
-        qApp->installEventFilter(this);
-    }
-    ~ShownWindow() override { qApp->removeEventFilter(this); }
-
-    int shown = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show)
-            if (auto *w = qobject_cast<T *>(watched); w && w->isWindow()) {
-                ++shown;
-                QTimer::singleShot(0, w, [this, w] {
-                    m_step(w);
-                    w->close();
-                });
-            }
-        return false;
-    }
-
-private:
-    std::function<void(T *)> m_step;
-};
-
 TEST(FirstPaint, TheStartsFirstCommandLeavesBeforeTheMainWindowPaints)
 {
-    ProgramRig rig(reader(), LinkKind::TcpServer, QString(), QStringLiteral("first paint"));
+    ProgramRig rig(readerWithTags(0x2026, 0), LinkKind::TcpServer, QString(),
+                   QStringLiteral("first paint"));
     ASSERT_TRUE(rig.started);
     PaintCount count(*rig.window);
     int paintsAtFirstCommand = -1;
@@ -116,14 +77,14 @@ TEST(FirstPaint, TheStartsFirstCommandLeavesBeforeTheMainWindowPaints)
 
 TEST(FirstPaint, AFailedStartConnectionShowsItsWindowsInFrontOfAPaintedMainWindow)
 {
-    ProgramRig rig(reader(), LinkKind::TcpServer, QString(),
+    ProgramRig rig(readerWithTags(0x2026, 0), LinkKind::TcpServer, QString(),
                    QStringLiteral("first paint failed connection"));
     ASSERT_TRUE(rig.started);
     // Nobody listens on the given port any more.
     rig.sim->link(0)->close();
     PaintCount count(*rig.window);
     int paintsBehindTheError = -1;
-    ShownWindow<frmMessage> error([&](frmMessage *) { paintsBehindTheError = count.paints; });
+    ModalAnswer<frmMessage> error([&](frmMessage *) { paintsBehindTheError = count.paints; });
     rig.start();
     ASSERT_TRUE(rig.waitFor([&] { return paintsBehindTheError >= 0; }));
     EXPECT_GT(paintsBehindTheError, 0);
@@ -132,7 +93,7 @@ TEST(FirstPaint, AFailedStartConnectionShowsItsWindowsInFrontOfAPaintedMainWindo
 
 TEST(FirstPaint, TheToolbarsPicturesMadeOnFirstDrawAreTheStylesPictures)
 {
-    ProgramRig rig(reader(), LinkKind::TcpServer, QString(),
+    ProgramRig rig(readerWithTags(0x2026, 0), LinkKind::TcpServer, QString(),
                    QStringLiteral("first paint pictures"));
     ASSERT_TRUE(rig.started);
     rig.start();
