@@ -44,12 +44,12 @@ struct StelvaneSimRig
         return config;
     }
 
-    // Starts the simulator and makes COM9 name its first link; false when it
-    // did not start.
-    bool begin(kelvosim::SimConfig config)
+    // Starts the simulator (`prepare` on its thread first, see SimThread) and
+    // makes COM9 name its first link; false when it did not start.
+    bool begin(kelvosim::SimConfig config, SimThread::Prepare prepare = {})
     {
         sim = std::make_unique<SimThread>(std::move(config), &time);
-        const QString slave = sim->begin();
+        const QString slave = sim->begin(std::move(prepare));
         if (slave.isEmpty())
             return false;
         qputenv("TAVRO_COMPORTS", ("COM9=" + slave).toUtf8());
@@ -66,9 +66,9 @@ struct StelvaneSimRig
         o.settleDelayMs = 1;
         return std::make_unique<CCommPort>(std::move(o));
     }
-    bool beginWithPort(kelvosim::SimConfig config)
+    bool beginWithPort(kelvosim::SimConfig config, SimThread::Prepare prepare = {})
     {
-        if (!begin(std::move(config)))
+        if (!begin(std::move(config), std::move(prepare)))
             return false;
         port = makePort();
         return true;

@@ -83,7 +83,6 @@ struct ConfigJobsFixture : ::testing::Test
     CDeviceList devices;
     WorkerSimRig<Worker> rig;
     std::unique_ptr<Worker> &worker = rig.worker;
-    SimThread *sim = nullptr;
     CPageStore store;
     CHtmlWriter html{&store};
     CDeviceConfig model;
@@ -95,11 +94,6 @@ struct ConfigJobsFixture : ::testing::Test
 
     void start(DeviceState state = DeviceState::Application)
     {
-        ASSERT_TRUE(rig.beginWorker(
-            StelvaneSimRig::lineWith({simDevice("a", 0x21, state), simDevice("b", 0x22, state)}),
-            devices, &host));
-        host.events = &rig.events;
-        sim = rig.sim.get();
         areasA->setArea(0x10, QByteArray::fromHex("012C")); // 300
         areasA->setArea(0x11, QByteArray::fromHex("07"));
         areasB->setArea(0x10, QByteArray::fromHex("0001"));
@@ -111,8 +105,15 @@ struct ConfigJobsFixture : ::testing::Test
         const int third = int((description.size() + 2) / 3);
         for (auto *areas : {areasA.get(), areasB.get()})
             areas->setDescription(ConfigId, crc, FourthWord, description, third);
-        installConfigAreaPersona(*sim->device("a"), areasA);
-        installConfigAreaPersona(*sim->device("b"), areasB);
+        // The areas' personas go in on the simulator's thread before it runs.
+        const auto installAreas = [this](Simulator &s) {
+            installConfigAreaPersona(*s.device("a"), areasA);
+            installConfigAreaPersona(*s.device("b"), areasB);
+        };
+        ASSERT_TRUE(rig.beginWorker(
+            StelvaneSimRig::lineWith({simDevice("a", 0x21, state), simDevice("b", 0x22, state)}),
+            devices, &host, {}, installAreas));
+        host.events = &rig.events;
 
         common = testsupport::scratchDir() + "/common";
         user = testsupport::scratchDir() + "/user";

@@ -20,11 +20,11 @@ struct WorkerSimRig : StelvaneSimRig
     std::unique_ptr<Worker> worker;
 
     // Simulator, port and worker; the worker's thread is not started yet, so
-    // the caller installs its job handlers first.
+    // the caller installs its job handlers first. `prepare`: as for begin().
     bool beginWorker(kelvosim::SimConfig config, CDeviceList &devices, WorkerHost *host,
-                     CBusWorker::Settings settings = {})
+                     CBusWorker::Settings settings = {}, SimThread::Prepare prepare = {})
     {
-        if (!beginWithPort(std::move(config)))
+        if (!beginWithPort(std::move(config), std::move(prepare)))
             return false;
         control = std::make_unique<CCommPortControl>(*port);
         worker = std::make_unique<Worker>(*control, devices, host, workerClock, settings, nullptr,
