@@ -774,9 +774,15 @@ void MDIForm1::savePlacement()
 
 void MDIForm1::showMainWindow()
 {
+    // The splash stays in front until its timer closes it; the window paints
+    // while the start waits for it. Without the splash nothing needs the
+    // window painted before the start's connection has sent its first
+    // command.
+    const bool splashShown = m_splash && m_splash->isVisible();
+    if (!splashShown)
+        m_firstPaint.hold();
     show();
-    // The splash stays in front until its timer closes it.
-    if (m_splash && m_splash->isVisible())
+    if (splashShown)
         m_splash->raise();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FirstPaintHold.h"
 #include "MainWindowView.h"
 
 #include <QFrame>
@@ -59,6 +60,11 @@ public:
     // built once, after the start's connection (the first command goes out
     // first) or when something shows it before.
     void buildReaderSettingsWindow();
+    // Shown without the splash, the window paints only once the start has
+    // sent its first command (or another window shows first): the program
+    // builder releases it when the start sequence is done.
+    void releaseFirstPaint() { m_firstPaint.release(); }
+    bool firstPaintHeld() const { return m_firstPaint.held(); }
 
     QMdiArea *mdiArea() const { return m_mdiArea; }
     // "&Port": filled by the connection side (ports, TCP/UDP, USB, Disconnect,
@@ -187,4 +193,5 @@ private:
     std::unique_ptr<TransponderKeys> m_transponderKeys;
     // Hands F3 and F4 of the reader settings window to the tag dialogs.
     std::function<void(frmReaderSettings &)> m_readerSettingsKeys;
+    FirstPaintHold m_firstPaint{*this};
 };

@@ -8,14 +8,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QIconEngine>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMainWindow>
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
+#include <QPointer>
 #include <QStyle>
 #include <QToolButton>
+
+#include <optional>
 
 namespace {
 
@@ -48,29 +52,30 @@ QIcon padlockIcon()
 }
 
 // The pictures are our own: standard icons of the style by image number.
+constexpr QStyle::StandardPixmap kImages[] = {
+    QStyle::SP_MediaPlay,              // 1 trigger on
+    QStyle::SP_MediaStop,              // 2 trigger off
+    QStyle::SP_MessageBoxInformation,  // 3 version
+    QStyle::SP_FileDialogInfoView,     // 4 status
+    QStyle::SP_FileDialogDetailedView, // 5 configuration
+    QStyle::SP_MediaVolume,            // 6 noise monitor
+    QStyle::SP_FileDialogListView,     // 7 inventory
+    QStyle::SP_DialogYesButton,        // 8 RF on
+    QStyle::SP_DialogNoButton,         // 9 RF off
+    QStyle::SP_BrowserReload,          // 10 RF reset
+    QStyle::SP_VistaShield,            // 11 lock block
+    QStyle::SP_ArrowDown,              // 12 read
+    QStyle::SP_ArrowUp,                // 13 write
+    QStyle::SP_ComputerIcon,           // 14 kelvo
+    QStyle::SP_MediaSeekForward,       // 15 poll
+    QStyle::SP_ArrowRight,             // 16 write EPC
+    QStyle::SP_ArrowLeft,              // 17 read EPC
+    QStyle::SP_DesktopIcon,            // 18 stelvane
+    QStyle::SP_FileDialogContentsView, // 19 detect
+};
+
 QIcon imageIcon(QStyle *style, int image)
 {
-    static const QStyle::StandardPixmap kImages[] = {
-        QStyle::SP_MediaPlay,              // 1 trigger on
-        QStyle::SP_MediaStop,              // 2 trigger off
-        QStyle::SP_MessageBoxInformation,  // 3 version
-        QStyle::SP_FileDialogInfoView,     // 4 status
-        QStyle::SP_FileDialogDetailedView, // 5 configuration
-        QStyle::SP_MediaVolume,            // 6 noise monitor
-        QStyle::SP_FileDialogListView,     // 7 inventory
-        QStyle::SP_DialogYesButton,        // 8 RF on
-        QStyle::SP_DialogNoButton,         // 9 RF off
-        QStyle::SP_BrowserReload,          // 10 RF reset
-        QStyle::SP_VistaShield,            // 11 lock block
-        QStyle::SP_ArrowDown,              // 12 read
-        QStyle::SP_ArrowUp,                // 13 write
-        QStyle::SP_ComputerIcon,           // 14 kelvo
-        QStyle::SP_MediaSeekForward,       // 15 poll
-        QStyle::SP_ArrowRight,             // 16 write EPC
-        QStyle::SP_ArrowLeft,              // 17 read EPC
-        QStyle::SP_DesktopIcon,            // 18 stelvane
-        QStyle::SP_FileDialogContentsView, // 19 detect
-    };
     if (image < 1 || image > int(std::size(kImages)))
         return {};
     QIcon icon = standardicons::icon(style, kImages[image - 1]);
@@ -83,6 +88,64 @@ QIcon imageIcon(QStyle *style, int image)
     if (!best.isNull() && best.width() < large)
         icon.addPixmap(best.scaled(large, large, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     return icon;
+}
+
+// A button's picture, made from the style's image files when it is first
+// drawn or asked for: decoding them costs more than the rest of the
+// toolbar, and the toolbar first draws after the start's first command.
+// The toolbar's pictures are never null (the lock falls back to the padlock
+// drawn here), so the button lays out as with the picture made.
+class ButtonPictureEngine : public QIconEngine
+{
+public:
+    ButtonPictureEngine(QStyle *style, int image)
+        : m_style(style)
+        , m_image(image)
+    {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        made().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return made().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override
+    {
+        return made().pixmap(size / scale, scale, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return made().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return made().availableSizes(mode, state);
+    }
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("tavroButtonPicture"); }
+    QIconEngine *clone() const override { return new ButtonPictureEngine(*this); }
+
+private:
+    const QIcon &made()
+    {
+        if (!m_made)
+            m_made = imageIcon(m_style ? m_style.data() : QApplication::style(), m_image);
+        return *m_made;
+    }
+
+    QPointer<QStyle> m_style;
+    int m_image;
+    std::optional<QIcon> m_made;
+};
+
+QIcon buttonIcon(QStyle *style, int image)
+{
+    if (image < 1 || image > int(std::size(kImages)))
+        return {};
+    return QIcon(new ButtonPictureEngine(style, image));
 }
 
 // The image numbers of the pictures other windows take by name.
@@ -173,7 +236,7 @@ QIcon MainToolbar::buttonPicture(const QString &key)
     if (!a)
         return {};
     if (!m_pictured.contains(a)) {
-        a->setIcon(imageIcon(style(), a->property("image").toInt()));
+        a->setIcon(buttonIcon(style(), a->property("image").toInt()));
         m_pictured.insert(a);
     }
     return a->icon();
@@ -240,7 +303,7 @@ void MainToolbar::apply(const UiStateModel &model)
     }
     for (QAction *a : std::as_const(m_buttons))
         if (a->isVisible() && !m_pictured.contains(a)) {
-            a->setIcon(imageIcon(style(), a->property("image").toInt()));
+            a->setIcon(buttonIcon(style(), a->property("image").toInt()));
             m_pictured.insert(a);
         }
     Qt::ToolBarArea area = Qt::TopToolBarArea;

@@ -81,6 +81,9 @@ void TavroProgram::start()
 {
     m_sequence->readStartSwitches();
     m_sequence->load();
+    // The start's connection has sent its first command by now (or shown a
+    // window, which ended the hold already): the main window paints.
+    m_window->releaseFirstPaint();
 }
 
 bool TavroProgram::closing() const

@@ -1,6 +1,7 @@
 #include "PtyLink.h"
 
 #include "PtyLine.h"
+#include "SharedTime.h"
 
 #include <QSocketNotifier>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace kelvosim {
@@ -58,6 +60,13 @@ bool PtyLink::open(QString *error)
     m_writeNotifier = new QSocketNotifier(m_master, QSocketNotifier::Write, this);
     m_writeNotifier->setEnabled(false);
     connect(m_writeNotifier, &QSocketNotifier::activated, this, &PtyLink::flush);
+    if (m_time) {
+        // What the program wrote and the simulator has not read yet.
+        m_time->watch(this, [master = m_master] {
+            int unread = 0;
+            return ::ioctl(master, FIONREAD, &unread) == 0 && unread > 0;
+        });
+    }
     emit peerConnected(Peer);
     return true;
 }
@@ -74,6 +83,8 @@ void PtyLink::close()
     }
     m_readNotifier = nullptr;
     m_writeNotifier = nullptr;
+    if (m_time)
+        m_time->unwatch(this);
     if (m_slave >= 0)
         ::close(m_slave);
     m_slave = -1;
@@ -95,6 +106,9 @@ std::vector<int> PtyLink::peers() const
 
 void PtyLink::readAvailable()
 {
+    if (m_time)
+        m_time->wakes(SharedTime::Wake::Input);
+    const SharedTime::Work work(m_time);
     QByteArray bytes;
     char buf[4096];
     for (;;) {

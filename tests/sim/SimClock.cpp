@@ -1,5 +1,7 @@
 #include "SimClock.h"
 
+#include "SharedTime.h"
+
 #include <QTimer>
 
 #include <algorithm>
@@ -16,10 +18,21 @@ SimClock::SimClock(QObject *parent)
     : QObject(parent)
 {
     m_wall.start();
+    m_dueTimer.setSingleShot(true);
+    m_dueTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_dueTimer, &QTimer::timeout, this, &SimClock::runDue);
+}
+
+SimClock::~SimClock()
+{
+    if (m_shared)
+        m_shared->setNextDue(this, std::nullopt);
 }
 
 qint64 SimClock::nowMs() const
 {
+    if (m_shared)
+        return m_shared->nowMs();
     if (m_manual)
         return m_manualNow;
     return m_offsetMs + qint64(std::llround(double(m_wall.elapsed()) * m_scale));
@@ -35,7 +48,7 @@ void SimClock::setTimeScale(double scale)
 
 void SimClock::setManual(bool manual)
 {
-    if (manual == m_manual)
+    if (manual == m_manual || m_shared)
         return;
     const qint64 now = nowMs();
     m_manual = manual;
@@ -54,7 +67,7 @@ void SimClock::setManual(bool manual)
 
 void SimClock::advance(qint64 ms)
 {
-    if (!m_manual || ms < 0)
+    if (!m_manual || m_shared || ms < 0)
         return;
     const qint64 target = m_manualNow + ms;
     // Actions may schedule further actions; those due before the target run
@@ -68,9 +81,70 @@ void SimClock::advance(qint64 ms)
     m_manualNow = target;
 }
 
+void SimClock::follow(SharedTime *time)
+{
+    if (time == m_shared)
+        return;
+    const qint64 now = nowMs();
+    if (m_shared) {
+        m_shared->setNextDue(this, std::nullopt);
+        m_dueTimer.stop();
+    }
+    m_shared = time;
+    m_manualNow = now;
+    m_offsetMs = now;
+    m_wall.restart();
+    if (m_shared) {
+        publishNextDue();
+    } else if (!m_manual) {
+        auto pending = std::move(m_pending);
+        m_pending.clear();
+        for (auto &[key, p] : pending)
+            if (p.context)
+                schedule(std::max<qint64>(0, key.first - now), p.context, std::move(p.action));
+    }
+}
+
+void SimClock::runDue()
+{
+    if (!m_shared)
+        return;
+    m_shared->wakes(SharedTime::Wake::TimedAction);
+    m_running = true;
+    // Actions may schedule further actions; those already due run here too.
+    // The shared time stays at the first due time meanwhile.
+    while (!m_pending.empty() && m_pending.begin()->first.first <= m_shared->nowMs()) {
+        auto node = m_pending.extract(m_pending.begin());
+        if (node.mapped().context && node.mapped().action)
+            node.mapped().action();
+    }
+    m_running = false;
+    publishNextDue();
+}
+
+void SimClock::publishNextDue()
+{
+    if (m_pending.empty()) {
+        m_shared->setNextDue(this, std::nullopt);
+        m_dueTimer.stop();
+        return;
+    }
+    const qint64 due = m_pending.begin()->first.first;
+    m_shared->setNextDue(this, due);
+    // Early when the shared time stood still meanwhile: then it looks again.
+    m_dueTimer.start(int(m_shared->realMs(due - m_shared->nowMs())));
+}
+
 void SimClock::schedule(qint64 ms, QObject *context, std::function<void()> action)
 {
     ms = std::max<qint64>(0, ms);
+    if (m_shared) {
+        m_pending.emplace(std::make_pair(nowMs() + ms, m_sequence++),
+                          Pending{QPointer<QObject>(context), std::move(action)});
+        if (!m_running)
+            publishNextDue();
+        return;
+    }
     if (m_manual) {
         m_pending.emplace(std::make_pair(m_manualNow + ms, m_sequence++),
                           Pending{QPointer<QObject>(context), std::move(action)});

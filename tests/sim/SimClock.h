@@ -3,11 +3,14 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <map>
 
 namespace kelvosim {
+
+class SharedTime;
 
 // The simulator's sense of time. Reply delays, restarts, presence schedules of
 // tags and report-mode traffic all run on it, so a test can compress a long
@@ -15,7 +18,10 @@ namespace kelvosim {
 // - real time (the default), optionally scaled: with a scale of 100 a 10 s
 //   timeline passes in 100 ms of wall time;
 // - manual: time stands still until the test calls advance(), which runs every
-//   action that falls due on the way, in order, at once.
+//   action that falls due on the way, in order, at once;
+// - shared (follow()): the time of a SharedTime, which the program under
+//   test reads too; due actions run in order on one timer, and the shared
+//   time does not pass the next of them until it has run.
 // Delays measured in simulated milliseconds; the clock starts at 0 when made.
 class SimClock : public QObject
 {
@@ -38,11 +44,22 @@ public:
     // Manual mode: moves time on by `ms`, running every action due on the way.
     void advance(qint64 ms);
 
+    // From now on the clock reads `time` (nullptr: its own time again, which
+    // goes on from there). Set before anything is scheduled; the scale and
+    // manual mode do not apply meanwhile.
+    void follow(SharedTime *time);
+    ~SimClock() override;
+
     // Runs `action` after `ms` simulated milliseconds, unless `context` is gone
     // by then.
     void schedule(qint64 ms, QObject *context, std::function<void()> action);
 
 private:
+    // Shared mode: runs what is due, then tells the shared time and the
+    // timer the next due time.
+    void runDue();
+    void publishNextDue();
+
     struct Pending
     {
         QPointer<QObject> context;
@@ -54,8 +71,11 @@ private:
     qint64 m_manualNow = 0;
     double m_scale = 1.0;
     bool m_manual = false;
+    SharedTime *m_shared = nullptr;
+    QTimer m_dueTimer;      // shared mode
+    bool m_running = false; // shared mode: inside runDue
     quint64 m_sequence = 0;
-    // Manual mode: due time and order of scheduling -> action.
+    // Manual and shared mode: due time and order of scheduling -> action.
     std::map<std::pair<qint64, quint64>, Pending> m_pending;
 };
 

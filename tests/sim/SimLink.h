@@ -10,6 +10,8 @@
 
 namespace kelvosim {
 
+class SharedTime;
+
 // One way to reach the simulated bus: a TCP server, a TCP client, a UDP
 // socket or a pseudo-terminal. A link knows its peers (connections, datagram
 // senders, the one line of a pseudo-terminal) by number; what a peer sends is
@@ -49,6 +51,11 @@ public:
     virtual int lineBaudRate() const { return m_lineRate; }
     void setLineBaudRate(int rate) { m_lineRate = rate; }
 
+    // The time shared with the program under test (set before open): a link
+    // that can tell that bytes wait on it unread lets it know, and reads and
+    // hands on what it receives as the simulator's work.
+    void shareTime(SharedTime *time) { m_time = time; }
+
 signals:
     void received(int peer, const QByteArray &bytes);
     void peerConnected(int peer);
@@ -57,6 +64,7 @@ signals:
 protected:
     LinkConfig m_config;
     int m_lineRate = 0;
+    SharedTime *m_time = nullptr;
 };
 
 } // namespace kelvosim

@@ -62,6 +62,13 @@ SimLink *Simulator::addLink(const LinkConfig &config)
     return m_linkList.back();
 }
 
+void Simulator::shareTime(SharedTime *time)
+{
+    clock().follow(time);
+    for (SimLink *link : m_linkList)
+        link->shareTime(time);
+}
+
 bool Simulator::start(QString *error)
 {
     if (m_running)

@@ -60,6 +60,10 @@ public:
     // The simulator's clock: a time scale, or manual time that moves only
     // with advance(), so long timelines run in no time.
     SimClock &clock() { return m_bus.clock(); }
+    // Time shared with a program under test on another thread (see
+    // SharedTime), set before start(): the clock follows it and the links
+    // tell it when they have work. The time outlives the simulator.
+    void shareTime(SharedTime *time);
     // A tag of the device's field enters or leaves it (overriding its
     // presence schedule), or a new tag appears.
     bool tagEnters(const QString &device, const QString &tag);

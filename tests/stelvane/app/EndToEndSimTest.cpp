@@ -76,13 +76,13 @@ namespace {
 // description files it stored under `root`.
 QStringList downloadAndShow(const QString &root, QProcessEnvironment env)
 {
+    auto areas = configurable::makeAreas();
     SimThread sim(configurable::lineWithDevice(0x21));
-    const QString slave = sim.begin();
+    const QString slave =
+        sim.begin([&](Simulator &s) { installConfigAreaPersona(*s.device("dev"), areas); });
     EXPECT_FALSE(slave.isEmpty());
     if (slave.isEmpty())
         return {};
-    auto areas = configurable::makeAreas();
-    installConfigAreaPersona(*sim.device("dev"), areas);
     env.insert("TAVRO_COMPORTS", "COM9=" + slave);
     const auto shown = [&] { return shownPage(root); };
     QProcess program;

@@ -120,15 +120,17 @@ struct PagesFixture : ::testing::Test
             other.noiseAtOtherRates = config.devices[0].noiseAtOtherRates;
             config.devices.push_back(other);
         }
-        ASSERT_TRUE(rig.begin(config));
         areas = configurable::makeAreas();
-        installConfigAreaPersona(*rig.sim->device("dev"), areas);
-        for (quint8 address : otherDevices) {
+        for (quint8 address : otherDevices)
             otherAreas[address] = configurable::makeAreas();
-            installConfigAreaPersona(*rig.sim->device(deviceName(address)), otherAreas[address]);
-        }
-        // The same device persona again, for the state of its boot loader.
-        boot = installStelvanePersona(*rig.sim->device("dev"));
+        // The personas go in on the simulator's thread before it runs.
+        ASSERT_TRUE(rig.begin(config, [this](Simulator &sim) {
+            installConfigAreaPersona(*sim.device("dev"), areas);
+            for (quint8 address : otherDevices)
+                installConfigAreaPersona(*sim.device(deviceName(address)), otherAreas[address]);
+            // The same device persona again, for the state of its boot loader.
+            boot = installStelvanePersona(*sim.device("dev"));
+        }));
         dir = testsupport::freshDir(QStringLiteral("frame_pages"));
         if (descriptionBesideProgram) {
             // A description the program brings along in its "cfg" folder.

@@ -9,7 +9,12 @@
 
 #include "KelvoEncoder.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +126,68 @@ TEST_F(SimBusFixture, BootLoaderIsCaughtAfterAReset)
     EXPECT_EQ(node.ConnectBootLoader(3000), CBusNode::BootLoaderRuns);
     EXPECT_EQ(node.kind(), CBusNode::BootLoaderRuns);
     EXPECT_TRUE(node.LeaveBootLoader());
+}
+
+// A simulator thread that a loaded machine keeps from running costs the
+// waits for its answers no time: held for a real 300 ms (three times the
+// identify window's real time at the rig's speed) where it wakes for the
+// received command, or where its delayed answer falls due, the device still
+// answers in its window. The same hold against a clock that runs on
+// regardless (the rig's clock once did) ends the window first, which shows
+// that the hold does starve the simulator.
+TEST(StarvedSimulator, AnswersStillArriveInTheirWindow)
+{
+    using Wake = SharedTime::Wake;
+    constexpr auto Hold = std::chrono::milliseconds(300);
+    constexpr quint32 WindowMs = 500;
+    struct Case
+    {
+        const char *what;
+        bool shared;
+        Wake where;
+        int delayMs;
+        int kind;
+    };
+    const Case cases[] = {
+        {"held before it reads the command", true, Wake::Input, 0, CBusNode::Application},
+        {"held before its delayed answer", true, Wake::TimedAction, 100, CBusNode::Application},
+        {"free-running clock, held before it reads", false, Wake::Input, 0, CBusNode::Unknown},
+        {"free-running clock, held before its answer", false, Wake::TimedAction, 100,
+         CBusNode::Unknown},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        StelvaneSimRig rig;
+        DeviceConfig device = stelvaneDevice(0x21);
+        device.faults.delayMs = c.delayMs;
+        ASSERT_TRUE(rig.begin(StelvaneSimRig::lineWith({device})));
+        ScaledBusClock freeRunning(StelvaneSimRig::Scale, StelvaneSimRig::MinWaitMs);
+        BusClock *clock = c.shared ? static_cast<BusClock *>(&rig.clock) : &freeRunning;
+        CCommPort::Options o;
+        o.comPorts = rig.map.get();
+        o.clock = clock;
+        o.settleDelayMs = 1;
+        rig.port = std::make_unique<CCommPort>(std::move(o));
+        ASSERT_TRUE(rig.port->Open("COM9", 9600));
+        ASSERT_TRUE(rig.port->Start());
+        CBusLink link(rig.port.get(), nullptr, clock);
+        CBusNode node(&link, 0x21);
+        std::atomic<int> holds{0};
+        rig.time.setStall([&holds, where = c.where, Hold](Wake at) {
+            if (at == where && holds.fetch_add(1) == 0)
+                std::this_thread::sleep_for(Hold);
+        });
+        QElapsedTimer real;
+        real.start();
+        EXPECT_EQ(node.IdentifyRetry(WindowMs, 1), c.kind);
+        if (c.shared) {
+            // The answer came after the hold, in a window of a fifth of it.
+            EXPECT_GE(holds.load(), 1);
+            EXPECT_GE(real.elapsed(), qint64(Hold.count()));
+        }
+        // The simulator's thread ends (after its hold) before the hook goes.
+        rig.end();
+    }
 }
 
 // Reply checks on scripted frames.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SharedTime.h"
 #include "SimDevice.h"
 #include "Simulator.h"
 #include "StelvanePersona.h"
@@ -13,7 +14,9 @@
 
 // The simulator on a thread and event loop of its own, since the port's
 // waits block the test's thread as they block the worker's. Tests reach the
-// devices only while the bus is quiet.
+// devices only while the bus is quiet; what a test gives a device before the
+// bus runs (more personas, handlers, state) goes into the preparation begin()
+// runs on the simulator's thread, never in after the thread has started.
 //
 // A joinable std::thread rather than a QThread: QThread's end is signalled
 // through its own wait condition, which the ending thread still touches
@@ -22,8 +25,11 @@
 class SimThread
 {
 public:
-    explicit SimThread(kelvosim::SimConfig config)
+    // `time`: the time the simulator shares with the program (see
+    // SharedTime); it must outlive this object. nullptr: the simulator's own.
+    explicit SimThread(kelvosim::SimConfig config, kelvosim::SharedTime *time = nullptr)
         : m_config(std::move(config))
+        , m_time(time)
     {}
     ~SimThread()
     {
@@ -39,9 +45,15 @@ public:
     SimThread(const SimThread &) = delete;
     SimThread &operator=(const SimThread &) = delete;
 
-    // Starts the thread and the simulator; the first link's endpoint, or empty.
-    QString begin()
+    // Runs on the simulator's thread after the devices have their Stelvane
+    // persona and before the simulator starts.
+    using Prepare = std::function<void(kelvosim::Simulator &)>;
+
+    // Starts the thread and the simulator, `prepare` first when given; the
+    // first link's endpoint, or empty.
+    QString begin(Prepare prepare = {})
     {
+        m_prepare = std::move(prepare);
         m_thread = std::thread([this] { run(); });
         return m_ready.get_future().get();
     }
@@ -61,6 +73,10 @@ private:
         kelvosim::Simulator sim(m_config);
         for (const auto &device : sim.devices())
             installPersona(*device);
+        if (m_prepare)
+            m_prepare(sim);
+        if (m_time)
+            sim.shareTime(m_time);
         if (!sim.start()) {
             m_ready.set_value(QString());
             return;
@@ -96,6 +112,8 @@ private:
     }
 
     kelvosim::SimConfig m_config;
+    kelvosim::SharedTime *m_time;
+    Prepare m_prepare;
     kelvosim::Simulator *m_sim = nullptr;
     std::promise<QString> m_ready;
     std::mutex m_loopMutex;

@@ -1,28 +1,30 @@
 #pragma once
 
-#include "BusClock.h"
 #include "CCommPort.h"
 #include "ComPortMap.h"
+#include "SharedBusClock.h"
 #include "SimThread.h"
 #include "TestSupport.h"
 
 #include <memory>
 
 // The simulated bus of the Stelvane tests: the simulator on a thread of its
-// own behind COM9 (a pseudo-terminal), the port in front of it, and one bus
-// clock that runs `Scale` times faster than real time for the port's waits,
-// the links of the jobs and the simulator's own delays alike, so a silent
-// probe or identify try costs a fifth of its time (but at least
-// `MinWaitMs`, which an answer needs on a loaded machine). A fifth, not a
-// tenth: at ten times a device's 500 ms answer window was 50 ms of real
-// time, which a starved simulator thread overran now and then on a loaded
-// machine ("COMMUNICATION ERROR" instead of the device's page).
+// own behind COM9 (a pseudo-terminal), the port in front of it, and one time
+// for the port's waits, the links of the jobs and the simulator's delays
+// alike. It runs `Scale` times faster than real time, so a silent probe or
+// identify try costs a fifth of its time (a wait slice at least `MinWaitMs`),
+// but it stands still while the simulator has work (bytes it has not read or
+// handled yet, a delayed answer that is due), so an answer arrives in its
+// window however long a loaded machine keeps the simulator's thread from
+// running (kelvosim::SharedTime).
 struct StelvaneSimRig
 {
     static constexpr double Scale = 5.0;
     static constexpr int MinWaitMs = 40;
 
-    ScaledBusClock clock{Scale, MinWaitMs};
+    // Before the simulator, which uses it until it has gone.
+    kelvosim::SharedTime time{Scale};
+    SharedBusClock clock{time, MinWaitMs};
     std::unique_ptr<SimThread> sim;
     std::unique_ptr<ComPortMap> map;
     std::unique_ptr<CCommPort> port;
@@ -42,13 +44,12 @@ struct StelvaneSimRig
         return config;
     }
 
-    // Starts the simulator and makes COM9 name its first link; false when it
-    // did not start.
-    bool begin(kelvosim::SimConfig config)
+    // Starts the simulator (`prepare` on its thread first, see SimThread) and
+    // makes COM9 name its first link; false when it did not start.
+    bool begin(kelvosim::SimConfig config, SimThread::Prepare prepare = {})
     {
-        config.timeScale = Scale;
-        sim = std::make_unique<SimThread>(std::move(config));
-        const QString slave = sim->begin();
+        sim = std::make_unique<SimThread>(std::move(config), &time);
+        const QString slave = sim->begin(std::move(prepare));
         if (slave.isEmpty())
             return false;
         qputenv("TAVRO_COMPORTS", ("COM9=" + slave).toUtf8());
@@ -65,9 +66,9 @@ struct StelvaneSimRig
         o.settleDelayMs = 1;
         return std::make_unique<CCommPort>(std::move(o));
     }
-    bool beginWithPort(kelvosim::SimConfig config)
+    bool beginWithPort(kelvosim::SimConfig config, SimThread::Prepare prepare = {})
     {
-        if (!begin(std::move(config)))
+        if (!begin(std::move(config), std::move(prepare)))
             return false;
         port = makePort();
         return true;

@@ -70,8 +70,10 @@ struct ProgressHookHost : RecordingHost
                         int delayMs) override
     {
         RecordingHost::progressUpdate(std::move(sink), active, text, delayMs);
-        if (onProgress)
+        if (onProgress) {
             onProgress(active, text);
+            recorded("progress hook");
+        }
     }
 };
 
@@ -81,7 +83,6 @@ struct ConfigJobsFixture : ::testing::Test
     CDeviceList devices;
     WorkerSimRig<Worker> rig;
     std::unique_ptr<Worker> &worker = rig.worker;
-    SimThread *sim = nullptr;
     CPageStore store;
     CHtmlWriter html{&store};
     CDeviceConfig model;
@@ -93,10 +94,6 @@ struct ConfigJobsFixture : ::testing::Test
 
     void start(DeviceState state = DeviceState::Application)
     {
-        ASSERT_TRUE(rig.beginWorker(
-            StelvaneSimRig::lineWith({simDevice("a", 0x21, state), simDevice("b", 0x22, state)}),
-            devices, &host));
-        sim = rig.sim.get();
         areasA->setArea(0x10, QByteArray::fromHex("012C")); // 300
         areasA->setArea(0x11, QByteArray::fromHex("07"));
         areasB->setArea(0x10, QByteArray::fromHex("0001"));
@@ -108,8 +105,15 @@ struct ConfigJobsFixture : ::testing::Test
         const int third = int((description.size() + 2) / 3);
         for (auto *areas : {areasA.get(), areasB.get()})
             areas->setDescription(ConfigId, crc, FourthWord, description, third);
-        installConfigAreaPersona(*sim->device("a"), areasA);
-        installConfigAreaPersona(*sim->device("b"), areasB);
+        // The areas' personas go in on the simulator's thread before it runs.
+        const auto installAreas = [this](Simulator &s) {
+            installConfigAreaPersona(*s.device("a"), areasA);
+            installConfigAreaPersona(*s.device("b"), areasB);
+        };
+        ASSERT_TRUE(rig.beginWorker(
+            StelvaneSimRig::lineWith({simDevice("a", 0x21, state), simDevice("b", 0x22, state)}),
+            devices, &host, {}, installAreas));
+        host.events = &rig.events;
 
         common = testsupport::scratchDir() + "/common";
         user = testsupport::scratchDir() + "/user";
@@ -131,7 +135,7 @@ struct ConfigJobsFixture : ::testing::Test
     void run(int job, CDeviceInfo *device, JobData data = {})
     {
         ASSERT_TRUE(worker->QueueAndStart(job, data, device));
-        ASSERT_TRUE(eventually([&] { return !worker->IsBusy(); }, 20000));
+        ASSERT_TRUE(rig.waitIdle());
     }
     CDeviceInfo *connect(quint8 address)
     {
@@ -343,9 +347,11 @@ TEST_F(ConfigJobsFixture, ZuxModePromptsForTheReaderOnceThenReachesItDirectly)
     };
     // First contact: the prompt, the reader caught and marked as reached
     // directly (the device behind it, at 0x21, is looked for afterwards).
+    // The job's end is told before the worker goes idle: a job queued at the
+    // notice alone would be refused.
     devices.SetConnection(0x21, "COM9", 9600);
     ASSERT_TRUE(worker->QueueAndStart(CConfigJobs::JobConnect, {}, nullptr));
-    ASSERT_TRUE(eventually([&] { return finished() == 1; }, 40000));
+    ASSERT_TRUE(rig.events.until([&] { return finished() == 1 && !worker->IsBusy(); }));
     CDeviceInfo *root = devices.Lock();
     CDeviceInfo *reader = FindByAddressPath(QStringLiteral("21@COM9"), root);
     const quint32 flags = reader ? reader->m_flags : 0;
@@ -358,13 +364,13 @@ TEST_F(ConfigJobsFixture, ZuxModePromptsForTheReaderOnceThenReachesItDirectly)
     QElapsedTimer timer;
     timer.start();
     ASSERT_TRUE(worker->QueueAndStart(CConfigJobs::JobConnect, {}, reader));
-    ASSERT_TRUE(eventually([&] { return finished() == 2; }, 40000));
+    ASSERT_TRUE(rig.events.until([&] { return finished() == 2 && !worker->IsBusy(); }));
     EXPECT_LT(timer.elapsed(), 4000);
 
     // The connection check ends with job 1; then the prompts are counted.
     worker->setSettings({false, false});
     ASSERT_TRUE(worker->QueueAndStart(CPortThread::JobCancel, {}, nullptr));
-    ASSERT_TRUE(eventually([&] { return worker->followUpJob() == 0 && !worker->IsBusy(); }, 20000));
+    ASSERT_TRUE(rig.events.until([&] { return worker->followUpJob() == 0 && !worker->IsBusy(); }));
     int prompts = 0;
     for (const auto &p : host.progress)
         prompts += p.text == "switch ZUx reader on now please" ? 1 : 0;
@@ -401,7 +407,7 @@ TEST_F(ConfigJobsFixture, ZuxWaitForTheAnswerEndsAtOnceWhenThePortIsGone)
     devices.SetConnection(0x21, "COM9", 9600);
     seen->timer.start();
     ASSERT_TRUE(worker->QueueAndStart(CConfigJobs::JobConnect, {}, nullptr));
-    ASSERT_TRUE(eventually([&] { return seen->endedMs >= 0; }, 40000));
+    ASSERT_TRUE(rig.events.until([&] { return seen->endedMs >= 0; }));
     EXPECT_LT(seen->endedClock - seen->stoppedClock, quint64(CConfigJobs::ZuxRetryMs));
     EXPECT_LT(seen->endedMs - seen->stoppedMs, qint64(CConfigJobs::ZuxAnswerMs / 5));
 }
@@ -442,5 +448,5 @@ TEST_F(ConfigJobsFixture, ACopyWhoseTargetPortDoesNotOpenReportsAFailure)
     if (target != away)
         delete away;
     run(CConfigJobs::JobCopy, target, {0, nullptr, a});
-    ASSERT_TRUE(eventually([&] { return last(CConfigJobs::NotifyCopied).second == 0; }, 20000));
+    ASSERT_TRUE(rig.events.until([&] { return last(CConfigJobs::NotifyCopied).second == 0; }));
 }

@@ -88,7 +88,7 @@ struct SearchFixture : ::testing::Test
     void run(int job, CDeviceInfo *record)
     {
         ASSERT_TRUE(worker->QueueAndStart(job, {}, record));
-        ASSERT_TRUE(eventually([&] { return !worker->IsBusy(); }, 120000));
+        ASSERT_TRUE(rig.waitIdle(120000));
     }
     CDeviceInfo *find(const QString &path)
     {

@@ -74,14 +74,13 @@ TEST(SimConfig, PageShowsTheDeviceValuesAndAppliedChangesReachTheDevice)
     line.name = "line";
     line.kind = LinkKind::Pty;
     config.links.push_back(line);
-    SimThread sim(config);
-    const QString slave = sim.begin();
-    ASSERT_FALSE(slave.isEmpty());
     auto areas = std::make_shared<SimConfigAreas>();
     areas->setArea(0x10, QByteArray::fromHex("012C")); // 300
     areas->setArea(0x11, QByteArray::fromHex("07"));
-    // The bus is quiet until the port opens.
-    installConfigAreaPersona(*sim.device("dev"), areas);
+    SimThread sim(config);
+    const QString slave =
+        sim.begin([&](Simulator &s) { installConfigAreaPersona(*s.device("dev"), areas); });
+    ASSERT_FALSE(slave.isEmpty());
 
     qputenv("TAVRO_COMPORTS", ("COM9=" + slave).toUtf8());
     ComPortMap map(testsupport::scratchDir() + "/comports.ini");

@@ -15,9 +15,14 @@ constexpr int FakeJob = 30;
 constexpr int OtherJob = 31;
 constexpr int PortJob = 40;
 
+// The fakes, the clock and the worker's idle observer tell `events` of what
+// they record; the tests (and the jobs they install, on the worker thread)
+// wait on it for the state they need.
 struct WorkerFixture : ::testing::Test
 {
-    ManualWorkerClock clock;
+    static constexpr int DeadlineMs = 5000;
+    testsupport::ThreadEventWait events;
+    ManualWorkerClock clock{&events};
     FakePortControl port;
     RecordingHost host;
     CDeviceList devices;
@@ -25,25 +30,27 @@ struct WorkerFixture : ::testing::Test
 
     void make(CBusWorker::Settings settings = {})
     {
+        port.events = &events;
+        host.events = &events;
         worker = std::make_unique<CBusWorker>(port, devices, &host, clock, settings);
+        worker->setIdleObserver([this] { events.changed("worker idle"); });
     }
     void start(CBusWorker::Settings settings = {})
     {
         make(settings);
         ASSERT_TRUE(worker->StartThread());
     }
+    bool until(const std::function<bool()> &pred) { return events.until(pred, DeadlineMs); }
     bool idle()
     {
-        return eventually([&] { return !worker->IsBusy(); });
+        return until([&] { return !worker->IsBusy(); });
     }
-    // After a step of the clock: the timed wait under way has seen the new
-    // time, and waits on or has ended. Without one, time moves nothing.
-    void sawTheTime()
+    // On the worker thread, for a job that polls: until another thread has
+    // asked it to end. That thread asks, then waits on the clock for the
+    // worker to go idle; the start of that wait is the event.
+    bool untilAskedToEnd(CBusWorker &w)
     {
-        if (clock.waiting() == 0)
-            return;
-        const quint64 seen = clock.looks();
-        ASSERT_TRUE(eventually([&] { return clock.looks() >= seen + 2 || clock.waiting() == 0; }));
+        return until([&] { return w.cancelRequested(); });
     }
     void TearDown() override { worker.reset(); }
 };
@@ -67,32 +74,35 @@ TEST_F(WorkerFixture, WaitIdleRefusesANonPollingJobAndCancelsOneThatPolled)
     std::atomic<int> pollsSeen{0};
     worker->SetJobHandler(FakeJob, [&](CBusWorker &w, const JobData &) {
         // Busy without asking for cancellation until the test lets it.
-        while (!release.load())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!until([&] { return release.load(); }))
+            return int(CPortThread::ResultFailed);
         polling = true;
         for (;;) {
             ++pollsSeen;
             if (w.PollCancel())
                 return int(CPortThread::ResultCancelled);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            events.changed("polled");
+            if (!untilAskedToEnd(w))
+                return int(CPortThread::ResultFailed);
         }
     });
     worker->SetJobHandler(OtherJob, [&](CBusWorker &, const JobData &) {
         otherRan = true;
+        events.changed("other job ran");
         return 0;
     });
     ASSERT_TRUE(worker->QueueAndStart(FakeJob, {}, nullptr));
-    ASSERT_TRUE(eventually([&] { return worker->IsBusy(); }));
+    ASSERT_TRUE(worker->IsBusy()) << "busy from the start on";
     // The job never polled: a second job is refused at once.
     EXPECT_FALSE(worker->QueueAndStart(OtherJob, {}, nullptr));
     EXPECT_EQ(worker->queuedCount(), 0) << "the refused entry is dropped";
     release = true;
+    events.changed("released");
     // `polling` is set just before the first poll: wait for the poll itself.
-    ASSERT_TRUE(
-        eventually([&] { return worker->interruptMark() == CPortThread::InterruptPolled; }));
+    ASSERT_TRUE(until([&] { return worker->interruptMark() == CPortThread::InterruptPolled; }));
     // Now it polls: the second job asks it to end, waits, and runs.
     EXPECT_TRUE(worker->QueueAndStart(OtherJob, {}, nullptr));
-    EXPECT_TRUE(eventually([&] { return otherRan.load(); }));
+    EXPECT_TRUE(until([&] { return otherRan.load(); }));
     EXPECT_GT(pollsSeen.load(), 0);
     EXPECT_TRUE(idle());
 }
@@ -104,13 +114,16 @@ TEST_F(WorkerFixture, CancelJobAlwaysAsksAndEndsTheJobAtItsNextPoll)
     std::atomic<int> result{-1};
     worker->SetJobHandler(FakeJob, [&](CBusWorker &w, const JobData &) {
         started = true;
-        while (!w.PollCancel())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        events.changed("started");
+        while (!w.PollCancel()) {
+            if (!untilAskedToEnd(w))
+                return int(CPortThread::ResultFailed);
+        }
         result = int(CPortThread::ResultCancelled);
         return result.load();
     });
     ASSERT_TRUE(worker->QueueAndStart(FakeJob, {}, nullptr));
-    ASSERT_TRUE(eventually([&] { return started.load(); }));
+    ASSERT_TRUE(until([&] { return started.load(); }));
     EXPECT_TRUE(worker->QueueAndStart(CPortThread::JobCancel, {}, nullptr));
     EXPECT_EQ(result.load(), int(CPortThread::ResultCancelled));
     EXPECT_TRUE(idle());
@@ -125,8 +138,11 @@ TEST_F(WorkerFixture, FollowUpRunsEvery750msUntilJobOne)
     std::vector<quint64> runs;
     worker->SetJobHandler(FakeJob, [](CBusWorker &, const JobData &) { return 0; });
     worker->SetJobHandler(CPortThread::FollowUpCheck, [&](CBusWorker &, const JobData &) {
-        std::lock_guard l(lock);
-        runs.push_back(clock.nowMs());
+        {
+            std::lock_guard l(lock);
+            runs.push_back(clock.nowMs());
+        }
+        events.changed("follow-up ran");
         return 0;
     });
     auto count = [&] {
@@ -134,13 +150,13 @@ TEST_F(WorkerFixture, FollowUpRunsEvery750msUntilJobOne)
         return runs.size();
     };
     ASSERT_TRUE(worker->QueueAndStart(FakeJob, {}, nullptr));
-    ASSERT_TRUE(eventually([&] { return count() == 1 && clock.waiting() == 1; }));
+    ASSERT_TRUE(until([&] { return count() == 1 && clock.waiting() == 1; }));
     for (size_t n = 2; n <= 4; ++n) {
-        clock.advance(749);
-        sawTheTime();
+        ASSERT_TRUE(clock.advance(749));
         EXPECT_EQ(count(), n - 1) << "not before 750 ms";
-        clock.advance(1);
-        ASSERT_TRUE(eventually([&] { return count() == n && clock.waiting() == 1; }));
+        EXPECT_EQ(clock.waiting(), 1);
+        ASSERT_TRUE(clock.advance(1));
+        ASSERT_TRUE(until([&] { return count() == n && clock.waiting() == 1; }));
     }
     {
         std::lock_guard l(lock);
@@ -150,10 +166,10 @@ TEST_F(WorkerFixture, FollowUpRunsEvery750msUntilJobOne)
     // While only the follow-up runs the worker counts as idle; job 1 ends it.
     EXPECT_FALSE(worker->IsBusy());
     ASSERT_TRUE(worker->QueueAndStart(CPortThread::JobCancel, {}, nullptr));
-    ASSERT_TRUE(eventually([&] { return worker->followUpJob() == 0; }));
+    ASSERT_TRUE(until([&] { return worker->followUpJob() == 0 && !worker->IsBusy(); }));
     const size_t stopped = count();
-    clock.advance(3 * 750);
-    sawTheTime();
+    EXPECT_EQ(clock.waiting(), 0);
+    ASSERT_TRUE(clock.advance(3 * 750));
     EXPECT_EQ(count(), stopped);
 }
 
@@ -165,14 +181,15 @@ TEST_F(WorkerFixture, AFailingFollowUpStops)
     std::atomic<int> runs{0};
     worker->SetJobHandler(FakeJob, [](CBusWorker &, const JobData &) { return 0; });
     worker->SetJobHandler(CPortThread::FollowUpCheck, [&](CBusWorker &, const JobData &) {
-        return ++runs < 2 ? 0 : int(CPortThread::ResultFailed);
+        const int run = ++runs;
+        events.changed("follow-up ran");
+        return run < 2 ? 0 : int(CPortThread::ResultFailed);
     });
     ASSERT_TRUE(worker->QueueAndStart(FakeJob, {}, nullptr));
-    ASSERT_TRUE(eventually([&] { return runs.load() == 1 && clock.waiting() == 1; }));
-    clock.advance(750);
-    ASSERT_TRUE(eventually([&] { return runs.load() == 2; }));
-    clock.advance(5 * 750);
-    sawTheTime();
+    ASSERT_TRUE(until([&] { return runs.load() == 1 && clock.waiting() == 1; }));
+    ASSERT_TRUE(clock.advance(750));
+    ASSERT_TRUE(until([&] { return runs.load() == 2; }));
+    ASSERT_TRUE(clock.advance(5 * 750));
     EXPECT_EQ(runs.load(), 2);
 }
 
@@ -213,7 +230,7 @@ TEST_F(WorkerFixture, ThePortStaysOpenOnlyForTheSameNameAndBaud)
     const int stops = port.stops.load();
     runJob(CBusWorker::JobNetworkSearch);
     // Closed after the job, when the worker is already idle.
-    EXPECT_TRUE(eventually([&] { return port.stops.load() == stops + 1; })) << port.stops.load();
+    EXPECT_TRUE(until([&] { return port.stops.load() == stops + 1; })) << port.stops.load();
     EXPECT_FALSE(worker->portOpen());
 }
 

@@ -2,6 +2,7 @@
 
 #include "CStatusSink.h"
 #include "CommPortControl.h"
+#include "ThreadEventWait.h"
 #include "WorkerClock.h"
 #include "WorkerHost.h"
 
@@ -12,64 +13,152 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
 
-// A clock whose time only the test moves. Timed waits end when the waited-for
-// state comes or the test has moved the time past their deadline; they look
-// at the time every millisecond of real time (test equipment only).
+// A clock whose time only the test moves. A timed wait blocks on its own
+// condition variable until the state it waits for comes or the test has
+// stepped the time past its deadline: a step wakes every wait under way and
+// returns once each of them has looked at the new time (and waits on or has
+// ended), so a test needs no real time to know what a step did.
 class ManualWorkerClock : public WorkerClock
 {
 public:
-    quint64 nowMs() const override { return m_now.load(); }
+    // `events` (optional) is told when a timed wait begins or ends.
+    explicit ManualWorkerClock(testsupport::ThreadEventWait *events = nullptr)
+        : m_events(events)
+    {}
+    quint64 nowMs() const override
+    {
+        std::lock_guard clockLock(m_lock);
+        return m_now;
+    }
     bool waitFor(std::condition_variable &cv, std::unique_lock<std::mutex> &lock, quint64 ms,
                  const std::function<bool()> &ready) override
     {
-        const quint64 deadline = m_now.load() + ms;
-        ++m_waiting;
-        bool result = true;
-        while (!ready()) {
-            const bool due = m_now.load() >= deadline;
-            ++m_looks;
-            if (due) {
-                result = false;
-                break;
-            }
-            cv.wait_for(lock, std::chrono::milliseconds(1));
+        auto self = std::make_shared<Waiter>(Waiter{lock.mutex(), &cv});
+        quint64 deadline;
+        {
+            std::lock_guard clockLock(m_lock);
+            deadline = m_now + ms;
+            m_waiters.push_back(self);
         }
-        --m_waiting;
-        return result;
+        tell("timed wait begins");
+        cv.wait(lock, [&] {
+            if (ready())
+                return true;
+            bool due;
+            {
+                std::lock_guard clockLock(m_lock);
+                due = m_now >= deadline;
+                self->seenStep = m_steps;
+            }
+            m_looked.notify_all();
+            return due;
+        });
+        {
+            std::unique_lock clockLock(m_lock);
+            std::erase(m_waiters, self);
+            self->gone = true;
+            m_looked.notify_all();
+            // A step still wakes this wait: it needs the caller's lock, and
+            // the condition variable must live until it is done.
+            if (self->pinned > 0) {
+                lock.unlock();
+                m_looked.wait(clockLock, [&] { return self->pinned == 0; });
+                clockLock.unlock();
+                lock.lock();
+            }
+        }
+        tell("timed wait ends");
+        return ready();
     }
-    // Timed waits under way: a test steps the time only once the wait it
-    // means has taken its deadline.
-    int waiting() const { return m_waiting.load(); }
-    void advance(quint64 ms) { m_now.fetch_add(ms); }
-    // How often the waits have compared the time with their deadlines: once
-    // this has grown by two since a step, every wait under way saw the new
-    // time (the first look may have read the time before the step).
-    quint64 looks() const { return m_looks.load(); }
+    // Timed waits under way.
+    int waiting() const
+    {
+        std::lock_guard clockLock(m_lock);
+        return int(m_waiters.size());
+    }
+    // Steps the time; true once every timed wait under way has seen the new
+    // time (false only when one did not within the failure deadline).
+    [[nodiscard]] bool advance(quint64 ms)
+    {
+        std::vector<std::shared_ptr<Waiter>> woken;
+        quint64 step;
+        {
+            std::lock_guard clockLock(m_lock);
+            m_now += ms;
+            step = ++m_steps;
+            woken = m_waiters;
+            for (const auto &waiter : woken)
+                ++waiter->pinned;
+        }
+        for (const auto &waiter : woken) {
+            // Taken and released so the wake cannot fall between the
+            // waiter's look at the time and its sleep.
+            {
+                std::lock_guard callerLock(*waiter->mutex);
+            }
+            waiter->cv->notify_all();
+        }
+        std::unique_lock clockLock(m_lock);
+        for (const auto &waiter : woken)
+            --waiter->pinned;
+        m_looked.notify_all();
+        return m_looked.wait_for(clockLock, std::chrono::seconds(FailureDeadlineS), [&] {
+            return std::all_of(woken.begin(), woken.end(), [step](const auto &waiter) {
+                return waiter->gone || waiter->seenStep >= step;
+            });
+        });
+    }
 
 private:
-    std::atomic<quint64> m_now{1000};
-    std::atomic<int> m_waiting{0};
-    std::atomic<quint64> m_looks{0};
+    static constexpr int FailureDeadlineS = 30;
+    struct Waiter
+    {
+        std::mutex *mutex;
+        std::condition_variable *cv;
+        quint64 seenStep = 0;
+        int pinned = 0; // steps that still wake it
+        bool gone = false;
+    };
+    void tell(const char *what)
+    {
+        if (m_events)
+            m_events->changed(what);
+    }
+
+    testsupport::ThreadEventWait *const m_events;
+    mutable std::mutex m_lock; // taken after a waiter's own lock, never before
+    std::condition_variable m_looked;
+    quint64 m_now = 1000;
+    quint64 m_steps = 0;
+    std::vector<std::shared_ptr<Waiter>> m_waiters;
 };
 
 // The worker's time for tests on the simulator, whose bus waits run on the
 // port's own clock. The worker's own pauses (the 750 ms follow-up, the
 // progress steps, the ZUx retries: every wait on another thread than the one
-// that made the clock) last at most a few real milliseconds and then count as
-// their full time. A wait on the thread that made the clock (the test's, the
-// user interface's) waits for the worker: it ends on the worker's event (idle,
-// stop) and counts the real time it took, up to its full length, so a job
-// slowed down by a starved simulator is waited for as long as the program
-// would wait for it instead of being given up after a few milliseconds.
+// that made the clock) take no real time: unless their state is there
+// already, the time jumps to their end. A wait on the thread that made the
+// clock (the test's, the user interface's) waits for the worker: it ends on
+// the worker's event (idle, stop) and counts the real time it took, up to
+// its full length, so a job slowed down by a starved simulator is waited for
+// as long as the program would wait for it instead of being given up at once.
+//
+// `events` (optional) is told when a wait on another thread begins: the
+// worker thread has finished what came before it (a follow-up job, say).
 class InstantWorkerClock : public WorkerClock
 {
 public:
-    static constexpr quint64 RealSliceMs = 5;
+    explicit InstantWorkerClock(testsupport::ThreadEventWait *events = nullptr)
+        : m_events(events)
+    {}
     quint64 nowMs() const override { return m_now.load(); }
     bool waitFor(std::condition_variable &cv, std::unique_lock<std::mutex> &lock, quint64 ms,
                  const std::function<bool()> &ready) override
@@ -82,13 +171,16 @@ public:
             m_now.fetch_add(done ? std::min<quint64>(quint64(took.count()), ms) : ms);
             return done;
         }
-        if (cv.wait_for(lock, std::chrono::milliseconds(std::min(ms, RealSliceMs)), ready))
+        if (m_events)
+            m_events->changed("worker waits");
+        if (ready())
             return true;
         m_now.fetch_add(ms);
         return ready();
     }
 
 private:
+    testsupport::ThreadEventWait *const m_events;
     std::atomic<quint64> m_now{1000};
     const std::thread::id m_waitsForTheWorker = std::this_thread::get_id();
 };
@@ -120,6 +212,8 @@ public:
     {
         ++stops;
         running = false;
+        if (events)
+            events->changed("port stopped");
         return true;
     }
     bool IsRunning() const override { return running.load(); }
@@ -142,6 +236,8 @@ public:
     std::atomic<int> startFailures{0};
     // Cleared by a test to play a peer that hung up.
     std::atomic<bool> running{false};
+    // Told of each stop, when set (before the worker starts).
+    testsupport::ThreadEventWait *events = nullptr;
 
 private:
     mutable std::mutex m_lock;
@@ -149,30 +245,53 @@ private:
     quint32 m_baud = 0;
 };
 
+// Records what the worker asks of the user interface; `events`, when set
+// (before the worker starts), is told after each record.
 class RecordingHost : public WorkerHost
 {
 public:
     void postNotify(int code, qint64 value) override
     {
-        std::lock_guard lock(m_lock);
-        notices.emplace_back(code, value);
+        {
+            std::lock_guard lock(m_lock);
+            notices.emplace_back(code, value);
+        }
+        recorded("notice");
     }
-    void postStatusIdle() override { ++statusPosts; }
+    void postStatusIdle() override
+    {
+        ++statusPosts;
+        recorded("status");
+    }
     void progressUpdate(std::weak_ptr<CStatusSink>, bool active, const QString &text,
                         int delayMs) override
     {
-        std::lock_guard lock(m_lock);
-        progress.push_back({active, text, delayMs});
+        {
+            std::lock_guard lock(m_lock);
+            progress.push_back({active, text, delayMs});
+        }
+        recorded("progress");
     }
     void messageBox(const QString &text) override
     {
-        std::lock_guard lock(m_lock);
-        boxes << text;
+        {
+            std::lock_guard lock(m_lock);
+            boxes << text;
+        }
+        recorded("box");
     }
     void errorBox(const QString &text, const QString &title) override
     {
-        std::lock_guard lock(m_lock);
-        boxes << title + QLatin1Char('|') + text;
+        {
+            std::lock_guard lock(m_lock);
+            boxes << title + QLatin1Char('|') + text;
+        }
+        recorded("error box");
+    }
+    void recorded(const char *what)
+    {
+        if (events)
+            events->changed(what);
     }
     std::vector<std::pair<int, qint64>> noticesSeen()
     {
@@ -193,25 +312,13 @@ public:
     };
     std::vector<Progress> progress;
     std::atomic<int> statusPosts{0};
+    testsupport::ThreadEventWait *events = nullptr;
 
 private:
     std::mutex m_lock;
     std::vector<std::pair<int, qint64>> notices;
     QStringList boxes;
 };
-
-// Waits in real time for a state another thread brings.
-template <typename Pred>
-bool eventually(Pred pred, int ms = 5000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // Readable failures.
 inline void PrintTo(const QString &text, std::ostream *os)

@@ -48,6 +48,9 @@ public:
     }
     // The result of the last job that ran.
     int lastResult() const { return m_lastResult.load(); }
+    // Told when a job's after-work is done (it runs after the worker went
+    // idle).
+    testsupport::ThreadEventWait *events = nullptr;
 
 protected:
     int RunJob(int job) override
@@ -55,6 +58,12 @@ protected:
         const int result = CBusWorker::RunJob(job);
         m_lastResult.store(result);
         return result;
+    }
+    void AfterJob() override
+    {
+        CBusWorker::AfterJob();
+        if (events)
+            events->changed("after-work done");
     }
 
 private:
@@ -75,6 +84,8 @@ struct WorkerSimFixture : ::testing::Test
     void startWith(const std::vector<DeviceConfig> &configs, CBusWorker::Settings settings = {})
     {
         ASSERT_TRUE(rig.beginWorker(StelvaneSimRig::lineWith(configs), devices, &host, settings));
+        host.events = &rig.events;
+        worker->events = &rig.events;
         sim = rig.sim.get();
         port = rig.port.get();
         ASSERT_TRUE(worker->StartThread());
@@ -85,7 +96,7 @@ struct WorkerSimFixture : ::testing::Test
     void run(int job, quint32 value = 0)
     {
         ASSERT_TRUE(worker->QueueAndStart(job, {value, nullptr}, devices.GetSelectedDevice()));
-        ASSERT_TRUE(eventually([&] { return !worker->IsBusy(); }, 20000));
+        ASSERT_TRUE(rig.waitIdle());
     }
     CDeviceInfo *deviceOnCom9(quint8 address)
     {
@@ -185,7 +196,8 @@ TEST_F(WorkerSimFixture, BaudChangeIsVerifiedAndCarriedIntoTheNextJob)
     EXPECT_EQ(port->GetBaudRate(), 38400u);
     // The target takes the job's rate after the job, when the worker is
     // already idle.
-    EXPECT_TRUE(eventually([&] { return worker->targetBaud() == 38400u; })) << worker->targetBaud();
+    EXPECT_TRUE(rig.events.until([&] { return worker->targetBaud() == 38400u; }))
+        << worker->targetBaud();
     EXPECT_EQ(sim->sim()->link(0)->lineBaudRate(), 38400);
     run(CBusWorker::JobBaudRate, 14400);
     EXPECT_EQ(worker->log().last(), "baud rate change failed\r\n");
@@ -225,12 +237,17 @@ TEST_F(WorkerSimFixture, HoldOpenChecksTheConnectionAndBlinks)
     startWith({stelvaneDevice(0x21)}, settings);
     devices.SetConnection(0x21, "COM9", 9600);
     ASSERT_TRUE(worker->QueueAndStart(CBusWorker::JobConnect, {}, nullptr));
-    ASSERT_TRUE(eventually([&] { return worker->followUpCount() >= 4; }, 20000));
+    // The worker's wait after a follow-up tells of it.
+    ASSERT_TRUE(rig.events.until([&] { return worker->followUpCount() >= 4; }));
     run(CPortThread::JobCancel);
     const QStringList statuses = worker->statuses();
-    // Job 1 stops the keep-alive and leaves the status line as it was.
+    const int checks = worker->followUpCount();
+    // Job 1 stops the keep-alive and leaves the status line as it was: the
+    // worker takes a second job 1 only from its wait for jobs, and no check
+    // ran before it.
     EXPECT_EQ(worker->followUpJob(), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    run(CPortThread::JobCancel);
+    EXPECT_EQ(worker->followUpCount(), checks);
     EXPECT_EQ(worker->statuses(), statuses);
     const QString text = "connected to device 21@COM9 / 9600 Bd";
     const qsizetype first = statuses.indexOf(" ");

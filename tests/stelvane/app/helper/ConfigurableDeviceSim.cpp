@@ -32,12 +32,13 @@ int main(int argc, char *argv[])
         return 2;
     }
     SimThread sim(configurable::lineWithDevice(quint8(address)));
-    const QString line = sim.begin();
+    const QString line = sim.begin([](kelvosim::Simulator &s) {
+        kelvosim::installConfigAreaPersona(*s.device("dev"), configurable::makeAreas());
+        // Its boot loader takes update files (records 3F 01 .., 3F n ..).
+        kelvosim::installStelvanePersona(*s.device("dev"));
+    });
     if (line.isEmpty())
         return 1;
-    kelvosim::installConfigAreaPersona(*sim.device("dev"), configurable::makeAreas());
-    // Its boot loader takes update files (records 3F 01 .., 3F n ..).
-    kelvosim::installStelvanePersona(*sim.device("dev"));
     std::printf("%s\n", line.toLocal8Bit().constData());
     std::fflush(stdout);
     if (::pipe(g_signalPipe) != 0)

@@ -1,0 +1,145 @@
+// The main window's first paint waits until the start's connection has sent
+// its first command, and never stands unpainted behind another window.
+
+#include "FirstPaintHold.h"
+#include "JoinRig.h"
+#include "KelvoComm.h"
+#include "MDIForm1.h"
+#include "MainToolbar.h"
+#include "ModalAnswer.h"
+#include "ProgramRig.h"
+#include "WaitUntil.h"
+#include "frmMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+namespace {
+
+using namespace joins;
+
+// Counts the paint events of a window and its children.
+class PaintCount : public QObject
+{
+public:
+    explicit PaintCount(QWidget &window)
+        : m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PaintCount() override { qApp->removeEventFilter(this); }
+
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            if (w == &m_window || m_window.isAncestorOf(w))
+                ++paints;
+        }
+        return false;
+    }
+
+private:
+    QWidget &m_window;
+};
+
+TEST(FirstPaint, TheStartsFirstCommandLeavesBeforeTheMainWindowPaints)
+{
+    ProgramRig rig(readerWithTags(0x2026, 0), LinkKind::TcpServer, QString(),
+                   QStringLiteral("first paint"));
+    ASSERT_TRUE(rig.started);
+    PaintCount count(*rig.window);
+    int paintsAtFirstCommand = -1;
+    QObject::connect(&rig.app->connection.dc(), &KelvoComm::BytesSent, rig.window, [&] {
+        if (paintsAtFirstCommand < 0)
+            paintsAtFirstCommand = count.paints;
+    });
+    rig.start();
+    // The version request has left, and the window had not painted then.
+    ASSERT_EQ(paintsAtFirstCommand, 0);
+    EXPECT_TRUE(rig.boxes.isEmpty()) << rig.boxes.join('\n').toStdString();
+    // Once the start is done, the window paints, and keeps painting.
+    EXPECT_FALSE(rig.window->firstPaintHeld());
+    EXPECT_TRUE(rig.window->updatesEnabled());
+    ASSERT_TRUE(rig.waitFor([&] { return count.paints > 0; }));
+    // The reply reaches the status bar as before.
+    ASSERT_TRUE(rig.waitFor([&] { return !rig.versionLine().isEmpty(); }));
+}
+
+TEST(FirstPaint, AFailedStartConnectionShowsItsWindowsInFrontOfAPaintedMainWindow)
+{
+    ProgramRig rig(readerWithTags(0x2026, 0), LinkKind::TcpServer, QString(),
+                   QStringLiteral("first paint failed connection"));
+    ASSERT_TRUE(rig.started);
+    // Nobody listens on the given port any more.
+    rig.sim->link(0)->close();
+    PaintCount count(*rig.window);
+    int paintsBehindTheError = -1;
+    ModalAnswer<frmMessage> error([&](frmMessage *) { paintsBehindTheError = count.paints; });
+    rig.start();
+    ASSERT_TRUE(rig.waitFor([&] { return paintsBehindTheError >= 0; }));
+    EXPECT_GT(paintsBehindTheError, 0);
+    EXPECT_FALSE(rig.window->firstPaintHeld());
+}
+
+TEST(FirstPaint, TheToolbarsPicturesMadeOnFirstDrawAreTheStylesPictures)
+{
+    ProgramRig rig(readerWithTags(0x2026, 0), LinkKind::TcpServer, QString(),
+                   QStringLiteral("first paint pictures"));
+    ASSERT_TRUE(rig.started);
+    rig.start();
+    auto *toolbar = rig.window->findChild<MainToolbar *>();
+    ASSERT_NE(toolbar, nullptr);
+    for (const char *key : {"read", "write"}) {
+        SCOPED_TRACE(key);
+        const QIcon shown = toolbar->buttonPicture(QLatin1String(key));
+        const QIcon made = MainToolbar::image(QLatin1String(key));
+        ASSERT_FALSE(shown.isNull());
+        ASSERT_FALSE(made.isNull());
+        for (const int side : {int(MainToolbar::SmallIcon), int(MainToolbar::LargeIcon)})
+            for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+                const QSize size(side, side);
+                EXPECT_EQ(shown.actualSize(size, mode), made.actualSize(size, mode));
+                EXPECT_EQ(shown.pixmap(size, mode).toImage(), made.pixmap(size, mode).toImage());
+            }
+    }
+}
+
+TEST(FirstPaintHold, AnotherWindowOrTheReleaseEndsTheHoldOnce)
+{
+    for (const bool byWindow : {true, false}) {
+        SCOPED_TRACE(byWindow ? "another window" : "release");
+        QWidget window;
+        PaintCount count(window);
+        FirstPaintHold hold(window);
+        hold.hold();
+        window.show();
+        EXPECT_TRUE(hold.held());
+        EXPECT_FALSE(window.updatesEnabled());
+        QWidget other;
+        if (byWindow)
+            other.show();
+        else
+            hold.release();
+        EXPECT_FALSE(hold.held());
+        EXPECT_TRUE(window.updatesEnabled());
+        EXPECT_TRUE(waitUntil([&] { return count.paints > 0; }, ProgramRig::WaitMs) ==
+                    WaitResult::Satisfied);
+        // Only the first show is held.
+        window.hide();
+        hold.hold();
+        EXPECT_FALSE(hold.held());
+        EXPECT_TRUE(window.updatesEnabled());
+    }
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+#include "SharedTime.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvosim {
+
+namespace {
+constexpr double MinScale = 0.001;
+constexpr double MaxScale = 1e6;
+constexpr qint64 UsPerMs = 1000;
+} // namespace
+
+SharedTime::SharedTime(double scale)
+    : m_scale(std::clamp(std::isfinite(scale) ? scale : 1.0, MinScale, MaxScale))
+    , m_lastLook(Clock::now())
+{}
+
+qint64 SharedTime::nowMs()
+{
+    std::lock_guard lock(m_mutex);
+    look(Clock::now());
+    return m_countedUs / UsPerMs;
+}
+
+qint64 SharedTime::realMs(qint64 ms) const
+{
+    if (ms <= 0)
+        return 0;
+    return qint64(std::ceil(double(ms) / m_scale));
+}
+
+bool SharedTime::linesWaiting() const
+{
+    return std::any_of(m_lines.begin(), m_lines.end(),
+                       [](const auto &line) { return line.second(); });
+}
+
+void SharedTime::look(Clock::time_point now)
+{
+    const bool idle = m_work == 0 && !linesWaiting();
+    if (idle && m_idleAtLastLook) {
+        const auto realUs =
+            std::chrono::duration_cast<std::chrono::microseconds>(now - m_lastLook).count();
+        qint64 counted = m_countedUs + qint64(std::llround(double(realUs) * m_scale));
+        // Not beyond the next due action (and never back).
+        for (const auto &[owner, dueMs] : m_due)
+            counted = std::min(counted, std::max(dueMs * UsPerMs, m_countedUs));
+        m_countedUs = counted;
+    }
+    m_lastLook = now;
+    m_idleAtLastLook = idle;
+}
+
+SharedTime::Work::Work(SharedTime *time)
+    : m_time(time)
+{
+    if (!m_time)
+        return;
+    std::lock_guard lock(m_time->m_mutex);
+    // Bytes have waited since the last look at the latest: that span counts
+    // nothing.
+    m_time->m_lastLook = Clock::now();
+    m_time->m_idleAtLastLook = false;
+    ++m_time->m_work;
+}
+
+SharedTime::Work::~Work()
+{
+    if (!m_time)
+        return;
+    std::lock_guard lock(m_time->m_mutex);
+    --m_time->m_work;
+    m_time->look(Clock::now());
+}
+
+void SharedTime::setNextDue(const void *owner, std::optional<qint64> dueMs)
+{
+    std::lock_guard lock(m_mutex);
+    // Counted up to the old due time first, so a late action's overrun is
+    // not counted afterwards.
+    look(Clock::now());
+    if (dueMs)
+        m_due[owner] = *dueMs;
+    else
+        m_due.erase(owner);
+}
+
+void SharedTime::watch(const void *owner, std::function<bool()> waiting)
+{
+    std::lock_guard lock(m_mutex);
+    look(Clock::now());
+    m_lines[owner] = std::move(waiting);
+}
+
+void SharedTime::unwatch(const void *owner)
+{
+    std::lock_guard lock(m_mutex);
+    look(Clock::now());
+    m_lines.erase(owner);
+}
+
+void SharedTime::setStall(std::function<void(Wake)> hook)
+{
+    std::lock_guard lock(m_stallMutex);
+    m_stall = std::move(hook);
+}
+
+void SharedTime::wakes(Wake where)
+{
+    std::function<void(Wake)> hook;
+    {
+        std::lock_guard lock(m_stallMutex);
+        hook = m_stall;
+    }
+    if (hook)
+        hook(where);
+}
+
+} // namespace kelvosim

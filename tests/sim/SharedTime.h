@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+
+namespace kelvosim {
+
+// Time that the simulator shares with a program under test on other threads
+// (its bus waits read it through a clock of their own). It runs `scale` times
+// faster than real time, but only while the simulator has nothing to do, so a
+// simulator thread that a loaded machine starves costs the program's waits no
+// time at all. It stands still
+// - while bytes wait unread on a watched line, and while the simulator reads
+//   and handles them (`Work`);
+// - at the due time of the simulator's next timed action (`setNextDue`) until
+//   that action has run, so a late timer delays the action in real time only.
+// Time passes only between two looks that both find the simulator idle: when
+// a look (any `nowMs`) or a `Work` finds it busy, the span since the previous
+// look counts nothing, since the bytes may have waited unseen all along.
+// What the kernel and the program's own threads take to carry bytes from the
+// simulator to the program still runs at the scaled rate.
+//
+// Every member is thread-safe.
+class SharedTime
+{
+public:
+    // Where the simulator's thread wakes for work: `stall` (a test's hook
+    // that holds the thread, as a starved thread is held) is called there.
+    enum class Wake { Input, TimedAction };
+
+    explicit SharedTime(double scale);
+    SharedTime(const SharedTime &) = delete;
+    SharedTime &operator=(const SharedTime &) = delete;
+
+    // Milliseconds since the time was made.
+    qint64 nowMs();
+    double scale() const { return m_scale; }
+    // The real milliseconds that `ms` of this time take while the simulator
+    // idles (rounded up).
+    qint64 realMs(qint64 ms) const;
+
+    // The simulator is reading or handling received bytes while one lives
+    // (nullptr: no shared time, nothing happens).
+    class Work
+    {
+    public:
+        explicit Work(SharedTime *time);
+        ~Work();
+        Work(const Work &) = delete;
+        Work &operator=(const Work &) = delete;
+
+    private:
+        SharedTime *m_time;
+    };
+
+    // `owner`'s next timed action is due at `dueMs` (none: it has none).
+    void setNextDue(const void *owner, std::optional<qint64> dueMs);
+    // `waiting` tells whether bytes wait unread on `owner`'s line; it is
+    // called under the time's lock from any thread until `unwatch`.
+    void watch(const void *owner, std::function<bool()> waiting);
+    void unwatch(const void *owner);
+
+    // Test equipment: `hook` runs on the simulator's thread each time it
+    // wakes for work, before it looks at that work (empty: none).
+    void setStall(std::function<void(Wake)> hook);
+    void wakes(Wake where);
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    // Brings the count up to now; under m_mutex.
+    void look(Clock::time_point now);
+    bool linesWaiting() const;
+
+    const double m_scale;
+    std::mutex m_mutex;
+    qint64 m_countedUs = 0; // time counted up to m_lastLook, in microseconds
+    Clock::time_point m_lastLook;
+    bool m_idleAtLastLook = true;
+    int m_work = 0;
+    std::map<const void *, qint64> m_due;
+    std::map<const void *, std::function<bool()>> m_lines;
+    std::mutex m_stallMutex;
+    std::function<void(Wake)> m_stall;
+};
+
+} // namespace kelvosim
