@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace {
@@ -201,24 +202,34 @@ IniDocument::LoadResult IniDocument::readFile(const QString &path, QByteArray *o
         return fail(QStringLiteral("%1 is a folder").arg(path));
     if (info.size() > kMaxFileBytes)
         return fail(QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(kMaxFileBytes));
+    // Unbuffered: the bytes go straight into `out`, with no buffer of the
+    // device's own in between.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
 
-    // Read in blocks up to the bound, so a file that grows while we read
-    // cannot make us hold more.
-    out->reserve(info.size());
-    QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    // Read straight into `out`: one allocation of the file's size and one
+    // byte more, so the end shows in the first read. A file that grows while
+    // we read makes `out` grow in steps up to the bound and no further.
+    auto tooLarge = [&] {
+        return fail(QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(kMaxFileBytes));
+    };
+    out->resize(std::min(info.size(), kMaxFileBytes) + 1);
+    qint64 have = 0;
     for (;;) {
-        const qint64 n = file.read(chunk.data(), chunk.size());
+        if (have == out->size()) {
+            if (have > kMaxFileBytes)
+                return tooLarge();
+            out->resize(std::min(have * 2, kMaxFileBytes + 1));
+        }
+        const qint64 n = file.read(out->data() + have, out->size() - have);
         if (n < 0)
             return fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
         if (n == 0)
             break;
-        if (out->size() + n > kMaxFileBytes)
-            return fail(QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(kMaxFileBytes));
-        out->append(chunk.constData(), n);
+        have += n;
     }
+    out->truncate(have);
     return LoadResult::Loaded;
 }
 

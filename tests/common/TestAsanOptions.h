@@ -1,8 +1,8 @@
 #pragma once
 
 // AddressSanitizer's defaults for the test binaries (`__asan_default_options`
-// in TestMain.cpp; a binary that needs more defines its own, starting with
-// these; ASAN_OPTIONS overrides both). A freed block waits in quarantine
+// in TestMain.cpp; a binary that needs more defines `tavro_test_asan_options`
+// returning these and its own; ASAN_OPTIONS overrides both). A freed block waits in quarantine
 // before its memory is handed out again, so a use after free still finds it
 // poisoned; the default 256 MB made each test process touch a quarter
 // gigabyte of fresh pages, a quarter of its CPU time in page faults. 64 MB

@@ -55,10 +55,16 @@ private:
 
 } // namespace
 
-// Weak: a binary that needs more options defines its own.
-extern "C" __attribute__((weak, visibility("default"), used)) const char *__asan_default_options()
+// A binary that needs more options defines tavro_test_asan_options (they
+// start with TAVRO_TEST_ASAN_OPTIONS). __asan_default_options itself is
+// defined here alone and not weak: clang links its sanitizer runtime, with a
+// weak empty __asan_default_options, into the binary ahead of this file, and
+// of two weak definitions the linker keeps the first.
+extern "C" __attribute__((weak)) const char *tavro_test_asan_options();
+
+extern "C" __attribute__((visibility("default"), used)) const char *__asan_default_options()
 {
-    return TAVRO_TEST_ASAN_OPTIONS;
+    return tavro_test_asan_options ? tavro_test_asan_options() : TAVRO_TEST_ASAN_OPTIONS;
 }
 
 int main(int argc, char **argv)

@@ -236,6 +236,24 @@ TEST_F(IniFileTest, UnreadableFileIsNeitherReadNorOverwritten)
     EXPECT_EQ(QFileInfo(big).size(), IniDocument::kMaxFileBytes + 1);
 }
 
+// The bytes go straight into the result, sized by the file's stated size; a
+// file that holds more than it states (as the kernel's files do, stated as
+// empty) is still read whole.
+TEST(IniDocumentRead, AFileHoldingMoreThanItsStatedSizeIsReadWhole)
+{
+    const QString path = QStringLiteral("/proc/self/maps");
+    ASSERT_EQ(QFileInfo(path).size(), 0);
+    QByteArray bytes;
+    ASSERT_EQ(IniDocument::readFile(path, &bytes), IniDocument::LoadResult::Loaded);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray all = file.readAll();
+    // The maps of this process: more than a few blocks, the same first line.
+    EXPECT_GT(bytes.size(), 4096);
+    EXPECT_EQ(bytes.left(bytes.indexOf('\n')), all.left(all.indexOf('\n')));
+    EXPECT_TRUE(bytes.endsWith('\n'));
+}
+
 TEST(IniFileNames, DefaultAndBareNames)
 {
     CIniFile ini;

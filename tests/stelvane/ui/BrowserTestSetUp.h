@@ -11,7 +11,7 @@
 // QtWebEngine 6.4 itself frees one of its objects through a base without a
 // virtual destructor; the sanitizer build would stop there. Our own code is
 // checked by every other test binary.
-extern "C" const char *__asan_default_options()
+extern "C" const char *tavro_test_asan_options()
 {
     return TAVRO_TEST_ASAN_OPTIONS ":new_delete_type_mismatch=0";
 }
