@@ -1,4 +1,5 @@
 #include "CCommPort.h"
+#include "BusClock.h"
 #include "CThreadExeption.h"
 #include "ComPortMap.h"
 #include "FakePort.h"
@@ -169,11 +170,12 @@ TEST_F(PtyPortFixture, SleepLastsItsTimeWhateverArrives)
 {
     ASSERT_TRUE(port->Open("COM9", 9600));
     ASSERT_TRUE(port->Start());
-    QElapsedTimer slept;
-    slept.start();
+    // Measured on the port's own clock: its whole milliseconds let a sleep
+    // that starts late in one end up to a millisecond early in real time.
+    const quint64 start = BusClock::system().nowMs();
     writeFd(pty.master, QByteArray::fromHex("fb11"));
     port->Sleep(200);
-    EXPECT_GE(slept.elapsed(), 200) << "received bytes do not end the sleep";
+    EXPECT_GE(BusClock::system().nowMs() - start, 200u) << "received bytes do not end the sleep";
     EXPECT_EQ(port->ReadByte(), 0xFB);
 }
 
