@@ -74,15 +74,22 @@ constexpr QStyle::StandardPixmap kImages[] = {
     QStyle::SP_FileDialogContentsView, // 19 detect
 };
 
-QIcon imageIcon(QStyle *style, int image)
+// The style's picture for `image` as the style gives it (its files are
+// decoded when first drawn); the lock falls back to the padlock drawn here.
+QIcon styleImage(QStyle *style, int image)
 {
     if (image < 1 || image > int(std::size(kImages)))
         return {};
-    QIcon icon = standardicons::icon(style, kImages[image - 1]);
+    const QIcon icon = standardicons::icon(style, kImages[image - 1]);
     if (icon.isNull() && image == LockBlockImage)
         return padlockIcon();
-    // A picture the style has only small is scaled up, so every button
-    // shows one size and its label sits on the same line.
+    return icon;
+}
+
+// A picture the style has only small is scaled up, so every button shows
+// one size and its label sits on the same line.
+QIcon scaledUp(QIcon icon)
+{
     const int large = MainToolbar::LargeIcon;
     const QPixmap best = icon.pixmap(QSize(large, large));
     if (!best.isNull() && best.width() < large)
@@ -90,11 +97,16 @@ QIcon imageIcon(QStyle *style, int image)
     return icon;
 }
 
+QIcon imageIcon(QStyle *style, int image)
+{
+    return scaledUp(styleImage(style, image));
+}
+
 // A button's picture, made from the style's image files when it is first
 // drawn or asked for: decoding them costs more than the rest of the
 // toolbar, and the toolbar first draws after the start's first command.
-// The toolbar's pictures are never null (the lock falls back to the padlock
-// drawn here), so the button lays out as with the picture made.
+// Whether there is a picture at all comes from the style without decoding
+// its files, so the button lays out as it will draw.
 class ButtonPictureEngine : public QIconEngine
 {
 public:
@@ -124,20 +136,27 @@ public:
     {
         return made().availableSizes(mode, state);
     }
-    bool isNull() override { return false; }
+    bool isNull() override { return source().isNull(); }
     QString key() const override { return QStringLiteral("tavroButtonPicture"); }
     QIconEngine *clone() const override { return new ButtonPictureEngine(*this); }
 
 private:
+    const QIcon &source()
+    {
+        if (!m_source)
+            m_source = styleImage(m_style ? m_style.data() : QApplication::style(), m_image);
+        return *m_source;
+    }
     const QIcon &made()
     {
         if (!m_made)
-            m_made = imageIcon(m_style ? m_style.data() : QApplication::style(), m_image);
+            m_made = scaledUp(source());
         return *m_made;
     }
 
     QPointer<QStyle> m_style;
     int m_image;
+    std::optional<QIcon> m_source;
     std::optional<QIcon> m_made;
 };
 

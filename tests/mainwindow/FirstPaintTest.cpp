@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMainWindow>
+#include <QProxyStyle>
 #include <QTimer>
 #include <QWidget>
 
@@ -112,6 +114,36 @@ TEST(FirstPaint, TheToolbarsPicturesMadeOnFirstDrawAreTheStylesPictures)
                 EXPECT_EQ(shown.pixmap(size, mode).toImage(), made.pixmap(size, mode).toImage());
             }
     }
+}
+
+// A style with no picture for "read" (the down arrow) and no shield.
+class StyleWithoutSomePictures : public QProxyStyle
+{
+public:
+    StyleWithoutSomePictures()
+        : QProxyStyle(QStringLiteral("Fusion"))
+    {}
+    QIcon standardIcon(StandardPixmap which, const QStyleOption *option,
+                       const QWidget *widget) const override
+    {
+        if (which == SP_ArrowDown || which == SP_VistaShield)
+            return {};
+        return QProxyStyle::standardIcon(which, option, widget);
+    }
+};
+
+TEST(FirstPaint, AToolbarPictureTheStyleLacksIsNullBeforeItIsDrawn)
+{
+    StyleWithoutSomePictures style;
+    QMainWindow window;
+    CommandTable commands;
+    MainToolbar toolbar(window, commands);
+    toolbar.setStyle(&style);
+    EXPECT_TRUE(toolbar.buttonPicture(QStringLiteral("read")).isNull())
+        << "a button without a picture lays out as text only";
+    EXPECT_FALSE(toolbar.buttonPicture(QStringLiteral("write")).isNull());
+    EXPECT_FALSE(toolbar.buttonPicture(QStringLiteral("lockblock")).isNull())
+        << "the padlock stands in for the shield";
 }
 
 TEST(FirstPaintHold, AnotherWindowOrTheReleaseEndsTheHoldOnce)
