@@ -194,6 +194,9 @@ IniDocument::LoadResult IniDocument::readFile(const QString &path, QByteArray *o
         out->clear();
         return LoadResult::Failed;
     };
+    auto tooLarge = [&] {
+        return fail(QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(kMaxFileBytes));
+    };
 
     const QFileInfo info(path);
     if (!info.exists())
@@ -201,7 +204,7 @@ IniDocument::LoadResult IniDocument::readFile(const QString &path, QByteArray *o
     if (info.isDir())
         return fail(QStringLiteral("%1 is a folder").arg(path));
     if (info.size() > kMaxFileBytes)
-        return fail(QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(kMaxFileBytes));
+        return tooLarge();
     // Unbuffered: the bytes go straight into `out`, with no buffer of the
     // device's own in between.
     QFile file(path);
@@ -211,9 +214,6 @@ IniDocument::LoadResult IniDocument::readFile(const QString &path, QByteArray *o
     // Read straight into `out`: one allocation of the file's size and one
     // byte more, so the end shows in the first read. A file that grows while
     // we read makes `out` grow in steps up to the bound and no further.
-    auto tooLarge = [&] {
-        return fail(QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(kMaxFileBytes));
-    };
     out->resize(std::min(info.size(), kMaxFileBytes) + 1);
     qint64 have = 0;
     for (;;) {
