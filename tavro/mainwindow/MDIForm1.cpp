@@ -84,6 +84,9 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
     m_app.windows.setMainWindow(this);
 
     m_commands = new MainCommands(m_app, *this, *m_mdiArea);
+    // The parts below register their commands; the menus and the toolbar
+    // learn which exist once, when the window is complete.
+    m_commands->holdAvailability();
     m_commands->setStatusLine(m_statusBarView.get());
     buildDiagnostics();
     m_toolWindows =
@@ -141,6 +144,7 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
     m_splashTimer->setSingleShot(true);
     m_splashTimer->setInterval(SplashCloseMs);
     connect(m_splashTimer, &QTimer::timeout, this, &MDIForm1::closeSplash);
+    m_commands->releaseAvailability();
 }
 
 MDIForm1::~MDIForm1()

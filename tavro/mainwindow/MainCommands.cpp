@@ -254,8 +254,24 @@ void MainCommands::applyMenuVisibility()
     m_menus->apply(m_model);
 }
 
+void MainCommands::holdAvailability()
+{
+    ++m_availabilityHolds;
+}
+
+void MainCommands::releaseAvailability()
+{
+    if (m_availabilityHolds > 0 && --m_availabilityHolds == 0 && m_availabilityDue)
+        refreshAvailability();
+}
+
 void MainCommands::refreshAvailability()
 {
+    if (m_availabilityHolds > 0) {
+        m_availabilityDue = true;
+        return;
+    }
+    m_availabilityDue = false;
     // Toolbar buttons that run a menu item exist when the item's command does.
     for (const ButtonItem &b : kButtonItems) {
         const QString item = QLatin1String(b.item);

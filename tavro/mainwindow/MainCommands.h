@@ -70,6 +70,11 @@ public:
     void arrangeWindows() override;
     // After a part registered its commands.
     void refreshAvailability();
+    // While the window's parts are still being built and register their
+    // commands one after another: refreshAvailability only notes that it is
+    // due, and the last release runs it once.
+    void holdAvailability();
+    void releaseAvailability();
 
     // The command parts' windows and keys.
     void setToolWindows(ToolWindowHost *host);
@@ -198,5 +203,7 @@ private:
     ReaderStatusLine *m_statusLine = nullptr;
     QPointer<frmAbout> m_about;
     qint32 m_logoHeight = 0;
+    int m_availabilityHolds = 0;
+    bool m_availabilityDue = false;
     QTimer m_timerNoise;
 };

@@ -2,6 +2,7 @@
 
 #include "LoggingStartHooks.h"
 #include "MDIForm1.h"
+#include "MainCommands.h"
 #include "MainConnectionStart.h"
 #include "MainWindowHooks.h"
 #include "StartSequence.h"
@@ -29,6 +30,9 @@ TavroProgram::TavroProgram(Options options)
 
     m_connection = std::make_unique<MainConnectionStart>(app);
     m_window = std::make_unique<MDIForm1>(app);
+    // The start hooks register their commands; availability is worked out
+    // once they all have.
+    m_window->commands().holdAvailability();
     m_viewHooks = std::make_unique<ViewStartHooks>(app, *m_window);
     m_commandHooks = std::make_unique<MainWindowHooks>(app, m_window->commands());
     m_logging = std::make_unique<LoggingStartHooks>(app, *m_window);
@@ -51,8 +55,13 @@ TavroProgram::TavroProgram(Options options)
         app.settings.tagOps.readSettings.serialIndex = -1;
         app.settings.tagOps.writeSettings.serialIndex = -1;
     });
-    m_steps->add(StartStep::BuildHiddenWindows,
-                 [window = m_window.get()] { window->buildReaderSettingsWindow(); });
+    // Windows hidden at start are built once the start's first command has
+    // left (anything that shows them earlier builds them then).
+    m_steps->add(StartStep::BuildHiddenWindows, [window = m_window.get()] {
+        window->buildReaderSettingsWindow();
+        window->userCommands().routerPanel();
+    });
+    m_window->commands().releaseAvailability();
     m_sequence = std::make_unique<StartSequence>(app, *m_window, *m_connection, *m_steps);
     m_window->setStartSequence(m_sequence.get());
     // The bus bridge's caption goes through the start sequence, which falls

@@ -65,7 +65,7 @@ UserCommandWiring::UserCommandWiring(TavroApp &app, QMainWindow &window, MainCom
     , m_stelvaneHost(std::make_unique<MainStelvaneHost>(app, &window, busWindows))
 {
     buildStrip();
-    buildRouterPanel();
+    buildRouterPopup();
     m_stelvaneHost->clearWindows = [this] { m_commands.clearWindows(); };
     registerCommands();
 
@@ -76,10 +76,10 @@ UserCommandWiring::UserCommandWiring(TavroApp &app, QMainWindow &window, MainCom
     keys.panelShown = [this] { return m_app.routingPanel.panelShown(); };
     keys.toggleRouting = [this] {
         if (m_app.routingPanel.panelShown())
-            m_routerPanel->setRoutingChecked(!m_app.routingPanel.routingChecked());
+            routerPanel()->setRoutingChecked(!m_app.routingPanel.routingChecked());
     };
-    keys.addressListEnabled = [this] { return m_routerPanel->lbRemoteAddress->isEnabled(); };
-    keys.focusAddressList = [this] { m_routerPanel->lbRemoteAddress->setFocus(); };
+    keys.addressListEnabled = [this] { return routerPanel()->lbRemoteAddress->isEnabled(); };
+    keys.focusAddressList = [this] { routerPanel()->lbRemoteAddress->setFocus(); };
     m_commands.setRoutingKeys(std::move(keys));
 }
 
@@ -298,13 +298,8 @@ void UserCommandWiring::showCommandBuilder()
 
 // ---- Routing panel -----------------------------------------------------------
 
-void UserCommandWiring::buildRouterPanel()
+void UserCommandWiring::buildRouterPopup()
 {
-    m_routerPanel = new RoutingPanel(m_app.routingPanel);
-    m_routerDock = fixedDock(m_window, QStringLiteral("routerPanelDock"), m_routerPanel);
-    m_window.addDockWidget(Qt::TopDockWidgetArea, m_routerDock);
-    m_routerDock->hide();
-
     m_routerPopup = new QMenu(&m_window);
     m_routerPopup->setObjectName(QStringLiteral("mnuPopUpRouterPanel"));
     QAction *blink = m_routerPopup->addAction(QStringLiteral("animate panel while routing"));
@@ -318,20 +313,45 @@ void UserCommandWiring::buildRouterPanel()
         m_app.settings.animateRouting = model.animateRouting();
         m_app.iniFile.WriteNumber(kRouterPanel, QStringLiteral("AnimateRouting"),
                                   model.animateRouting() ? -1 : 0);
-        m_routerPanel->apply();
+        if (m_routerPanel)
+            m_routerPanel->apply();
     });
+}
+
+RoutingPanel *UserCommandWiring::routerPanel()
+{
+    if (m_routerPanel)
+        return m_routerPanel;
+    // The panel shows the model as it stands (apply) and the addresses the
+    // start read, with the model's remote address selected.
+    const quint16 remote = m_app.readerState.routing.remoteAddress;
+    m_routerPanel = new RoutingPanel(m_app.routingPanel);
+    m_routerDock = fixedDock(m_window, QStringLiteral("routerPanelDock"), m_routerPanel);
+    m_routerDock->hide();
+    m_window.addDockWidget(Qt::TopDockWidgetArea, m_routerDock);
+    m_routerDock->hide();
+    if (!m_routerAddresses.isEmpty()) {
+        m_routerPanel->fillAddresses(m_routerAddresses);
+        for (int row = 0; row < m_routerAddresses.size(); ++row)
+            if (m_routerAddresses.at(row).itemData == remote) {
+                m_routerPanel->lbRemoteAddress->setCurrentRow(row);
+                break;
+            }
+    }
     m_routerPanel->captionRightClicked = [this](const QPoint &at) { m_routerPopup->popup(at); };
     m_routerPanel->panelRightClicked = [this](const QPoint &at) { m_commands.showViewPopUp(at); };
+    return m_routerPanel;
 }
 
 void UserCommandWiring::switchRouterPanel(bool on)
 {
+    RoutingPanel *panel = routerPanel();
     if (!on) {
-        m_routerPanel->setRoutingChecked(false);
+        panel->setRoutingChecked(false);
         m_app.readerState.routing.routingEnabled = false;
     }
     m_app.routingPanel.switchRouterPanel(on);
-    m_routerPanel->apply();
+    panel->apply();
     m_routerDock->setVisible(on);
     if (QAction *a = action("mnuShowRouterPanel"))
         a->setChecked(on);
@@ -348,7 +368,7 @@ void UserCommandWiring::showRouterPanelClicked()
 
 void UserCommandWiring::switchOffRouting()
 {
-    m_routerPanel->setRoutingChecked(false);
+    routerPanel()->setRoutingChecked(false);
 }
 
 bool UserCommandWiring::routerPanelChecked() const
@@ -359,7 +379,13 @@ bool UserCommandWiring::routerPanelChecked() const
 
 void UserCommandWiring::showRouterPanel(bool busMode)
 {
-    m_routerPanel->fillAddresses(RouterAddressList::build(m_app.iniFile));
+    m_routerAddresses = RouterAddressList::build(m_app.iniFile);
+    if (m_routerPanel) {
+        m_routerPanel->fillAddresses(m_routerAddresses);
+    } else if (!m_routerAddresses.isEmpty()) {
+        // What the list's selection of its first entry does.
+        m_app.routingPanel.selectAddress(quint16(m_routerAddresses.first().itemData));
+    }
     applyAnimateRouting();
     if (!busMode ||
         m_app.iniFile.GetNumber(kRouterPanel, QStringLiteral("ShowRouterPanel"), 0) == 0)

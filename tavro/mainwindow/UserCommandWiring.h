@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConfigurationProgram.h"
+#include "DestinationMenu.h"
 #include "UserCommandSender.h"
 
 #include <QList>
@@ -70,8 +71,10 @@ public:
     // "Command Builder...", modal.
     void showCommandBuilder();
 
-    // The routing panel.
-    RoutingPanel *routerPanel() const { return m_routerPanel; }
+    // The routing panel, built on first use: it is hidden at start, so the
+    // program builds it after the start's connection unless something shows
+    // or asks for it before.
+    RoutingPanel *routerPanel();
     // MDIForm1.switchRouterPanel.
     void switchRouterPanel(bool on);
     // "Show &Routing Panel" clicked (its tick already flipped).
@@ -102,7 +105,7 @@ protected:
 private:
     void applyAnimateRouting();
     void buildStrip();
-    void buildRouterPanel();
+    void buildRouterPopup();
     void registerCommands();
     void addUserButton(int index);
     void showButton(int index);
@@ -120,6 +123,8 @@ private:
     QToolButton *m_more = nullptr;
     QDockWidget *m_routerDock = nullptr;
     RoutingPanel *m_routerPanel = nullptr;
+    // The address list as the start read it, for a panel built later.
+    QList<RouterAddressList::Entry> m_routerAddresses;
     QMenu *m_routerPopup = nullptr;
     std::unique_ptr<MainStelvaneHost> m_stelvaneHost;
     bool m_stelvaneRunning = false;
