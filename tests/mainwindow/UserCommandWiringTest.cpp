@@ -262,6 +262,50 @@ TEST(UserCommandWiring, RoutingPanelPutsTheElementIntoCommandsOnlyWhileOn)
     EXPECT_EQ(rig.app->iniFile.GetNumber("RouterPanel", "ShowRouterPanel", -1), 0);
 }
 
+// The panel is hidden at start and built once the start's connection stands;
+// built then, it shows what a panel built with the window showed: the
+// addresses of the settings, the first one chosen, routing off and still.
+TEST(UserCommandWiring, RoutingPanelBuiltAfterTheStartShowsWhatOneBuiltAtOnceShows)
+{
+    ProgramRig rig(reader(), LinkKind::TcpServer,
+                   QStringLiteral("[RouterPanel]\nFirstAddress=40\nLastAddress=42\n"),
+                   QStringLiteral("usercmd late panel"));
+    EXPECT_EQ(rig.window->findChild<QWidget *>(QStringLiteral("picRouterPanel")), nullptr);
+    rig.start();
+    ASSERT_TRUE(rig.waitFor([&] { return rig.app->connection.state.connectionOpen; }));
+    auto *late = rig.window->findChild<RoutingPanel *>(QStringLiteral("picRouterPanel"));
+    ASSERT_NE(late, nullptr);
+    EXPECT_FALSE(late->isVisible());
+    EXPECT_EQ(rig.app->readerState.routing.remoteAddress, 40);
+
+    RoutingState state;
+    RoutingPanelModel model(state, rig.app->settings.animateRouting);
+    RoutingPanel atOnce(model);
+    atOnce.fillAddresses(RouterAddressList::build(rig.app->iniFile));
+    auto texts = [](const RoutingPanel &p) {
+        QStringList t;
+        for (int row = 0; row < p.lbRemoteAddress->count(); ++row)
+            t << p.lbRemoteAddress->item(row)->text();
+        return t;
+    };
+    EXPECT_EQ(texts(*late), texts(atOnce));
+    EXPECT_EQ(texts(*late), (QStringList{"28", "29", "2A"}));
+    EXPECT_EQ(state.remoteAddress, 40);
+    EXPECT_EQ(late->lbRemoteAddress->currentRow(), atOnce.lbRemoteAddress->currentRow());
+    EXPECT_EQ(late->chkRouting->isChecked(), atOnce.chkRouting->isChecked());
+    EXPECT_EQ(late->Label2->text(), atOnce.Label2->text());
+    EXPECT_EQ(late->Label2->isEnabled(), atOnce.Label2->isEnabled());
+    EXPECT_EQ(late->lbRemoteAddress->isEnabled(), atOnce.lbRemoteAddress->isEnabled());
+    EXPECT_EQ(late->palette().color(QPalette::Window), atOnce.palette().color(QPalette::Window));
+    EXPECT_FALSE(late->TimerRoutingPanel.isActive());
+
+    // Shown from the View menu, it is the panel the operator routes with.
+    rig.window->commands().menus().action(QStringLiteral("mnuShowRouterPanel"))->trigger();
+    EXPECT_TRUE(late->isVisible());
+    late->lbRemoteAddress->setCurrentRow(2);
+    EXPECT_EQ(rig.app->readerState.routing.remoteAddress, 42);
+}
+
 TEST(UserCommandWiring, ModeSwitchReloadsTheButtonsAndHidesThePanel)
 {
     UserRig rig(QStringLiteral("[kelvoButtons]\n0Caption=bus\n0Command=FD3F1102\n"
