@@ -7,9 +7,13 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -88,9 +92,17 @@ std::shared_ptr<const IniDocument> CIniFile::document(const QString &path, bool 
     // One stat says the file is the one read last, once its times are old
     // enough to be told from a later write's; until then the bytes decide.
     const FileStamp stamp = FileStamp::of(path);
-    if (m_cache && m_cacheSettled && path == m_cachePath && stamp == m_cacheStamp)
+    const bool sameStamp = m_cache && path == m_cachePath && stamp == m_cacheStamp;
+    if (sameStamp && m_cacheSettled)
         return m_cache;
     const qint64 readAt = nowNs();
+    // Not settled yet (written just now): the bytes decide. Most such calls
+    // find the bytes read last, so they are compared in a buffer kept for
+    // that, without a new read buffer or a new document.
+    if (sameStamp && holdsCachedBytes(path)) {
+        m_cacheSettled = stamp.settledAt(readAt);
+        return m_cache;
+    }
     QByteArray bytes;
     QString error;
     if (IniDocument::readFile(path, &bytes, &error) == IniDocument::LoadResult::Failed) {
@@ -108,6 +120,31 @@ std::shared_ptr<const IniDocument> CIniFile::document(const QString &path, bool 
     m_cacheStamp = stamp;
     m_cacheSettled = stamp.settledAt(readAt);
     return m_cache;
+}
+
+bool CIniFile::holdsCachedBytes(const QString &path) const
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // One byte more than expected, so a longer file shows in the first read.
+    const qsizetype want = m_cacheBytes.size() + 1;
+    m_compareBytes.resize(want);
+    qsizetype have = 0;
+    bool atEnd = false;
+    while (have < want) {
+        const ssize_t n = ::read(fd, m_compareBytes.data() + have, size_t(want - have));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            atEnd = n == 0;
+            break;
+        }
+        have += n;
+    }
+    ::close(fd);
+    return atEnd && have == m_cacheBytes.size() &&
+           std::memcmp(m_compareBytes.constData(), m_cacheBytes.constData(), size_t(have)) == 0;
 }
 
 CIniFile::FileStamp CIniFile::FileStamp::of(const QString &path)

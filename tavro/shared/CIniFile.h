@@ -97,6 +97,9 @@ private:
     // unchanged, else read now. An unreadable file gives an empty document,
     // or nothing with `forChange` set (such a file must not be overwritten).
     std::shared_ptr<const IniDocument> document(const QString &path, bool forChange) const;
+    // Whether the file at `path` holds exactly the bytes read last (false
+    // when it cannot be read: the full read then says why).
+    bool holdsCachedBytes(const QString &path) const;
 
 public:
     // What one stat of the file says about its contents, and whether that is
@@ -133,6 +136,8 @@ private:
     mutable std::shared_ptr<const IniDocument> m_cache;
     mutable FileStamp m_cacheStamp;
     mutable bool m_cacheSettled = false;
+    // Where the bytes of a file not yet settled are read to be compared.
+    mutable QByteArray m_compareBytes;
     // The document of an instance in memory (then `Filename` is empty).
     std::shared_ptr<IniDocument> m_memory;
 };
