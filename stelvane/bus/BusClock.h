@@ -18,6 +18,10 @@ public:
     {
         return std::chrono::milliseconds(ms);
     }
+    // The port has just written bytes to its line or read bytes from it (on
+    // the port's own threads). A clock that lets quiet waits pass at once
+    // takes this as a sign that the line is not quiet.
+    virtual void bytesMoved() const {}
 
     // CLOCK_MONOTONIC.
     static BusClock &system();

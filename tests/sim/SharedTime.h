@@ -25,6 +25,15 @@ namespace kelvosim {
 // What the kernel and the program's own threads take to carry bytes from the
 // simulator to the program still runs at the scaled rate.
 //
+// A program's wait may pass idle time (`passIdle`): when for a quiet span of
+// real time the simulator has done nothing (no work, no write, no change of
+// its timed actions) and no bytes have gone onto or come off a line on the
+// program's side (`lineActivity`), and nothing waits unread on either side
+// of a line, nothing is on its way, so the time jumps to the wait's end (not
+// beyond the simulator's next timed action). A silent probe then costs about
+// one quiet span, not its time. The quiet span covers only the kernel's
+// carrying of bytes between the two ends of a pseudo-terminal.
+//
 // Every member is thread-safe.
 class SharedTime
 {
@@ -63,7 +72,20 @@ public:
     // `waiting` tells whether bytes wait unread on `owner`'s line; it is
     // called under the time's lock from any thread until `unwatch`.
     void watch(const void *owner, std::function<bool()> waiting);
+    // `carrying` tells whether bytes the simulator wrote wait unread on the
+    // program's side of `owner`'s line (an idle pass waits for them);
+    // called like `waiting`, until `unwatch`.
+    void watchCarry(const void *owner, std::function<bool()> carrying);
     void unwatch(const void *owner);
+
+    // Bytes went onto a line or came off it (the simulator's write, the
+    // program's write or read): the line is not quiet.
+    void lineActivity();
+    // A program's wait that has slept asks to pass idle time up to
+    // `targetMs`: the time jumps there (not beyond the next due action) when
+    // nothing has moved on a line or in the simulator for `quiet`, as the
+    // class comment says; true when it jumped.
+    bool passIdle(qint64 targetMs, std::chrono::steady_clock::duration quiet);
 
     // Test equipment: `hook` runs on the simulator's thread each time it
     // wakes for work, before it looks at that work (empty: none).
@@ -76,6 +98,9 @@ private:
     // Brings the count up to now; under m_mutex.
     void look(Clock::time_point now);
     bool linesWaiting() const;
+    bool bytesCarried() const;
+    // Something happened on the simulator's side; under m_mutex.
+    void active(Clock::time_point now) { m_lastActivity = now; }
 
     const double m_scale;
     std::mutex m_mutex;
@@ -85,6 +110,8 @@ private:
     int m_work = 0;
     std::map<const void *, qint64> m_due;
     std::map<const void *, std::function<bool()>> m_lines;
+    std::map<const void *, std::function<bool()>> m_carry;
+    Clock::time_point m_lastActivity;
     std::mutex m_stallMutex;
     std::function<void(Wake)> m_stall;
 };
