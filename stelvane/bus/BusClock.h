@@ -18,10 +18,17 @@ public:
     {
         return std::chrono::milliseconds(ms);
     }
-    // The port has just written bytes to its line or read bytes from it (on
-    // the port's own threads). A clock that lets quiet waits pass at once
-    // takes this as a sign that the line is not quiet.
-    virtual void bytesMoved() const {}
+    // What the port does on its line, told from the port's threads: it
+    // wrote or read `count` bytes, or discarded what the driver held for it.
+    // A clock that lets quiet waits pass at once weighs this against what
+    // the other end did; the system clock ignores it.
+    virtual void bytesWritten(int count) const { Q_UNUSED(count); }
+    virtual void bytesRead(int count) const { Q_UNUSED(count); }
+    virtual void lineFlushed(bool input, bool output) const
+    {
+        Q_UNUSED(input);
+        Q_UNUSED(output);
+    }
 
     // CLOCK_MONOTONIC.
     static BusClock &system();

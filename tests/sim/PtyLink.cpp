@@ -127,6 +127,8 @@ void PtyLink::readAvailable()
             continue;
         break; // EAGAIN: all read. EIO cannot come while our slave is open.
     }
+    if (m_time && !bytes.isEmpty())
+        m_time->simulatorRead(bytes.size());
     if (!bytes.isEmpty())
         emit received(Peer, bytes);
 }
@@ -148,7 +150,7 @@ void PtyLink::flush()
         if (n > 0) {
             m_pending.remove(0, n);
             if (m_time)
-                m_time->lineActivity();
+                m_time->simulatorWrote(n);
             continue;
         }
         if (n < 0 && errno == EINTR)

@@ -119,9 +119,44 @@ void SharedTime::unwatch(const void *owner)
     m_carry.erase(owner);
 }
 
-void SharedTime::lineActivity()
+void SharedTime::simulatorRead(qint64 count)
 {
     std::lock_guard lock(m_mutex);
+    // Bytes the program wrote before a discard may still arrive.
+    m_toSimulator = std::max<qint64>(0, m_toSimulator - count);
+    active(Clock::now());
+}
+
+void SharedTime::simulatorWrote(qint64 count)
+{
+    std::lock_guard lock(m_mutex);
+    m_toProgram += count;
+    active(Clock::now());
+}
+
+void SharedTime::programWrote(qint64 count)
+{
+    std::lock_guard lock(m_mutex);
+    m_toSimulator += count;
+    active(Clock::now());
+}
+
+void SharedTime::programRead(qint64 count)
+{
+    std::lock_guard lock(m_mutex);
+    m_toProgram = std::max<qint64>(0, m_toProgram - count);
+    active(Clock::now());
+}
+
+void SharedTime::programFlushed(bool input, bool output)
+{
+    std::lock_guard lock(m_mutex);
+    // What was on its way is gone; a write counted only after the discard
+    // keeps the balance above 0 until the next one, which costs speed only.
+    if (input)
+        m_toProgram = 0;
+    if (output)
+        m_toSimulator = 0;
     active(Clock::now());
 }
 
@@ -130,7 +165,8 @@ bool SharedTime::passIdle(qint64 targetMs, Clock::duration quiet)
     std::lock_guard lock(m_mutex);
     const Clock::time_point now = Clock::now();
     look(now);
-    if (now - m_lastActivity < quiet || m_work > 0 || linesWaiting() || bytesCarried())
+    if (now - m_lastActivity < quiet || m_work > 0 || m_toSimulator > 0 || m_toProgram > 0 ||
+        linesWaiting() || bytesCarried())
         return false;
     qint64 target = targetMs * UsPerMs;
     for (const auto &[owner, dueMs] : m_due)

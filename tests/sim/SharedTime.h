@@ -25,14 +25,13 @@ namespace kelvosim {
 // What the kernel and the program's own threads take to carry bytes from the
 // simulator to the program still runs at the scaled rate.
 //
-// A program's wait may pass idle time (`passIdle`): when for a quiet span of
-// real time the simulator has done nothing (no work, no write, no change of
-// its timed actions) and no bytes have gone onto or come off a line on the
-// program's side (`lineActivity`), and nothing waits unread on either side
-// of a line, nothing is on its way, so the time jumps to the wait's end (not
-// beyond the simulator's next timed action). A silent probe then costs about
-// one quiet span, not its time. The quiet span covers only the kernel's
-// carrying of bytes between the two ends of a pseudo-terminal.
+// A program's wait may pass idle time (`passIdle`): when every byte either
+// end wrote has been read at the other (or discarded), nothing waits unread
+// on either side of a line, and for a quiet span of real time neither the
+// simulator (work, writes, timed actions) nor the program's port (writes,
+// reads, discards) did anything, nothing is on its way, so the time jumps to
+// the wait's end (not beyond the simulator's next timed action). A silent
+// probe then costs about one quiet span, not its time.
 //
 // Every member is thread-safe.
 class SharedTime
@@ -78,9 +77,15 @@ public:
     void watchCarry(const void *owner, std::function<bool()> carrying);
     void unwatch(const void *owner);
 
-    // Bytes went onto a line or came off it (the simulator's write, the
-    // program's write or read): the line is not quiet.
-    void lineActivity();
+    // What moved on the lines, in bytes: the simulator's reads and writes,
+    // and the program's (its port tells them through its clock), and what
+    // the program's driver discarded. Bytes written at one end and not yet
+    // read at the other are on their way, and no idle time passes.
+    void simulatorRead(qint64 count);
+    void simulatorWrote(qint64 count);
+    void programWrote(qint64 count);
+    void programRead(qint64 count);
+    void programFlushed(bool input, bool output);
     // A program's wait that has slept asks to pass idle time up to
     // `targetMs`: the time jumps there (not beyond the next due action) when
     // nothing has moved on a line or in the simulator for `quiet`, as the
@@ -111,6 +116,8 @@ private:
     std::map<const void *, qint64> m_due;
     std::map<const void *, std::function<bool()>> m_lines;
     std::map<const void *, std::function<bool()>> m_carry;
+    qint64 m_toSimulator = 0; // written by the program, not yet read
+    qint64 m_toProgram = 0;   // written by the simulator, not yet read
     Clock::time_point m_lastActivity;
     std::mutex m_stallMutex;
     std::function<void(Wake)> m_stall;

@@ -57,7 +57,12 @@ public:
         // began passes after one to two quiet spans, not two whole slices.
         return std::chrono::milliseconds(std::min<qint64>(scaled, std::max(1, m_quietMs / 2)));
     }
-    void bytesMoved() const override { m_time.lineActivity(); }
+    void bytesWritten(int count) const override { m_time.programWrote(count); }
+    void bytesRead(int count) const override { m_time.programRead(count); }
+    void lineFlushed(bool input, bool output) const override
+    {
+        m_time.programFlushed(input, output);
+    }
     kelvosim::SharedTime &time() const { return m_time; }
 
 private:
