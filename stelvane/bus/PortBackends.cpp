@@ -130,7 +130,7 @@ bool SerialBackend::open(const LineSettings &settings)
         }
         if (fd >= 0 || m_env.clock->nowMs() >= until)
             break;
-        sleepMs(OpenPauseMs);
+        std::this_thread::sleep_for(m_env.clock->realSpan(OpenPauseMs));
     }
     if (fd < 0) {
         m_env.log->dashLine(QStringLiteral("OPEN FAILED ") + text);
