@@ -30,6 +30,16 @@ namespace {
 
 constexpr qint64 StartTimeoutMs = 60000;
 
+// The version request to the reader 3F from the default source 11.
+QByteArray versionRequest()
+{
+    KelvoEncoder::Command version;
+    version.dst = 0x3F;
+    version.src = 0x11;
+    version.cmd = 2;
+    return KelvoEncoder::encodeCommand(version).value();
+}
+
 // Whether `process` ends within `ms` (its end is an event: QProcess's
 // finished).
 bool ended(QProcess &process, qint64 ms)
@@ -123,6 +133,11 @@ TEST_F(ProgramEndToEndTest, StartsConnectedAndWritesItsSettingsWhenClosed)
     // shows.
     ASSERT_TRUE(fileAppears(settingsFile(), configHome));
     ASSERT_EQ(program.state(), QProcess::Running);
+    // The main window has shown once the connection it opens after showing
+    // asked the reader.
+    ASSERT_TRUE(testsupport::DeliveredWait::until(
+        [&] { return sim->recorder().receivedBytes().contains(versionRequest()); },
+        StartTimeoutMs));
 
     // SIGTERM closes the main window as the operator would.
     program.terminate();
@@ -148,12 +163,7 @@ TEST_F(ProgramEndToEndTest, VersionRequestReachesTheSimulator)
                    QStringLiteral("-c3f@127.0.0.1:%1").arg(port)});
     ASSERT_TRUE(program.waitForStarted());
 
-    // Command 2 to the reader 3F from the default source 11, two dummies first.
-    KelvoEncoder::Command version;
-    version.dst = 0x3F;
-    version.src = 0x11;
-    version.cmd = 2;
-    const QByteArray expected = KelvoEncoder::encodeCommand(version).value();
+    const QByteArray expected = versionRequest();
     EXPECT_TRUE(testsupport::DeliveredWait::until(
         [&] { return sim->recorder().receivedBytes().contains(expected); }, StartTimeoutMs))
         << sim->recorder().receivedBytes().toHex(' ').toStdString();
