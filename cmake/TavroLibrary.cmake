@@ -35,9 +35,20 @@ function(tavro_program target)
   endif()
 endfunction()
 
+# An executable that only the tests run (a test binary, a fuzz target's corpus
+# replay, a helper program a test starts): linked at a fixed address in every
+# build. A position-independent sanitizer build relocates each pointer of its
+# data at every start (the replays had 600,000 such relocations), a third of
+# a short process's CPU.
+#
+#   tavro_test_executable(<target>)
+function(tavro_test_executable target)
+  target_link_options(${target} PRIVATE -no-pie)
+endfunction()
+
 set(_tavro_cmake_dir ${CMAKE_CURRENT_LIST_DIR})
 option(TAVRO_TEST_PER_CASE "Register every test case with ctest as a process of its own" OFF)
-set(TAVRO_TEST_GROUPS 40 CACHE STRING "About how many processes of equal time the test cases are packed into")
+set(TAVRO_TEST_GROUPS 30 CACHE STRING "About how many processes of equal time the test cases are packed into")
 set(TAVRO_TEST_GROUP_MAX_CASES 60 CACHE STRING "Most test cases one test process runs")
 set(TAVRO_TEST_TIMES_FILE "${CMAKE_SOURCE_DIR}/tests/case-times.txt" CACHE FILEPATH "Measured case times that pack the test groups")
 
@@ -58,10 +69,7 @@ function(tavro_test label)
     set(_main test_main_core)
   endif()
   target_link_libraries(${_name} PRIVATE ${_main} test_common ${ARG_DEPS} GTest::gtest GTest::gmock)
-  # The start of a test binary is paid once per process. A position-independent
-  # executable has each pointer in its data relocated at start (millions with
-  # the sanitizers' tables), a third of its start; a fixed-address one has none.
-  target_link_options(${_name} PRIVATE -no-pie)
+  tavro_test_executable(${_name})
   if(TAVRO_TEST_PER_CASE)
     gtest_discover_tests(${_name}
       DISCOVERY_MODE PRE_TEST

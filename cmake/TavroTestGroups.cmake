@@ -27,8 +27,11 @@
 # TEST_GROUPS, TEST_GROUP_MAX_CASES, TEST_TIMES_FILE, CTEST_FILE (where the
 # registrations are written).
 
-# Most characters of the suite names a shared group's name lists.
-set(_tavro_max_name_length 100)
+# Most characters of the suite names a shared group's name lists. ctest pads
+# every name of its report to the longest, so this is the width of its
+# lines; at 100 the names, not the time budget, split the headless
+# binaries' small suites into a third more processes than they need.
+set(_tavro_max_name_length 200)
 
 function(tavro_write_test_groups)
   execute_process(
@@ -201,7 +204,7 @@ function(tavro_write_test_groups)
     endif()
     math(EXPR _pack_after "${_pack_ms} + ${_ms}")
     math(EXPR _pack_cases_after "${_pack_cases} + ${_count}")
-    # The name lists the suites; past about a line it would only be read cut.
+    # The name lists the suites; past about two lines it would only be read cut.
     list(JOIN _pack_suites "," _packName)
     string(LENGTH "${_packName},${_suite}" _nameLength)
     if(_pack_after GREATER TEST_GROUP_MS OR _pack_cases_after GREATER TEST_GROUP_MAX_CASES

@@ -18,6 +18,17 @@ public:
     {
         return std::chrono::milliseconds(ms);
     }
+    // What the port does on its line, told from the port's threads: it
+    // wrote or read `count` bytes, or discarded what the driver held for it.
+    // A clock that lets quiet waits pass at once weighs this against what
+    // the other end did; the system clock ignores it.
+    virtual void bytesWritten(int count) const { Q_UNUSED(count); }
+    virtual void bytesRead(int count) const { Q_UNUSED(count); }
+    virtual void lineFlushed(bool input, bool output) const
+    {
+        Q_UNUSED(input);
+        Q_UNUSED(output);
+    }
 
     // CLOCK_MONOTONIC.
     static BusClock &system();

@@ -513,6 +513,7 @@ void CCommPort::sendPass()
         if (sent > 0) {
             m_log.data(CTrafficLog::Send, bytes, sent);
             m_txRing.commitRead(sent);
+            m_clock->bytesWritten(sent);
             OnBytesSent(sent);
         }
         acknowledgeKicks();
@@ -535,6 +536,7 @@ void CCommPort::storeReceived(int count)
 {
     m_log.data(CTrafficLog::Receive, m_rxRing.writePtr(), count);
     m_rxRing.commitWrite(count);
+    m_clock->bytesRead(count);
     {
         std::lock_guard lock(m_rxMutex);
         m_dataSet = true;

@@ -130,7 +130,7 @@ bool SerialBackend::open(const LineSettings &settings)
         }
         if (fd >= 0 || m_env.clock->nowMs() >= until)
             break;
-        sleepMs(OpenPauseMs);
+        std::this_thread::sleep_for(m_env.clock->realSpan(OpenPauseMs));
     }
     if (fd < 0) {
         m_env.log->dashLine(QStringLiteral("OPEN FAILED ") + text);
@@ -138,13 +138,19 @@ bool SerialBackend::open(const LineSettings &settings)
     }
     m_fd = fd;
     settle();
-    ::tcflush(m_fd, TCIOFLUSH);
+    flush(TCIOFLUSH);
     m_env.log->dashLine(text);
     if (!apply(settings)) {
         close();
         return false;
     }
     return true;
+}
+
+void SerialBackend::flush(int queue)
+{
+    ::tcflush(m_fd, queue);
+    m_env.clock->lineFlushed(queue != TCOFLUSH, queue != TCIFLUSH);
 }
 
 void SerialBackend::close()
@@ -185,32 +191,32 @@ void SerialBackend::sendFault(int error, const QString &portName, bool running)
                                  .arg(portName, QString::fromLocal8Bit(std::strerror(error)));
         m_env.host->messageBox(text.left(MaxBoxText), QStringLiteral("Communication Error"));
     }
-    ::tcflush(m_fd, TCIOFLUSH);
+    flush(TCIOFLUSH);
     settle();
 }
 
 void SerialBackend::receiveFault()
 {
-    ::tcflush(m_fd, TCIOFLUSH);
+    flush(TCIOFLUSH);
 }
 
 void SerialBackend::stopped()
 {
-    ::tcflush(m_fd, TCIOFLUSH);
+    flush(TCIOFLUSH);
     settle();
 }
 
 void SerialBackend::flushInput()
 {
     if (m_fd >= 0)
-        ::tcflush(m_fd, TCIFLUSH);
+        flush(TCIFLUSH);
 }
 
 bool SerialBackend::purgeIdle()
 {
     if (m_fd < 0)
         return false;
-    ::tcflush(m_fd, TCIOFLUSH);
+    flush(TCIOFLUSH);
     settle();
     return true;
 }

@@ -138,6 +138,8 @@ public:
     void timing(const LineSettings &settings, quint32 *bits, quint32 *rate) const override;
 
 private:
+    // tcflush, told to the clock.
+    void flush(int queue);
     bool apply(const LineSettings &settings);
     int m_fd = -1;
 };

@@ -29,6 +29,14 @@ qint64 CNetworkSearch::now() const
         .count();
 }
 
+bool CNetworkSearch::waitAnswer(int fd, int waitMs) const
+{
+    if (m_hooks.waitAnswer)
+        return m_hooks.waitAnswer(fd, waitMs);
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, waitMs) > 0 && (p.revents & POLLIN);
+}
+
 QStringList CNetworkSearch::LocalAdapters()
 {
     QStringList list;
@@ -112,14 +120,14 @@ int CNetworkSearch::DiscoverOnAdapter(const QString &address)
             if (::sendto(fd, bytes, length, 0, reinterpret_cast<sockaddr *>(&target),
                          sizeof target) != ssize_t(length))
                 return fail(fd, errno);
+            ++m_queriesSent;
         }
         int quiet = QuietWaits;
         const BusClock &clock = m_settings.clock ? *m_settings.clock : BusClock::system();
         const int waitMs = int(clock.realSpan(WaitMs).count());
         const qint64 deadline = now() + PassDeadlineMs;
         while (quiet > 0 && !stop() && answers < MaxAnswers && now() < deadline) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, waitMs) <= 0 || !(p.revents & POLLIN)) {
+            if (!waitAnswer(fd, waitMs)) {
                 --quiet;
                 continue;
             }

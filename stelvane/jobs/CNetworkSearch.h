@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 
 class CDeviceInfo;
@@ -49,6 +50,9 @@ public:
         // Milliseconds on a monotonic clock (tests step it); none: the
         // system's.
         std::function<qint64()> now;
+        // One quiet wait: true once the socket `fd` has a datagram, false
+        // when none came within `waitMs` of real time. None: poll().
+        std::function<bool(int fd, int waitMs)> waitAnswer;
     };
 
     CNetworkSearch(Settings settings, Hooks hooks);
@@ -61,6 +65,7 @@ public:
     // Counts of answers taken and refused (for tests).
     int accepted() const { return m_accepted; }
     int refused() const { return m_refused; }
+    int queriesSent() const { return m_queriesSent.load(); }
 
 private:
     bool stop() const { return m_hooks.stop && m_hooks.stop(); }
@@ -69,5 +74,8 @@ private:
 
     Settings m_settings;
     Hooks m_hooks;
+    bool waitAnswer(int fd, int waitMs) const;
+
     int m_accepted = 0, m_refused = 0;
+    std::atomic<int> m_queriesSent{0};
 };

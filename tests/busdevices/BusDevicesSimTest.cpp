@@ -89,6 +89,57 @@ struct PtyBus
     std::unique_ptr<BusRig> rig;
 };
 
+// A scan's dwells on a stepping clock, which moves on only once the simulator
+// heard every request the scan made (`cmd`) and its every answer came in.
+struct SteppedDwells
+{
+    SteppingClock clock{1};
+    int replies = 0;
+
+    SteppedDwells(PtyBus &bus, int cmd)
+    {
+        QObject::connect(&bus.conn.conn().dc(), &KelvoComm::MessageReceived, &bus.conn.conn().dc(),
+                         [this](int) { ++replies; });
+        clock.settled = [this, &bus, cmd] {
+            const auto requests =
+                bus.rig->busy.calls.filter(QStringLiteral("status scanning address"));
+            return heardCommands(*bus.sim, cmd).size() == std::size_t(requests.size()) &&
+                   bus.sim->recorder().frames(RecordEntry::Direction::Sent).size() ==
+                       std::size_t(replies);
+        };
+        BusDevices::Services s = bus.rig->devices.services();
+        s.clock = &clock;
+        bus.rig->devices.setServices(s);
+    }
+};
+
+// Waits on a stepping clock that moves on only once the simulator has got
+// every byte the control sent and the control every frame the simulator
+// answered with, so a silent device's time-out passes at once.
+struct SteppedLine
+{
+    SteppingClock clock{1};
+    std::size_t sent = 0;
+    std::size_t replies = 0;
+
+    explicit SteppedLine(PtyBus &bus)
+    {
+        KelvoComm &dc = bus.conn.conn().dc();
+        QObject::connect(&dc, &KelvoComm::ByteSent, &dc, [this](quint8) { ++sent; });
+        QObject::connect(&dc, &KelvoComm::BytesSent, &dc,
+                         [this](const QByteArray &b) { sent += std::size_t(b.size()); });
+        QObject::connect(&dc, &KelvoComm::MessageReceived, &dc, [this](int) { ++replies; });
+        clock.settled = [this, &bus] {
+            const Recorder &r = bus.sim->recorder();
+            return std::size_t(r.receivedBytes().size()) == sent &&
+                   r.frames(RecordEntry::Direction::Sent).size() == replies;
+        };
+        BusDevices::Services s = bus.rig->devices.services();
+        s.clock = &clock;
+        bus.rig->devices.setServices(s);
+    }
+};
+
 LinkConfig ptyLink()
 {
     LinkConfig c;
@@ -212,20 +263,8 @@ TEST(BusDevicesSim, AScanOverAllRatesListsEachDeviceAtItsRate)
     ASSERT_TRUE(bus.started);
     ASSERT_TRUE(bus.conn.state().connectionOpen);
     DeviceDetection &detection = bus.rig->devices.detection;
-    // The scan's dwells run on a stepping clock, which moves on only once the
-    // simulator heard every request and its every answer came in.
-    SteppingClock clock(1);
-    int replies = 0;
-    QObject::connect(&bus.conn.conn().dc(), &KelvoComm::MessageReceived, [&](int) { ++replies; });
-    clock.settled = [&] {
-        const auto requests = bus.rig->busy.calls.filter(QStringLiteral("status scanning address"));
-        return heardCommands(*bus.sim, 2).size() == std::size_t(requests.size()) &&
-               bus.sim->recorder().frames(RecordEntry::Direction::Sent).size() ==
-                   std::size_t(replies);
-    };
-    BusDevices::Services s = bus.rig->devices.services();
-    s.clock = &clock;
-    bus.rig->devices.setServices(s);
+    SteppedDwells dwells(bus, 2);
+    const SteppingClock &clock = dwells.clock;
     ASSERT_EQ(detection.dwell(), DeviceDetection::DefaultDwellMs);
     const QString before = bus.conn.conn().dc().settings();
     const qint64 start = clock.peek();
@@ -262,7 +301,7 @@ TEST(BusDevicesSim, ARoutedScanListsTheDeviceBehindTheRouterAndDownwardsRangesRu
     PtyBus bus(threeDevices());
     ASSERT_TRUE(bus.started);
     DeviceDetection &detection = bus.rig->devices.detection;
-    detection.setDwell(30);
+    SteppedDwells dwells(bus, 0x32);
     bus.rig->state.routing.routingEnabled = true;
     bus.conn.conn().dc().setTxDST(0x3A);
     detection.detect(0x2F, 0x21, 1);
@@ -463,6 +502,7 @@ TEST(BusDevicesSim, OnlyTheAnswerAtTheNewRateCounts)
     PtyBus bus(oneDeviceAt9600());
     ASSERT_TRUE(bus.started);
     bus.sim->device(0)->setHandler(10, stays);
+    SteppedLine line(bus);
     ConfigReaderChange &cfg = bus.rig->devices.configReader;
     cfg.load();
     cfg.currentAddress = 0x22;
@@ -476,6 +516,7 @@ TEST(BusDevicesSim, OnlyTheAnswerAtTheNewRateCounts)
     // Without BaudrateChangeMode the one send at the old rate counts.
     PtyBus second(oneDeviceAt9600());
     second.sim->device(0)->setHandler(10, stays);
+    SteppedLine secondLine(second);
     ConfigReaderChange &once = second.rig->devices.configReader;
     once.BaudrateChangeMode = 0;
     once.currentAddress = 0x22;

@@ -9,6 +9,8 @@
 namespace kelvosim {
 
 namespace {
+constexpr int FloodBurst = 32;
+
 int loopbackSocket(quint16 *port)
 {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -46,6 +48,14 @@ FakeDiscoveryAdapter::~FakeDiscoveryAdapter()
         ::close(m_forger);
 }
 
+void FakeDiscoveryAdapter::handled()
+{
+    ++m_datagrams;
+    std::lock_guard lock(m_observerLock);
+    if (m_observer)
+        m_observer();
+}
+
 void FakeDiscoveryAdapter::run()
 {
     char buffer[2048];
@@ -55,10 +65,12 @@ void FakeDiscoveryAdapter::run()
         pollfd p{m_fd, POLLIN, 0};
         const bool flooding = m_flood.load() && askerLength > 0;
         if (::poll(&p, 1, flooding ? 1 : 20) <= 0) {
-            if (flooding) {
+            // A burst per millisecond: the flood outruns any search's wait.
+            for (int i = 0; flooding && i < FloodBurst; ++i) {
                 ::sendto(m_fd, m_answer.constData(), size_t(m_answer.size()), 0,
                          reinterpret_cast<sockaddr *>(&asker), askerLength);
                 ++m_floodAnswers;
+                ++m_answersSent;
             }
             continue;
         }
@@ -66,14 +78,18 @@ void FakeDiscoveryAdapter::run()
         socklen_t length = sizeof from;
         const ssize_t n = ::recvfrom(m_fd, buffer, sizeof buffer, 0,
                                      reinterpret_cast<sockaddr *>(&from), &length);
-        if (n != m_query.size() || QByteArray(buffer, int(n)) != m_query)
+        if (n != m_query.size() || QByteArray(buffer, int(n)) != m_query) {
+            handled();
             continue;
+        }
         ++m_queries;
         asker = from;
         askerLength = length;
         const int via = m_forge ? m_forger : m_fd;
         ::sendto(via, m_answer.constData(), size_t(m_answer.size()), 0,
                  reinterpret_cast<sockaddr *>(&from), length);
+        ++m_answersSent;
+        handled();
     }
 }
 

@@ -3,6 +3,8 @@
 #include <QByteArray>
 
 #include <atomic>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 namespace kelvosim {
@@ -21,6 +23,16 @@ public:
 
     quint16 port() const { return m_port; }
     int queries() const { return m_queries.load(); }
+    // Datagrams received and handled (answered where they were the query),
+    // and answers sent, flood answers included.
+    int datagrams() const { return m_datagrams.load(); }
+    int answersSent() const { return m_answersSent.load(); }
+    // Called on the adapter's thread after each datagram it has handled.
+    void setObserver(std::function<void()> observer)
+    {
+        std::lock_guard lock(m_observerLock);
+        m_observer = std::move(observer);
+    }
     // Once asked, answers again and again without waiting for the next
     // query (a sender that would keep a search busy).
     void setFlood(bool on) { m_flood.store(on); }
@@ -28,6 +40,7 @@ public:
 
 private:
     void run();
+    void handled();
 
     QByteArray m_query, m_answer;
     bool m_forge;
@@ -37,6 +50,10 @@ private:
     std::atomic<int> m_queries{0};
     std::atomic<bool> m_flood{false};
     std::atomic<int> m_floodAnswers{0};
+    std::atomic<int> m_datagrams{0};
+    std::atomic<int> m_answersSent{0};
+    std::mutex m_observerLock;
+    std::function<void()> m_observer;
     std::thread m_thread;
 };
 

@@ -66,6 +66,12 @@ bool PtyLink::open(QString *error)
             int unread = 0;
             return ::ioctl(master, FIONREAD, &unread) == 0 && unread > 0;
         });
+        // What the simulator wrote and the program has not read yet (our
+        // own slave stays open, so its input buffer is the program's).
+        m_time->watchCarry(this, [slave = m_slave] {
+            int unread = 0;
+            return ::ioctl(slave, FIONREAD, &unread) == 0 && unread > 0;
+        });
     }
     emit peerConnected(Peer);
     return true;
@@ -121,6 +127,8 @@ void PtyLink::readAvailable()
             continue;
         break; // EAGAIN: all read. EIO cannot come while our slave is open.
     }
+    if (m_time && !bytes.isEmpty())
+        m_time->simulatorRead(bytes.size());
     if (!bytes.isEmpty())
         emit received(Peer, bytes);
 }
@@ -141,6 +149,8 @@ void PtyLink::flush()
         const ssize_t n = ::write(m_master, m_pending.constData(), size_t(m_pending.size()));
         if (n > 0) {
             m_pending.remove(0, n);
+            if (m_time)
+                m_time->simulatorWrote(n);
             continue;
         }
         if (n < 0 && errno == EINTR)

@@ -14,6 +14,7 @@ constexpr qint64 UsPerMs = 1000;
 SharedTime::SharedTime(double scale)
     : m_scale(std::clamp(std::isfinite(scale) ? scale : 1.0, MinScale, MaxScale))
     , m_lastLook(Clock::now())
+    , m_lastActivity(m_lastLook)
 {}
 
 qint64 SharedTime::nowMs()
@@ -33,6 +34,12 @@ qint64 SharedTime::realMs(qint64 ms) const
 bool SharedTime::linesWaiting() const
 {
     return std::any_of(m_lines.begin(), m_lines.end(),
+                       [](const auto &line) { return line.second(); });
+}
+
+bool SharedTime::bytesCarried() const
+{
+    return std::any_of(m_carry.begin(), m_carry.end(),
                        [](const auto &line) { return line.second(); });
 }
 
@@ -62,6 +69,7 @@ SharedTime::Work::Work(SharedTime *time)
     // nothing.
     m_time->m_lastLook = Clock::now();
     m_time->m_idleAtLastLook = false;
+    m_time->active(m_time->m_lastLook);
     ++m_time->m_work;
 }
 
@@ -71,7 +79,9 @@ SharedTime::Work::~Work()
         return;
     std::lock_guard lock(m_time->m_mutex);
     --m_time->m_work;
-    m_time->look(Clock::now());
+    const Clock::time_point now = Clock::now();
+    m_time->look(now);
+    m_time->active(now);
 }
 
 void SharedTime::setNextDue(const void *owner, std::optional<qint64> dueMs)
@@ -79,7 +89,9 @@ void SharedTime::setNextDue(const void *owner, std::optional<qint64> dueMs)
     std::lock_guard lock(m_mutex);
     // Counted up to the old due time first, so a late action's overrun is
     // not counted afterwards.
-    look(Clock::now());
+    const Clock::time_point now = Clock::now();
+    look(now);
+    active(now);
     if (dueMs)
         m_due[owner] = *dueMs;
     else
@@ -93,11 +105,76 @@ void SharedTime::watch(const void *owner, std::function<bool()> waiting)
     m_lines[owner] = std::move(waiting);
 }
 
+void SharedTime::watchCarry(const void *owner, std::function<bool()> carrying)
+{
+    std::lock_guard lock(m_mutex);
+    m_carry[owner] = std::move(carrying);
+}
+
 void SharedTime::unwatch(const void *owner)
 {
     std::lock_guard lock(m_mutex);
     look(Clock::now());
     m_lines.erase(owner);
+    m_carry.erase(owner);
+}
+
+void SharedTime::simulatorRead(qint64 count)
+{
+    std::lock_guard lock(m_mutex);
+    // Bytes the program wrote before a discard may still arrive.
+    m_toSimulator = std::max<qint64>(0, m_toSimulator - count);
+    active(Clock::now());
+}
+
+void SharedTime::simulatorWrote(qint64 count)
+{
+    std::lock_guard lock(m_mutex);
+    m_toProgram += count;
+    active(Clock::now());
+}
+
+void SharedTime::programWrote(qint64 count)
+{
+    std::lock_guard lock(m_mutex);
+    m_toSimulator += count;
+    active(Clock::now());
+}
+
+void SharedTime::programRead(qint64 count)
+{
+    std::lock_guard lock(m_mutex);
+    m_toProgram = std::max<qint64>(0, m_toProgram - count);
+    active(Clock::now());
+}
+
+void SharedTime::programFlushed(bool input, bool output)
+{
+    std::lock_guard lock(m_mutex);
+    // What was on its way is gone; a write counted only after the discard
+    // keeps the balance above 0 until the next one, which costs speed only.
+    if (input)
+        m_toProgram = 0;
+    if (output)
+        m_toSimulator = 0;
+    active(Clock::now());
+}
+
+bool SharedTime::passIdle(qint64 targetMs, Clock::duration quiet)
+{
+    std::lock_guard lock(m_mutex);
+    const Clock::time_point now = Clock::now();
+    look(now);
+    if (now - m_lastActivity < quiet || m_work > 0 || m_toSimulator > 0 || m_toProgram > 0 ||
+        linesWaiting() || bytesCarried())
+        return false;
+    qint64 target = targetMs * UsPerMs;
+    for (const auto &[owner, dueMs] : m_due)
+        target = std::min(target, dueMs * UsPerMs);
+    if (target <= m_countedUs)
+        return false;
+    m_countedUs = target;
+    return true;
 }
 
 void SharedTime::setStall(std::function<void(Wake)> hook)

@@ -25,6 +25,14 @@ namespace kelvosim {
 // What the kernel and the program's own threads take to carry bytes from the
 // simulator to the program still runs at the scaled rate.
 //
+// A program's wait may pass idle time (`passIdle`): when every byte either
+// end wrote has been read at the other (or discarded), nothing waits unread
+// on either side of a line, and for a quiet span of real time neither the
+// simulator (work, writes, timed actions) nor the program's port (writes,
+// reads, discards) did anything, nothing is on its way, so the time jumps to
+// the wait's end (not beyond the simulator's next timed action). A silent
+// probe then costs about one quiet span, not its time.
+//
 // Every member is thread-safe.
 class SharedTime
 {
@@ -63,7 +71,26 @@ public:
     // `waiting` tells whether bytes wait unread on `owner`'s line; it is
     // called under the time's lock from any thread until `unwatch`.
     void watch(const void *owner, std::function<bool()> waiting);
+    // `carrying` tells whether bytes the simulator wrote wait unread on the
+    // program's side of `owner`'s line (an idle pass waits for them);
+    // called like `waiting`, until `unwatch`.
+    void watchCarry(const void *owner, std::function<bool()> carrying);
     void unwatch(const void *owner);
+
+    // What moved on the lines, in bytes: the simulator's reads and writes,
+    // and the program's (its port tells them through its clock), and what
+    // the program's driver discarded. Bytes written at one end and not yet
+    // read at the other are on their way, and no idle time passes.
+    void simulatorRead(qint64 count);
+    void simulatorWrote(qint64 count);
+    void programWrote(qint64 count);
+    void programRead(qint64 count);
+    void programFlushed(bool input, bool output);
+    // A program's wait that has slept asks to pass idle time up to
+    // `targetMs`: the time jumps there (not beyond the next due action) when
+    // nothing has moved on a line or in the simulator for `quiet`, as the
+    // class comment says; true when it jumped.
+    bool passIdle(qint64 targetMs, std::chrono::steady_clock::duration quiet);
 
     // Test equipment: `hook` runs on the simulator's thread each time it
     // wakes for work, before it looks at that work (empty: none).
@@ -76,6 +103,9 @@ private:
     // Brings the count up to now; under m_mutex.
     void look(Clock::time_point now);
     bool linesWaiting() const;
+    bool bytesCarried() const;
+    // Something happened on the simulator's side; under m_mutex.
+    void active(Clock::time_point now) { m_lastActivity = now; }
 
     const double m_scale;
     std::mutex m_mutex;
@@ -85,6 +115,10 @@ private:
     int m_work = 0;
     std::map<const void *, qint64> m_due;
     std::map<const void *, std::function<bool()>> m_lines;
+    std::map<const void *, std::function<bool()>> m_carry;
+    qint64 m_toSimulator = 0; // written by the program, not yet read
+    qint64 m_toProgram = 0;   // written by the simulator, not yet read
+    Clock::time_point m_lastActivity;
     std::mutex m_stallMutex;
     std::function<void(Wake)> m_stall;
 };

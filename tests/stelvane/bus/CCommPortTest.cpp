@@ -195,17 +195,32 @@ TEST_F(PtyPortFixture, BaudChangeReopensAtTheNewRate)
 
 TEST(CCommPort, ABusyOrMissingLineFailsAfterTheRetries)
 {
+    // Each look moves the time on by one pause, and the pauses between the
+    // tries take no real time.
+    struct PausingClock : BusClock
+    {
+        quint64 nowMs() const override
+        {
+            return now.fetch_add(portbackend::SerialBackend::OpenPauseMs);
+        }
+        std::chrono::milliseconds realSpan(quint64) const override
+        {
+            return std::chrono::milliseconds(0);
+        }
+        mutable std::atomic<quint64> now{1000};
+    } clock;
     qputenv("TAVRO_COMPORTS", "COM8=/nonexistent/tty");
     ComPortMap map(testsupport::scratchDir() + "/comports.ini");
     CCommPort::Options o;
     o.comPorts = &map;
+    o.clock = &clock;
     CCommPort port(std::move(o));
     const QString log = testsupport::scratchDir() + "/fail.log";
     port.StartLog(log);
-    QElapsedTimer timer;
-    timer.start();
+    const quint64 start = clock.now.load();
     EXPECT_FALSE(port.Open("COM8", 9600));
-    EXPECT_GE(timer.elapsed(), 450);
+    // It tried for the whole retry time.
+    EXPECT_GE(clock.now.load() - start, quint64(portbackend::SerialBackend::OpenRetryMs));
     port.StopLog();
     qunsetenv("TAVRO_COMPORTS");
     QFile f(log);

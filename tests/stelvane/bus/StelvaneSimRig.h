@@ -11,20 +11,23 @@
 // The simulated bus of the Stelvane tests: the simulator on a thread of its
 // own behind COM9 (a pseudo-terminal), the port in front of it, and one time
 // for the port's waits, the links of the jobs and the simulator's delays
-// alike. It runs `Scale` times faster than real time, so a silent probe or
-// identify try costs a fifth of its time (a wait slice at least `MinWaitMs`),
-// but it stands still while the simulator has work (bytes it has not read or
+// alike. It runs `Scale` times faster than real time and jumps over the rest
+// of a wait once the line has been quiet for `QuietMs` of real time, so a
+// silent probe or identify try costs a quiet span, not its time; but it
+// stands still while the simulator has work (bytes it has not read or
 // handled yet, a delayed answer that is due), so an answer arrives in its
 // window however long a loaded machine keeps the simulator's thread from
-// running (kelvosim::SharedTime).
+// running (kelvosim::SharedTime, SharedBusClock).
 struct StelvaneSimRig
 {
     static constexpr double Scale = 5.0;
+    // The shortest real wait of a free-running scaled clock (ScaledBusClock).
     static constexpr int MinWaitMs = 40;
+    static constexpr int QuietMs = 10;
 
     // Before the simulator, which uses it until it has gone.
     kelvosim::SharedTime time{Scale};
-    SharedBusClock clock{time, MinWaitMs};
+    SharedBusClock clock{time, QuietMs};
     std::unique_ptr<SimThread> sim;
     std::unique_ptr<ComPortMap> map;
     std::unique_ptr<CCommPort> port;

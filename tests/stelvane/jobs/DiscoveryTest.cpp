@@ -5,10 +5,13 @@
 #include "CNetworkSearch.h"
 #include "DiscoveryReply.h"
 #include "FakeDiscoveryAdapter.h"
+#include "ThreadEventWait.h"
 
 #include <gtest/gtest.h>
 
 #include <QMap>
+
+#include <poll.h>
 
 #include <memory>
 #include <vector>
@@ -49,6 +52,66 @@ Adapter parse(const QByteArray &b)
 {
     return ParseReply(reinterpret_cast<const quint8 *>(b.constData()), std::size_t(b.size()));
 }
+
+// The fake adapters on loopback, and the search's quiet waits decided by
+// what they did rather than by real time: a wait first lets every query the
+// search sent reach its adapter and be answered, then takes an answer that is
+// on its way (blocking until it arrives) and is quiet when none is.
+struct LoopbackAdapters
+{
+    std::vector<kelvosim::FakeDiscoveryAdapter *> adapters;
+    testsupport::ThreadEventWait events;
+    const CNetworkSearch *search = nullptr;
+    int datagramsBefore = 0, answersBefore = 0, read = 0;
+
+    explicit LoopbackAdapters(std::vector<kelvosim::FakeDiscoveryAdapter *> list)
+        : adapters(std::move(list))
+    {
+        for (auto *a : adapters)
+            a->setObserver([this] { events.changed("adapter handled a datagram"); });
+    }
+    ~LoopbackAdapters()
+    {
+        for (auto *a : adapters)
+            a->setObserver({});
+    }
+    int datagrams() const
+    {
+        int n = 0;
+        for (auto *a : adapters)
+            n += a->datagrams();
+        return n;
+    }
+    int answers() const
+    {
+        int n = 0;
+        for (auto *a : adapters)
+            n += a->answersSent();
+        return n;
+    }
+    // For the next search (made after this call, before it runs).
+    void watch(const CNetworkSearch &next)
+    {
+        search = &next;
+        datagramsBefore = datagrams();
+        answersBefore = answers();
+        read = 0;
+    }
+    std::function<bool(int, int)> quietWait()
+    {
+        return [this](int fd, int) {
+            EXPECT_TRUE(events.until(
+                [this] { return datagrams() - datagramsBefore == search->queriesSent(); }));
+            if (answers() - answersBefore == read)
+                return false;
+            pollfd p{fd, POLLIN, 0};
+            const bool arrived = ::poll(&p, 1, testsupport::ThreadEventWait::DefaultDeadlineMs) > 0;
+            EXPECT_TRUE(arrived) << "an answer sent never arrived";
+            read += arrived ? 1 : 0;
+            return arrived;
+        };
+    }
+};
 
 } // namespace
 
@@ -99,6 +162,8 @@ TEST(NetworkSearch, FindsBothKindsOnLoopbackAndIgnoresAForgedAnswer)
     // An intruder answering the Lantronix query from another port.
     kelvosim::FakeDiscoveryAdapter forger(query(Protocol::Lantronix), lantronixAnswer(), true);
 
+    LoopbackAdapters loopback({&lantronix, &digi, &forger});
+
     std::vector<std::unique_ptr<CDeviceInfo>> found;
     QStringList statuses;
     CNetworkSearch::Settings settings;
@@ -106,11 +171,12 @@ TEST(NetworkSearch, FindsBothKindsOnLoopbackAndIgnoresAForgedAnswer)
     settings.lantronixPort = lantronix.port();
     settings.digiPort = digi.port();
     settings.adapters = {"127.0.0.1"};
-    // The quiet waits end ten times sooner; loopback answers at once.
-    const ScaledBusClock clock(10.0);
-    settings.clock = &clock;
-    CNetworkSearch search(settings, {nullptr, [&](const QString &s) { statuses << s; },
-                                     [&](CDeviceInfo *r) { found.emplace_back(r); }, nullptr});
+    CNetworkSearch::Hooks hooks;
+    hooks.status = [&](const QString &s) { statuses << s; };
+    hooks.found = [&](CDeviceInfo *r) { found.emplace_back(r); };
+    hooks.waitAnswer = loopback.quietWait();
+    CNetworkSearch search(settings, hooks);
+    loopback.watch(search);
     EXPECT_EQ(search.SearchNetwork(), 1);
     // Each pass is answered by both (the list merges the repeats).
     ASSERT_GE(found.size(), 2u);
@@ -130,8 +196,9 @@ TEST(NetworkSearch, FindsBothKindsOnLoopbackAndIgnoresAForgedAnswer)
     CNetworkSearch::Settings aimed = settings;
     aimed.lantronixPort = forger.port();
     found.clear();
-    CNetworkSearch second(
-        aimed, {nullptr, nullptr, [&](CDeviceInfo *r) { found.emplace_back(r); }, nullptr});
+    hooks.status = nullptr;
+    CNetworkSearch second(aimed, hooks);
+    loopback.watch(second);
     second.SearchNetwork();
     EXPECT_EQ(forger.queries(), 3);
     EXPECT_GE(second.refused(), 1);
