@@ -1,5 +1,6 @@
 // Start-up with the program's own connection side: the real connection
 // handling, bus control and reader commands against the device simulator.
+#include "DeliveredWait.h"
 #include "MainConnectionStart.h"
 #include "Simulator.h"
 #include "StartFakes.h"
@@ -7,7 +8,6 @@
 #include "StartSteps.h"
 #include "TavroApp.h"
 #include "TestSupport.h"
-#include "WaitUntil.h"
 #include "WindowlessRoles.h"
 
 #include <gtest/gtest.h>
@@ -68,8 +68,8 @@ struct WiredStart
 
 bool simReceived(Simulator &sim, const QByteArray &frame)
 {
-    return waitUntil([&] { return sim.recorder().receivedBytes().contains(frame); }, 5000) ==
-           WaitResult::Satisfied;
+    return testsupport::DeliveredWait::until(
+        [&] { return sim.recorder().receivedBytes().contains(frame); });
 }
 
 TEST(ConnectionWiringTest, StartConnectsOverTcpAndAsksTheReaderForItsVersion)

@@ -11,6 +11,7 @@
 #include "ReaderStatusPanelWidget.h"
 #include "RecordEntry.h"
 #include "Recorder.h"
+#include "SteppingClock.h"
 #include "frmNoiseMonitor.h"
 
 #include <QAction>
@@ -94,7 +95,10 @@ TEST(DiagnosticsEndToEnd, NoiseTimerSamplesReachTheNoiseMonitor)
 
 TEST(DiagnosticsEndToEnd, StatusWindowAndPanelShowTheStatus)
 {
-    ProgramRig p(noisyReader(), LinkKind::TcpServer, QString(), QStringLiteral("diagstatus"));
+    // The program's waits pass their idle time on a stepping clock.
+    SteppingClock clock(1);
+    ProgramRig p(noisyReader(), LinkKind::TcpServer, QString(), QStringLiteral("diagstatus"),
+                 &clock);
     ASSERT_TRUE(p.started);
     p.start();
     ASSERT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == 0x2026; }));

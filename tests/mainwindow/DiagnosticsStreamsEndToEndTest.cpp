@@ -11,6 +11,7 @@
 #include "RecordEntry.h"
 #include "Recorder.h"
 #include "ShowHideLog.h"
+#include "SteppingClock.h"
 #include "UhfSimReader.h"
 #include "ZubSettingsWindow.h"
 #include "frmDowser.h"
@@ -78,6 +79,9 @@ using ModalAnswer = WhenAnyShown<T>;
 TEST(DiagnosticsStreamsEndToEnd, SpectrumWindowHoldsTheReadersSpectrum)
 {
     DeviceConfig d = uhfSimReader(kUhfReader, 0x118, QByteArray());
+    // On the real clock: the simulated reader is silent for its restart
+    // time on real time after the boot loader's reset, and the program asks
+    // until it answers again.
     ProgramRig p(d, LinkKind::TcpServer, QString(), QStringLiteral("diagfft"), nullptr,
                  QStringLiteral("-fft"));
     ASSERT_TRUE(p.started);
@@ -277,7 +281,8 @@ TEST(DiagnosticsStreamsEndToEnd, TagFinderSingleShotEndsWithGoEnabled)
 {
     DeviceConfig d = gen2Reader();
     d.finderTagPower = 15;
-    ProgramRig p(d, LinkKind::TcpServer, QString(), QStringLiteral("diagfinder"), nullptr,
+    SteppingClock clock(1);
+    ProgramRig p(d, LinkKind::TcpServer, QString(), QStringLiteral("diagfinder"), &clock,
                  QStringLiteral("-dowser"));
     ASSERT_TRUE(p.started);
     p.start();

@@ -1,6 +1,7 @@
 // The main window's first paint waits until the start's connection has sent
 // its first command, and never stands unpainted behind another window.
 
+#include "DeliveredWait.h"
 #include "FirstPaintHold.h"
 #include "JoinRig.h"
 #include "KelvoComm.h"
@@ -8,7 +9,6 @@
 #include "MainToolbar.h"
 #include "ModalAnswer.h"
 #include "ProgramRig.h"
-#include "WaitUntil.h"
 #include "frmMessage.h"
 
 #include <gtest/gtest.h>
@@ -164,8 +164,7 @@ TEST(FirstPaintHold, AnotherWindowOrTheReleaseEndsTheHoldOnce)
             hold.release();
         EXPECT_FALSE(hold.held());
         EXPECT_TRUE(window.updatesEnabled());
-        EXPECT_TRUE(waitUntil([&] { return count.paints > 0; }, ProgramRig::WaitMs) ==
-                    WaitResult::Satisfied);
+        EXPECT_TRUE(testsupport::DeliveredWait::until([&] { return count.paints > 0; }));
         // Only the first show is held.
         window.hide();
         hold.hold();

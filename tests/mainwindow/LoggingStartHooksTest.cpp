@@ -1,10 +1,10 @@
 #include "LoggingStartHooks.h"
+#include "DeliveredWait.h"
 #include "MDIForm1.h"
 #include "MainCommands.h"
 #include "MainMenuBar.h"
 #include "TavroApp.h"
 #include "TestSupport.h"
-#include "WaitUntil.h"
 #include "frmHttp.h"
 
 #include <gtest/gtest.h>
@@ -73,8 +73,8 @@ TEST_F(LoggingStartHooksTest, LogDataWritesTheAutoLogAndFeedsTheHttpWindow)
     // Shutdown closes the window without asking; later lines are dropped.
     app.settings.http.server = false;
     hooks.httpServerOff();
-    waitUntil([&] { return hooks.logServices().httpWindow() == nullptr; }, 2000);
-    EXPECT_EQ(hooks.logServices().httpWindow(), nullptr);
+    EXPECT_TRUE(testsupport::DeliveredWait::until(
+        [&] { return hooks.logServices().httpWindow() == nullptr; }));
     EXPECT_TRUE(boxes.isEmpty());
     window.logData(QStringLiteral("later"), true);
 }

@@ -2,6 +2,7 @@
 // sequence and connection side against the device simulator.
 #include "MainCommands.h"
 #include "CommandTable.h"
+#include "DeliveredWait.h"
 #include "MDIForm1.h"
 #include "MainKeyFilter.h"
 #include "MainMenuBar.h"
@@ -14,7 +15,6 @@
 #include "TavroProgram.h"
 #include "TestSupport.h"
 #include "ToolbarModel.h"
-#include "WaitUntil.h"
 #include "WindowKeys.h"
 #include "frmAbout.h"
 
@@ -207,9 +207,10 @@ TEST(MainCommandsTest, TheSimulatedReadersOwnVersionReplyDrivesTheActions)
         p.sequence.load();
         ASSERT_TRUE(p.app.connection.state.connectionOpen);
         // The start-up's version request is answered; the reply runs the rules.
-        ASSERT_EQ(waitUntil([&] { return p.commands().model().inputs.deviceType == type; }, 5000),
-                  WaitResult::Satisfied)
-            << std::hex << type;
+        ASSERT_TRUE(testsupport::DeliveredWait::until([&] {
+            return p.commands().model().inputs.deviceType == type;
+        })) << std::hex
+            << type;
         expectActionsMatchModel(p.commands(), QString::number(type, 16).toStdString().c_str());
     }
 }
@@ -268,19 +269,14 @@ TEST(MainCommandsTest, KeyVSendsTheVersionRequest)
     ASSERT_TRUE(p.app.connection.state.connectionOpen);
     p.activate();
     // Start-up asked once.
-    ASSERT_EQ(
-        waitUntil([&] { return count(sim->recorder().receivedBytes(), kVersionRequestTo3F) >= 1; },
-                  5000),
-        WaitResult::Satisfied);
+    ASSERT_TRUE(testsupport::DeliveredWait::until(
+        [&] { return count(sim->recorder().receivedBytes(), kVersionRequestTo3F) >= 1; }));
     const int before = count(sim->recorder().receivedBytes(), kVersionRequestTo3F);
 
     QTest::keyClick(p.keyTarget(), Qt::Key_V);
-    EXPECT_EQ(
-        waitUntil(
-            [&] { return count(sim->recorder().receivedBytes(), kVersionRequestTo3F) > before; },
-            5000),
-        WaitResult::Satisfied)
-        << sim->recorder().receivedBytes().toHex(' ').toStdString();
+    EXPECT_TRUE(testsupport::DeliveredWait::until([&] {
+        return count(sim->recorder().receivedBytes(), kVersionRequestTo3F) > before;
+    })) << sim->recorder().receivedBytes().toHex(' ').toStdString();
 }
 
 TEST(MainCommandsTest, FiveEscPressesCloseTheSimulatorConnection)
@@ -319,15 +315,15 @@ TEST(MainCommandsTest, ABurstOfResizesGivesOneLayout)
     ASSERT_EQ(p.commands().layout().debounce().interval(), 5);
     // Let the layouts of showing the window run first.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.window));
-    ASSERT_EQ(waitUntil([&] { return !p.commands().layout().debounce().pending(); }, 2000),
-              WaitResult::Satisfied);
+    ASSERT_TRUE(testsupport::DeliveredWait::until(
+        [&] { return !p.commands().layout().debounce().pending(); }));
     const int before = p.commands().layout().layouts();
     for (int i = 0; i < 10; ++i)
         p.window.resize(600 + 10 * i, 400 + 5 * i);
     EXPECT_EQ(p.commands().layout().layouts(), before);
     EXPECT_TRUE(p.commands().layout().debounce().pending());
-    EXPECT_EQ(waitUntil([&] { return p.commands().layout().layouts() > before; }, 2000),
-              WaitResult::Satisfied);
+    EXPECT_TRUE(testsupport::DeliveredWait::until(
+        [&] { return p.commands().layout().layouts() > before; }));
     // Nothing is left to lay out: no timer runs and the events waiting run
     // no second layout.
     EXPECT_FALSE(p.commands().layout().debounce().pending());

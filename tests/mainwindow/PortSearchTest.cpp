@@ -2,6 +2,7 @@
 // pseudo-terminal that the port map exposes, stores it, and the entry the
 // menu then offers opens it.
 
+#include "DeliveredWait.h"
 #include "MDIForm1.h"
 #include "MainConnectionStart.h"
 #include "PortMenu.h"
@@ -9,7 +10,6 @@
 #include "Simulator.h"
 #include "TavroApp.h"
 #include "TestSupport.h"
-#include "WaitUntil.h"
 #include "WindowlessRoles.h"
 #include "frmPortCheck.h"
 
@@ -166,7 +166,7 @@ TEST(PortSearchTest, StartBuildsTheNumberMenusAtOnceAndTheNameMenusAfterTheLoad)
     // The listing by name waits until the load handling has returned.
     EXPECT_EQ(builds, 0);
     EXPECT_TRUE(app.comPortMenus.TimerScanComPorts.isActive());
-    ASSERT_EQ(waitUntil([&] { return builds == 1; }, 2000), WaitResult::Satisfied);
+    ASSERT_TRUE(testsupport::DeliveredWait::until([&] { return builds == 1; }));
     EXPECT_FALSE(captions().contains(QStringLiteral("*COM&240")));
     EXPECT_TRUE(window.portMenu()->mnuRescanPorts()->isVisible());
     EXPECT_FALSE(window.portMenu()->mnuPortSearch()->isVisible());

@@ -1,4 +1,5 @@
 #include "CIniFile.h"
+#include "DeliveredWait.h"
 #include "KelvoEncoder.h"
 #include "Simulator.h"
 #include "TestSupport.h"
@@ -9,8 +10,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTcpServer>
 
@@ -18,11 +22,51 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr qint64 StartTimeoutMs = 60000;
+
+// The version request to the reader 3F from the default source 11.
+QByteArray versionRequest()
+{
+    KelvoEncoder::Command version;
+    version.dst = 0x3F;
+    version.src = 0x11;
+    version.cmd = 2;
+    return KelvoEncoder::encodeCommand(version).value();
+}
+
+// Whether `process` ends within `ms` (its end is an event: QProcess's
+// finished).
+bool ended(QProcess &process, qint64 ms)
+{
+    return testsupport::DeliveredWait::until(
+        [&] { return process.state() == QProcess::NotRunning; }, int(ms));
+}
+
+// Whether the program in another process writes `path` (below `home`)
+// within the start time: each change of the folders on the way is an event.
+bool fileAppears(const QString &path, const QString &home)
+{
+    const QString top = QDir(home).absolutePath();
+    QFileSystemWatcher watcher;
+    auto watchTheWay = [&] {
+        for (QString dir = QFileInfo(path).absolutePath(); dir.startsWith(top);
+             dir = QFileInfo(dir).absolutePath()) {
+            if (QFileInfo(dir).isDir() && !watcher.directories().contains(dir))
+                watcher.addPath(dir);
+            if (dir == top)
+                break;
+        }
+    };
+    QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, &watcher, watchTheWay);
+    watchTheWay();
+    return testsupport::DeliveredWait::until([&] { return QFile::exists(path); }, StartTimeoutMs);
+}
 
 // The real program against the simulator's reader, in a config folder of
 // its own.
@@ -87,14 +131,17 @@ TEST_F(ProgramEndToEndTest, StartsConnectedAndWritesItsSettingsWhenClosed)
 
     // The settings are loaded (and their write-backs made) before the window
     // shows.
-    ASSERT_EQ(waitUntil([&] { return QFile::exists(settingsFile()); }, StartTimeoutMs),
-              WaitResult::Satisfied);
+    ASSERT_TRUE(fileAppears(settingsFile(), configHome));
     ASSERT_EQ(program.state(), QProcess::Running);
+    // The main window has shown once the connection it opens after showing
+    // asked the reader.
+    ASSERT_TRUE(testsupport::DeliveredWait::until(
+        [&] { return sim->recorder().receivedBytes().contains(versionRequest()); },
+        StartTimeoutMs));
 
     // SIGTERM closes the main window as the operator would.
     program.terminate();
-    ASSERT_EQ(waitUntil([&] { return program.state() == QProcess::NotRunning; }, StartTimeoutMs),
-              WaitResult::Satisfied);
+    ASSERT_TRUE(ended(program, StartTimeoutMs));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
 
@@ -116,20 +163,13 @@ TEST_F(ProgramEndToEndTest, VersionRequestReachesTheSimulator)
                    QStringLiteral("-c3f@127.0.0.1:%1").arg(port)});
     ASSERT_TRUE(program.waitForStarted());
 
-    // Command 2 to the reader 3F from the default source 11, two dummies first.
-    KelvoEncoder::Command version;
-    version.dst = 0x3F;
-    version.src = 0x11;
-    version.cmd = 2;
-    const QByteArray expected = KelvoEncoder::encodeCommand(version).value();
-    EXPECT_EQ(waitUntil([&] { return sim->recorder().receivedBytes().contains(expected); },
-                        StartTimeoutMs),
-              WaitResult::Satisfied)
+    const QByteArray expected = versionRequest();
+    EXPECT_TRUE(testsupport::DeliveredWait::until(
+        [&] { return sim->recorder().receivedBytes().contains(expected); }, StartTimeoutMs))
         << sim->recorder().receivedBytes().toHex(' ').toStdString();
 
     program.terminate();
-    ASSERT_EQ(waitUntil([&] { return program.state() == QProcess::NotRunning; }, StartTimeoutMs),
-              WaitResult::Satisfied);
+    ASSERT_TRUE(ended(program, StartTimeoutMs));
     EXPECT_EQ(program.exitCode(), 0);
     // Closing wrote the settings, the connection's among them.
     const CIniFile settings(settingsFile());
@@ -177,14 +217,11 @@ TEST_F(ProgramEndToEndTest, StopSignalEndsTheProgramWhileTheConnectionErrorBoxIs
     for (Run &run : runs) {
         SCOPED_TRACE(run.signal);
         QProcess &process = *run.process;
-        ASSERT_EQ(
-            waitUntil([&] { return QFile::exists(settingsFileIn(run.home)); }, StartTimeoutMs),
-            WaitResult::Satisfied);
+        ASSERT_TRUE(fileAppears(settingsFileIn(run.home), run.home));
         ASSERT_EQ(process.state(), QProcess::Running);
 
         ::kill(pid_t(process.processId()), run.signal);
-        EXPECT_EQ(waitUntil([&] { return process.state() == QProcess::NotRunning; }, StopWithinMs),
-                  WaitResult::Satisfied);
+        EXPECT_TRUE(ended(process, StopWithinMs));
         if (process.state() != QProcess::NotRunning)
             continue;
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
@@ -229,13 +266,12 @@ TEST(ProgramProcess, RunScriptEndsOnSigtermWithACaptureBoxAndAModalBoxOpen)
                 QStringLiteral("1280x1024x24")});
     ASSERT_TRUE(xvfb.waitForStarted());
     QByteArray displayNumber;
-    ASSERT_EQ(waitUntil(
-                  [&] {
-                      displayNumber += xvfb.readAllStandardOutput();
-                      return displayNumber.contains('\n');
-                  },
-                  StartTimeoutMs),
-              WaitResult::Satisfied);
+    ASSERT_TRUE(testsupport::DeliveredWait::until(
+        [&] {
+            displayNumber += xvfb.readAllStandardOutput();
+            return displayNumber.contains('\n');
+        },
+        StartTimeoutMs));
     const QString display = u':' + QString::fromLatin1(displayNumber.trimmed());
 
     const QString configHome = testsupport::freshDir(QStringLiteral("run script"));
@@ -307,14 +343,14 @@ TEST(ProgramProcess, RunScriptEndsOnSigtermWithACaptureBoxAndAModalBoxOpen)
     // Whether a window whose title passes `match` shows within `ms`.
     auto shownWithin = [&](const std::function<bool(const QStringList &)> &match, qint64 ms) {
         int looked = -1;
-        return waitUntil(
-                   [&] {
-                       if (looked == displayEvents)
-                           return false;
-                       looked = displayEvents;
-                       return match(windowTitles());
-                   },
-                   ms) == WaitResult::Satisfied;
+        return testsupport::DeliveredWait::until(
+            [&] {
+                if (looked == displayEvents)
+                    return false;
+                looked = displayEvents;
+                return match(windowTitles());
+            },
+            int(ms));
     };
     auto shown = [&](const QString &title) {
         return shownWithin(
@@ -327,9 +363,8 @@ TEST(ProgramProcess, RunScriptEndsOnSigtermWithACaptureBoxAndAModalBoxOpen)
     // The main window, connected to the simulator (the reader's version
     // reached the program).
     ASSERT_TRUE(shown(QStringLiteral("Tavro")));
-    ASSERT_EQ(
-        waitUntil([&] { return output.contains("new device type detected"); }, StartTimeoutMs),
-        WaitResult::Satisfied)
+    ASSERT_TRUE(testsupport::DeliveredWait::until(
+        [&] { return output.contains("new device type detected"); }, StartTimeoutMs))
         << output.toStdString();
     // The main window's process. The window manager's view of a window that
     // is being mapped can lag behind its title on a loaded display, so the
@@ -338,6 +373,8 @@ TEST(ProgramProcess, RunScriptEndsOnSigtermWithACaptureBoxAndAModalBoxOpen)
     QString mainWindow;
     qint64 tavroPid = 0;
     {
+        // The look again after RetryMs needs the real tick of waitUntil: the
+        // window manager's lag gives no event here.
         constexpr qint64 RetryMs = 100;
         QElapsedTimer sinceLook;
         int looked = -1;
@@ -395,10 +432,18 @@ TEST(ProgramProcess, RunScriptEndsOnSigtermWithACaptureBoxAndAModalBoxOpen)
             .split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(children.size(), 2) << children.join(' ').toStdString();
 
+    // Tavro is the script's child, not ours: its end is told by a process
+    // descriptor, which becomes readable when it ends.
+    const int tavroEnd = int(::syscall(SYS_pidfd_open, pid_t(tavroPid), 0));
+    ASSERT_GE(tavroEnd, 0) << "pidfd_open";
+    bool tavroEnded = false;
+    QSocketNotifier endNotifier(qintptr(tavroEnd), QSocketNotifier::Read);
+    QObject::connect(&endNotifier, &QSocketNotifier::activated, &endNotifier,
+                     [&] { tavroEnded = true; });
     ::kill(pid_t(tavroPid), SIGTERM);
-    // Tavro is the script's child: the script takes it as soon as it ends.
-    EXPECT_EQ(waitUntil([&] { return ::kill(pid_t(tavroPid), 0) != 0; }, StopWithinMs),
-              WaitResult::Satisfied);
+    EXPECT_TRUE(testsupport::DeliveredWait::until([&] { return tavroEnded; }, StopWithinMs));
+    endNotifier.setEnabled(false);
+    ::close(tavroEnd);
     // The script then stops the simulator and ends with Tavro's status.
     EXPECT_TRUE(script.waitForFinished(int(StartTimeoutMs)));
     if (script.state() != QProcess::NotRunning) {

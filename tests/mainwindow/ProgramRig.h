@@ -3,6 +3,7 @@
 // Tavro as main() builds it, through the one program builder, in this
 // process, against a simulator of one reader over TCP or a pseudo-terminal.
 
+#include "DeliveredWait.h"
 #include "MDIForm1.h"
 #include "ScopedEnv.h"
 #include "Simulator.h"
@@ -78,9 +79,11 @@ public:
 
     void start() { program->start(); }
 
+    // Events run until the condition holds; it is looked at only after
+    // events were delivered, and the deadline only ends a failed wait.
     bool waitFor(const std::function<bool()> &condition)
     {
-        return waitUntil(condition, WaitMs) == WaitResult::Satisfied;
+        return testsupport::DeliveredWait::until(condition, WaitMs);
     }
 
     static constexpr int WaitMs = 10000;

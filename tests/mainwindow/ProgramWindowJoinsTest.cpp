@@ -214,7 +214,10 @@ TEST(ProgramWindowJoins, NoErrorBoxWhileTheBusWindowScans)
     // The reader answers every version request with an error.
     DeviceConfig d = readerWithTags(0x2026, 0);
     d.commandErrors.insert(2, 0x35);
-    ProgramRig rig(d, LinkKind::TcpServer, QString(), QStringLiteral("joins scan errors"));
+    // The scan's reply windows run on a stepping clock: they end on the
+    // answer or on real silence, however loaded the machine is.
+    SteppingClock clock(1);
+    ProgramRig rig(d, LinkKind::TcpServer, QString(), QStringLiteral("joins scan errors"), &clock);
     rig.start();
     ASSERT_TRUE(rig.waitFor([&] { return rig.app->connection.state.connectionOpen; }));
     DeviceDetection &detection = rig.app->busDevices.detection;

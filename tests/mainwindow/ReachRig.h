@@ -166,10 +166,10 @@ public:
         return m_written - before;
     }
 
-    // Events run until the condition holds; a quiet wait ends at once.
-    bool waitFor(const std::function<bool()> &condition, qint64 ms = ProgramRig::WaitMs)
+    // Events run until the condition holds (see ProgramRig::waitFor).
+    bool waitFor(const std::function<bool()> &condition, int ms = ProgramRig::WaitMs)
     {
-        return waitUntil(condition, ms, nullptr, &clock) == WaitResult::Satisfied;
+        return testsupport::DeliveredWait::until(condition, ms);
     }
     // Events run until every byte written has been heard and nothing more
     // happens.

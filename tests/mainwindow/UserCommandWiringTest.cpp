@@ -165,6 +165,8 @@ TEST(UserCommandWiring, CommandBuilderRunsTheSchedulerAndALibrarySendStopsIt)
     // Any other command of the library ends it.
     rig.action("mnuVersion")->trigger();
     EXPECT_FALSE(rig.app->userScheduler.running());
+    // That nothing more leaves is seen only over time: the schedule's timer
+    // is a real one of 30 ms, so five of its periods pass, twice.
     waitUntil([] { return false; }, 150);
     const size_t settled = rig.received();
     waitUntil([] { return false; }, 150);

@@ -13,6 +13,7 @@
 #include "RecordEntry.h"
 #include "ShortcutKeys.h"
 #include "ShowHideLog.h"
+#include "SteppingClock.h"
 #include "UhfSimReader.h"
 #include "ZubAccess.h"
 #include "frmLogin.h"
@@ -69,7 +70,7 @@ struct Rig
 {
     explicit Rig(const DeviceConfig &d, const QString &ini = QString(),
                  const QString &arguments = QString())
-        : p(d, LinkKind::TcpServer, ini, QStringLiteral("zubwindow"), nullptr, arguments)
+        : p(d, LinkKind::TcpServer, ini, QStringLiteral("zubwindow"), &clock, arguments)
     {
         EXPECT_TRUE(p.started);
         p.start();
@@ -105,6 +106,10 @@ struct Rig
     // version checks of the configuration command.
     void request() { p.app->commandSender.sendBusCommand(9, {2, 0x41}); }
 
+    // The program's waits pass their idle time on it: an acknowledgement
+    // the reader withholds costs no real second. Made before the program,
+    // which reads it from its start on.
+    SteppingClock clock{1};
     ProgramRig p;
 };
 

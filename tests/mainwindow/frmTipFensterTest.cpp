@@ -2,7 +2,7 @@
 // the picture that slides down and stops at the bottom.
 
 #include "frmTipFenster.h"
-#include "WaitUntil.h"
+#include "DeliveredWait.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +19,12 @@ TEST(frmTipFenster, TextClicksTimerAndSlide)
     EXPECT_EQ(tip->y() + tip->height(), 400);
     EXPECT_EQ(tip->Image2()->y(), tip->height() / 2);
     tip->Timer2()->setInterval(1);
-    ASSERT_EQ(waitUntil([&] { return !tip->Timer2()->isActive(); }, 5000), WaitResult::Satisfied);
+    ASSERT_TRUE(testsupport::DeliveredWait::until([&] { return !tip->Timer2()->isActive(); }));
     EXPECT_GT(tip->Image2()->y(), tip->height() / 2);
     EXPECT_LE(tip->Image2()->geometry().bottom() + 1, tip->height());
     QTest::mouseClick(tip, Qt::LeftButton);
     EXPECT_FALSE(tip && tip->isVisible());
-    EXPECT_EQ(waitUntil([&] { return tip.isNull(); }, 5000), WaitResult::Satisfied)
+    EXPECT_TRUE(testsupport::DeliveredWait::until([&] { return tip.isNull(); }))
         << "a closed tip is deleted";
 
     QPointer<frmTipFenster> timed = new frmTipFenster(QStringLiteral("MOX210"), &owner);
@@ -32,5 +32,5 @@ TEST(frmTipFenster, TextClicksTimerAndSlide)
     timed->showAt(0, 300);
     EXPECT_EQ(timed->Timer1()->interval(), 5000);
     timed->Timer1()->start(1);
-    EXPECT_EQ(waitUntil([&] { return timed.isNull(); }, 5000), WaitResult::Satisfied);
+    EXPECT_TRUE(testsupport::DeliveredWait::until([&] { return timed.isNull(); }));
 }
