@@ -69,13 +69,13 @@ public:
 
 private:
     bool stop() const { return m_hooks.stop && m_hooks.stop(); }
+    // One quiet wait for an answer on `fd` (the hook's, or poll()).
+    bool waitAnswer(int fd, int waitMs) const;
     qint64 now() const;
     int fail(int fd, int error);
 
     Settings m_settings;
     Hooks m_hooks;
-    bool waitAnswer(int fd, int waitMs) const;
-
     int m_accepted = 0, m_refused = 0;
     std::atomic<int> m_queriesSent{0};
 };

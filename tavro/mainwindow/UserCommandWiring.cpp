@@ -327,7 +327,6 @@ RoutingPanel *UserCommandWiring::routerPanel()
     const quint16 remote = m_app.readerState.routing.remoteAddress;
     m_routerPanel = new RoutingPanel(m_app.routingPanel);
     m_routerDock = fixedDock(m_window, QStringLiteral("routerPanelDock"), m_routerPanel);
-    m_routerDock->hide();
     m_window.addDockWidget(Qt::TopDockWidgetArea, m_routerDock);
     m_routerDock->hide();
     if (!m_routerAddresses.isEmpty()) {

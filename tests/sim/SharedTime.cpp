@@ -31,16 +31,22 @@ qint64 SharedTime::realMs(qint64 ms) const
     return qint64(std::ceil(double(ms) / m_scale));
 }
 
+namespace {
+// Whether any line's check says yes.
+bool anyLine(const std::map<const void *, std::function<bool()>> &lines)
+{
+    return std::any_of(lines.begin(), lines.end(), [](const auto &line) { return line.second(); });
+}
+} // namespace
+
 bool SharedTime::linesWaiting() const
 {
-    return std::any_of(m_lines.begin(), m_lines.end(),
-                       [](const auto &line) { return line.second(); });
+    return anyLine(m_lines);
 }
 
 bool SharedTime::bytesCarried() const
 {
-    return std::any_of(m_carry.begin(), m_carry.end(),
-                       [](const auto &line) { return line.second(); });
+    return anyLine(m_carry);
 }
 
 void SharedTime::look(Clock::time_point now)
