@@ -43,11 +43,17 @@ ClientSocket::ClientSocket(KelvoComm &control, QObject *parent)
     connect(m_tcp, &QTcpSocket::errorOccurred, this,
             [this](QAbstractSocket::SocketError e) { onTcpError(e); });
     connect(m_tcp, &QTcpSocket::disconnected, this, &ClientSocket::onTcpDisconnected);
-    connect(m_tcp, &QTcpSocket::readyRead, this, &ClientSocket::onTcpReadyRead);
+    // Input is taken in an event of its own, never inside the socket's
+    // signal: a handler that waits there (a reply that starts the
+    // configuration program, a box) would hear nothing more, as the socket
+    // does not signal again before its signal returns.
+    connect(m_tcp, &QTcpSocket::readyRead, this, &ClientSocket::postTcpRead);
     connect(m_tcp, &QTcpSocket::bytesWritten, this, [this] { emit tcpBytesWritten(); });
     // Input is read in slices; what waits beyond this stays with the system,
     // which holds back the peer.
     m_tcp->setReadBufferSize(kReadBufferBytes);
+    // A datagram socket signals again only once its datagram was read, so
+    // its signal reads at once; the datagrams go on in an event of their own.
     connect(m_udp, &QUdpSocket::readyRead, this, &ClientSocket::onUdpReadyRead);
 }
 
@@ -127,6 +133,7 @@ void ClientSocket::WinsockClose()
     m_tcpPaused = false;
     m_tcp->abort();
     m_udp->close();
+    m_udpInbox.clear();
     m_closing = false;
     m_state = modWinsock::Closed;
 }
@@ -234,11 +241,15 @@ void ClientSocket::postUdpRead()
 
 void ClientSocket::onUdpReadyRead()
 {
+    // Receivers that fall behind hold the rest in the system; delivery
+    // reads on once they have caught up.
+    if (m_udpInbox.size() >= kMaxUdpInbox)
+        return;
     qint64 taken = 0;
     while (m_udp->hasPendingDatagrams()) {
         if (taken >= KelvoLink::ReceiveSliceBytes) {
             postUdpRead();
-            return;
+            break;
         }
         QByteArray datagram(static_cast<qsizetype>(qMax<qint64>(m_udp->pendingDatagramSize(), 0)),
                             Qt::Uninitialized);
@@ -269,8 +280,36 @@ void ClientSocket::onUdpReadyRead()
             continue;
         }
         if (!datagram.isEmpty())
-            emit datagramReceived(datagram);
+            m_udpInbox.push_back(std::move(datagram));
     }
+    postUdpDelivery();
+}
+
+void ClientSocket::postUdpDelivery()
+{
+    if (m_udpDeliveryPosted || m_udpInbox.empty())
+        return;
+    m_udpDeliveryPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_udpDeliveryPosted = false;
+            deliverDatagrams();
+        },
+        Qt::QueuedConnection);
+}
+
+void ClientSocket::deliverDatagrams()
+{
+    // What was read goes on at once (reading took it a slice at a time). A
+    // receiver that waits lets later datagrams in; they are delivered inside
+    // it, in order, and this loop goes on with what is left.
+    while (!m_udpInbox.empty()) {
+        const QByteArray datagram = std::move(m_udpInbox.front());
+        m_udpInbox.pop_front();
+        emit datagramReceived(datagram);
+    }
+    postUdpRead();
 }
 
 bool ClientSocket::sendTcp(const QByteArray &bytes)

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <deque>
+
 class KelvoComm;
 class QHostInfo;
 class QTcpSocket;
@@ -124,6 +126,10 @@ private:
     // Posts one more receive event while input waits (see KelvoLink).
     void postTcpRead();
     void postUdpRead();
+    // Received datagrams go on in an event of their own (see the
+    // constructor).
+    void postUdpDelivery();
+    void deliverDatagrams();
     void setError(int number, const QString &description);
     enum class Lookup { Resolved, Pending, Failed };
     struct PendingDatagram
@@ -157,6 +163,10 @@ private:
     // its own copy).
     QByteArray m_tcpSlice;
     bool m_udpReadPosted = false;
+    // Datagrams of the target read but not yet delivered.
+    std::deque<QByteArray> m_udpInbox;
+    bool m_udpDeliveryPosted = false;
+    static constexpr size_t kMaxUdpInbox = 4096;
     // The UDP target's name, looked up once per change of the setting.
     QString m_lookupName;
     QHostAddress m_resolvedAddress;

@@ -47,7 +47,10 @@ SerialLink::SerialLink(KelvoComm &control, QObject *parent)
 {
     m_port->setObjectName(kSource);
     m_lineSettings.applyTo(*m_port);
-    connect(m_port.get(), &QSerialPort::readyRead, this, &SerialLink::onReadyRead);
+    // Input is taken in an event of its own, never inside the port's signal:
+    // a handler that waits there would hear nothing more, as the port does
+    // not signal again before its signal returns.
+    connect(m_port.get(), &QSerialPort::readyRead, this, &SerialLink::postRead);
     connect(m_port.get(), &QSerialPort::errorOccurred, this,
             [this](QSerialPort::SerialPortError error) { onPortError(error); });
 }
@@ -373,6 +376,21 @@ void SerialLink::requestClose()
     setPortOpen(false);
 }
 
+void SerialLink::postRead()
+{
+    if (m_readPosted || !m_port->isOpen() || m_port->bytesAvailable() <= 0)
+        return;
+    m_readPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_readPosted = false;
+            if (m_port->isOpen())
+                onReadyRead();
+        },
+        Qt::QueuedConnection);
+}
+
 void SerialLink::onReadyRead()
 {
     if (m_flushing) {
@@ -393,17 +411,7 @@ void SerialLink::onComm(int event)
             if (!data.isEmpty())
                 emit bytesReceived(data);
             // More waiting: the next slice in an event of its own.
-            if (!m_readPosted && m_port->isOpen() && m_port->bytesAvailable() > 0) {
-                m_readPosted = true;
-                QMetaObject::invokeMethod(
-                    this,
-                    [this] {
-                        m_readPosted = false;
-                        if (m_port->isOpen())
-                            onReadyRead();
-                    },
-                    Qt::QueuedConnection);
-            }
+            postRead();
             break;
         }
         case EvOverrun:

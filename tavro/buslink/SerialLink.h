@@ -146,6 +146,8 @@ protected:
 private:
     void openPort();
     void closePort();
+    // Posts a receive event for waiting input (one at a time).
+    void postRead();
     void onReadyRead();
     void onPortError(int error);
     void checkLineCounters();

@@ -291,7 +291,11 @@ TEST(HobSettingsEndToEnd, ANewerSchemeGoesToTheConfigurationProgram)
     EXPECT_TRUE(commandLine.contains(QStringLiteral("-autostart"))) << commandLine.toStdString();
     QFile argv(argvFile);
     ASSERT_TRUE(argv.open(QIODevice::ReadOnly)) << r.p.boxes.join('\n').toStdString();
-    EXPECT_TRUE(argv.readAll().contains("-autostart"));
+    const QByteArray lines = argv.readAll();
+    EXPECT_TRUE(lines.contains("-autostart"));
+    // It was started from inside the scheme's reply, and still reached the
+    // concentrator through the bridge: its version reply, from 3F to 11.
+    EXPECT_TRUE(lines.contains("\nreply fb113f02")) << lines.toStdString();
 }
 
 TEST(HobSettingsEndToEnd, WithoutTheConfigurationProgramTheNoticeStaysWithSetDisabled)

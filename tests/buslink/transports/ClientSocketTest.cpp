@@ -112,6 +112,44 @@ TEST(ClientSocketTest, ABurstArrivesInSlicesWithTheEventLoopRunningBetweenThem)
     socket.WinsockClose();
 }
 
+// A handler that waits inside a receive (a reply that starts a program and
+// waits for it, say) still gets what arrives meanwhile: the bytes are not
+// held back until the outer receive returns.
+TEST(ClientSocketTest, BytesArrivingWhileAReceiveHandlerWaitsReachIt)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    BusRig rig;
+    ClientSocket &socket = rig.transports.socket();
+    socket.setRemoteHost(QStringLiteral("127.0.0.1"));
+    socket.setRemotePort(server.serverPort());
+    socket.WinsockConnect();
+    ASSERT_EQ(waitUntil([&] { return server.hasPendingConnections(); }, kWaitMs),
+              WaitResult::Satisfied);
+    std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
+    peer->setParent(nullptr);
+    ASSERT_EQ(waitUntil([&] { return socket.WinsockState() == modWinsock::Connected; }, kWaitMs),
+              WaitResult::Satisfied);
+
+    QByteArray got;
+    WaitResult inner = WaitResult::TimedOut;
+    QObject context;
+    QObject::connect(&socket, &ClientSocket::tcpBytesReceived, &context,
+                     [&](const QByteArray &bytes) {
+                         got += bytes;
+                         if (got != "first")
+                             return;
+                         peer->write("second");
+                         inner = waitUntil([&] { return got.endsWith("second"); }, kWaitMs);
+                     });
+    peer->write("first");
+    ASSERT_EQ(waitUntil([&] { return got.endsWith("second"); }, 2 * kWaitMs),
+              WaitResult::Satisfied);
+    EXPECT_EQ(inner, WaitResult::Satisfied) << "the second bytes came only after the handler";
+    EXPECT_EQ(got, QByteArray("firstsecond"));
+    socket.WinsockClose();
+}
+
 class UdpTest : public ::testing::Test
 {
 protected:
@@ -162,6 +200,30 @@ TEST_F(UdpTest, TheLocalPortEqualsTheRemotePort)
     peer.writeDatagram(QByteArray::fromHex("fffffb11210200010221cffe"), from, fromPort);
     EXPECT_EQ(waitUntil([&] { return !rig.events.messages.isEmpty(); }, kWaitMs),
               WaitResult::Satisfied);
+}
+
+TEST_F(UdpTest, DatagramsArrivingWhileAReceiveHandlerWaitsReachIt)
+{
+    ASSERT_TRUE(rig.transports.WinsockInitUDP());
+    rig.host.open = true;
+    const QHostAddress us(QStringLiteral("127.0.0.1"));
+    const quint16 ourPort = rig.transports.socket().udpSocket().localPort();
+    QByteArray got;
+    WaitResult inner = WaitResult::TimedOut;
+    QObject context;
+    QObject::connect(&rig.transports.socket(), &ClientSocket::datagramReceived, &context,
+                     [&](const QByteArray &bytes) {
+                         got += bytes;
+                         if (got != "first")
+                             return;
+                         peer.writeDatagram("second", us, ourPort);
+                         inner = waitUntil([&] { return got.endsWith("second"); }, kWaitMs);
+                     });
+    peer.writeDatagram("first", us, ourPort);
+    ASSERT_EQ(waitUntil([&] { return got.endsWith("second"); }, 2 * kWaitMs),
+              WaitResult::Satisfied);
+    EXPECT_EQ(inner, WaitResult::Satisfied) << "the second datagram came only after the handler";
+    EXPECT_EQ(got, QByteArray("firstsecond"));
 }
 
 TEST_F(UdpTest, AChangedTargetTakesEffectOnTheNextSend)

@@ -92,6 +92,27 @@ TEST_F(SerialLinkTest, OpeningDiscardsWaitingInputOnlyWhenAsked)
     }
 }
 
+// A handler that waits inside a receive still gets what arrives meanwhile.
+TEST_F(SerialLinkTest, BytesArrivingWhileAReceiveHandlerWaitsReachIt)
+{
+    openPort();
+    ASSERT_TRUE(rig.transports.PortOpen());
+    QByteArray got;
+    WaitResult inner = WaitResult::TimedOut;
+    QObject context;
+    QObject::connect(&serial(), &KelvoLink::bytesReceived, &context, [&](const QByteArray &b) {
+        got += b;
+        if (got != "first")
+            return;
+        EXPECT_TRUE(pty.write("second"));
+        inner = waitUntil([&] { return got.endsWith("second"); }, 3000);
+    });
+    ASSERT_TRUE(pty.write("first"));
+    ASSERT_EQ(waitUntil([&] { return got.endsWith("second"); }, 6000), WaitResult::Satisfied);
+    EXPECT_EQ(inner, WaitResult::Satisfied) << "the second bytes came only after the handler";
+    EXPECT_EQ(got, QByteArray("firstsecond"));
+}
+
 TEST_F(SerialLinkTest, DataLostIsQuietOnlyWhileThePortOpens)
 {
     // A report that comes while the opening lets events run.
