@@ -13,7 +13,10 @@
 // on by hand (a pause, a reply that takes time). A test whose peer answers
 // from outside the event loop (a simulator behind a pseudo-terminal) sets
 // `settled`: the clock jumps only once it holds (every request heard, every
-// answer taken in), so a slow peer is never taken for a silent one.
+// answer taken in), so a slow peer is never taken for a silent one. A test
+// that can tell for certain that nothing is on its way once the events there
+// have run (every byte either end wrote read at the other, no timed action of
+// the peer pending) sets `quiet` too: a wait then jumps without a quiet tick.
 class SteppingClock : public WaitClock
 {
 public:
@@ -29,11 +32,13 @@ public:
         m_now = std::max(m_now, deadlineMs);
         return true;
     }
+    bool quietNow() const override { return quiet && quiet() && (!settled || settled()); }
     // The time without moving it.
     qint64 peek() const { return m_now; }
     void advance(qint64 ms) { m_now += ms; }
 
     std::function<bool()> settled;
+    std::function<bool()> quiet;
 
 private:
     qint64 m_step;

@@ -8,6 +8,7 @@
 #include "JoinRig.h"
 #include "LinkStarter.h"
 #include "PlainSerialPort.h"
+#include "Recorder.h"
 #include "SteppingClock.h"
 
 #include <QAction>
@@ -129,8 +130,20 @@ public:
                          [this](const QByteArray &b) { m_written += b.size(); });
         QObject::connect(&rig.app->connection.cp(), &PlainSerialPort::bytesWritten, &m_context,
                          [this](const QByteArray &b) { m_written += b.size(); });
+        QObject::connect(&rig.app->connection.dc(), &KelvoComm::transportBytesReceived, &m_context,
+                         [this](const QByteArray &b) { m_read += b.size(); });
+        QObject::connect(&rig.app->connection.cp(), &PlainSerialPort::bytesReceived, &m_context,
+                         [this](const QByteArray &b) { m_read += b.size(); });
+        QObject::connect(&rig.sim->recorder(), &Recorder::recorded, &m_context,
+                         [this](const RecordEntry &e) {
+                             if (e.direction == RecordEntry::Direction::Sent)
+                                 m_simSent += e.bytes.size();
+                             else if (e.kind == RecordEntry::Kind::Bytes)
+                                 m_simHeard += e.bytes.size();
+                         });
         m_heardBefore = heardBytes();
         clock.settled = [this] { return settled(); };
+        clock.quiet = [this] { return quiet(); };
         // The desktop opens nothing: what it was asked to open is noted.
         rig.app->linkStarter = LinkStarter(
             [this](const QString &text, const QString &, int) {
@@ -145,6 +158,7 @@ public:
     ~ReachRig()
     {
         clock.settled = {};
+        clock.quiet = {};
         releaseModifiers();
     }
 
@@ -157,6 +171,16 @@ public:
     qsizetype heardBytes() const { return rig.sim->recorder().receivedBytes().size(); }
     // Every byte the program wrote has reached the reader.
     bool settled() const { return heardBytes() - m_heardBefore >= m_written; }
+    // Nothing is on its way once the events there have run: the reader
+    // heard every byte the program wrote, the program read every byte the
+    // reader sent (both on this thread's event loop), and no delayed answer
+    // of the reader waits. (The start-up exchange was answered before the
+    // counts began.)
+    bool quiet() const
+    {
+        return m_simHeard == m_written && m_read == m_simSent &&
+               rig.sim->clock().wallTimersWaiting() == 0;
+    }
     // The bytes the program wrote while `action` ran, its own waits
     // included: what a timer writes afterwards is not the action's.
     qsizetype writtenWhile(const std::function<void()> &action)
@@ -172,7 +196,7 @@ public:
         return testsupport::DeliveredWait::until(condition, ms);
     }
     // Events run until every byte written has been heard and nothing more
-    // happens.
+    // happens (see quiet()).
     void settle()
     {
         waitFor([this] { return settled(); });
@@ -202,6 +226,11 @@ private:
     QObject m_context;
     qsizetype m_written = 0;
     qsizetype m_heardBefore = 0;
+    // Since the rig was made: what the program read, what the reader heard
+    // and sent.
+    qsizetype m_read = 0;
+    qsizetype m_simHeard = 0;
+    qsizetype m_simSent = 0;
 };
 
 } // namespace reach

@@ -150,14 +150,17 @@ void SimClock::schedule(qint64 ms, QObject *context, std::function<void()> actio
                           Pending{QPointer<QObject>(context), std::move(action)});
         return;
     }
-    const qint64 wallMs = qint64(std::ceil(double(ms) / m_scale));
-    if (wallMs <= 0 && ms == 0) {
-        // Still through the event loop, as a zero timer would.
-        QTimer::singleShot(0, Qt::PreciseTimer, context, std::move(action));
-        return;
-    }
+    // Counted while they wait, so a test can tell that nothing is due (an
+    // action whose context went first stays counted: the test then only
+    // waits the longer). A zero delay still goes through the event loop, as
+    // a zero timer would.
+    const qint64 wallMs = ms == 0 ? 0 : qint64(std::ceil(double(ms) / m_scale));
+    ++*m_wallTimers;
     QTimer::singleShot(std::chrono::milliseconds(wallMs), Qt::PreciseTimer, context,
-                       std::move(action));
+                       [waiting = m_wallTimers, action = std::move(action)] {
+                           --*waiting;
+                           action();
+                       });
 }
 
 } // namespace kelvosim

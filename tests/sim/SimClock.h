@@ -5,8 +5,10 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace kelvosim {
 
@@ -53,6 +55,9 @@ public:
     // Runs `action` after `ms` simulated milliseconds, unless `context` is gone
     // by then.
     void schedule(qint64 ms, QObject *context, std::function<void()> action);
+    // Real mode: actions scheduled that have not run yet (nothing else runs
+    // on its own).
+    int wallTimersWaiting() const { return *m_wallTimers; }
 
 private:
     // Shared mode: runs what is due, then tells the shared time and the
@@ -75,6 +80,9 @@ private:
     QTimer m_dueTimer;      // shared mode
     bool m_running = false; // shared mode: inside runDue
     quint64 m_sequence = 0;
+    // Real mode: timers not yet run (shared with them: one may outlive the
+    // clock).
+    std::shared_ptr<std::atomic<int>> m_wallTimers = std::make_shared<std::atomic<int>>(0);
     // Manual and shared mode: due time and order of scheduling -> action.
     std::map<std::pair<qint64, quint64>, Pending> m_pending;
 };
