@@ -51,9 +51,14 @@ qint64 maxSendBuffer()
 QByteArray volume()
 {
     const qsizetype size = maxSendBuffer() + 2 * kPeerBuffer + 2 * kHeldBound;
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        bytes[i] = char((i * 7) & 0x7F); // no start byte: nothing to decode
+    // No start byte: nothing to decode. The pattern repeats every 128
+    // bytes, so it is made once and repeated (a byte-wise fill of megabytes
+    // costs a sanitizer build a quarter of a second).
+    QByteArray period(128, Qt::Uninitialized);
+    for (qsizetype i = 0; i < period.size(); ++i)
+        period[i] = char((i * 7) & 0x7F);
+    QByteArray bytes = period.repeated(size / period.size() + 1);
+    bytes.truncate(size);
     return bytes;
 }
 
