@@ -281,16 +281,26 @@ public:
     qint32 usbBytesAvailable() override { return kBlockBytes; }
     qint32 usbReceive(QByteArray &buffer, qint32 count) override
     {
-        buffer.resize(count);
-        // No start byte: nothing to decode, all for the client.
-        for (qint32 i = 0; i < count; ++i)
-            buffer[i] = char(((delivered + i) * 7) & 0x7F);
+        // No start byte: nothing to decode, all for the client. The pattern
+        // repeats every 128 bytes; a block is cut from it where the last
+        // one ended.
+        if (m_pattern.isEmpty()) {
+            QByteArray period(128, Qt::Uninitialized);
+            for (qsizetype i = 0; i < period.size(); ++i)
+                period[i] = char((i * 7) & 0x7F);
+            m_pattern = period.repeated(kBlockBytes / period.size() + 2);
+        }
+        count = std::min(count, kBlockBytes);
+        buffer = m_pattern.mid(delivered % 128, count);
         delivered += count;
         return count;
     }
     qint32 usbSendByte(quint8) override { return 0; }
     qint32 usbSend(const QByteArray &) override { return 0; }
     void usbDisConnect() override {}
+
+private:
+    QByteArray m_pattern;
 };
 
 // The USB radio has no way to hold the device back either: its poll takes
