@@ -103,9 +103,17 @@ TEST_F(PtyPortFixture, WriteBeforeStartPurgesTheLine)
     EXPECT_TRUE(port->Write(&byte, 1));
     EXPECT_EQ(port->idlePurges(), 1);
     ASSERT_TRUE(port->Start());
-    EXPECT_FALSE(port->WaitForData(200));
+    // What was on the line does not come: a byte sent after the start is
+    // the first to arrive.
+    writeFd(pty.master, QByteArray::fromHex("7e"));
+    ASSERT_TRUE(port->WaitForData(2000));
+    EXPECT_EQ(port->ReadByte(), 0x7E);
     EXPECT_EQ(port->ReadByte(), -1);
-    EXPECT_TRUE(readFd(pty.master, 1, 100).isEmpty());
+    // Nor does the byte written before the start go out: the next byte on
+    // the line is one written after it.
+    EXPECT_EQ(port->bytesSent(), 0u);
+    writeFd(pty.slave, QByteArray::fromHex("7f"));
+    EXPECT_EQ(readFd(pty.master, 1).toHex(), "7f");
 }
 
 TEST_F(PtyPortFixture, TimingAtTheLineRate)
