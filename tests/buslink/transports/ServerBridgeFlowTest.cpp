@@ -44,22 +44,26 @@ qint64 maxSendBuffer()
     return most > 0 ? most : 4 * 1024 * 1024;
 }
 
+// `size` bytes without a start byte (nothing to decode, all for the peer),
+// from the `offset`th byte of a pattern that repeats every 128 bytes: made
+// once and repeated, as a byte-wise fill of megabytes costs a sanitizer build
+// a quarter of a second.
+QByteArray pattern(qsizetype size, qint64 offset = 0)
+{
+    constexpr qsizetype Period = 128;
+    QByteArray period(Period, Qt::Uninitialized);
+    for (qsizetype i = 0; i < Period; ++i)
+        period[i] = char((i * 7) & 0x7F);
+    return period.repeated(size / Period + 2).mid(qsizetype(offset % Period), size);
+}
+
 // More than the system's buffers on the way take (the program's send buffer
 // towards the receiver and the receiver's buffer, set small) by twice the
 // bound, so a sender that is not held back shows as a program holding more
 // than the bound.
 QByteArray volume()
 {
-    const qsizetype size = maxSendBuffer() + 2 * kPeerBuffer + 2 * kHeldBound;
-    // No start byte: nothing to decode. The pattern repeats every 128
-    // bytes, so it is made once and repeated (a byte-wise fill of megabytes
-    // costs a sanitizer build a quarter of a second).
-    QByteArray period(128, Qt::Uninitialized);
-    for (qsizetype i = 0; i < period.size(); ++i)
-        period[i] = char((i * 7) & 0x7F);
-    QByteArray bytes = period.repeated(size / period.size() + 1);
-    bytes.truncate(size);
-    return bytes;
+    return pattern(maxSendBuffer() + 2 * kPeerBuffer + 2 * kHeldBound);
 }
 
 // Switches the bridge on at a free port; the port.
@@ -224,10 +228,7 @@ TEST(ServerBridgeUdpFlowTest, AClientThatDoesNotReadIsDroppedWhenTheDeviceCannot
     const quint16 port = connectClientWithSmallBuffers(rig, client);
     ASSERT_NE(port, 0);
 
-    // Datagrams without a start byte: nothing to decode, all for the client.
-    QByteArray datagram(8 * 1024, Qt::Uninitialized);
-    for (qsizetype i = 0; i < datagram.size(); ++i)
-        datagram[i] = char((i * 7) & 0x7F);
+    const QByteArray datagram = pattern(8 * 1024);
     const QHostAddress ours(QStringLiteral("127.0.0.1"));
     qint64 sent = 0;
     qint64 most = 0;
@@ -281,26 +282,14 @@ public:
     qint32 usbBytesAvailable() override { return kBlockBytes; }
     qint32 usbReceive(QByteArray &buffer, qint32 count) override
     {
-        // No start byte: nothing to decode, all for the client. The pattern
-        // repeats every 128 bytes; a block is cut from it where the last
-        // one ended.
-        if (m_pattern.isEmpty()) {
-            QByteArray period(128, Qt::Uninitialized);
-            for (qsizetype i = 0; i < period.size(); ++i)
-                period[i] = char((i * 7) & 0x7F);
-            m_pattern = period.repeated(kBlockBytes / period.size() + 2);
-        }
-        count = std::min(count, kBlockBytes);
-        buffer = m_pattern.mid(delivered % 128, count);
+        // The pattern goes on where the last block ended.
+        buffer = pattern(count, delivered);
         delivered += count;
         return count;
     }
     qint32 usbSendByte(quint8) override { return 0; }
     qint32 usbSend(const QByteArray &) override { return 0; }
     void usbDisConnect() override {}
-
-private:
-    QByteArray m_pattern;
 };
 
 // The USB radio has no way to hold the device back either: its poll takes
