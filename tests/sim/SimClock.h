@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <map>
 
@@ -54,6 +55,12 @@ public:
     // by then.
     void schedule(qint64 ms, QObject *context, std::function<void()> action);
 
+    // Whether a scheduled action may still run before the wall-clock time
+    // `realDeadline`: one on a wall-clock timer due by then, or one of the
+    // shared time due by then at its scale. What waits for advance() does
+    // not count (manual time stands still unless the test moves it).
+    bool actionDueBefore(std::chrono::steady_clock::time_point realDeadline) const;
+
 private:
     // Shared mode: runs what is due, then tells the shared time and the
     // timer the next due time.
@@ -77,6 +84,14 @@ private:
     quint64 m_sequence = 0;
     // Manual and shared mode: due time and order of scheduling -> action.
     std::map<std::pair<qint64, quint64>, Pending> m_pending;
+    // Actions on wall-clock timers: order of scheduling -> when the timer
+    // fires and what the action lives with; an entry goes when it runs.
+    struct Timed
+    {
+        std::chrono::steady_clock::time_point due;
+        QPointer<QObject> context;
+    };
+    std::map<quint64, Timed> m_timed;
 };
 
 } // namespace kelvosim
