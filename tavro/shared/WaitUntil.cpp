@@ -100,6 +100,17 @@ WaitResult waitUntil(const std::function<bool()> &condition, qint64 timeoutMs,
     // The tick starts afresh each pass, so a pass that ends on the tick alone
     // was quiet for a whole tick.
     while (!result) {
+        // A clock that knows when nothing is on its way needs no quiet tick:
+        // a pass over what is pending that delivers nothing is proof enough.
+        if (events && time.settledNow()) {
+            events->count = 0;
+            loop.processEvents(QEventLoop::AllEvents);
+            result = state();
+            if (!result && events->count == 0 && time.settledNow() && time.passIdleTime(deadline))
+                result = state();
+            if (result)
+                break;
+        }
         ticked = false;
         if (events)
             events->count = 0;

@@ -27,6 +27,12 @@ public:
         Q_UNUSED(deadlineMs);
         return false;
     }
+    // Whether this clock knows for itself that nothing is on its way from
+    // outside the event loop (a peer behind a pseudo-terminal or on another
+    // thread has heard every request, every answer has been taken in). When
+    // it says so, a wait that ran every pending event and found none asks
+    // passIdleTime at once instead of waiting out a quiet tick of real time.
+    virtual bool settledNow() const { return false; }
 };
 
 enum class WaitResult { Satisfied, TimedOut, Cancelled };

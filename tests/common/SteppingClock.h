@@ -13,7 +13,8 @@
 // on by hand (a pause, a reply that takes time). A test whose peer answers
 // from outside the event loop (a simulator behind a pseudo-terminal) sets
 // `settled`: the clock jumps only once it holds (every request heard, every
-// answer taken in), so a slow peer is never taken for a silent one.
+// answer taken in), so a slow peer is never taken for a silent one; a wait
+// then needs no quiet tick of real time before it jumps.
 class SteppingClock : public WaitClock
 {
 public:
@@ -29,6 +30,9 @@ public:
         m_now = std::max(m_now, deadlineMs);
         return true;
     }
+    // With `settled` set, the clock knows when the peer is done, so a wait
+    // passes idle time without a quiet tick first.
+    bool settledNow() const override { return settled && settled(); }
     // The time without moving it.
     qint64 peek() const { return m_now; }
     void advance(qint64 ms) { m_now += ms; }
