@@ -7,6 +7,7 @@
 #include "BusRig.h"
 #include "ConnectionFixture.h"
 #include "SetAddressMessage.h"
+#include "SimLineBalance.h"
 #include "SimTcpConnection.h"
 #include "SteppingClock.h"
 
@@ -16,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
 #include <memory>
 
@@ -73,12 +73,7 @@ struct PtyBus
         EXPECT_TRUE(started) << error.toStdString();
         SimLink *pty = sim->link(QStringLiteral("pty"));
         conn.portMap.mapPort(kPtyCom, pty->endpoint());
-        KelvoComm &dc = conn.conn().dc();
-        QObject::connect(&dc, &KelvoComm::ByteSent, &dc, [this](quint8) { ++sent; });
-        QObject::connect(&dc, &KelvoComm::BytesSent, &dc,
-                         [this](const QByteArray &b) { sent += b.size(); });
-        QObject::connect(&dc, &KelvoComm::transportBytesReceived, &dc,
-                         [this](const QByteArray &b) { taken += b.size(); });
+        balance = std::make_unique<SimLineBalance>(conn.conn().dc(), *sim, *pty);
         conn.conn().setModeFromSettings(true, false);
         conn.conn().loadKelvoSettings();
         conn.conn().mnuPortClick(kPtyCom);
@@ -90,22 +85,14 @@ struct PtyBus
         sim->recorder().clear();
     }
 
-    // Nothing is on its way on the line: the simulator took in every byte
-    // the control sent, the control every byte the simulator sent, and the
-    // simulator has nothing timed to do.
-    bool lineSettled() const
-    {
-        const SimLink *pty = sim->link(QStringLiteral("pty"));
-        return pty->bytesReceived() == sent && pty->bytesSent() == taken &&
-               !sim->clock().actionDueBefore(std::chrono::steady_clock::time_point::max());
-    }
+    // Nothing is on its way on the line (see SimLineBalance).
+    bool lineSettled() const { return balance->settled(); }
 
     std::unique_ptr<Simulator> sim;
     bool started = false;
     conntest::ConnectionRig conn{QStringLiteral("busdevices")};
     std::unique_ptr<BusRig> rig;
-    qint64 sent = 0;
-    qint64 taken = 0;
+    std::unique_ptr<SimLineBalance> balance;
 };
 
 // The test clock's time of each frame the simulator heard, by command: a
@@ -137,6 +124,7 @@ struct SteppedLine
     explicit SteppedLine(PtyBus &bus)
     {
         clock.settled = [&bus] { return bus.lineSettled(); };
+        clock.settledBothWays = true;
         BusDevices::Services s = bus.rig->devices.services();
         s.clock = &clock;
         bus.rig->devices.setServices(s);
@@ -559,6 +547,7 @@ struct FakeQuickHost : QuickSearchHost
 void useQuickSearch(PtyBus &bus, FakeQuickHost &host, SteppingClock &clock)
 {
     clock.settled = [&bus] { return bus.lineSettled(); };
+    clock.settledBothWays = true;
     BusDevices::Services s = bus.rig->devices.services();
     s.quickSearchHost = &host;
     s.clock = &clock;

@@ -8,8 +8,10 @@
 #include "OneReaderSim.h"
 #include "ReaderMessageWindow.h"
 #include "ReaderRig.h"
+#include "SimLineBalance.h"
 #include "SimTcpConnection.h"
 #include "Simulator.h"
+#include "SteppingClock.h"
 #include "WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +168,13 @@ TEST_F(MifareEndToEnd, SilentReaderEndsTheWaitWithTheTimeOutBox)
     MifareRequest request;
     request.blockNumber = 4;
     request.serial = QByteArray::fromHex("A1B2C3D4");
+    // The reply wait runs on a clock that jumps once the simulator has
+    // heard the request and sent nothing back.
+    SimLineBalance line(rig.dc, *sim, *sim->link(0));
+    SteppingClock clock(1);
+    clock.settled = [&line] { return line.settled(); };
+    clock.settledBothWays = true;
+    rig.wait.setServices({.host = &rig.desk, .windows = &rig.desk, .clock = &clock});
     EXPECT_FALSE(mifare.mifareRead(request, 1));
     EXPECT_EQ(mifare.request().status, -1);
     EXPECT_TRUE(lines.isEmpty());
