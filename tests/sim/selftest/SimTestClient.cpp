@@ -27,6 +27,9 @@ public:
         : m_socket(socket)
     {
         m_socket->setParent(this);
+        // Each command goes out at once, not held back until the previous
+        // one is acknowledged (which a peer may delay by 40 ms).
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(m_socket, &QTcpSocket::readyRead, this, [this] { append(m_socket->readAll()); });
     }
     void send(const QByteArray &bytes) override
@@ -107,6 +110,7 @@ public:
                 WaitResult::Satisfied)
             return false;
         m_socket = m_server->nextPendingConnection();
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(m_socket, &QTcpSocket::readyRead, this, [this] { append(m_socket->readAll()); });
         return true;
     }
