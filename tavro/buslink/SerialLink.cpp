@@ -292,6 +292,10 @@ bool SerialLink::writeTimed(const QByteArray &bytes)
     // still hold the tail of the previous frame (a 100-byte frame takes
     // about 100 ms at 9600 Bd), or the frame of the write this one runs
     // inside.
+    // The write is timed on the program's clock where it has one, so that
+    // its time-out and the waits inside the write count the same time.
+    const WaitClock *clock = m_kc.services().clock;
+    const qint64 clockStart = clock ? clock->nowMs() : 0;
     ++m_writeDepth;
     m_stopwatch.Start();
     const bool written = writeToPort(bytes);
@@ -299,7 +303,8 @@ bool SerialLink::writeTimed(const QByteArray &bytes)
     --m_writeDepth;
     if (!PortOpen())
         return false; // closed by a handler that ran during the write
-    if (!written || m_stopwatch.RunTime() > comTimeout) {
+    const double writeMs = clock ? double(clock->nowMs() - clockStart) : m_stopwatch.RunTime();
+    if (!written || writeMs > comTimeout) {
         // What the driver still holds of a timed-out write is dropped, so the
         // next open does not start with it; a nested write leaves it to the
         // outer one, whose frame it is.

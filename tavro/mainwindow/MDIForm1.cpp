@@ -316,16 +316,19 @@ void MDIForm1::buildDiagnostics()
             b->setChecked(open);
     });
 
-    m_statusPanel = new ReaderStatusPanelWidget(
-        m_app.readerStatusPanel, [this] { m_app.readerCommands.requestReaderStatus(); });
-    m_statusPanel->setObjectName(QStringLiteral("Picture3"));
-    // A right press on the panel shows the View menu.
-    m_statusPanel->installEventFilter(this);
     auto *dock = new QDockWidget(this);
     dock->setObjectName(QStringLiteral("Picture3Dock"));
     dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
     dock->setTitleBarWidget(new QWidget(dock));
-    dock->setWidget(m_statusPanel);
+    // The panel goes into its dock when the dock first shows (applyStatusPanel):
+    // a dock lays out the widget it is given, which measures every label's
+    // text, and the panel is hidden for most readers.
+    m_statusPanel = new ReaderStatusPanelWidget(
+        m_app.readerStatusPanel, [this] { m_app.readerCommands.requestReaderStatus(); }, dock);
+    m_statusPanel->setObjectName(QStringLiteral("Picture3"));
+    m_statusPanel->hide();
+    // A right press on the panel shows the View menu.
+    m_statusPanel->installEventFilter(this);
     addDockWidget(Qt::BottomDockWidgetArea, dock);
 }
 
@@ -334,8 +337,12 @@ void MDIForm1::applyStatusPanel()
     const UiStateModel &model = m_commands->model();
     // Hidden until the rules have decided (a 0x2026 reader is connected).
     const QString panel = QStringLiteral("Picture3");
-    if (auto *dock = qobject_cast<QDockWidget *>(m_statusPanel->parentWidget()))
-        dock->setVisible(model.itemNames().contains(panel) && model.visible(panel));
+    if (auto *dock = qobject_cast<QDockWidget *>(m_statusPanel->parentWidget())) {
+        const bool shown = model.itemNames().contains(panel) && model.visible(panel);
+        if (shown && !dock->widget())
+            dock->setWidget(m_statusPanel);
+        dock->setVisible(shown);
+    }
     m_statusPanel->refreshButton()->setVisible(
         model.visible(QStringLiteral("ButtonRefreshReaderStatusAnzeige")));
     m_statusPanel->setEnabled(model.item(QStringLiteral("Label1")).enabled);

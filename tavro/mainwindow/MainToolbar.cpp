@@ -102,11 +102,26 @@ QIcon imageIcon(QStyle *style, int image)
     return scaledUp(styleImage(style, image));
 }
 
+// Qt's own styles carry a picture file of their own for every standard
+// pixmap of the image list but the shield, so with one of them every image
+// has a picture: the padlock stands in for a missing shield.
+bool styleHasEveryImage(const QStyle *style)
+{
+    if (!style)
+        return false;
+    const char *name = style->metaObject()->className();
+    return qstrcmp(name, "QFusionStyle") == 0 || qstrcmp(name, "QWindowsStyle") == 0;
+}
+
 // A button's picture, made from the style's image files when it is first
 // drawn or asked for: decoding them costs more than the rest of the
 // toolbar, and the toolbar first draws after the start's first command.
-// Whether there is a picture at all comes from the style without decoding
-// its files, so the button lays out as it will draw.
+// Whether there is a picture at all decides how the button lays out (a
+// button without one shows its text only), and the toolbar's first layout
+// asks it of every shown button before the start's first command. Where the
+// answer is known (the lock, Qt's own styles) it is given without asking the
+// style, whose icon decodes every size of its picture files; else the
+// style's icon is made to tell.
 class ButtonPictureEngine : public QIconEngine
 {
 public:
@@ -136,15 +151,21 @@ public:
     {
         return made().availableSizes(mode, state);
     }
-    bool isNull() override { return source().isNull(); }
+    bool isNull() override
+    {
+        if (!m_source && (m_image == LockBlockImage || styleHasEveryImage(style())))
+            return false;
+        return source().isNull();
+    }
     QString key() const override { return QStringLiteral("tavroButtonPicture"); }
     QIconEngine *clone() const override { return new ButtonPictureEngine(*this); }
 
 private:
+    QStyle *style() const { return m_style ? m_style.data() : QApplication::style(); }
     const QIcon &source()
     {
         if (!m_source)
-            m_source = styleImage(m_style ? m_style.data() : QApplication::style(), m_image);
+            m_source = styleImage(style(), m_image);
         return *m_source;
     }
     const QIcon &made()
@@ -245,8 +266,13 @@ QIcon MainToolbar::image(const QString &name)
 {
     for (const auto &named : NamedImages)
         if (name == QLatin1String(named.name))
-            return imageIcon(QApplication::style(), named.image);
+            return picture(QApplication::style(), named.image);
     return {};
+}
+
+QIcon MainToolbar::picture(QStyle *style, int image)
+{
+    return imageIcon(style, image);
 }
 
 QIcon MainToolbar::buttonPicture(const QString &key)

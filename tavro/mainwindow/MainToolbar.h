@@ -9,6 +9,7 @@
 class CommandTable;
 class QAction;
 class QMainWindow;
+class QStyle;
 class QWidget;
 class UiStateModel;
 
@@ -32,6 +33,9 @@ public:
     // "lockblock", "readEPC", "writeEPC"), for the windows that take their
     // icons from it; null for a name the list lacks.
     static QIcon image(const QString &name);
+    // The picture of image number `image` (1 to 19) as `style` makes it at
+    // once; null for another number or an image the style lacks.
+    static QIcon picture(QStyle *style, int image);
 
     QAction *button(const QString &key) const { return m_buttons.value(key); }
     // The picture of a button, also of one not shown yet (which gets its

@@ -37,8 +37,11 @@ QVariant DataWindowModel::data(const QModelIndex &index, int role) const
         return line.text;
     if (role == CountRole)
         return line.count;
-    if (role == Qt::SizeHintRole && m_rowHeight > 0)
-        return QSize(horizontalExtent() + ExtentMargin, m_rowHeight);
+    if (role == Qt::SizeHintRole && m_rowHeight) {
+        const int height = m_rowHeight();
+        if (height > 0)
+            return QSize(horizontalExtent() + ExtentMargin, height);
+    }
     return {};
 }
 

@@ -59,9 +59,11 @@ public:
     // Width of a line in pixels in the list's font (the default counts
     // characters, for headless use).
     void setMeasure(std::function<int(const QString &)> measure);
-    // Row height in pixels for the view's size hint (0: no hint). The hint's
-    // width is the widest line, which is the list's horizontal extent.
-    void setRowHeight(int pixels) { m_rowHeight = pixels; }
+    // Row height in pixels for the view's size hint (none, or 0: no hint),
+    // asked when a row's hint is: a font's height loads the font, which an
+    // empty list never needs. The hint's width is the widest line, which is
+    // the list's horizontal extent.
+    void setRowHeight(std::function<int()> pixels) { m_rowHeight = std::move(pixels); }
     void setAutoLogState(std::function<AutoLogState()> state) { m_autoLog = std::move(state); }
     // Clears the window on the broadcaster's code 5.
     void attachBroadcaster(CSender &broadcaster);
@@ -126,7 +128,7 @@ private:
     quint64 m_useClock = 0;
     std::multiset<int> m_widths;
     int m_selected = -1;
-    int m_rowHeight = 0;
+    std::function<int()> m_rowHeight;
     QString m_countText;
     QString m_caption = QStringLiteral("Transponder Data");
 };

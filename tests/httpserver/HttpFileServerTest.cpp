@@ -129,8 +129,10 @@ TEST_F(HttpServerFixture, SecondClientWaitsWhileOneIsServed)
     waitUntil([&] { return server->socketState() == modWinsock::Connected; }, 5000);
     HttpTestClient second(server->serverPort());
     second.send("GET /b.html HTTP/1.1\r\n\r\n");
-    // The second is not answered while the first one holds the server.
-    waitUntil([&] { return !second.received.isEmpty(); }, 300);
+    // The second is not answered while the first one holds the server: the
+    // server has taken its connection and left it waiting.
+    ASSERT_TRUE(waitUntil([&] { return heldConnection(); }, 5000) == WaitResult::Satisfied);
+    EXPECT_EQ(log.count(QStringLiteral("ConnectionRequest, RemoteHostIP : |127.0.0.1|")), 1);
     EXPECT_TRUE(second.received.isEmpty());
     EXPECT_FALSE(second.closed());
     first.send("GET /a.html HTTP/1.1\r\n\r\n");
@@ -147,7 +149,7 @@ TEST_F(HttpServerFixture, StalledClientIsClosedAndTheNextServed)
     waitUntil([&] { return server->socketState() == modWinsock::Connected; }, 5000);
     HttpTestClient next(server->serverPort());
     next.send("GET /b.html HTTP/1.1\r\n\r\n");
-    waitUntil([&] { return stalled.closed(); }, 200);
+    ASSERT_TRUE(waitUntil([&] { return heldConnection(); }, 5000) == WaitResult::Satisfied);
     EXPECT_FALSE(stalled.closed());
     clock.now += server->config().requestTimeoutMs;
     EXPECT_EQ(stalled.replyAfterClose(), QByteArray());
@@ -219,7 +221,8 @@ TEST_F(HttpServerFixture, ClientThatDoesNotReadItsReplyIsDroppedAndTheNextServed
     waitUntil([&] { return log.contains(QStringLiteral("Start reply||/big.bin")); }, 5000);
     HttpTestClient next(server->serverPort());
     next.send("GET /b.html HTTP/1.1\r\n\r\n");
-    waitUntil([&] { return !next.received.isEmpty(); }, 300);
+    ASSERT_TRUE(waitUntil([&] { return heldConnection(); }, 5000) == WaitResult::Satisfied);
+    EXPECT_FALSE(log.contains(QStringLiteral("Start reply||/b.html")));
     EXPECT_TRUE(next.received.isEmpty());
     clock.now += server->config().replyTimeoutMs;
     EXPECT_EQ(next.replyAfterClose(), QByteArray("B") + End);

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
@@ -75,6 +76,14 @@ protected:
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
+    }
+
+    // The server has taken a connection that it leaves waiting: it decided
+    // not to serve it yet.
+    bool heldConnection() const
+    {
+        const QTcpServer *listener = server->findChild<QTcpServer *>();
+        return listener && listener->hasPendingConnections();
     }
 
     // Starts the server on a free loopback port.

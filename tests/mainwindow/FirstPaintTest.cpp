@@ -13,14 +13,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QImage>
 #include <QMainWindow>
 #include <QProxyStyle>
+#include <QStyleFactory>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -113,6 +117,65 @@ TEST(FirstPaint, TheToolbarsPicturesMadeOnFirstDrawAreTheStylesPictures)
                 EXPECT_EQ(shown.actualSize(size, mode), made.actualSize(size, mode));
                 EXPECT_EQ(shown.pixmap(size, mode).toImage(), made.pixmap(size, mode).toImage());
             }
+    }
+}
+
+// The toolbar as the start leaves it draws exactly as it does with every
+// shown button's picture made at once from the style: the same layout and
+// the same pixels.
+TEST(FirstPaint, TheStartsToolbarDrawsAsWithEveryPictureMadeAtOnce)
+{
+    ProgramRig rig(readerWithTags(0x2026, 0), LinkKind::TcpServer, QString(),
+                   QStringLiteral("first paint toolbar drawn"));
+    ASSERT_TRUE(rig.started);
+    rig.start();
+    auto *toolbar = rig.window->findChild<MainToolbar *>();
+    ASSERT_NE(toolbar, nullptr);
+    ASSERT_TRUE(toolbar->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QImage drawn = toolbar->grab().toImage();
+    const QSize size = toolbar->size();
+    int shown = 0;
+    for (QAction *a : toolbar->actions()) {
+        const int image = a->property("image").toInt();
+        if (image == 0 || !a->isVisible())
+            continue;
+        ++shown;
+        a->setIcon(MainToolbar::picture(toolbar->style(), image));
+    }
+    ASSERT_GT(shown, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(toolbar->size(), size);
+    EXPECT_TRUE(toolbar->grab().toImage() == drawn)
+        << "the toolbar's pictures or layout differ from the style's pictures";
+}
+
+// Whether a button has a picture is answered without making it where the
+// answer is known; it is always the answer the made picture gives. Qt's own
+// styles have every picture.
+TEST(FirstPaint, EveryToolbarButtonKnowsWhetherItHasAPictureInEveryStyle)
+{
+    for (const QString &key : QStyleFactory::keys()) {
+        SCOPED_TRACE(key.toStdString());
+        std::unique_ptr<QStyle> style(QStyleFactory::create(key));
+        ASSERT_NE(style, nullptr);
+        const QByteArray className = style->metaObject()->className();
+        const bool qtsOwn = className == "QFusionStyle" || className == "QWindowsStyle";
+        QMainWindow window;
+        CommandTable commands;
+        MainToolbar toolbar(window, commands);
+        toolbar.setStyle(style.get());
+        for (QAction *a : toolbar.actions()) {
+            const int image = a->property("image").toInt();
+            if (image == 0)
+                continue;
+            SCOPED_TRACE(a->objectName().toStdString());
+            const bool answered = toolbar.buttonPicture(a->objectName()).isNull();
+            const QIcon made = MainToolbar::picture(style.get(), image);
+            EXPECT_EQ(answered, made.isNull());
+            if (qtsOwn)
+                EXPECT_FALSE(made.isNull());
+        }
     }
 }
 

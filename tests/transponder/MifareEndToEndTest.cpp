@@ -163,7 +163,10 @@ TEST_F(MifareEndToEnd, SilentReaderEndsTheWaitWithTheTimeOutBox)
     sim->device(0)->setHandler(ModMifare::Command, [](SimDevice &, const SimCommand &) {
         return std::optional<SimReply>();
     });
-    BusMifareHost host(services());
+    // Nothing will answer: the reply wait may pass its time at once.
+    SteppingClock clock(1);
+    rig.wait.setServices({.host = &rig.desk, .windows = &rig.desk, .clock = &clock});
+    BusMifareHost host(services(&clock));
     ModMifare mifare(host);
     MifareRequest request;
     request.blockNumber = 4;

@@ -98,8 +98,9 @@ void frmData::applyFont(const QFont &font)
 {
     m_list->setFont(font);
     setFont(font);
+    // The metrics load the font when first asked: when the list has lines.
     const QFontMetrics metrics(font);
-    m_model.setRowHeight(metrics.height() + 2);
+    m_model.setRowHeight([metrics] { return metrics.height() + 2; });
     m_model.setMeasure([metrics](const QString &text) { return metrics.horizontalAdvance(text); });
 }
 

@@ -237,8 +237,12 @@ TYPED_TEST(ConnectedTransportContract, APeerThatGoesAwayEndsTheConnection)
 TYPED_TEST(SerialTransportContract, AWriteThatBlocksTooLongClosesThePort)
 {
     ASSERT_TRUE(this->open());
+    KelvoComm::Services services = this->rig.control.services();
+    services.clock = &this->rig.clock;
+    this->rig.control.setServices(services);
     this->rig.transports.slowSerial.comTimeout = 500;
     this->rig.transports.slowSerial.writeDelayMs = 600;
+    this->rig.transports.slowSerial.clock = &this->rig.clock;
 
     ASSERT_TRUE(this->rig.sendVersionRequest(kDevice));
 

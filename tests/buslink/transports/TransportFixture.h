@@ -6,12 +6,12 @@
 #include "KelvoTransportHost.h"
 #include "KelvoTransports.h"
 #include "SerialLink.h"
+#include "SteppingClock.h"
 #include "TestSupport.h"
 #include "modTcpSettings.h"
 
 #include <QList>
 #include <QString>
-#include <QThread>
 
 #include <vector>
 
@@ -64,18 +64,20 @@ public:
     void setCaption(const QString &caption) override { captions.append(caption); }
 };
 
-// A serial link whose writes can be made slow (a blocked handshake).
+// A serial link whose writes can be made slow (a blocked handshake): each
+// write moves the link's stepped clock on by the delay.
 class SlowSerialLink : public SerialLink
 {
 public:
     using SerialLink::SerialLink;
     int writeDelayMs = 0;
+    SteppingClock *clock = nullptr;
 
 protected:
     bool writeToPort(const QByteArray &bytes) override
     {
-        if (writeDelayMs > 0)
-            QThread::msleep(static_cast<unsigned long>(writeDelayMs));
+        if (writeDelayMs > 0 && clock)
+            clock->advance(writeDelayMs);
         return SerialLink::writeToPort(bytes);
     }
 };
@@ -144,6 +146,9 @@ struct BusRig
         return control.sendMessageBuffer();
     }
 
+    // Stands still unless a test moves it; the control uses it only where a
+    // test hands it over.
+    SteppingClock clock{0};
     BoxRecorder boxes;
     FakeHost host;
     modTcpSettings tcpSettings;

@@ -4,12 +4,15 @@
 #include "TestSupport.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,21 +35,33 @@ struct ShellRun
 
 TEST(modShellWait, EventsRunWhileTheChildRunsAndTheMainWindowHides)
 {
+    const QString fifo = testsupport::freshDir(QStringLiteral("shellwait")) + "/release";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     for (const bool visible : {false, true}) {
         ShellRun run;
         run.visibleSetting = visible;
+        // The child blocks on the pipe until the parent's timer has run five
+        // times: the wait ends early only if the parent's events ran
+        // meanwhile (else the child gives up after ten seconds).
         int ticks = 0;
+        bool released = false;
         QTimer timer;
         timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (++ticks < 5 || released)
+                return;
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0)
+                return; // the child has not opened its end yet
+            released = ::write(fd, "\n", 1) == 1;
+            ::close(fd);
+        });
         timer.start();
         ShowHideLog shown(&run.main);
 
-        QElapsedTimer elapsed;
-        elapsed.start();
-        EXPECT_TRUE(run.shell.shellAndWait("sleep 0.3", 0));
-        EXPECT_GE(elapsed.elapsed(), 300);
-        EXPECT_GE(ticks, 5) << "the parent's timer stood still";
+        EXPECT_TRUE(run.shell.shellAndWait(
+            QStringLiteral("timeout 10 sh -c \"read x < '%1'\"").arg(fifo), 0));
+        EXPECT_TRUE(released) << "the parent's timer stood still";
         EXPECT_EQ(shown.events,
                   visible ? QStringList()
                           : (QStringList{QStringLiteral("hide"), QStringLiteral("show")}));

@@ -184,6 +184,9 @@ TEST(DataWindowView, FollowsTheNewestLineAndMeasuresTheWidest)
     const QFontMetrics metrics(window.List1()->font());
     EXPECT_EQ(r.v.data.horizontalExtent(),
               metrics.horizontalAdvance(QStringLiteral("a much longer line than the others")));
+    // Every row is one line of the list's font high.
+    EXPECT_EQ(r.v.data.data(r.v.data.index(0), Qt::SizeHintRole).toSize().height(),
+              metrics.height() + 2);
     window.copyToClipBoard();
     EXPECT_EQ(QApplication::clipboard()->text(), "line 7 (2)");
 }
