@@ -163,21 +163,18 @@ TEST_F(MifareEndToEnd, SilentReaderEndsTheWaitWithTheTimeOutBox)
     sim->device(0)->setHandler(ModMifare::Command, [](SimDevice &, const SimCommand &) {
         return std::optional<SimReply>();
     });
-    // Nothing will answer: the reply wait may pass its time at once.
+    // Nothing will answer: the reply wait passes its time at once, as soon
+    // as the simulator has heard the request and sent nothing back.
+    SimLineBalance line(rig.dc, *sim, *sim->link(0));
     SteppingClock clock(1);
+    clock.settled = [&line] { return line.settled(); };
+    clock.settledBothWays = true;
     rig.wait.setServices({.host = &rig.desk, .windows = &rig.desk, .clock = &clock});
     BusMifareHost host(services(&clock));
     ModMifare mifare(host);
     MifareRequest request;
     request.blockNumber = 4;
     request.serial = QByteArray::fromHex("A1B2C3D4");
-    // The reply wait runs on a clock that jumps once the simulator has
-    // heard the request and sent nothing back.
-    SimLineBalance line(rig.dc, *sim, *sim->link(0));
-    SteppingClock clock(1);
-    clock.settled = [&line] { return line.settled(); };
-    clock.settledBothWays = true;
-    rig.wait.setServices({.host = &rig.desk, .windows = &rig.desk, .clock = &clock});
     EXPECT_FALSE(mifare.mifareRead(request, 1));
     EXPECT_EQ(mifare.request().status, -1);
     EXPECT_TRUE(lines.isEmpty());
