@@ -97,6 +97,9 @@ public:
     // Datagrams dropped because they came from another sender than the
     // target (see modTcpSettings::winsockAnyUdpSender).
     int foreignDatagrams() const { return m_foreignDatagrams; }
+    // A look-up of the UDP target's name is on its way (its answer sends
+    // what waits for it, or reports the failure).
+    bool lookupPending() const { return m_lookupId >= 0; }
 
     QTcpSocket &tcpSocket() { return *m_tcp; }
     QUdpSocket &udpSocket() { return *m_udp; }

@@ -74,17 +74,43 @@ QList<QByteArray> heard(Simulator &sim, quint8 command)
 template <typename T>
 using ModalAnswer = WhenAnyShown<T>;
 
+// The program's clock, which also carries the simulator's time (set manual):
+// the time a wait of the program passes as idle passes for the simulator
+// too, so a reader that stays silent for a while after a reset is silent for
+// the program's waits of that length, not for that much real time.
+class SimSteppingClock : public SteppingClock
+{
+public:
+    explicit SimSteppingClock(qint64 stepMs)
+        : SteppingClock(stepMs)
+    {}
+    bool passIdleTime(qint64 deadlineMs) const override
+    {
+        const qint64 before = peek();
+        if (!SteppingClock::passIdleTime(deadlineMs))
+            return false;
+        if (sim && peek() > before)
+            sim->clock().advance(peek() - before);
+        return true;
+    }
+
+    Simulator *sim = nullptr;
+};
+
 } // namespace
 
 TEST(DiagnosticsStreamsEndToEnd, SpectrumWindowHoldsTheReadersSpectrum)
 {
     DeviceConfig d = uhfSimReader(kUhfReader, 0x118, QByteArray());
-    // On the real clock: the simulated reader is silent for its restart
-    // time on real time after the boot loader's reset, and the program asks
-    // until it answers again.
-    ProgramRig p(d, LinkKind::TcpServer, QString(), QStringLiteral("diagfft"), nullptr,
+    // The simulated reader is silent for its restart time after the boot
+    // loader's reset, and the program asks until it answers again: both on
+    // one stepped time, so the asks that go unanswered are idle time passed.
+    SimSteppingClock clock(1);
+    ProgramRig p(d, LinkKind::TcpServer, QString(), QStringLiteral("diagfft"), &clock,
                  QStringLiteral("-fft"));
     ASSERT_TRUE(p.started);
+    p.sim->clock().setManual(true);
+    clock.sim = p.sim.get();
     p.start();
     ASSERT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == kUhfReader; }));
     MainCommands &commands = p.window->commands();

@@ -276,9 +276,12 @@ TEST_F(UdpTest, AHostNameIsLookedUpOnceAndAFailureReportedOnce)
         ASSERT_TRUE(rig.sendVersionRequest(0x21));
     EXPECT_TRUE(rig.boxes.boxes.empty());
     EXPECT_EQ(waitUntil([&] { return !rig.boxes.boxes.empty(); }, 10000), WaitResult::Satisfied);
+    EXPECT_FALSE(rig.transports.socket().lookupPending());
+    // Not looked up again: no answer is on its way that could bring a
+    // second box.
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(rig.sendVersionRequest(0x21));
-    waitFor(200);
+    EXPECT_FALSE(rig.transports.socket().lookupPending());
     ASSERT_EQ(rig.boxes.boxes.size(), 1u);
     EXPECT_EQ(rig.boxes.boxes[0].text,
               QStringLiteral("Error 11001 (%1) in procedure txByteWinsockUDP of KelvoComm")
@@ -289,6 +292,7 @@ TEST_F(UdpTest, AHostNameIsLookedUpOnceAndAFailureReportedOnce)
     rig.tcpSettings.winsockRemoteHost = QStringLiteral("localhost");
     rig.control.setTxMode(1);
     ASSERT_TRUE(rig.sendVersionRequest(0x21));
+    EXPECT_TRUE(rig.transports.socket().lookupPending());
     EXPECT_EQ(nextDatagram(local).toHex(' '), QByteArray("ff ff fd 21 11 02 18 0a fe"));
     EXPECT_EQ(rig.boxes.boxes.size(), 1u);
 }

@@ -2,6 +2,7 @@
 // settings text, line events and a pulled adapter.
 
 #include "PtyPair.h"
+#include "SteppingClock.h"
 #include "TransportFixture.h"
 
 #include "W32Comms.h"
@@ -10,10 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
 #include <QSerialPort>
 #include <QTimer>
 
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -159,13 +165,38 @@ TEST_F(SerialLinkTest, LineEventsAreTracedAndRaisedByTheirNumbers)
 
 TEST_F(SerialLinkTest, AnOverflowDiscardsInputForAWhile)
 {
+    // The flush waits on a stepped clock. Once it has nothing left to do,
+    // bytes arrive; its time passes only after the port has read them all
+    // (the line's input queue empty after a read) and dropped them.
+    SteppingClock clock(1);
+    KelvoComm::Services services = rig.control.services();
+    services.clock = &clock;
+    rig.control.setServices(services);
     openPort();
     serial().flushMs = 300;
     QByteArray received;
     QObject::connect(&rig.control, &KelvoComm::ByteReceived,
                      [&](quint8 b, bool) { received.append(char(b)); });
-    QTimer::singleShot(50, [&] { pty.write("lost"); });
+    const int line = ::open(pty.slavePath().toLocal8Bit().constData(), O_RDONLY | O_NOCTTY);
+    ASSERT_GE(line, 0);
+    const auto closeLine = qScopeGuard([line] { ::close(line); });
+    bool written = false;
+    int readsSinceWritten = 0;
+    QObject::connect(&serial().port(), &QIODevice::readyRead, &rig.control,
+                     [&] { readsSinceWritten += written ? 1 : 0; });
+    clock.settled = [&] {
+        if (!written) {
+            written = pty.write("lost");
+            return false;
+        }
+        int queued = -1;
+        return readsSinceWritten > 0 && ::ioctl(line, FIONREAD, &queued) == 0 && queued == 0;
+    };
+    const qint64 start = clock.peek();
     serial().onComm(SerialLink::EvRxOver);
+    EXPECT_TRUE(written);
+    EXPECT_GE(readsSinceWritten, 1);
+    EXPECT_GE(clock.peek() - start, 300);
     EXPECT_EQ(rig.events.errors, QList<int>{1008});
     EXPECT_EQ(rig.host.labelCleared, 1);
     EXPECT_EQ(rig.host.portShown, 1);

@@ -44,17 +44,26 @@ qint64 maxSendBuffer()
     return most > 0 ? most : 4 * 1024 * 1024;
 }
 
+// `size` bytes without a start byte (nothing to decode, all for the peer),
+// from the `offset`th byte of a pattern that repeats every 128 bytes: made
+// once and repeated, as a byte-wise fill of megabytes costs a sanitizer build
+// a quarter of a second.
+QByteArray pattern(qsizetype size, qint64 offset = 0)
+{
+    constexpr qsizetype Period = 128;
+    QByteArray period(Period, Qt::Uninitialized);
+    for (qsizetype i = 0; i < Period; ++i)
+        period[i] = char((i * 7) & 0x7F);
+    return period.repeated(size / Period + 2).mid(qsizetype(offset % Period), size);
+}
+
 // More than the system's buffers on the way take (the program's send buffer
 // towards the receiver and the receiver's buffer, set small) by twice the
 // bound, so a sender that is not held back shows as a program holding more
 // than the bound.
 QByteArray volume()
 {
-    const qsizetype size = maxSendBuffer() + 2 * kPeerBuffer + 2 * kHeldBound;
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        bytes[i] = char((i * 7) & 0x7F); // no start byte: nothing to decode
-    return bytes;
+    return pattern(maxSendBuffer() + 2 * kPeerBuffer + 2 * kHeldBound);
 }
 
 // Switches the bridge on at a free port; the port.
@@ -219,10 +228,7 @@ TEST(ServerBridgeUdpFlowTest, AClientThatDoesNotReadIsDroppedWhenTheDeviceCannot
     const quint16 port = connectClientWithSmallBuffers(rig, client);
     ASSERT_NE(port, 0);
 
-    // Datagrams without a start byte: nothing to decode, all for the client.
-    QByteArray datagram(8 * 1024, Qt::Uninitialized);
-    for (qsizetype i = 0; i < datagram.size(); ++i)
-        datagram[i] = char((i * 7) & 0x7F);
+    const QByteArray datagram = pattern(8 * 1024);
     const QHostAddress ours(QStringLiteral("127.0.0.1"));
     qint64 sent = 0;
     qint64 most = 0;
@@ -276,10 +282,8 @@ public:
     qint32 usbBytesAvailable() override { return kBlockBytes; }
     qint32 usbReceive(QByteArray &buffer, qint32 count) override
     {
-        buffer.resize(count);
-        // No start byte: nothing to decode, all for the client.
-        for (qint32 i = 0; i < count; ++i)
-            buffer[i] = char(((delivered + i) * 7) & 0x7F);
+        // The pattern goes on where the last block ended.
+        buffer = pattern(count, delivered);
         delivered += count;
         return count;
     }

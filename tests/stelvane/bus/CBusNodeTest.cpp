@@ -14,6 +14,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -134,7 +136,8 @@ TEST_F(SimBusFixture, BootLoaderIsCaughtAfterAReset)
 // received command, or where its delayed answer falls due, the device still
 // answers in its window. The same hold against a clock that runs on
 // regardless (the rig's clock once did) ends the window first, which shows
-// that the hold does starve the simulator.
+// that the hold does starve the simulator: there the thread is held until
+// the node has given up, not for a fixed time.
 TEST(StarvedSimulator, AnswersStillArriveInTheirWindow)
 {
     using Wake = SharedTime::Wake;
@@ -173,9 +176,19 @@ TEST(StarvedSimulator, AnswersStillArriveInTheirWindow)
         CBusLink link(rig.port.get(), nullptr, clock);
         CBusNode node(&link, 0x21);
         std::atomic<int> holds{0};
-        rig.time.setStall([&holds, where = c.where, Hold](Wake at) {
-            if (at == where && holds.fetch_add(1) == 0)
+        // The free-running clock's hold ends once the node gave up.
+        std::mutex releaseMutex;
+        std::condition_variable releaseSignal;
+        bool released = false;
+        rig.time.setStall([&, where = c.where, shared = c.shared, Hold](Wake at) {
+            if (at != where || holds.fetch_add(1) != 0)
+                return;
+            if (shared) {
                 std::this_thread::sleep_for(Hold);
+                return;
+            }
+            std::unique_lock lock(releaseMutex);
+            releaseSignal.wait_for(lock, std::chrono::seconds(30), [&] { return released; });
         });
         QElapsedTimer real;
         real.start();
@@ -184,6 +197,10 @@ TEST(StarvedSimulator, AnswersStillArriveInTheirWindow)
             // The answer came after the hold, in a window of a fifth of it.
             EXPECT_GE(holds.load(), 1);
             EXPECT_GE(real.elapsed(), qint64(Hold.count()));
+        } else {
+            std::lock_guard lock(releaseMutex);
+            released = true;
+            releaseSignal.notify_all();
         }
         // The simulator's thread ends (after its hold) before the hook goes.
         rig.end();

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -102,9 +103,17 @@ TEST_F(PtyPortFixture, WriteBeforeStartPurgesTheLine)
     EXPECT_TRUE(port->Write(&byte, 1));
     EXPECT_EQ(port->idlePurges(), 1);
     ASSERT_TRUE(port->Start());
-    EXPECT_FALSE(port->WaitForData(200));
+    // What was on the line does not come: a byte sent after the start is
+    // the first to arrive.
+    writeFd(pty.master, QByteArray::fromHex("7e"));
+    ASSERT_TRUE(port->WaitForData(2000));
+    EXPECT_EQ(port->ReadByte(), 0x7E);
     EXPECT_EQ(port->ReadByte(), -1);
-    EXPECT_TRUE(readFd(pty.master, 1, 100).isEmpty());
+    // Nor does the byte written before the start go out: the next byte on
+    // the line is one written after it.
+    EXPECT_EQ(port->bytesSent(), 0u);
+    writeFd(pty.slave, QByteArray::fromHex("7f"));
+    EXPECT_EQ(readFd(pty.master, 1).toHex(), "7f");
 }
 
 TEST_F(PtyPortFixture, TimingAtTheLineRate)
@@ -168,14 +177,38 @@ TEST_F(PtyPortFixture, StopEndsASleepAtOnce)
 
 TEST_F(PtyPortFixture, SleepLastsItsTimeWhateverArrives)
 {
+    // The port's time stands still until it has taken in the bytes, then
+    // moves on by a step at each look: the bytes arrive during the sleep,
+    // and the sleep still lasts its time.
+    struct ArrivalClock : BusClock
+    {
+        quint64 nowMs() const override
+        {
+            if (received.load() < 2)
+                return now.load();
+            return now.fetch_add(10) + 10;
+        }
+        std::chrono::milliseconds realSpan(quint64) const override
+        {
+            return std::chrono::milliseconds(1);
+        }
+        void bytesRead(int count) const override { received += count; }
+        mutable std::atomic<quint64> now{0};
+        mutable std::atomic<int> received{0};
+    } clock;
+    CCommPort::Options o;
+    o.comPorts = map.get();
+    o.settleDelayMs = 1;
+    o.clock = &clock;
+    port = std::make_unique<CCommPort>(std::move(o));
+    // The port goes before its clock.
+    const auto drop = qScopeGuard([&] { port.reset(); });
     ASSERT_TRUE(port->Open("COM9", 9600));
     ASSERT_TRUE(port->Start());
-    // Measured on the port's own clock: its whole milliseconds let a sleep
-    // that starts late in one end up to a millisecond early in real time.
-    const quint64 start = BusClock::system().nowMs();
     writeFd(pty.master, QByteArray::fromHex("fb11"));
     port->Sleep(200);
-    EXPECT_GE(BusClock::system().nowMs() - start, 200u) << "received bytes do not end the sleep";
+    EXPECT_EQ(clock.received.load(), 2);
+    EXPECT_GE(clock.now.load(), 200u) << "received bytes do not end the sleep";
     EXPECT_EQ(port->ReadByte(), 0xFB);
 }
 
