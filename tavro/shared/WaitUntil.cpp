@@ -22,10 +22,6 @@ private:
 // How often a wait wakes up without any event; short enough for flags set
 // outside the event system, long enough to cost nothing.
 constexpr int kTickMs = 5;
-// Passes without sleeping that a wait on a clock that can tell quiet
-// (WaitClock::quietNow) runs before it sleeps on its tick after all: events
-// that never stop coming (a busy timer) must not keep it from sleeping.
-constexpr int kMaxQuietPasses = 64;
 
 // Counts the events the application delivers while a wait sleeps, apart from
 // the wait's own tick, so the wait can tell a quiet tick from a busy one.
@@ -103,25 +99,15 @@ WaitResult waitUntil(const std::function<bool()> &condition, qint64 timeoutMs,
     // Every batch of events may change the condition; test it after each one.
     // The tick starts afresh each pass, so a pass that ends on the tick alone
     // was quiet for a whole tick.
-    // On a clock that can tell quiet, the events there are run without
-    // sleeping; once a pass brings none and the clock says nothing is on its
-    // way, the wait passes idle time without a quiet tick.
-    auto passQuietly = [&] {
-        for (int pass = 0; pass < kMaxQuietPasses && !result; ++pass) {
+    while (!result) {
+        // A clock that knows when nothing is on its way needs no quiet tick:
+        // a pass over what is pending that delivers nothing is proof enough.
+        if (events && time.settledNow()) {
             events->count = 0;
             loop.processEvents(QEventLoop::AllEvents);
             result = state();
-            if (!result && events->count == 0) {
-                if (time.quietNow() && time.passIdleTime(deadline))
-                    result = state();
-                return;
-            }
-        }
-    };
-
-    while (!result) {
-        if (events && deadline >= 0 && time.quietNow()) {
-            passQuietly();
+            if (!result && events->count == 0 && time.settledNow() && time.passIdleTime(deadline))
+                result = state();
             if (result)
                 break;
         }

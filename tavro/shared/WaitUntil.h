@@ -27,12 +27,12 @@ public:
         Q_UNUSED(deadlineMs);
         return false;
     }
-    // Whether the clock can tell, once the wait has run every event there
-    // was, that nothing is on its way from outside (a test that counts the
-    // bytes either end wrote and the other read). Then the wait does not
-    // need a quiet tick of real time to know it, and passes idle time at
-    // once. The wall clock cannot tell.
-    virtual bool quietNow() const { return false; }
+    // Whether this clock knows for itself that nothing is on its way from
+    // outside the event loop (a peer behind a pseudo-terminal or on another
+    // thread has heard every request, every answer has been taken in). When
+    // it says so, a wait that ran every pending event and found none asks
+    // passIdleTime at once instead of waiting out a quiet tick of real time.
+    virtual bool settledNow() const { return false; }
 };
 
 enum class WaitResult { Satisfied, TimedOut, Cancelled };

@@ -7,6 +7,7 @@
 #include "BusRig.h"
 #include "ConnectionFixture.h"
 #include "SetAddressMessage.h"
+#include "SimLineBalance.h"
 #include "SimTcpConnection.h"
 #include "SteppingClock.h"
 
@@ -14,10 +15,9 @@
 #include "Simulator.h"
 #include "WaitUntil.h"
 
-#include <QElapsedTimer>
-
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 using namespace kelvosim;
@@ -71,7 +71,9 @@ struct PtyBus
         QString error;
         started = sim->start(&error);
         EXPECT_TRUE(started) << error.toStdString();
-        conn.portMap.mapPort(kPtyCom, sim->link(QStringLiteral("pty"))->endpoint());
+        SimLink *pty = sim->link(QStringLiteral("pty"));
+        conn.portMap.mapPort(kPtyCom, pty->endpoint());
+        balance = std::make_unique<SimLineBalance>(conn.conn().dc(), *sim, *pty);
         conn.conn().setModeFromSettings(true, false);
         conn.conn().loadKelvoSettings();
         conn.conn().mnuPortClick(kPtyCom);
@@ -79,61 +81,50 @@ struct PtyBus
         rig->desk.onLoadKelvoSettings = [this] { conn.conn().loadKelvoSettings(); };
         // Let the connection's own version request be answered (or not)
         // before the test begins.
-        waitFor(50);
+        EXPECT_EQ(waitUntil([this] { return lineSettled(); }, kWaitMs), WaitResult::Satisfied);
         sim->recorder().clear();
     }
+
+    // Nothing is on its way on the line (see SimLineBalance).
+    bool lineSettled() const { return balance->settled(); }
 
     std::unique_ptr<Simulator> sim;
     bool started = false;
     conntest::ConnectionRig conn{QStringLiteral("busdevices")};
     std::unique_ptr<BusRig> rig;
+    std::unique_ptr<SimLineBalance> balance;
 };
 
-// A scan's dwells on a stepping clock, which moves on only once the simulator
-// heard every request the scan made (`cmd`) and its every answer came in.
-struct SteppedDwells
+// The test clock's time of each frame the simulator heard, by command: a
+// wait's length is checked on the clock the waits ran on.
+struct HeardOnClock
 {
-    SteppingClock clock{1};
-    int replies = 0;
+    std::map<int, std::vector<qint64>> at;
 
-    SteppedDwells(PtyBus &bus, int cmd)
+    HeardOnClock(PtyBus &bus, const SteppingClock &clock)
     {
-        QObject::connect(&bus.conn.conn().dc(), &KelvoComm::MessageReceived, &bus.conn.conn().dc(),
-                         [this](int) { ++replies; });
-        clock.settled = [this, &bus, cmd] {
-            const auto requests =
-                bus.rig->busy.calls.filter(QStringLiteral("status scanning address"));
-            return heardCommands(*bus.sim, cmd).size() == std::size_t(requests.size()) &&
-                   bus.sim->recorder().frames(RecordEntry::Direction::Sent).size() ==
-                       std::size_t(replies);
-        };
-        BusDevices::Services s = bus.rig->devices.services();
-        s.clock = &clock;
-        bus.rig->devices.setServices(s);
+        QObject::connect(&bus.sim->recorder(), &Recorder::recorded, bus.sim.get(),
+                         [this, &clock](const RecordEntry &e) {
+                             const QByteArray &f = e.frame;
+                             if (e.isFrame(RecordEntry::Direction::Received) && e.intact &&
+                                 f.size() >= 7 && quint8(f.at(0)) == 0xFD)
+                                 at[quint8(f.at(3))].push_back(clock.peek());
+                         });
     }
 };
 
-// Waits on a stepping clock that moves on only once the simulator has got
-// every byte the control sent and the control every frame the simulator
-// answered with, so a silent device's time-out passes at once.
+// The bus devices' waits (a scan's dwells, a silent device's time-out) on a
+// stepping clock that moves on only once the line is settled (see
+// PtyBus::lineSettled), so a slow simulator is never taken for a silent one
+// and a silent one costs no real time.
 struct SteppedLine
 {
     SteppingClock clock{1};
-    std::size_t sent = 0;
-    std::size_t replies = 0;
 
     explicit SteppedLine(PtyBus &bus)
     {
-        KelvoComm &dc = bus.conn.conn().dc();
-        QObject::connect(&dc, &KelvoComm::ByteSent, &dc, [this](quint8) { ++sent; });
-        QObject::connect(&dc, &KelvoComm::BytesSent, &dc,
-                         [this](const QByteArray &b) { sent += std::size_t(b.size()); });
-        QObject::connect(&dc, &KelvoComm::MessageReceived, &dc, [this](int) { ++replies; });
-        clock.settled = [this, &bus] {
-            const Recorder &r = bus.sim->recorder();
-            return std::size_t(r.receivedBytes().size()) == sent &&
-                   r.frames(RecordEntry::Direction::Sent).size() == replies;
-        };
+        clock.settled = [&bus] { return bus.lineSettled(); };
+        clock.settledBothWays = true;
         BusDevices::Services s = bus.rig->devices.services();
         s.clock = &clock;
         bus.rig->devices.setServices(s);
@@ -263,8 +254,8 @@ TEST(BusDevicesSim, AScanOverAllRatesListsEachDeviceAtItsRate)
     ASSERT_TRUE(bus.started);
     ASSERT_TRUE(bus.conn.state().connectionOpen);
     DeviceDetection &detection = bus.rig->devices.detection;
-    SteppedDwells dwells(bus, 2);
-    const SteppingClock &clock = dwells.clock;
+    SteppedLine line(bus);
+    const SteppingClock &clock = line.clock;
     ASSERT_EQ(detection.dwell(), DeviceDetection::DefaultDwellMs);
     const QString before = bus.conn.conn().dc().settings();
     const qint64 start = clock.peek();
@@ -301,7 +292,7 @@ TEST(BusDevicesSim, ARoutedScanListsTheDeviceBehindTheRouterAndDownwardsRangesRu
     PtyBus bus(threeDevices());
     ASSERT_TRUE(bus.started);
     DeviceDetection &detection = bus.rig->devices.detection;
-    SteppedDwells dwells(bus, 0x32);
+    SteppedLine line(bus);
     bus.rig->state.routing.routingEnabled = true;
     bus.conn.conn().dc().setTxDST(0x3A);
     detection.detect(0x2F, 0x21, 1);
@@ -316,7 +307,7 @@ TEST(BusDevicesSim, CancelEndsTheScanAndRestoresTheSettings)
     ASSERT_TRUE(bus.started);
     KelvoComm &dc = bus.conn.conn().dc();
     DeviceDetection &detection = bus.rig->devices.detection;
-    detection.setDwell(30);
+    SteppedLine line(bus);
     QObject::connect(&bus.rig->devices.detection, &DeviceDetection::rowsChanged, [&] {
         // The first device found: the operator presses Cancel.
         if (!detection.rows().isEmpty())
@@ -448,7 +439,8 @@ TEST(BusDevicesSim, ConfigureGivesADeviceANewAddressAndRateAndFindsItThere)
     PtyBus bus(oneDeviceAt9600());
     ASSERT_TRUE(bus.started);
     BusDevices &devices = bus.rig->devices;
-    devices.detection.setDwell(30);
+    SteppedLine line(bus);
+    HeardOnClock heardAt(bus, line.clock);
     devices.detection.scanDevices(0x22, 0x22, 1, 1, 1);
     ASSERT_EQ(devices.detection.rows().size(), 1);
     const DetectedDevice row = devices.detection.rows().first();
@@ -481,7 +473,9 @@ TEST(BusDevicesSim, ConfigureGivesADeviceANewAddressAndRateAndFindsItThere)
     ASSERT_EQ(modes.size(), 2u);
     EXPECT_EQ(modes[0].dst, 0x2A);
     EXPECT_EQ(modes[1].data, QByteArray::fromHex("0302"));
-    EXPECT_GT((modes[1].ms - modes[0].ms) / ConfigReaderChange::BaudSwitchPauseMs, 0.5);
+    const std::vector<qint64> &modeTimes = heardAt.at[10];
+    ASSERT_EQ(modeTimes.size(), 2u);
+    EXPECT_GE(modeTimes[1] - modeTimes[0], ConfigReaderChange::BaudSwitchPauseMs);
 
     // The bus window searches the device again where it is now.
     devices.detection.scanDevices(cfg.currentAddress, cfg.currentAddress, cfg.currentBaudrate, 1,
@@ -528,20 +522,6 @@ TEST(BusDevicesSim, OnlyTheAnswerAtTheNewRateCounts)
 
 namespace {
 
-// Time that runs faster than the wall clock, so a search of several one-second
-// dwells takes a fraction of that; the simulator's recording shows the
-// dwells at the same scale.
-class ScaledClock : public WaitClock
-{
-public:
-    static constexpr int Scale = 20;
-    ScaledClock() { m_timer.start(); }
-    qint64 nowMs() const override { return m_timer.elapsed() * Scale; }
-
-private:
-    QElapsedTimer m_timer;
-};
-
 struct FakeQuickHost : QuickSearchHost
 {
     QStringList calls;
@@ -562,8 +542,12 @@ struct FakeQuickHost : QuickSearchHost
     void closeSearchWindow() override { calls << "close"; }
 };
 
-void useQuickSearch(PtyBus &bus, FakeQuickHost &host, const ScaledClock &clock)
+// The search's one-second waits on a stepping clock that jumps once the line
+// is settled.
+void useQuickSearch(PtyBus &bus, FakeQuickHost &host, SteppingClock &clock)
 {
+    clock.settled = [&bus] { return bus.lineSettled(); };
+    clock.settledBothWays = true;
     BusDevices::Services s = bus.rig->devices.services();
     s.quickSearchHost = &host;
     s.clock = &clock;
@@ -577,8 +561,9 @@ TEST(BusDevicesSim, QuickDetectionFindsTheDeviceAtTheFirstRateThatAnswers)
     PtyBus bus(oneDeviceAt9600());
     ASSERT_TRUE(bus.started);
     FakeQuickHost host;
-    ScaledClock clock;
+    SteppingClock clock{1};
     useQuickSearch(bus, host, clock);
+    HeardOnClock heardAt(bus, clock);
     bus.rig->devices.quickSearch.start();
 
     EXPECT_EQ(host.calls.at(0), QStringLiteral("switchOffRouting"));
@@ -608,7 +593,11 @@ TEST(BusDevicesSim, QuickDetectionFindsTheDeviceAtTheFirstRateThatAnswers)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(heard[i].dst, 0);
     EXPECT_EQ(heard[5].dst, 0x22);
-    EXPECT_GT((heard[4].ms - heard[0].ms) / 4 * ScaledClock::Scale / QuickSearch::WaitMs, 0.8);
+    // Each rate that stays silent takes its whole wait.
+    const std::vector<qint64> &times = heardAt.at[2];
+    ASSERT_EQ(times.size(), 6u);
+    EXPECT_GE(times[4] - times[0], 4 * QuickSearch::WaitMs);
+    EXPECT_LT(times[4] - times[0], 4 * (QuickSearch::WaitMs + 50));
 }
 
 TEST(BusDevicesSim, QuickDetectionWithTwoDevicesReportsTheErrorAndStoresNothing)
@@ -620,7 +609,7 @@ TEST(BusDevicesSim, QuickDetectionWithTwoDevicesReportsTheErrorAndStoresNothing)
     PtyBus bus(config);
     ASSERT_TRUE(bus.started);
     FakeQuickHost host;
-    ScaledClock clock;
+    SteppingClock clock{1};
     useQuickSearch(bus, host, clock);
     bus.rig->devices.quickSearch.start();
     EXPECT_EQ(host.calls, (QStringList{"switchOffRouting", "hide", "quickDetectError", "close"}));

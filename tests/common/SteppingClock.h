@@ -13,10 +13,11 @@
 // on by hand (a pause, a reply that takes time). A test whose peer answers
 // from outside the event loop (a simulator behind a pseudo-terminal) sets
 // `settled`: the clock jumps only once it holds (every request heard, every
-// answer taken in), so a slow peer is never taken for a silent one. A test
-// that can tell for certain that nothing is on its way once the events there
-// have run (every byte either end wrote read at the other, no timed action of
-// the peer pending) sets `quiet` too: a wait then jumps without a quiet tick.
+// answer taken in), so a slow peer is never taken for a silent one. Where
+// `settled` counts both ways exactly (every byte the peer was sent taken in
+// and handled, every byte it sent taken in, nothing timed pending on its
+// side), `settledBothWays` says so and a wait jumps without first waiting
+// out a quiet tick of real time.
 class SteppingClock : public WaitClock
 {
 public:
@@ -32,13 +33,13 @@ public:
         m_now = std::max(m_now, deadlineMs);
         return true;
     }
-    bool quietNow() const override { return quiet && quiet() && (!settled || settled()); }
+    bool settledNow() const override { return settledBothWays && settled && settled(); }
     // The time without moving it.
     qint64 peek() const { return m_now; }
     void advance(qint64 ms) { m_now += ms; }
 
     std::function<bool()> settled;
-    std::function<bool()> quiet;
+    bool settledBothWays = false;
 
 private:
     qint64 m_step;

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -143,7 +144,7 @@ public:
                          });
         m_heardBefore = heardBytes();
         clock.settled = [this] { return settled(); };
-        clock.quiet = [this] { return quiet(); };
+        clock.settledBothWays = true;
         // The desktop opens nothing: what it was asked to open is noted.
         rig.app->linkStarter = LinkStarter(
             [this](const QString &text, const QString &, int) {
@@ -158,7 +159,6 @@ public:
     ~ReachRig()
     {
         clock.settled = {};
-        clock.quiet = {};
         releaseModifiers();
     }
 
@@ -169,18 +169,18 @@ public:
     void releaseModifiers() { QTest::keyRelease(rig.window, Qt::Key_Shift, Qt::NoModifier); }
 
     qsizetype heardBytes() const { return rig.sim->recorder().receivedBytes().size(); }
-    // Every byte the program wrote has reached the reader.
-    bool settled() const { return heardBytes() - m_heardBefore >= m_written; }
     // Nothing is on its way once the events there have run: the reader
     // heard every byte the program wrote, the program read every byte the
     // reader sent (both on this thread's event loop), and no delayed answer
-    // of the reader waits. (The start-up exchange was answered before the
-    // counts began.)
-    bool quiet() const
+    // of the reader falls due within a quiet tick. (The start-up exchange
+    // was answered before the counts began.)
+    bool settled() const
     {
         return m_simHeard == m_written && m_read == m_simSent &&
-               rig.sim->clock().wallTimersWaiting() == 0;
+               !rig.sim->clock().actionDueBefore(std::chrono::steady_clock::now() +
+                                                 std::chrono::milliseconds(kQuietTickMs));
     }
+    static constexpr int kQuietTickMs = 5;
     // The bytes the program wrote while `action` ran, its own waits
     // included: what a timer writes afterwards is not the action's.
     qsizetype writtenWhile(const std::function<void()> &action)
@@ -196,7 +196,7 @@ public:
         return testsupport::DeliveredWait::until(condition, ms);
     }
     // Events run until every byte written has been heard and nothing more
-    // happens (see quiet()).
+    // happens (see settled()).
     void settle()
     {
         waitFor([this] { return settled(); });

@@ -92,6 +92,10 @@ TEST(SendWait, ForeignReplyGivesAResendAHundredMillisecondsLater)
 TEST(SendWait, OtherErrorsResendUntilTheOverallTimeAndMarkTheReplies)
 {
     ReaderRig rig;
+    // Everything happens on the loopback and in zero timers: a pass over the
+    // pending events that delivers none is silence, no quiet tick needed.
+    rig.clock.settled = [] { return true; };
+    rig.clock.settledBothWays = true;
     rig.onSend = [&rig] { replyLater(rig, 131, 0x24); };
     rig.wait.sendReadBlocks(readCommand());
     EXPECT_FALSE(rig.state.flags.readDone);

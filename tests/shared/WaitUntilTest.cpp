@@ -1,7 +1,6 @@
 #include "WaitUntil.h"
 #include "SteppingClock.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -75,53 +74,4 @@ TEST(WaitUntil, ATestClockPassesQuietTimeAtOnceButNotWhileEventsRun)
     QTimer::singleShot(30, [&] { flag = true; });
     SteppingClock endless(1);
     EXPECT_EQ(waitUntil([&] { return flag; }, -1, nullptr, &endless), WaitResult::Satisfied);
-}
-
-namespace {
-// Counts the timer events the application delivers while it lives.
-class TimerEvents : public QObject
-{
-public:
-    TimerEvents() { QCoreApplication::instance()->installEventFilter(this); }
-    ~TimerEvents() override { QCoreApplication::instance()->removeEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Timer)
-            ++count;
-        return false;
-    }
-};
-} // namespace
-
-TEST(WaitUntil, AClockThatTellsQuietPassesIdleTimeAfterThePostedWorkWithoutATick)
-{
-    // Work posted before the wait posts more; the clock says quiet only once
-    // all of it ran.
-    QObject context;
-    int steps = 0;
-    std::function<void()> step = [&] {
-        if (++steps < 3)
-            QMetaObject::invokeMethod(&context, step, Qt::QueuedConnection);
-    };
-    QMetaObject::invokeMethod(&context, step, Qt::QueuedConnection);
-    SteppingClock clock(1);
-    clock.quiet = [&] { return steps == 3; };
-    TimerEvents timers;
-    EXPECT_EQ(waitFor(5000, nullptr, &clock), WaitResult::Satisfied);
-    EXPECT_EQ(steps, 3);
-    EXPECT_GE(clock.peek(), 5000);
-    EXPECT_EQ(timers.count, 0) << "the wait slept on its tick";
-
-    // Not quiet while the balance does not hold: the jump waits for the
-    // settled balance too, and the tick then runs as before.
-    bool settled = false;
-    QTimer::singleShot(20, &context, [&] { settled = true; });
-    SteppingClock waiting(1);
-    waiting.quiet = [] { return true; };
-    waiting.settled = [&] { return settled; };
-    EXPECT_EQ(waitFor(5000, nullptr, &waiting), WaitResult::Satisfied);
-    EXPECT_TRUE(settled);
 }

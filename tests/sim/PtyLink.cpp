@@ -138,8 +138,11 @@ void PtyLink::write(int peer, const QByteArray &bytes)
     if (peer != Peer || !isOpen())
         return;
     m_pending.append(bytes);
-    if (m_pending.size() > MaxPending)
+    countSent(bytes.size());
+    if (m_pending.size() > MaxPending) {
+        countSent(-(m_pending.size() - MaxPending));
         m_pending.remove(0, m_pending.size() - MaxPending);
+    }
     flush();
 }
 

@@ -150,17 +150,37 @@ void SimClock::schedule(qint64 ms, QObject *context, std::function<void()> actio
                           Pending{QPointer<QObject>(context), std::move(action)});
         return;
     }
-    // Counted while they wait, so a test can tell that nothing is due (an
-    // action whose context went first stays counted: the test then only
-    // waits the longer). A zero delay still goes through the event loop, as
-    // a zero timer would.
-    const qint64 wallMs = ms == 0 ? 0 : qint64(std::ceil(double(ms) / m_scale));
-    ++*m_wallTimers;
+    const qint64 wallMs = qint64(std::ceil(double(ms) / m_scale));
+    // A zero delay still goes through the event loop, as a zero timer would.
+    const quint64 id = m_sequence++;
+    std::erase_if(m_timed, [](const auto &entry) { return !entry.second.context; });
+    m_timed.emplace(id, Timed{std::chrono::steady_clock::now() + std::chrono::milliseconds(wallMs),
+                              QPointer<QObject>(context)});
     QTimer::singleShot(std::chrono::milliseconds(wallMs), Qt::PreciseTimer, context,
-                       [waiting = m_wallTimers, action = std::move(action)] {
-                           --*waiting;
+                       [clock = QPointer<SimClock>(this), id, action = std::move(action)] {
+                           if (clock)
+                               clock->m_timed.erase(id);
                            action();
                        });
+}
+
+bool SimClock::actionDueBefore(std::chrono::steady_clock::time_point realDeadline) const
+{
+    // An entry whose context is gone never runs: its timer went with it.
+    for (const auto &[id, timed] : m_timed)
+        if (timed.context && timed.due <= realDeadline)
+            return true;
+    if (!m_shared)
+        return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        realDeadline - std::chrono::steady_clock::now());
+    const qint64 until =
+        m_shared->nowMs() +
+        qint64(std::ceil(double(std::max<qint64>(0, left.count())) * m_shared->scale()));
+    for (const auto &[key, p] : m_pending)
+        if (p.context && key.first <= until)
+            return true;
+    return false;
 }
 
 } // namespace kelvosim

@@ -5,10 +5,9 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
-#include <memory>
 
 namespace kelvosim {
 
@@ -55,9 +54,12 @@ public:
     // Runs `action` after `ms` simulated milliseconds, unless `context` is gone
     // by then.
     void schedule(qint64 ms, QObject *context, std::function<void()> action);
-    // Real mode: actions scheduled that have not run yet (nothing else runs
-    // on its own).
-    int wallTimersWaiting() const { return *m_wallTimers; }
+
+    // Whether a scheduled action may still run before the wall-clock time
+    // `realDeadline`: one on a wall-clock timer due by then, or one of the
+    // shared time due by then at its scale. What waits for advance() does
+    // not count (manual time stands still unless the test moves it).
+    bool actionDueBefore(std::chrono::steady_clock::time_point realDeadline) const;
 
 private:
     // Shared mode: runs what is due, then tells the shared time and the
@@ -80,11 +82,16 @@ private:
     QTimer m_dueTimer;      // shared mode
     bool m_running = false; // shared mode: inside runDue
     quint64 m_sequence = 0;
-    // Real mode: timers not yet run (shared with them: one may outlive the
-    // clock).
-    std::shared_ptr<std::atomic<int>> m_wallTimers = std::make_shared<std::atomic<int>>(0);
     // Manual and shared mode: due time and order of scheduling -> action.
     std::map<std::pair<qint64, quint64>, Pending> m_pending;
+    // Actions on wall-clock timers: order of scheduling -> when the timer
+    // fires and what the action lives with; an entry goes when it runs.
+    struct Timed
+    {
+        std::chrono::steady_clock::time_point due;
+        QPointer<QObject> context;
+    };
+    std::map<quint64, Timed> m_timed;
 };
 
 } // namespace kelvosim

@@ -7,7 +7,11 @@ namespace kelvosim {
 SimLink::SimLink(const LinkConfig &config, QObject *parent)
     : QObject(parent)
     , m_config(config)
-{}
+{
+    // Connected first, so it counts before anything handles the bytes.
+    connect(this, &SimLink::received, this,
+            [this](int, const QByteArray &bytes) { m_bytesReceived += bytes.size(); });
+}
 
 bool SimLink::hasPeer(int peer) const
 {

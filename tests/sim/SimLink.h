@@ -56,15 +56,28 @@ public:
     // hands on what it receives as the simulator's work.
     void shareTime(SharedTime *time) { m_time = time; }
 
+    // Bytes taken from the line and handed on, and bytes given to the line to
+    // send, since the link was made: a test's client compares them with its
+    // own counts to tell that nothing is on its way in either direction.
+    qint64 bytesReceived() const { return m_bytesReceived; }
+    qint64 bytesSent() const { return m_bytesSent; }
+
 signals:
     void received(int peer, const QByteArray &bytes);
     void peerConnected(int peer);
     void peerDisconnected(int peer);
 
 protected:
+    // What write() took to send (negative: queued bytes dropped again).
+    void countSent(qint64 count) { m_bytesSent += count; }
+
     LinkConfig m_config;
     int m_lineRate = 0;
     SharedTime *m_time = nullptr;
+
+private:
+    qint64 m_bytesReceived = 0;
+    qint64 m_bytesSent = 0;
 };
 
 } // namespace kelvosim

@@ -3,6 +3,8 @@
 #include <QHostAddress>
 #include <QNetworkProxy>
 
+#include <algorithm>
+
 namespace kelvosim {
 
 TcpClientLink::TcpClientLink(const LinkConfig &config, QObject *parent)
@@ -87,7 +89,7 @@ void TcpClientLink::retryLater()
 void TcpClientLink::write(int peer, const QByteArray &bytes)
 {
     if (peer == Peer && isConnected())
-        m_socket.write(bytes);
+        countSent(std::max<qint64>(0, m_socket.write(bytes)));
 }
 
 void TcpClientLink::closePeer(int peer)

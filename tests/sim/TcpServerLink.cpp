@@ -3,6 +3,8 @@
 #include <QNetworkProxy>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 namespace kelvosim {
 
 TcpServerLink::TcpServerLink(const LinkConfig &config, QObject *parent)
@@ -85,7 +87,7 @@ void TcpServerLink::accept()
 void TcpServerLink::write(int peer, const QByteArray &bytes)
 {
     if (QTcpSocket *s = m_clients.value(peer))
-        s->write(bytes);
+        countSent(std::max<qint64>(0, s->write(bytes)));
 }
 
 void TcpServerLink::closePeer(int peer)

@@ -3,6 +3,8 @@
 #include <QNetworkDatagram>
 #include <QNetworkProxy>
 
+#include <algorithm>
+
 namespace kelvosim {
 
 namespace {
@@ -94,7 +96,7 @@ void UdpLink::write(int peer, const QByteArray &bytes)
 {
     const auto it = m_peers.constFind(peer);
     if (it != m_peers.constEnd())
-        m_socket.writeDatagram(bytes, it->address, it->port);
+        countSent(std::max<qint64>(0, m_socket.writeDatagram(bytes, it->address, it->port)));
 }
 
 void UdpLink::closePeer(int peer)

@@ -8,8 +8,10 @@
 #include "OneReaderSim.h"
 #include "ReaderMessageWindow.h"
 #include "ReaderRig.h"
+#include "SimLineBalance.h"
 #include "SimTcpConnection.h"
 #include "Simulator.h"
+#include "SteppingClock.h"
 #include "WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -161,8 +163,12 @@ TEST_F(MifareEndToEnd, SilentReaderEndsTheWaitWithTheTimeOutBox)
     sim->device(0)->setHandler(ModMifare::Command, [](SimDevice &, const SimCommand &) {
         return std::optional<SimReply>();
     });
-    // Nothing will answer: the reply wait may pass its time at once.
+    // Nothing will answer: the reply wait passes its time at once, as soon
+    // as the simulator has heard the request and sent nothing back.
+    SimLineBalance line(rig.dc, *sim, *sim->link(0));
     SteppingClock clock(1);
+    clock.settled = [&line] { return line.settled(); };
+    clock.settledBothWays = true;
     rig.wait.setServices({.host = &rig.desk, .windows = &rig.desk, .clock = &clock});
     BusMifareHost host(services(&clock));
     ModMifare mifare(host);

@@ -7,6 +7,8 @@
 #include "Simulator.h"
 #include "WaitUntil.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -174,6 +176,27 @@ TEST(Faults, LinkFaultsHitEveryDeviceAndDeviceFaultsOnlyTheirOwn)
     s.client->clear();
     s.client->send(commandBytes(0, 2));
     EXPECT_FALSE(s.client->waitForBytes(1, 200));
+}
+
+TEST(Faults, AReplyDueWithinAWaitIsWaitedForAndOneDueAfterItEndsTheWaitAtOnce)
+{
+    DeviceConfig reader;
+    reader.faults.commandDelayMs.insert(2, 40);
+    reader.faults.commandDelayMs.insert(11, 60000);
+    auto s = SimTestClient::start(LinkKind::TcpServer, {reader});
+    ASSERT_TRUE(s.client);
+    // Every byte is across both ways long before the reply: only the
+    // simulator's pending reply keeps the wait going.
+    s.client->send(commandBytes(0x3F, 2));
+    ASSERT_TRUE(s.client->waitForFrames(1, 30000));
+    // A reply a minute away cannot come within half a minute: the wait ends
+    // as soon as the request is handled, not after its time.
+    QElapsedTimer wall;
+    wall.start();
+    s.client->send(commandBytes(0x3F, 11));
+    EXPECT_FALSE(s.client->waitForFrames(2, 30000));
+    EXPECT_LT(wall.elapsed(), 30000);
+    EXPECT_EQ(s.sim->recorder().frames(RecordEntry::Direction::Received).size(), 2u);
 }
 
 TEST(Faults, LinkClosesAfterSoManyFrames)

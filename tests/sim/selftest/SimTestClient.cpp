@@ -3,6 +3,7 @@
 #include "KelvoDecoder.h"
 #include "KelvoEncoder.h"
 #include "PtyLink.h"
+#include "SimLink.h"
 #include "Simulator.h"
 #include "WaitUntil.h"
 
@@ -12,6 +13,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUdpSocket>
+
+#include <algorithm>
 
 using namespace kelvosim;
 
@@ -24,9 +27,15 @@ public:
         : m_socket(socket)
     {
         m_socket->setParent(this);
+        // Each command goes out at once, not held back until the previous
+        // one is acknowledged (which a peer may delay by 40 ms).
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(m_socket, &QTcpSocket::readyRead, this, [this] { append(m_socket->readAll()); });
     }
-    void send(const QByteArray &bytes) override { m_socket->write(bytes); }
+    void send(const QByteArray &bytes) override
+    {
+        countSent(std::max<qint64>(0, m_socket->write(bytes)));
+    }
     bool isConnected() const override
     {
         return m_socket->state() == QAbstractSocket::ConnectedState;
@@ -55,7 +64,7 @@ public:
     }
     void send(const QByteArray &bytes) override
     {
-        m_socket->writeDatagram(bytes, m_simAddress, m_simPort);
+        countSent(std::max<qint64>(0, m_socket->writeDatagram(bytes, m_simAddress, m_simPort)));
     }
     bool isConnected() const override { return true; }
 
@@ -75,7 +84,10 @@ public:
         connect(&m_port, &QSerialPort::readyRead, this, [this] { append(m_port.readAll()); });
     }
     bool open() { return m_port.open(QIODevice::ReadWrite); }
-    void send(const QByteArray &bytes) override { m_port.write(bytes); }
+    void send(const QByteArray &bytes) override
+    {
+        countSent(std::max<qint64>(0, m_port.write(bytes)));
+    }
     bool isConnected() const override { return m_port.isOpen(); }
     bool setBaudRate(int rate) override { return m_port.setBaudRate(rate); }
 
@@ -98,10 +110,14 @@ public:
                 WaitResult::Satisfied)
             return false;
         m_socket = m_server->nextPendingConnection();
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(m_socket, &QTcpSocket::readyRead, this, [this] { append(m_socket->readAll()); });
         return true;
     }
-    void send(const QByteArray &bytes) override { m_socket->write(bytes); }
+    void send(const QByteArray &bytes) override
+    {
+        countSent(std::max<qint64>(0, m_socket->write(bytes)));
+    }
     bool isConnected() const override
     {
         return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
@@ -137,16 +153,27 @@ quint64 SimTestClient::crcErrors() const
     return decoder.counters().crcErrors;
 }
 
+bool SimTestClient::settled(std::chrono::steady_clock::time_point realDeadline) const
+{
+    return m_sim && m_link && m_link->bytesReceived() == m_sentTotal &&
+           m_link->bytesSent() == m_receivedTotal && !m_sim->clock().actionDueBefore(realDeadline);
+}
+
+bool SimTestClient::waitSettled(const std::function<bool()> &done, int timeoutMs) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    waitUntil([&] { return done() || settled(deadline); }, timeoutMs);
+    return done();
+}
+
 bool SimTestClient::waitForFrames(size_t count, int timeoutMs, bool tagged) const
 {
-    return waitUntil([&] { return frames(tagged).size() >= count; }, timeoutMs) ==
-           WaitResult::Satisfied;
+    return waitSettled([&] { return frames(tagged).size() >= count; }, timeoutMs);
 }
 
 bool SimTestClient::waitForBytes(qsizetype count, int timeoutMs) const
 {
-    return waitUntil([&] { return m_received.size() >= count; }, timeoutMs) ==
-           WaitResult::Satisfied;
+    return waitSettled([&] { return m_received.size() >= count; }, timeoutMs);
 }
 
 SimTestClient::Setup SimTestClient::start(LinkKind kind, const std::vector<DeviceConfig> &devices,
@@ -224,6 +251,10 @@ SimTestClient::Setup SimTestClient::start(LinkKind kind, const std::vector<Devic
         s.client = std::move(client);
         break;
     }
+    }
+    if (s.client) {
+        s.client->m_sim = s.sim.get();
+        s.client->m_link = simLink;
     }
     return s;
 }

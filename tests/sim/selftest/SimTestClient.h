@@ -5,15 +5,19 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QTcpServer;
 
 namespace kelvosim {
+class SimLink;
 class Simulator;
-}
+} // namespace kelvosim
 
 // The program side of a simulator link in the tests: what Tavro would be. One
 // per link kind, all with the same interface, so one contract suite runs over
@@ -47,14 +51,37 @@ public:
     std::vector<KelvoFrame> frames(bool tagged = false) const;
     // Frames with a bad CRC in what was received.
     quint64 crcErrors() const;
+    // Waits until so many frames or bytes have come, at most `timeoutMs`.
+    // The wait ends as soon as nothing more can come within that time (see
+    // settled()), so a check that nothing comes costs no real time.
     bool waitForFrames(size_t count, int timeoutMs = 10000, bool tagged = false) const;
     bool waitForBytes(qsizetype count, int timeoutMs = 10000) const;
 
+    // Whether nothing more will reach this client before `realDeadline`: the
+    // simulator has taken in and handled every byte this client sent, this
+    // client has read every byte the simulator sent it, and no timed action
+    // of the simulator (a delayed reply, a scheduled fault, report-mode
+    // traffic, a script) may run before then. False while that cannot be
+    // told (no simulator, bytes lost with a dropped connection).
+    bool settled(std::chrono::steady_clock::time_point realDeadline) const;
+
 protected:
-    void append(const QByteArray &bytes) { m_received.append(bytes); }
+    void append(const QByteArray &bytes)
+    {
+        m_received.append(bytes);
+        m_receivedTotal += bytes.size();
+    }
+    // What send() handed to the client's socket or port.
+    void countSent(qint64 count) { m_sentTotal += count; }
 
 private:
+    bool waitSettled(const std::function<bool()> &done, int timeoutMs) const;
+
     QByteArray m_received;
+    qint64 m_receivedTotal = 0;
+    qint64 m_sentTotal = 0;
+    QPointer<kelvosim::Simulator> m_sim;
+    QPointer<kelvosim::SimLink> m_link;
 };
 
 // The wire bytes of a command as Tavro sends it (FF FF FD ...).
