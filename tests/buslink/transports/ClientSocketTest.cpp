@@ -21,6 +21,21 @@ namespace {
 
 constexpr int kWaitMs = 3000;
 
+// Connects the bus control's socket to `server` and hands over the server's
+// end of the connection.
+void connectToPeer(ClientSocket &socket, QTcpServer &server, std::unique_ptr<QTcpSocket> &peer)
+{
+    socket.setRemoteHost(QStringLiteral("127.0.0.1"));
+    socket.setRemotePort(server.serverPort());
+    socket.WinsockConnect();
+    ASSERT_EQ(waitUntil([&] { return server.hasPendingConnections(); }, kWaitMs),
+              WaitResult::Satisfied);
+    peer.reset(server.nextPendingConnection());
+    peer->setParent(nullptr);
+    ASSERT_EQ(waitUntil([&] { return socket.WinsockState() == modWinsock::Connected; }, kWaitMs),
+              WaitResult::Satisfied);
+}
+
 TEST(ModWinsockTest, StateTexts)
 {
     const std::vector<std::pair<int, QString>> cases = {
@@ -76,15 +91,8 @@ TEST(ClientSocketTest, ABurstArrivesInSlicesWithTheEventLoopRunningBetweenThem)
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
     BusRig rig;
     ClientSocket &socket = rig.transports.socket();
-    socket.setRemoteHost(QStringLiteral("127.0.0.1"));
-    socket.setRemotePort(server.serverPort());
-    socket.WinsockConnect();
-    ASSERT_EQ(waitUntil([&] { return server.hasPendingConnections(); }, 3000),
-              WaitResult::Satisfied);
-    std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
-    peer->setParent(nullptr);
-    ASSERT_EQ(waitUntil([&] { return socket.WinsockState() == modWinsock::Connected; }, 3000),
-              WaitResult::Satisfied);
+    std::unique_ptr<QTcpSocket> peer;
+    ASSERT_NO_FATAL_FAILURE(connectToPeer(socket, server, peer));
 
     QByteArray burst(1024 * 1024, Qt::Uninitialized);
     for (qsizetype i = 0; i < burst.size(); ++i)
@@ -121,15 +129,8 @@ TEST(ClientSocketTest, BytesArrivingWhileAReceiveHandlerWaitsReachIt)
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
     BusRig rig;
     ClientSocket &socket = rig.transports.socket();
-    socket.setRemoteHost(QStringLiteral("127.0.0.1"));
-    socket.setRemotePort(server.serverPort());
-    socket.WinsockConnect();
-    ASSERT_EQ(waitUntil([&] { return server.hasPendingConnections(); }, kWaitMs),
-              WaitResult::Satisfied);
-    std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
-    peer->setParent(nullptr);
-    ASSERT_EQ(waitUntil([&] { return socket.WinsockState() == modWinsock::Connected; }, kWaitMs),
-              WaitResult::Satisfied);
+    std::unique_ptr<QTcpSocket> peer;
+    ASSERT_NO_FATAL_FAILURE(connectToPeer(socket, server, peer));
 
     QByteArray got;
     WaitResult inner = WaitResult::TimedOut;
