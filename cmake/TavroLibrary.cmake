@@ -57,9 +57,11 @@ set(TAVRO_TEST_TIMES_FILE "${CMAKE_SOURCE_DIR}/tests/case-times.txt" CACHE FILEP
 # runs just that part. The main creates a QCoreApplication, or a QApplication
 # with WIDGETS (tests of windows and controls).
 #
-#   tavro_test(<label> [WIDGETS] DEPS <targets...>)
+#   tavro_test(<label> [WIDGETS] [BROWSER_SUITES <suite...>|*] DEPS <targets...>)
+# BROWSER_SUITES: the suites whose cases show pages in a browser (see
+# TavroTestGroups.cmake); `*`: every suite of the binary.
 function(tavro_test label)
-  cmake_parse_arguments(ARG "WIDGETS" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "" "DEPS;BROWSER_SUITES" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   string(REPLACE "/" "_" _name "test_${label}")
   add_executable(${_name} ${_sources})
@@ -96,6 +98,7 @@ function(tavro_test label)
     set(TEST_GROUPS ${TAVRO_TEST_GROUPS})
     set(TEST_GROUP_MAX_CASES ${TAVRO_TEST_GROUP_MAX_CASES})
     set(TEST_TIMES_FILE \"${TAVRO_TEST_TIMES_FILE}\")
+    set(TEST_BROWSER_SUITES \"${ARG_BROWSER_SUITES}\")
     set(CTEST_FILE \"${_groups_file}\")
     include(\"${_script}\")
     tavro_write_test_groups()

@@ -23,8 +23,16 @@
 # The times are refreshed with scripts/case-times.sh; they only
 # steer the packing, a stale file never fails a test.
 #
+# Groups whose cases run a browser beside the test process (its renderer,
+# GPU and network processes keep other cores busy while the case runs) take
+# two of ctest's job slots (PROCESSORS 2), so `ctest -j<cores>` does not start
+# more work than the machine has cores: on an eight-core machine that kept
+# about a sixth of the suite's CPU time (shared caches and page handling
+# under contention) and finished it sooner.
+#
 # Inputs: TEST_EXECUTABLE, TEST_WORKING_DIR, TEST_LABEL, TEST_TIMEOUT,
-# TEST_GROUPS, TEST_GROUP_MAX_CASES, TEST_TIMES_FILE, CTEST_FILE (where the
+# TEST_GROUPS, TEST_GROUP_MAX_CASES, TEST_TIMES_FILE, TEST_BROWSER_SUITES
+# (suites whose cases show pages in a browser; `*`: all), CTEST_FILE (where the
 # registrations are written).
 
 # Most characters of the suite names a shared group's name lists. ctest pads
@@ -123,11 +131,18 @@ function(tavro_write_test_groups)
     math(EXPR _seconds "(${_ms} + 999) / 1000")
     math(EXPR _index "${_index} + 1")
     string(MAKE_C_IDENTIFIER "${_binary}_${_index}" _json)
+    set(_slots 1)
+    foreach(_browserSuite IN LISTS TEST_BROWSER_SUITES)
+      if(_browserSuite STREQUAL "*" OR "${_name}" MATCHES "[:,]${_browserSuite}([,#]|$)")
+        set(_slots 2)
+      endif()
+    endforeach()
     string(APPEND _script
       "add_test([==[${_name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${_filter}]==]"
       " \${_tavro_times_${_json}})\n"
       "set_tests_properties([==[${_name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
-      " LABELS [==[${TEST_LABEL}]==] TIMEOUT ${TEST_TIMEOUT} COST ${_seconds})\n")
+      " LABELS [==[${TEST_LABEL}]==] TIMEOUT ${TEST_TIMEOUT} COST ${_seconds}"
+      " PROCESSORS ${_slots})\n")
     string(APPEND _timesPrelude
       "  set(_tavro_times_${_json} \"--gtest_output=json:\$ENV{TAVRO_CASE_TIMES_DIR}/${_binary}.${_index}.json\")\n")
   endmacro()
