@@ -21,20 +21,32 @@ namespace {
 
 constexpr int kWaitMs = 3000;
 
-// Connects the bus control's socket to `server` and hands over the server's
-// end of the connection.
-void connectToPeer(ClientSocket &socket, QTcpServer &server, std::unique_ptr<QTcpSocket> &peer)
+// The bus control's socket connected to a server here; `peer` is the
+// server's end of the connection.
+class ConnectedClientSocket : public ::testing::Test
 {
-    socket.setRemoteHost(QStringLiteral("127.0.0.1"));
-    socket.setRemotePort(server.serverPort());
-    socket.WinsockConnect();
-    ASSERT_EQ(waitUntil([&] { return server.hasPendingConnections(); }, kWaitMs),
-              WaitResult::Satisfied);
-    peer.reset(server.nextPendingConnection());
-    peer->setParent(nullptr);
-    ASSERT_EQ(waitUntil([&] { return socket.WinsockState() == modWinsock::Connected; }, kWaitMs),
-              WaitResult::Satisfied);
-}
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        socket.setRemoteHost(QStringLiteral("127.0.0.1"));
+        socket.setRemotePort(server.serverPort());
+        socket.WinsockConnect();
+        ASSERT_EQ(waitUntil([&] { return server.hasPendingConnections(); }, kWaitMs),
+                  WaitResult::Satisfied);
+        peer.reset(server.nextPendingConnection());
+        peer->setParent(nullptr);
+        ASSERT_EQ(
+            waitUntil([&] { return socket.WinsockState() == modWinsock::Connected; }, kWaitMs),
+            WaitResult::Satisfied);
+    }
+    void TearDown() override { socket.WinsockClose(); }
+
+    QTcpServer server;
+    BusRig rig;
+    ClientSocket &socket = rig.transports.socket();
+    std::unique_ptr<QTcpSocket> peer;
+};
 
 TEST(ModWinsockTest, StateTexts)
 {
@@ -85,15 +97,8 @@ TEST(ClientSocketTest, BytesForAConnectionThatIsNotThereAreDropped)
 
 // A burst is handed on in slices, one receive event each, so the event loop
 // runs between them; every byte arrives, in order.
-TEST(ClientSocketTest, ABurstArrivesInSlicesWithTheEventLoopRunningBetweenThem)
+TEST_F(ConnectedClientSocket, ABurstArrivesInSlicesWithTheEventLoopRunningBetweenThem)
 {
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-    BusRig rig;
-    ClientSocket &socket = rig.transports.socket();
-    std::unique_ptr<QTcpSocket> peer;
-    ASSERT_NO_FATAL_FAILURE(connectToPeer(socket, server, peer));
-
     QByteArray burst(1024 * 1024, Qt::Uninitialized);
     for (qsizetype i = 0; i < burst.size(); ++i)
         burst[i] = char(i * 31);
@@ -117,21 +122,13 @@ TEST(ClientSocketTest, ABurstArrivesInSlicesWithTheEventLoopRunningBetweenThem)
     EXPECT_TRUE(got == burst);
     EXPECT_LE(largest, KelvoLink::ReceiveSliceBytes);
     EXPECT_GT(eventsBetween, 0);
-    socket.WinsockClose();
 }
 
 // A handler that waits inside a receive (a reply that starts a program and
 // waits for it, say) still gets what arrives meanwhile: the bytes are not
 // held back until the outer receive returns.
-TEST(ClientSocketTest, BytesArrivingWhileAReceiveHandlerWaitsReachIt)
+TEST_F(ConnectedClientSocket, BytesArrivingWhileAReceiveHandlerWaitsReachIt)
 {
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-    BusRig rig;
-    ClientSocket &socket = rig.transports.socket();
-    std::unique_ptr<QTcpSocket> peer;
-    ASSERT_NO_FATAL_FAILURE(connectToPeer(socket, server, peer));
-
     QByteArray got;
     WaitResult inner = WaitResult::TimedOut;
     QObject context;
@@ -148,7 +145,6 @@ TEST(ClientSocketTest, BytesArrivingWhileAReceiveHandlerWaitsReachIt)
               WaitResult::Satisfied);
     EXPECT_EQ(inner, WaitResult::Satisfied) << "the second bytes came only after the handler";
     EXPECT_EQ(got, QByteArray("firstsecond"));
-    socket.WinsockClose();
 }
 
 class UdpTest : public ::testing::Test
