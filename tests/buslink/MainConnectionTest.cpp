@@ -17,8 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTcpServer>
-
 #include <memory>
 
 using namespace conntest;
@@ -145,12 +143,7 @@ TEST(MainConnectionTest, TheLabelOfNoConnectionTypeHidesDisconnect)
 
 TEST(MainConnectionTest, AFailedTcpConnectKeepsTheTypeAndTheNextToggleTriesAgain)
 {
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-    }
+    const quint16 port = testsupport::unusedPort();
     ConnectionRig rig;
     rig.conn().dcBus().tcpSettings().winsockRemoteHost = QStringLiteral("127.0.0.1");
     rig.conn().dcBus().tcpSettings().winsockRemotePort = port;

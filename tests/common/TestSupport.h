@@ -28,4 +28,13 @@ QString missingDevicePath(const QString &name);
 // A byte array from a list of byte values: bytes({0x01, 0xFF}).
 QByteArray bytes(std::initializer_list<int> values);
 
+// A TCP port that nothing on this machine holds now, for a test that names a
+// port before something listens on it (a bridge port on a program's command
+// line) or that needs one nobody answers on. It lies below the system's
+// ephemeral range, so no socket bound to port 0 meanwhile (another test's
+// simulator or server, the local end of any connection) can take it; one
+// port the system hands out and the test lets go of could be handed out
+// again at once. Test processes start their search at different places.
+quint16 unusedPort();
+
 } // namespace testsupport

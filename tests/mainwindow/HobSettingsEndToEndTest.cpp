@@ -33,7 +33,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
@@ -265,12 +264,7 @@ TEST(HobSettingsEndToEnd, ARunStopsAtTheFirstValueWithoutAReply)
 
 TEST(HobSettingsEndToEnd, ANewerSchemeGoesToTheConfigurationProgram)
 {
-    quint16 bridge = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        bridge = probe.serverPort();
-    }
+    const quint16 bridge = testsupport::unusedPort();
     const QString folder = testsupport::freshDir(QStringLiteral("hob stelvane"));
     const QString program = folder + QStringLiteral("/stelvane");
     ASSERT_TRUE(QFile::copy(QStringLiteral(STANDIN_PATH), program));

@@ -8,6 +8,7 @@
 #include "MainToolbar.h"
 #include "ReaderConfiguration.h"
 #include "ScopedEnv.h"
+#include "TestSupport.h"
 #include "UserCommandWiring.h"
 #include "frmMessage.h"
 #include "frmRead.h"
@@ -23,7 +24,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QTcpServer>
 #include <QTimer>
 
 #include <functional>
@@ -297,10 +297,7 @@ TEST(ProgramReplyJoins, TheToolbarsStelvaneButtonStartsItForTheDemoReader)
     ASSERT_TRUE(QFile::copy(QStringLiteral(STANDIN_PATH), program));
     const QString argvFile = folder + QStringLiteral("/argv.txt");
     ScopedEnv out("STANDIN_OUT", argvFile.toUtf8());
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 bridge = probe.serverPort();
-    probe.close();
+    const quint16 bridge = testsupport::unusedPort();
     // The reader scripts/run.sh simulates.
     JoinRig rig(readerWithTags(0x2026, 0),
                 QStringLiteral("[Stelvane]\nShowStartMessage=0\nTransportALL=1\nTransportPort=%1\n")

@@ -11,6 +11,7 @@
 #include "RoutingPanel.h"
 #include "RoutingPanelModel.h"
 #include "ShowHideLog.h"
+#include "TestSupport.h"
 #include "UserButtons.h"
 #include "VisibilityEvents.h"
 #include "frmMessage.h"
@@ -29,7 +30,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTcpServer>
 #include <QTimer>
 #include <QToolButton>
 
@@ -46,13 +46,6 @@ DeviceConfig reader()
     d.name = QStringLiteral("reader");
     d.address = 0x3F;
     return d;
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
 }
 
 // The program started against the reader, connected and done with its
@@ -408,7 +401,9 @@ struct StelvaneStart
         EXPECT_EQ(visibility.events[0].type, QEvent::Hide);
         EXPECT_EQ(visibility.events[0].received, receivedBefore);
         EXPECT_EQ(visibility.events[1].type, QEvent::Show);
-        EXPECT_GT(visibility.events[1].received, receivedBefore);
+        EXPECT_GT(visibility.events[1].received, receivedBefore)
+            << "no frame of the program reached the reader; boxes: "
+            << rig.boxes.join('|').toStdString();
     }
 
     void expectRestored()
@@ -444,7 +439,7 @@ TEST(UserCommandWiring, StandInInAFolderWithBlanksReachesTheReaderThroughTheBrid
     ASSERT_TRUE(QFile::copy(QStringLiteral(STANDIN_PATH), program));
     const QString argvFile = folder + QStringLiteral("/argv.txt");
     ScopedEnv out("STANDIN_OUT", argvFile.toUtf8());
-    const quint16 bridge = freePort();
+    const quint16 bridge = testsupport::unusedPort();
     UserRig rig(stelvaneIni(bridge, QStringLiteral("-x")), QStringLiteral("stelvane standin"));
 
     StelvaneStart start{rig};
@@ -467,7 +462,7 @@ TEST(UserCommandWiring, StandInInAFolderWithBlanksReachesTheReaderThroughTheBrid
 
 TEST(UserCommandWiring, RealStelvaneReachesTheReaderThroughTheBridge)
 {
-    const quint16 bridge = freePort();
+    const quint16 bridge = testsupport::unusedPort();
     // "-v": a real option of Stelvane's (verbose start page).
     UserRig rig(stelvaneIni(bridge, QStringLiteral("-v")), QStringLiteral("stelvane real"));
     // Stelvane runs until its operator closes it: once the reader has
@@ -530,7 +525,8 @@ struct StandIn
 TEST(UserCommandWiring, TavroWindowsHideWithTheMainWindowWhileTheConfigurationProgramRuns)
 {
     StandIn standIn(QStringLiteral("stelvane hides windows"));
-    UserRig rig(stelvaneIni(freePort(), QString()), QStringLiteral("stelvane hides"));
+    UserRig rig(stelvaneIni(testsupport::unusedPort(), QString()),
+                QStringLiteral("stelvane hides"));
     rig.action("mnuPutTagsIntoAbox")->trigger();
     QPointer<QWidget> capture = rig.window->findChild<frmPutTagsIntoAbox *>();
     ASSERT_TRUE(capture && capture->isVisible());
@@ -553,7 +549,8 @@ TEST(UserCommandWiring, TavroWindowsHideWithTheMainWindowWhileTheConfigurationPr
 TEST(UserCommandWiring, ABusWindowClosedBeforeTheConfigurationProgramStaysClosed)
 {
     StandIn standIn(QStringLiteral("stelvane bus window"));
-    UserRig rig(stelvaneIni(freePort(), QString()), QStringLiteral("stelvane bus window"));
+    UserRig rig(stelvaneIni(testsupport::unusedPort(), QString()),
+                QStringLiteral("stelvane bus window"));
     rig.action("mnuShowPolling")->trigger();
     QPointer<QWidget> polling;
     for (QWidget *w : QApplication::topLevelWidgets())

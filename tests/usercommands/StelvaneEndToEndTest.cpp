@@ -7,6 +7,7 @@
 #include "SimTcpConnection.h"
 #include "Simulator.h"
 #include "StelvaneRun.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -23,13 +23,6 @@
 using namespace kelvosim;
 
 namespace {
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 // The main window's side of a run, on the real bus control.
 struct BridgeRunHost : StelvaneRunHost
@@ -111,7 +104,7 @@ TEST(StelvaneEndToEnd, StandInReachesTheDeviceThroughTheBridgeAndTheBridgeIsRest
     StelvaneSettings settings;
     settings.showStartMessage = false;
     settings.transportALL = true;
-    settings.transportPort = freePort();
+    settings.transportPort = testsupport::unusedPort();
     settings.params = QStringLiteral("-x");
     StelvaneRun run(host, settings, QStringLiteral(STANDIN_PATH));
     run.startStelvane();

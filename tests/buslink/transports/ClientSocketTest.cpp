@@ -5,6 +5,7 @@
 
 #include "SocketErrors.h"
 
+#include "TestSupport.h"
 #include "WaitUntil.h"
 #include "modWinsock.h"
 
@@ -62,12 +63,7 @@ TEST(ModWinsockTest, StateTexts)
 TEST(ClientSocketTest, ARefusedConnectionEndsInTheErrorState)
 {
     BusRig rig;
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        port = probe.serverPort();
-    }
+    const quint16 port = testsupport::unusedPort();
     rig.control.setRemoteHost(QStringLiteral("127.0.0.1"));
     rig.control.setRemotePort(port);
     rig.transports.WinsockConnect();

@@ -9,6 +9,7 @@
 #include "KelvoLink.h"
 #include "ServerBridge.h"
 #include "SteppingClock.h"
+#include "TestSupport.h"
 #include "UsbRadioPort.h"
 #include "WaitUntil.h"
 #include "modWinsock.h"
@@ -69,10 +70,7 @@ QByteArray volume()
 // Switches the bridge on at a free port; the port.
 quint16 startBridge(BusRig &rig)
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
+    const quint16 port = testsupport::unusedPort();
     rig.control.setLocalPort(port);
     rig.transports.setServerMode(true);
     return port;

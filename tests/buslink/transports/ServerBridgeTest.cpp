@@ -9,6 +9,7 @@
 #include "KelvoDecoder.h"
 #include "KelvoEncoder.h"
 #include "Simulator.h"
+#include "TestSupport.h"
 #include "WaitUntil.h"
 #include "modWinsock.h"
 
@@ -26,13 +27,6 @@ namespace {
 
 constexpr int kDevice = 0x3F;
 constexpr int kWaitMs = 3000;
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 using testsupport::versionRequest;
 
@@ -65,7 +59,7 @@ protected:
                   WaitResult::Satisfied);
         rig.host.open = true;
 
-        port = freePort();
+        port = testsupport::unusedPort();
         rig.control.setLocalPort(port);
     }
 
