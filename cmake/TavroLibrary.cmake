@@ -78,28 +78,48 @@ function(tavro_test label)
       DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS ${label} TIMEOUT 300)
   else()
-    # The cases are listed when ctest starts (a sanitizer build is not run at
-    # build time) and registered in groups by TavroTestGroups.cmake, packed
-    # by the cases' times in TAVRO_TEST_TIMES_FILE.
+    # The cases are listed and registered in groups by TavroTestGroups.cmake,
+    # packed by the cases' times in TAVRO_TEST_TIMES_FILE: at build time,
+    # right after the binary links, so the listings of all binaries run in
+    # parallel with the rest of the build instead of one after another when
+    # ctest starts. ctest lists again only a binary whose groups are older
+    # than it, the script or the times (a build that stopped half way, a
+    # times file refreshed since).
     set(_groups_file "${CMAKE_CURRENT_BINARY_DIR}/${_name}_groups.cmake")
+    set(_args_file "${CMAKE_CURRENT_BINARY_DIR}/${_name}_groups_args.cmake")
     set(_script "${_tavro_cmake_dir}/TavroTestGroups.cmake")
     set(_exe "$<TARGET_FILE:${_name}>")
+    file(GENERATE OUTPUT "${_args_file}" CONTENT
+"set(TEST_EXECUTABLE \"${_exe}\")
+set(TEST_WORKING_DIR \"${CMAKE_CURRENT_BINARY_DIR}\")
+set(TEST_LABEL \"${label}\")
+set(TEST_TIMEOUT 300)
+set(TEST_GROUPS ${TAVRO_TEST_GROUPS})
+set(TEST_GROUP_MAX_CASES ${TAVRO_TEST_GROUP_MAX_CASES})
+set(TEST_TIMES_FILE \"${TAVRO_TEST_TIMES_FILE}\")
+set(TEST_BROWSER_SUITES \"${ARG_BROWSER_SUITES}\")
+set(CTEST_FILE \"${_groups_file}\")
+")
+    set(_listed_from ${_name} "${_script}" "${_args_file}")
+    if(EXISTS "${TAVRO_TEST_TIMES_FILE}")
+      list(APPEND _listed_from "${TAVRO_TEST_TIMES_FILE}")
+    endif()
+    # Listing needs no display and is no test: leak checking stays off.
+    add_custom_command(OUTPUT "${_groups_file}"
+      COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
+              ${CMAKE_COMMAND} "-DTEST_ARGS_FILE=${_args_file}" -P "${_script}"
+      DEPENDS ${_listed_from}
+      COMMENT "Listing the test cases of ${_name}"
+      VERBATIM)
+    add_custom_target(${_name}_groups ALL DEPENDS "${_groups_file}")
     file(GENERATE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${_name}_include.cmake" CONTENT
 "if(EXISTS \"${_exe}\")
   if(NOT EXISTS \"${_groups_file}\" OR \"${_exe}\" IS_NEWER_THAN \"${_groups_file}\"
      OR \"${_script}\" IS_NEWER_THAN \"${_groups_file}\"
-     OR \"\${CMAKE_CURRENT_LIST_FILE}\" IS_NEWER_THAN \"${_groups_file}\"
+     OR \"${_args_file}\" IS_NEWER_THAN \"${_groups_file}\"
      OR (EXISTS \"${TAVRO_TEST_TIMES_FILE}\"
          AND \"${TAVRO_TEST_TIMES_FILE}\" IS_NEWER_THAN \"${_groups_file}\"))
-    set(TEST_EXECUTABLE \"${_exe}\")
-    set(TEST_WORKING_DIR \"${CMAKE_CURRENT_BINARY_DIR}\")
-    set(TEST_LABEL \"${label}\")
-    set(TEST_TIMEOUT 300)
-    set(TEST_GROUPS ${TAVRO_TEST_GROUPS})
-    set(TEST_GROUP_MAX_CASES ${TAVRO_TEST_GROUP_MAX_CASES})
-    set(TEST_TIMES_FILE \"${TAVRO_TEST_TIMES_FILE}\")
-    set(TEST_BROWSER_SUITES \"${ARG_BROWSER_SUITES}\")
-    set(CTEST_FILE \"${_groups_file}\")
+    include(\"${_args_file}\")
     include(\"${_script}\")
     tavro_write_test_groups()
   endif()

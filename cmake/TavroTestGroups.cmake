@@ -1,7 +1,8 @@
-# Run by ctest before the tests (see tavro_test): lists the cases of one test
-# binary and registers them in groups, one process per group, packed by the
-# cases' measured times (tests/case-times.txt) so that the whole suite makes
-# about TEST_GROUPS groups of equal time:
+# Run after a test binary links, and by ctest when the binary is newer than
+# its groups (see tavro_test): lists the cases of one test binary and
+# registers them in groups, one process per group, packed by the cases'
+# measured times (tests/case-times.txt) so that the whole suite makes about
+# TEST_GROUPS groups of equal time:
 #
 # - a suite that fits is one group, `<label>:<suite>`, and small suites that
 #   follow each other in the listing share one, `<label>:<suiteA>,<suiteB>`;
@@ -33,7 +34,8 @@
 # Inputs: TEST_EXECUTABLE, TEST_WORKING_DIR, TEST_LABEL, TEST_TIMEOUT,
 # TEST_GROUPS, TEST_GROUP_MAX_CASES, TEST_TIMES_FILE, TEST_BROWSER_SUITES
 # (suites whose cases show pages in a browser; `*`: all), CTEST_FILE (where the
-# registrations are written).
+# registrations are written). Run as a script (cmake -P), TEST_ARGS_FILE names
+# a file that sets them.
 
 # Most characters of the suite names a shared group's name lists. ctest pads
 # every name of its report to the longest, so this is the width of its
@@ -137,11 +139,16 @@ function(tavro_write_test_groups)
         set(_slots 2)
       endif()
     endforeach()
+    # ctest starts the costliest tests first and fills a single free slot
+    # with a one-slot test rather than wait for a second, so a two-slot
+    # group counts its time on both slots: otherwise the browser groups
+    # would wait until the one-slot tests ran out and finish last, alone.
+    math(EXPR _cost "${_seconds} * ${_slots}")
     string(APPEND _script
       "add_test([==[${_name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${_filter}]==]"
       " \${_tavro_times_${_json}})\n"
       "set_tests_properties([==[${_name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
-      " LABELS [==[${TEST_LABEL}]==] TIMEOUT ${TEST_TIMEOUT} COST ${_seconds}"
+      " LABELS [==[${TEST_LABEL}]==] TIMEOUT ${TEST_TIMEOUT} COST ${_cost}"
       " PROCESSORS ${_slots})\n")
     string(APPEND _timesPrelude
       "  set(_tavro_times_${_json} \"--gtest_output=json:\$ENV{TAVRO_CASE_TIMES_DIR}/${_binary}.${_index}.json\")\n")
@@ -235,3 +242,8 @@ function(tavro_write_test_groups)
   file(WRITE "${CTEST_FILE}"
     "if(DEFINED ENV{TAVRO_CASE_TIMES_DIR})\n${_timesPrelude}endif()\n${_script}")
 endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE AND DEFINED TEST_ARGS_FILE)
+  include("${TEST_ARGS_FILE}")
+  tavro_write_test_groups()
+endif()
