@@ -113,6 +113,7 @@ TEST(DiagnosticsStreamsEndToEnd, SpectrumWindowHoldsTheReadersSpectrum)
     clock.sim = p.sim.get();
     p.start();
     ASSERT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == kUhfReader; }));
+    p.settleOnTheLine(clock);
     MainCommands &commands = p.window->commands();
     QAction *item = commands.menus().action(QStringLiteral("mnuShowFFT"));
     ASSERT_TRUE(item);
@@ -313,6 +314,7 @@ TEST(DiagnosticsStreamsEndToEnd, TagFinderSingleShotEndsWithGoEnabled)
     ASSERT_TRUE(p.started);
     p.start();
     ASSERT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == kGen2Reader; }));
+    p.settleOnTheLine(clock);
     // The status records reach the finder only with the reader status
     // window option on or a run going; the run is enough.
     MainCommands &commands = p.window->commands();

@@ -6,7 +6,9 @@
 #include "DeliveredWait.h"
 #include "MDIForm1.h"
 #include "ScopedEnv.h"
+#include "SimLineBalance.h"
 #include "Simulator.h"
+#include "SteppingClock.h"
 #include "TavroApp.h"
 #include "TavroProgram.h"
 #include "TestSupport.h"
@@ -75,9 +77,27 @@ public:
         window = &program->window();
     }
 
-    ~ProgramRig() { program.reset(); }
+    ~ProgramRig()
+    {
+        if (m_settledClock)
+            m_settledClock->settled = {};
+        m_balance.reset();
+        program.reset();
+    }
 
     void start() { program->start(); }
+
+    // From now on `clock` passes a wait's idle time only while nothing is on
+    // its way between the program's bus control and the simulator (see
+    // SimLineBalance), never after a quiet tick of real time alone: a reply
+    // the system is slow to hand over under load is not taken for silence.
+    void settleOnTheLine(SteppingClock &clock)
+    {
+        m_balance = std::make_unique<SimLineBalance>(app->connection.dc(), *sim, *sim->link(0));
+        m_settledClock = &clock;
+        clock.settled = [this] { return m_balance->settled(); };
+        clock.settledBothWays = true;
+    }
 
     // Events run until the condition holds; it is looked at only after
     // events were delivered, and the deadline only ends a failed wait.
@@ -101,4 +121,8 @@ public:
     std::unique_ptr<TavroProgram> program;
     TavroApp *app = nullptr;
     MDIForm1 *window = nullptr;
+
+private:
+    std::unique_ptr<SimLineBalance> m_balance;
+    SteppingClock *m_settledClock = nullptr;
 };
