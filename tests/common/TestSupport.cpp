@@ -70,21 +70,33 @@ quint16 ephemeralStart()
     return ok && low > kLowestTestPort && low <= 65535 ? quint16(low) : kDefaultEphemeralStart;
 }
 
-// Whether nothing is bound to `port` on any IPv4 address: a bind to all
-// addresses without SO_REUSEADDR fails while any socket holds the port,
-// even one in TIME_WAIT.
-bool portIsFree(quint16 port)
+// A socket bound to `port` on every IPv4 address, not listening (-1: the
+// port is held elsewhere). Without SO_REUSEADDR the bind fails while any
+// socket holds the port, even one in TIME_WAIT.
+int bindAllAddresses(quint16 port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return false;
+        return -1;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_ANY);
     address.sin_port = htons(port);
-    const bool free = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether nothing is bound to `port` on any IPv4 address.
+bool portIsFree(quint16 port)
+{
+    const int fd = bindAllAddresses(port);
+    if (fd < 0)
+        return false;
     ::close(fd);
-    return free;
+    return true;
 }
 
 } // namespace
@@ -106,6 +118,16 @@ quint16 unusedPort()
     }
     ADD_FAILURE() << "no unused TCP port below " << end;
     return 0;
+}
+
+PortHold::PortHold(quint16 port)
+    : m_fd(bindAllAddresses(port))
+{}
+
+PortHold::~PortHold()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 } // namespace testsupport

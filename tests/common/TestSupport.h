@@ -37,4 +37,22 @@ QByteArray bytes(std::initializer_list<int> values);
 // again at once. Test processes start their search at different places.
 quint16 unusedPort();
 
+// Holds a TCP port without listening on it while it lives: a connection to
+// it is refused, and no other socket (another test's simulator bound to
+// port 0) can take the port meanwhile. For a port a test closed to have
+// nobody answer on it.
+class PortHold
+{
+public:
+    explicit PortHold(quint16 port);
+    ~PortHold();
+    PortHold(const PortHold &) = delete;
+    PortHold &operator=(const PortHold &) = delete;
+
+    bool held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
 } // namespace testsupport

@@ -74,8 +74,12 @@ TEST(ConnectionEndToEnd, AFailedStoredConnectionShowsTheCommonErrorWindow)
 {
     ProgramRig rig(readerWithTags(0x2026, 0), LinkKind::TcpServer, QString(),
                    QStringLiteral("connection error window"));
-    // Nobody listens on the stored port any more.
+    // Nobody listens on the stored port any more, and no other process's
+    // socket takes it over while the program connects.
+    const quint16 port = rig.sim->link(0)->port();
     rig.sim->link(0)->close();
+    const testsupport::PortHold hold(port);
+    ASSERT_TRUE(hold.held());
     QString title, text;
     ModalAnswer<frmMessage> answer([&](frmMessage *box) {
         title = box->windowTitle();

@@ -86,8 +86,12 @@ TEST(FirstPaint, AFailedStartConnectionShowsItsWindowsInFrontOfAPaintedMainWindo
     ProgramRig rig(readerWithTags(0x2026, 0), LinkKind::TcpServer, QString(),
                    QStringLiteral("first paint failed connection"));
     ASSERT_TRUE(rig.started);
-    // Nobody listens on the given port any more.
+    // Nobody listens on the given port any more, and no other process's
+    // socket takes it over while the program connects.
+    const quint16 port = rig.sim->link(0)->port();
     rig.sim->link(0)->close();
+    const testsupport::PortHold hold(port);
+    ASSERT_TRUE(hold.held());
     PaintCount count(*rig.window);
     int paintsBehindTheError = -1;
     ModalAnswer<frmMessage> error([&](frmMessage *) { paintsBehindTheError = count.paints; });

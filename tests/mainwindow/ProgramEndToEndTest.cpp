@@ -16,7 +16,6 @@
 #include <QProcessEnvironment>
 #include <QSocketNotifier>
 #include <QStandardPaths>
-#include <QTcpServer>
 
 #include <algorithm>
 #include <csignal>
@@ -182,16 +181,6 @@ constexpr qint64 StopWithinMs = 2000;
 // before the keys are sent again.
 constexpr qint64 AttemptMs = 2000;
 
-// A loopback port nobody listens on.
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
-}
-
 TEST_F(ProgramEndToEndTest, StopSignalEndsTheProgramWhileTheConnectionErrorBoxIsOpen)
 {
     // The stored connection fails at start and its "CONNECTION ERROR" box
@@ -211,7 +200,7 @@ TEST_F(ProgramEndToEndTest, StopSignalEndsTheProgramWhileTheConnectionErrorBoxIs
         prepare(*run.process, run.home);
         run.process->start(QStringLiteral(TAVRO_PROGRAM),
                            {QStringLiteral("-nologo"), QStringLiteral("-myinifile"),
-                            QStringLiteral("-c3f@127.0.0.1:%1").arg(closedPort())});
+                            QStringLiteral("-c3f@127.0.0.1:%1").arg(testsupport::unusedPort())});
         ASSERT_TRUE(run.process->waitForStarted());
     }
     for (Run &run : runs) {
@@ -282,7 +271,7 @@ TEST(ProgramProcess, RunScriptEndsOnSigtermWithACaptureBoxAndAModalBoxOpen)
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=1"));
     env.insert(QStringLiteral("TAVRO_BIN"), QStringLiteral(TAVRO_PROGRAM));
     env.insert(QStringLiteral("KELVO_SIM_BIN"), QStringLiteral(KELVO_SIM_PROGRAM));
-    const quint16 simPort = closedPort();
+    const quint16 simPort = testsupport::unusedPort();
     env.insert(QStringLiteral("TAVRO_SIM_PORT"), QString::number(simPort));
 
     // Every window created, shown, hidden or moved on the display is an
