@@ -48,7 +48,7 @@ endfunction()
 
 set(_tavro_cmake_dir ${CMAKE_CURRENT_LIST_DIR})
 option(TAVRO_TEST_PER_CASE "Register every test case with ctest as a process of its own" OFF)
-set(TAVRO_TEST_GROUPS 30 CACHE STRING "About how many processes of equal time the test cases are packed into")
+set(TAVRO_TEST_GROUPS 8 CACHE STRING "About how many processes of equal time the test cases are packed into")
 set(TAVRO_TEST_GROUP_MAX_CASES 60 CACHE STRING "Most test cases one test process runs")
 set(TAVRO_TEST_TIMES_FILE "${CMAKE_SOURCE_DIR}/tests/case-times.txt" CACHE FILEPATH "Measured case times that pack the test groups")
 
