@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Tavro, Stelvane and the device simulator
 # and starts the simulator's default reader (address 3F) on TCP
-# 127.0.0.1:2101 and Tavro connected to it. When Tavro exits the simulator is
-# stopped too.
+# 127.0.0.1:2101, or one of the configurations of tests/sim/configs, and Tavro
+# connected to it. When Tavro exits the simulator is stopped too.
 #
 #   scripts/run.sh [ARGS...]            simulator and Tavro; ARGS go to Tavro
+#   scripts/run.sh NAME [ARGS...]       the simulator configuration NAME
+#                                       (gen2, uhf, hob, epc, ascii; see the
+#                                       README) with the switches and fresh
+#                                       settings it needs
 #   scripts/run.sh --no-sim [ARGS...]   Tavro alone with ARGS
 #   TAVRO_SIM_PORT=2102 scripts/run.sh  the simulator on another port
 set -euo pipefail
@@ -15,6 +19,14 @@ with_sim=1
 if [ "${1:-}" = "--no-sim" ]; then
   with_sim=0
   shift
+fi
+
+# A configuration name is checked before the build.
+if [ "$with_sim" -eq 1 ] && [ $# -gt 0 ] && [[ "$1" != -* && "$1" != /* ]] &&
+  [ ! -f "tests/sim/configs/$1.json" ]; then
+  echo "No simulator configuration \"$1\"; there are:" \
+    $(cd tests/sim/configs && ls -1 -- *.json | sed 's/\.json$//') >&2
+  exit 2
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -11,6 +11,7 @@
 #include "RecordEntry.h"
 #include "Recorder.h"
 #include "ShowHideLog.h"
+#include "SimSteppingClock.h"
 #include "SteppingClock.h"
 #include "UhfSimReader.h"
 #include "ZubSettingsWindow.h"
@@ -73,29 +74,6 @@ QList<QByteArray> heard(Simulator &sim, quint8 command)
 // Answers every modal dialog of type T that shows while it lives.
 template <typename T>
 using ModalAnswer = WhenAnyShown<T>;
-
-// The program's clock, which also carries the simulator's time (set manual):
-// the time a wait of the program passes as idle passes for the simulator
-// too, so a reader that stays silent for a while after a reset is silent for
-// the program's waits of that length, not for that much real time.
-class SimSteppingClock : public SteppingClock
-{
-public:
-    explicit SimSteppingClock(qint64 stepMs)
-        : SteppingClock(stepMs)
-    {}
-    bool passIdleTime(qint64 deadlineMs) const override
-    {
-        const qint64 before = peek();
-        if (!SteppingClock::passIdleTime(deadlineMs))
-            return false;
-        if (sim && peek() > before)
-            sim->clock().advance(peek() - before);
-        return true;
-    }
-
-    Simulator *sim = nullptr;
-};
 
 } // namespace
 

@@ -1,0 +1,218 @@
+// The simulator configurations shipped in tests/sim/configs, which
+// `scripts/run.sh NAME` starts: each one, with the settings (NAME.ini) and
+// the switches (NAME.args) the run gives Tavro, is started against the
+// program as main() builds it, and the menu items the README names for it
+// open their windows.
+
+#include "MainCommands.h"
+#include "MainMenuBar.h"
+#include "ProgramRig.h"
+#include "SimConfigReader.h"
+#include "SimSteppingClock.h"
+#include "ZubAccess.h"
+#include "ZubSettingsWindow.h"
+#include "frmLogin.h"
+#include "frmZubSettings.h"
+
+#include "ShowHideLog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using namespace kelvosim;
+
+// The test password the "uhf" configuration's settings hold the digest of;
+// the README gives it to the operator.
+const QString TestPassword = QStringLiteral("tavro-demo");
+
+QString configPath(const char *name, const char *suffix)
+{
+    return QDir(QStringLiteral(TAVRO_SIM_CONFIGS))
+        .filePath(QLatin1String(name) + QLatin1String(suffix));
+}
+
+// A file of the configuration; empty when it has none.
+QString optionalText(const char *name, const char *suffix)
+{
+    QFile file(configPath(name, suffix));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Records each widget of the named classes that shows (a window or a part of
+// the main window), and answers a modal one with reject() once it showed, so
+// the menu item that opened it returns.
+class ShownWidgets : public QObject
+{
+public:
+    ShownWidgets() { QCoreApplication::instance()->installEventFilter(this); }
+    ~ShownWidgets() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    QStringList classes;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        classes << QString::fromLatin1(watched->metaObject()->className());
+        auto *dialog = qobject_cast<QDialog *>(watched);
+        if (dialog && dialog->isModal()) {
+            QPointer<QDialog> target(dialog);
+            QTimer::singleShot(0, this, [target] {
+                if (target)
+                    target->reject();
+            });
+        }
+        return false;
+    }
+};
+
+struct Reach
+{
+    const char *item;        // the menu item
+    const char *windowClass; // the window it opens
+};
+
+struct Shipped
+{
+    const char *name;
+    quint16 deviceType;
+    bool busMode;
+    std::vector<Reach> windows;
+};
+
+void PrintTo(const Shipped &s, std::ostream *os)
+{
+    *os << s.name;
+}
+
+const Shipped shipped[] = {
+    // Gen2 reader with the tag finder (-dowser) and the spectrum (-fft); the
+    // spectrum restarts the reader into its measurement application, so it
+    // comes last.
+    {"gen2",
+     0x2101,
+     true,
+     {{"mnuread", "frmReadUHF2"},
+      {"mnuWrite", "frmWriteUHF2"},
+      {"mnuTagFunctions", "frmWriteEPCgen2"},
+      {"mnuKillTag", "frmKillTag"},
+      {"mnuGen2Personalisieren", "frmGen2Personalisieren"},
+      {"mnuReaderStatusWindow", "frmDiagnostics"},
+      {"mnuViewHfDiagnostics", "frmHfDiagnostics"},
+      {"mnuPowerSweapReadTest", "frmSweapTest"},
+      {"mnuShowDowserWindow", "frmDowser"},
+      {"mnuShowFFT", "frmFFT"}}},
+    // Older UHF reader: its configuration window (the login comes after the
+    // table), the noise monitor and the EPC windows.
+    {"uhf",
+     0x2072,
+     true,
+     {{"mnuNoiseMonitor", "frmNoiseMonitor"},
+      {"mnuEpcRead", "frmReadEPC"},
+      {"mnuConfig", "frmZubSettings"}}},
+    {"hob", 0x2046, true, {{"mnuConfig", "frmHobSettings"}}},
+    {"epc", 0x2063, true, {{"mnuEpcRead", "frmReadEPC"}, {"mnuEpcWrite", "frmWriteEPC"}}},
+    {"ascii", 0x2026, false, {{"mnuread", "frmReadOrvik"}, {"mnuWrite", "frmWriteOrvik"}}},
+};
+
+class ShippedReaders : public testing::TestWithParam<Shipped>
+{};
+
+TEST_P(ShippedReaders, OpenTheWindowsTheyAreShippedFor)
+{
+    const Shipped &s = GetParam();
+    QString error;
+    const std::optional<SimConfig> config =
+        SimConfigReader::readFile(configPath(s.name, ".json"), &error);
+    ASSERT_TRUE(config) << error.toStdString();
+    // The program rig serves one device on one link, as the run does.
+    ASSERT_EQ(config->devices.size(), 1u);
+    ASSERT_EQ(config->links.size(), 1u);
+    const DeviceConfig &device = config->devices.front();
+    ASSERT_EQ(device.deviceType, s.deviceType);
+
+    // The reader's restart (the spectrum's measurement application) passes
+    // on the program's waits, not in real time.
+    SimSteppingClock clock(1);
+    ProgramRig p(device, config->links.front().kind, optionalText(s.name, ".ini"),
+                 QStringLiteral("shipped %1").arg(QLatin1String(s.name)), &clock,
+                 optionalText(s.name, ".args").trimmed());
+    ASSERT_TRUE(p.started);
+    p.sim->clock().setManual(true);
+    clock.sim = p.sim.get();
+    p.start();
+    ASSERT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == s.deviceType; }))
+        << p.boxes.join('\n').toStdString();
+    EXPECT_EQ(p.app->readerState.busMode, s.busMode);
+    if (s.busMode)
+        p.settleOnTheLine(clock);
+
+    for (const Reach &r : s.windows) {
+        SCOPED_TRACE(r.item);
+        QAction *item = p.window->commands().menus().action(QLatin1String(r.item));
+        ASSERT_TRUE(item);
+        EXPECT_TRUE(item->isVisible());
+        ASSERT_TRUE(p.waitFor([&] { return item->isEnabled(); }));
+        ShownWidgets shown;
+        item->trigger();
+        EXPECT_TRUE(p.waitFor([&] { return shown.classes.contains(QLatin1String(r.windowClass)); }))
+            << r.windowClass << " not among " << shown.classes.join(' ').toStdString() << "; "
+            << p.boxes.join('\n').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Configs, ShippedReaders, testing::ValuesIn(shipped),
+                         [](const testing::TestParamInfo<Shipped> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// The "uhf" run: "-mirsekvoto" fills in the level-7 user name, and the
+// documented test password, whose digest the run's settings hold, opens the
+// advanced area at that level with the power presets.
+TEST(ShippedReaders, UhfLoginTakesTheDocumentedTestPassword)
+{
+    QString error;
+    const std::optional<SimConfig> config =
+        SimConfigReader::readFile(configPath("uhf", ".json"), &error);
+    ASSERT_TRUE(config) << error.toStdString();
+    ProgramRig p(config->devices.front(), LinkKind::TcpServer, optionalText("uhf", ".ini"),
+                 QStringLiteral("shipped uhf login"), nullptr,
+                 optionalText("uhf", ".args").trimmed());
+    ASSERT_TRUE(p.started);
+    p.start();
+    ASSERT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == 0x2072; }));
+    p.window->commands().menus().action(QStringLiteral("mnuConfig"))->trigger();
+    ZubSettingsWindow &host = p.window->zubSettings();
+    ASSERT_TRUE(p.waitFor([&] { return host.window() && host.window()->isVisible(); }));
+    frmZubSettings *w = host.window();
+
+    QString preset;
+    WhenAnyShown<frmLogin> login([&](frmLogin *l) {
+        preset = l->txtUserName->text();
+        l->txtPassword->setText(TestPassword);
+        l->cmdOK->click();
+    });
+    w->cmdAdvanced->click();
+    EXPECT_EQ(login.shown, 1);
+    EXPECT_EQ(preset, QLatin1String(ZubAccess::DeveloperUser));
+    EXPECT_EQ(w->access().level(), ZubAccess::Developer);
+    ASSERT_TRUE(w->cmdPowerTab->isVisible());
+    ShownWidgets shown;
+    w->cmdPowerTab->click();
+    EXPECT_TRUE(p.waitFor([&] { return shown.classes.contains(QLatin1String("frmZubPowerTab")); }))
+        << shown.classes.join(' ').toStdString();
+}
+
+} // namespace
