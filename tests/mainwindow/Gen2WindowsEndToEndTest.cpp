@@ -278,6 +278,27 @@ TEST(Gen2WindowsEndToEnd, KillOfAShortSerialWithASilentReaderFailsAfterItsWindow
     d->reject();
 }
 
+// Typing the start of a listed serial number kills what was typed, never
+// the listed tag it begins.
+TEST(Gen2WindowsEndToEnd, KillOfATypedPrefixOfAListedSerialSendsThePrefix)
+{
+    Gen2WindowsRig p(Ini + "[KillTag]\nConfirm=0\nShowSuccess=-1\nPassWord=1234\n");
+    p.sim->device(0)->setHandler(
+        136, [](SimDevice &, const SimCommand &) { return std::optional<SimReply>(); });
+    p.app->serialNumberLists.lbSerialNumbers.prepend(QStringLiteral("E2003412DDD9014000000001"));
+    QPointer<frmKillTag> d = p.openDialog<frmKillTag>("mnuKillTag");
+    ASSERT_TRUE(d);
+    d->chkOnTop->setChecked(true);
+    d->cbSerialNumber->lineEdit()->clear();
+    QTest::keyClicks(d->cbSerialNumber->lineEdit(), "E200");
+    EXPECT_EQ(d->cbSerialNumber->currentText(), "E200");
+    d->cmdOk->click();
+    EXPECT_EQ(p.received(), QStringList{"136: 10 0c 00 00 00 00 00 00 00 00 00 00 e2 00 "
+                                        "06 04 00 00 12 34"});
+    if (d)
+        d->reject();
+}
+
 TEST(Gen2WindowsEndToEnd, KillOptionsWidenTheWindow)
 {
     Gen2WindowsRig p;

@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -233,6 +234,33 @@ TEST(UhfTagDialogsEndToEnd, FortyBlocksOfChip2059AreSentWithTheirData)
     EXPECT_EQ(p.received(), QStringList{"132: 28 10 c0 02 " + hexList(EpcText) + " " +
                                         QString::fromLatin1(data.toHex(' '))});
     EXPECT_EQ(p.sim->device(0)->tag(QStringLiteral("epc"))->banks[3].left(80), data);
+}
+
+// A start block typed as a prefix of a listed one is the block written:
+// "2" among the user memory's 192..223 writes block 2, not 200.
+TEST(UhfTagDialogsEndToEnd, TypedStartBlockIsTheBlockWrittenNotAListedCompletion)
+{
+    UhfRig p(gen2Reader());
+    QPointer<frmWriteUHF2> w = p.openDialog<frmWriteUHF2>("mnuWrite");
+    ASSERT_TRUE(w);
+    w->cbSerialNumber->setEditText(EpcText);
+    const int user = row(w->lbQuickSelect, "User Memory");
+    ASSERT_GE(user, 0);
+    w->lbQuickSelect->setCurrentRow(user);
+    ASSERT_GE(w->cbStartBlock->findText("200"), 0);
+    w->cbStartBlock->lineEdit()->clear();
+    QTest::keyClicks(w->cbStartBlock->lineEdit(), "2");
+    EXPECT_EQ(w->cbStartBlock->currentText(), "2");
+    choose(w->cbNumberOfBlocks, 1);
+    w->cmdOk->click();
+    const QStringList frames = p.received();
+    ASSERT_FALSE(frames.isEmpty());
+    // 132: count, tag type, start block, block size, serial number, data.
+    const QStringList fields = frames.first().split(' ');
+    EXPECT_EQ(fields.value(0), "132:");
+    EXPECT_EQ(fields.value(3), "02") << frames.first().toStdString();
+    if (w)
+        w->reject();
 }
 
 // A reader that stays silent: the read goes out at 0, about 2 and about 4 s

@@ -1,5 +1,6 @@
 #include "frmPolling.h"
 
+#include "ModLB.h"
 #include "BusDevices.h"
 #include "CIniFile.h"
 #include "CSender.h"
@@ -279,7 +280,7 @@ QWidget *frmPolling::buildRight()
     pollRow->addWidget(m_chkStartStop);
     auto *interval = new QGroupBox(QStringLiteral("&polling interval"));
     m_cbPollCycle = new QComboBox;
-    m_cbPollCycle->setEditable(true);
+    ModLB::makeEditable(m_cbPollCycle);
     m_cbPollCycle->addItems(kPollCycles);
     m_cbPollCycle->setToolTip(QStringLiteral("time between polling two readers"));
     connect(m_cbPollCycle, &QComboBox::currentTextChanged, this,

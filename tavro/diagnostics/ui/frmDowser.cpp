@@ -1,3 +1,4 @@
+#include "ModLB.h"
 #include "frmDowser.h"
 
 #include <QButtonGroup>
@@ -81,7 +82,7 @@ frmDowser::frmDowser(Services services, QWidget *parent)
     settingsLayout->addWidget(new QLabel(QStringLiteral("&Serial number of the transponder")));
     m_serial = new QComboBox(settings);
     m_serial->setObjectName(QStringLiteral("cbSerialNumber"));
-    m_serial->setEditable(true);
+    ModLB::makeEditable(m_serial);
     settingsLayout->addWidget(m_serial);
     auto *selectButton = new QPushButton(QStringLiteral("select"), settings);
     auto *refresh = new QPushButton(QStringLiteral("Refresh List"), settings);

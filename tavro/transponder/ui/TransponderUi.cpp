@@ -1,5 +1,6 @@
 #include "TransponderUi.h"
 
+#include "ModLB.h"
 #include "BusyInfoWindow.h"
 #include "CIniFile.h"
 #include "TextBoxFilter.h"
@@ -145,7 +146,7 @@ constexpr char TypedProperty[] = "serialTyped";
 
 void setUpSerialNumberBox(QComboBox *combo)
 {
-    combo->setEditable(true);
+    ModLB::makeEditable(combo);
     combo->setInsertPolicy(QComboBox::NoInsert);
     TextBoxFilter::install(combo->lineEdit(), &mox::hexKeyFilter, false);
     QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo,

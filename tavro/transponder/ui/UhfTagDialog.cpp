@@ -1,5 +1,6 @@
 #include "UhfTagDialog.h"
 
+#include "ModLB.h"
 #include "BusyInfoWindow.h"
 #include "CIniFile.h"
 #include "CSender.h"
@@ -109,7 +110,7 @@ UhfTagDialog::UhfTagDialog(UhfDialogKind kind, const TransponderServices &servic
     lblInfoSerialNumber->setSizePolicy(keep);
     lblInfoSerialNumber->setVisible(false);
     lblInfoSerialNumber->setStyleSheet(QStringLiteral("color: blue"));
-    cbStartBlock->setEditable(true);
+    ModLB::makeEditable(cbStartBlock);
     cbStartBlock->setInsertPolicy(QComboBox::NoInsert);
     cbStartBlock->lineEdit()->setMaxLength(transponder::UhfStartBlockDigits);
     TextBoxFilter::install(cbStartBlock->lineEdit(), &utl::digitKeyFilter, false);

@@ -1,5 +1,6 @@
 #include "frmWriteOrvik.h"
 
+#include "ModLB.h"
 #include "AsciiTagRequests.h"
 #include "CIniFile.h"
 #include "CSender.h"
@@ -56,7 +57,7 @@ frmWriteOrvik::frmWriteOrvik(const TransponderServices &services, QWidget *paren
     transponderui::setUpDialog(this, QStringLiteral("frmWriteOrvik"),
                                QStringLiteral("WRITE command"));
     transponderui::setUpSerialNumberBox(cbSerialNumber);
-    cbData->setEditable(true);
+    ModLB::makeEditable(cbData);
     cbData->setInsertPolicy(QComboBox::NoInsert);
     cbData->setMinimumContentsLength(32);
     cbData->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
