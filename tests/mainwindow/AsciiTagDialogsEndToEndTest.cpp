@@ -6,6 +6,7 @@
 
 #include "CIniFile.h"
 #include "JoinRig.h"
+#include "OperatorTyping.h"
 #include "TransponderUi.h"
 #include "frmRead.h"
 #include "frmReadOrvik.h"
@@ -321,8 +322,7 @@ TEST_F(AsciiDialogs, TypedDataIsWrittenAsTypedNotAsTheHistoryEntryItBegins)
     d->cbTagType->setCurrentIndex(d->cbTagType->findData(4));
     d->cbNumBlocks->setCurrentIndex(0);
     d->cbSerialNumber->setCurrentIndex(d->cbSerialNumber->findText(SecondSerial));
-    d->cbData->lineEdit()->clear();
-    QTest::keyClicks(d->cbData->lineEdit(), "1122");
+    ASSERT_TRUE(testsupport::typeIntoCombo(d->cbData, "1122"));
     EXPECT_EQ(d->cbData->currentText(), "1122");
     d->cmdOk->click();
     EXPECT_EQ(nextLine(), frameOf("W04041" + SecondSerial.toLatin1() + "11220000", false));

@@ -2,6 +2,7 @@
 // a simulated Gen2 reader: the Transponder menu opens them, and what the
 // reader receives is checked byte for byte.
 
+#include "OperatorTyping.h"
 #include "TransponderDialogRig.h"
 #include "UhfSimReader.h"
 
@@ -289,8 +290,7 @@ TEST(Gen2WindowsEndToEnd, KillOfATypedPrefixOfAListedSerialSendsThePrefix)
     QPointer<frmKillTag> d = p.openDialog<frmKillTag>("mnuKillTag");
     ASSERT_TRUE(d);
     d->chkOnTop->setChecked(true);
-    d->cbSerialNumber->lineEdit()->clear();
-    QTest::keyClicks(d->cbSerialNumber->lineEdit(), "E200");
+    ASSERT_TRUE(testsupport::typeIntoCombo(d->cbSerialNumber, "E200"));
     EXPECT_EQ(d->cbSerialNumber->currentText(), "E200");
     d->cmdOk->click();
     EXPECT_EQ(p.received(), QStringList{"136: 10 0c 00 00 00 00 00 00 00 00 00 00 e2 00 "

@@ -2,6 +2,7 @@
 // UHF reader: Read and Write open them for a UHF reader, and what the
 // reader receives is checked byte for byte.
 
+#include "OperatorTyping.h"
 #include "TransponderDialogRig.h"
 #include "UhfSimReader.h"
 
@@ -248,8 +249,7 @@ TEST(UhfTagDialogsEndToEnd, TypedStartBlockIsTheBlockWrittenNotAListedCompletion
     ASSERT_GE(user, 0);
     w->lbQuickSelect->setCurrentRow(user);
     ASSERT_GE(w->cbStartBlock->findText("200"), 0);
-    w->cbStartBlock->lineEdit()->clear();
-    QTest::keyClicks(w->cbStartBlock->lineEdit(), "2");
+    ASSERT_TRUE(testsupport::typeIntoCombo(w->cbStartBlock, "2"));
     EXPECT_EQ(w->cbStartBlock->currentText(), "2");
     choose(w->cbNumberOfBlocks, 1);
     w->cmdOk->click();

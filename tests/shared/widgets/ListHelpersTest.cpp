@@ -1,5 +1,6 @@
 #include "CIniFile.h"
 #include "ModLB.h"
+#include "OperatorTyping.h"
 #include "TestSupport.h"
 #include "TextBoxFilter.h"
 #include "moxWidgets.h"
@@ -217,8 +218,7 @@ TEST(ModLBTest, EditableComboKeepsTheTypedTextAsTyped)
         QComboBox combo;
         ModLB::makeEditable(&combo);
         combo.addItems(c.entries);
-        combo.lineEdit()->clear();
-        QTest::keyClicks(combo.lineEdit(), c.typed);
+        ASSERT_TRUE(testsupport::typeIntoCombo(&combo, c.typed));
         EXPECT_EQ(combo.currentText(), c.typed) << c.typed.toStdString();
         EXPECT_EQ(combo.lineEdit()->selectedText(), QString()) << c.typed.toStdString();
     }
@@ -227,8 +227,7 @@ TEST(ModLBTest, EditableComboKeepsTheTypedTextAsTyped)
     combo.setInsertPolicy(QComboBox::NoInsert);
     combo.addItems({"100", "10"});
     combo.setCurrentIndex(0);
-    combo.lineEdit()->clear();
-    QTest::keyClicks(combo.lineEdit(), "10");
+    ASSERT_TRUE(testsupport::typeIntoCombo(&combo, "10"));
     QTest::keyClick(combo.lineEdit(), Qt::Key_Return);
     EXPECT_EQ(combo.currentText(), "10");
     EXPECT_EQ(combo.currentIndex(), 1);
