@@ -10,6 +10,7 @@
 #include "CZub.h"
 #include "ProgramRig.h"
 #include "RecordEntry.h"
+#include "TestSupport.h"
 #include "UhfSimReader.h"
 #include "ZubOptionWindows.h"
 #include "ZubSettingsWindow.h"
@@ -26,6 +27,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -350,6 +353,52 @@ TEST(ZubOptionWindowsEndToEnd, PresetFilesGoOutAndComeBack)
 
     t->mnuExit->trigger();
     ASSERT_TRUE(r.p.waitFor([&] { return r.power() == nullptr; }));
+}
+
+// The program's save dialogs, answered with a bare name, write the name with
+// their file type's extension: the configuration as .cfg, the power presets
+// as .ini.
+TEST(ZubOptionWindowsEndToEnd, SaveDialogsGiveABareNameTheirExtension)
+{
+    Rig r;
+    frmZubSettings *s = r.open();
+    ASSERT_NE(s, nullptr);
+    s->cmdPowerTab->click();
+    ASSERT_TRUE(r.powerShown());
+    const QDir dir(testsupport::freshDir(QStringLiteral("savenames")));
+    QString typed;
+    QStringList extensions;
+    WhenDialogShown<QFileDialog> operatorTypes([&](QFileDialog *fd) {
+        extensions << fd->defaultSuffix();
+        fd->setDirectory(dir.path());
+        fd->selectFile(typed);
+        QMetaObject::invokeMethod(fd, "accept");
+    });
+    WhenDialogShown<QInputDialog> describes([](QInputDialog *d) {
+        d->setTextValue(QStringLiteral("one"));
+        d->accept();
+    });
+    struct Case
+    {
+        QAction *save;
+        QString typed;
+        QString written;
+    };
+    const Case cases[] = {
+        {s->mnuSaveConfiguration, QStringLiteral("jom500"), QStringLiteral("jom500.cfg")},
+        {r.power()->mnuSaveConfiguration, QStringLiteral("presets1"),
+         QStringLiteral("presets1.ini")},
+    };
+    for (const Case &c : cases) {
+        typed = c.typed;
+        c.save->trigger();
+        EXPECT_TRUE(QFile::exists(dir.filePath(c.written))) << dir.entryList().join(' ').toStdString();
+    }
+    EXPECT_EQ(operatorTypes.seen, 2);
+    EXPECT_EQ(extensions, (QStringList{"cfg", "ini"}));
+    EXPECT_EQ(dir.entryList(QDir::Files), (QStringList{"jom500.cfg", "presets1.ini"}));
+    EXPECT_TRUE(r.p.boxes.contains("configuration saved in " + dir.filePath("jom500.cfg")))
+        << r.p.boxes.join('\n').toStdString();
 }
 
 } // namespace
