@@ -186,6 +186,46 @@ TEST(ZubOptionWindowsEndToEnd, Gen2OptionsAndTheLbtChannelsReachTheReaderWithThe
     EXPECT_EQ(r.readerImage(), r.zub().image());
 }
 
+// The write-data editor takes 32 bytes at a firmware with the long layout;
+// a version reply of an older firmware while it is open leaves 12 places,
+// and Ok stores those 12.
+TEST(ZubOptionWindowsEndToEnd, WriteDataStoresWhatTheLayoutHoldsAfterAFirmwareChange)
+{
+    Rig r;
+    frmZubSettings *w = r.open();
+    ASSERT_NE(w, nullptr);
+    const int write = w->cbMode->findText(QStringLiteral("write"));
+    ASSERT_GE(write, 0);
+    w->cbMode->setCurrentIndex(write);
+    emit w->cbMode->activated(write);
+    ASSERT_TRUE(w->cmdProgData->isEnabled());
+    QByteArray typed;
+    for (int i = 0; i < 32; ++i)
+        typed.append(char(0xA0 + i));
+    WhenDialogShown<frmWriteData> data([&](frmWriteData *d) {
+        EXPECT_EQ(d->numBytes(), 32);
+        for (int i = 0; i < d->numBytes(); ++i) {
+            const QString hex = QString::fromLatin1(typed.mid(i, 1).toHex().toUpper());
+            d->Text1[size_t(i)]->setText(hex);
+            emit d->Text1[size_t(i)]->textEdited(hex);
+        }
+        // An older firmware answers a version request while the editor is open.
+        r.p.sim->device(0)->config().firmwareMajor = 0x01;
+        r.p.sim->device(0)->config().firmwareMinor = 0x01;
+        r.p.app->readerCommands.requestVersion();
+        EXPECT_TRUE(r.p.waitFor(
+            [&] { return r.p.app->readerState.identity.firmwareVersion == 0x101; }));
+        d->accept();
+    });
+    w->cmdProgData->click();
+    EXPECT_EQ(data.seen, 1);
+    ASSERT_EQ(r.zub().UBoundSchreibDaten(), 12);
+    QByteArray stored;
+    for (qint16 i = 1; i <= 12; ++i)
+        stored.append(char(r.zub().SchreibDaten(i)));
+    EXPECT_EQ(stored.toHex(), typed.left(12).toHex());
+}
+
 TEST(ZubOptionWindowsEndToEnd, WriteDataAndTagiduOptionsFromTheirButtons)
 {
     Rig r(13); // TAGIDU
