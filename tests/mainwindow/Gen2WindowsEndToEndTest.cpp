@@ -346,6 +346,27 @@ frmWriteGen2Personalisation *continueJob(Gen2WindowsRig &p, frmGen2Personalisier
     return page;
 }
 
+// Every byte input of the job dialog shows its whole grid: the user memory's
+// two rows, not one.
+TEST(Gen2PersonalisationEndToEnd, EveryByteInputShowsAllItsRows)
+{
+    Gen2WindowsRig p(Ini, personalisationReader());
+    QPointer<frmGen2Personalisieren> d =
+        p.openDialog<frmGen2Personalisieren>("mnuGen2Personalisieren");
+    ASSERT_TRUE(d);
+    d->CheckBoxWrite[frmGen2Personalisieren::WriteUser]->click();
+    d->layout()->activate();
+    const auto inputs = d->findChildren<ucByteEingabe *>();
+    ASSERT_FALSE(inputs.isEmpty());
+    for (const ucByteEingabe *input : inputs) {
+        EXPECT_GE(input->height(), input->sizeHint().height()) << input->Count();
+        EXPECT_GE(input->width(), input->sizeHint().width()) << input->Count();
+    }
+    EXPECT_GT(d->ucByteEingabeUser->sizeHint().height(),
+              d->ucByteEingabeEPC->sizeHint().height());
+    d->reject();
+}
+
 TEST(Gen2PersonalisationEndToEnd, AFreshJobAndItsLockDialog)
 {
     Gen2WindowsRig p(Ini, personalisationReader());
