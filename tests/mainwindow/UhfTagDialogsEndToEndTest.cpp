@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QImage>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -381,6 +382,27 @@ TEST(UhfTagDialogsEndToEnd, EveryRoadOpensTheUhfDialogs)
     p.action("mnuWrite")->trigger();
     EXPECT_EQ(p.window->findChildren<frmWriteUHF2 *>().size(), 1);
     EXPECT_TRUE(p.window->findChildren<frmRead *>().isEmpty());
+    read->reject();
+    write->reject();
+}
+
+// The read and write dialogs carry the toolbar's "read" and "write"
+// pictures as their icons.
+TEST(UhfTagDialogsEndToEnd, DialogsCarryTheirToolbarIcons)
+{
+    UhfRig p(gen2Reader());
+    const auto sameIcon = [](const QWidget *w, const char *image) {
+        return w->testAttribute(Qt::WA_SetWindowIcon) &&
+               w->windowIcon().pixmap(16).toImage() ==
+                   MainToolbar::image(QLatin1String(image)).pixmap(16).toImage();
+    };
+    QPointer<frmReadUHF2> read = p.openDialog<frmReadUHF2>("mnuread");
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(sameIcon(read, "read"));
+    QPointer<frmWriteUHF2> write = p.openDialog<frmWriteUHF2>("mnuWrite");
+    ASSERT_TRUE(write);
+    EXPECT_TRUE(sameIcon(write, "write"));
+    EXPECT_FALSE(sameIcon(write, "read"));
     read->reject();
     write->reject();
 }

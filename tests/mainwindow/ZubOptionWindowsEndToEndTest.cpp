@@ -31,6 +31,7 @@
 #include <QInputDialog>
 #include <QFile>
 #include <QGroupBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -96,17 +97,19 @@ private:
 
 struct Rig
 {
-    explicit Rig(quint8 tagType = 16, const QString &ini = QString())
-        : p(reader(tagType), LinkKind::TcpServer, ini, QStringLiteral("zuboptions"))
+    explicit Rig(quint8 tagType = 16, const QString &ini = QString(), qint32 firmware = 0x118)
+        : p(reader(tagType, firmware), LinkKind::TcpServer, ini, QStringLiteral("zuboptions"))
     {
         EXPECT_TRUE(p.started);
         p.start();
         EXPECT_TRUE(
             p.waitFor([&] { return p.app->readerState.identity.deviceType == kUhfReader; }));
     }
-    static DeviceConfig reader(quint8 tagType)
+    static DeviceConfig reader(quint8 tagType, qint32 firmware)
     {
-        DeviceConfig d = uhfSimReader(kUhfReader, 0x118, image(tagType));
+        QByteArray bytes = image(tagType);
+        bytes.truncate(CZub::layoutLength(firmware));
+        DeviceConfig d = uhfSimReader(kUhfReader, firmware, bytes);
         d.powerTable = powerTable();
         return d;
     }
@@ -408,8 +411,10 @@ TEST(ZubOptionWindowsEndToEnd, SaveDialogsGiveABareNameTheirExtension)
     const QDir dir(testsupport::freshDir(QStringLiteral("savenames")));
     QString typed;
     QStringList extensions;
+    QList<QWidget *> owners;
     WhenDialogShown<QFileDialog> operatorTypes([&](QFileDialog *fd) {
         extensions << fd->defaultSuffix();
+        owners << fd->parentWidget();
         fd->setDirectory(dir.path());
         fd->selectFile(typed);
         QMetaObject::invokeMethod(fd, "accept");
@@ -436,9 +441,35 @@ TEST(ZubOptionWindowsEndToEnd, SaveDialogsGiveABareNameTheirExtension)
     }
     EXPECT_EQ(operatorTypes.seen, 2);
     EXPECT_EQ(extensions, (QStringList{"cfg", "ini"}));
+    // Each dialog belongs to the window it was asked from.
+    EXPECT_EQ(owners, (QList<QWidget *>{s, r.power()}));
     EXPECT_EQ(dir.entryList(QDir::Files), (QStringList{"jom500.cfg", "presets1.ini"}));
     EXPECT_TRUE(r.p.boxes.contains("configuration saved in " + dir.filePath("jom500.cfg")))
         << r.p.boxes.join('\n').toStdString();
+}
+
+// In portal mode the read and the write boxes are both shown, one pair
+// above the other, never drawn over each other.
+TEST(ZubOptionWindowsEndToEnd, PortalModeShowsReadAndWriteBoxesApart)
+{
+    // Portal mode is there below the medium layout.
+    Rig r(16, QString(), 0x101);
+    frmZubSettings *w = r.open();
+    ASSERT_NE(w, nullptr);
+    const int portal = w->cbMode->findText(QStringLiteral("portal mode"));
+    ASSERT_GE(portal, 0);
+    w->cbMode->setCurrentIndex(portal);
+    emit w->cbMode->activated(portal);
+    w->layout()->activate();
+    QList<QWidget *> boxes;
+    for (size_t i = 0; i < 2; ++i)
+        boxes << w->cbAddress[i] << w->cbBytes[i];
+    for (QWidget *box : boxes)
+        EXPECT_TRUE(box->isVisible());
+    for (qsizetype a = 0; a < boxes.size(); ++a)
+        for (qsizetype b = a + 1; b < boxes.size(); ++b)
+            EXPECT_FALSE(boxes[a]->geometry().intersects(boxes[b]->geometry()))
+                << a << " and " << b;
 }
 
 } // namespace
