@@ -362,8 +362,7 @@ TEST(Gen2PersonalisationEndToEnd, EveryByteInputShowsAllItsRows)
         EXPECT_GE(input->height(), input->sizeHint().height()) << input->Count();
         EXPECT_GE(input->width(), input->sizeHint().width()) << input->Count();
     }
-    EXPECT_GT(d->ucByteEingabeUser->sizeHint().height(),
-              d->ucByteEingabeEPC->sizeHint().height());
+    EXPECT_GT(d->ucByteEingabeUser->sizeHint().height(), d->ucByteEingabeEPC->sizeHint().height());
     d->reject();
 }
 

@@ -20,9 +20,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QImage>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>

@@ -27,10 +27,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
-#include <QInputDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
+#include <QInputDialog>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -216,8 +216,8 @@ TEST(ZubOptionWindowsEndToEnd, WriteDataStoresWhatTheLayoutHoldsAfterAFirmwareCh
         r.p.sim->device(0)->config().firmwareMajor = 0x01;
         r.p.sim->device(0)->config().firmwareMinor = 0x01;
         r.p.app->readerCommands.requestVersion();
-        EXPECT_TRUE(r.p.waitFor(
-            [&] { return r.p.app->readerState.identity.firmwareVersion == 0x101; }));
+        EXPECT_TRUE(
+            r.p.waitFor([&] { return r.p.app->readerState.identity.firmwareVersion == 0x101; }));
         d->accept();
     });
     w->cmdProgData->click();
@@ -437,7 +437,8 @@ TEST(ZubOptionWindowsEndToEnd, SaveDialogsGiveABareNameTheirExtension)
     for (const Case &c : cases) {
         typed = c.typed;
         c.save->trigger();
-        EXPECT_TRUE(QFile::exists(dir.filePath(c.written))) << dir.entryList().join(' ').toStdString();
+        EXPECT_TRUE(QFile::exists(dir.filePath(c.written)))
+            << dir.entryList().join(' ').toStdString();
     }
     EXPECT_EQ(operatorTypes.seen, 2);
     EXPECT_EQ(extensions, (QStringList{"cfg", "ini"}));

@@ -423,8 +423,8 @@ TEST(CZub, StoredWriteDataStopsAtTheCurrentBound)
         int given;
         int stored;
     };
-    for (const Case c : {Case{0x101, 32, 12}, Case{0x113, 32, 32}, Case{0x113, 5, 5},
-                         Case{0x101, 0, 0}}) {
+    for (const Case c :
+         {Case{0x101, 32, 12}, Case{0x113, 32, 32}, Case{0x113, 5, 5}, Case{0x101, 0, 0}}) {
         Rig r;
         r.at(c.firmware);
         r.fill();

@@ -1,11 +1,11 @@
 #include "frmPolling.h"
 
-#include "ModLB.h"
 #include "BusDevices.h"
 #include "CIniFile.h"
 #include "CSender.h"
 #include "CancelState.h"
 #include "KelvoComm.h"
+#include "ModLB.h"
 #include "PinIcon.h"
 #include "ProgramTitle.h"
 #include "ScanSettings.h"

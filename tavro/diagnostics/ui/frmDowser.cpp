@@ -1,5 +1,5 @@
-#include "ModLB.h"
 #include "frmDowser.h"
+#include "ModLB.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -142,9 +142,7 @@ QByteArray writeData(const CZub &zub)
 
 frmWriteData::frmWriteData(CZub &zub, QWidget *owner)
     : frmProgData(
-          writeData(zub),
-          [&zub](const QByteArray &bytes) { zub.storeWriteData(bytes); },
-          owner)
+          writeData(zub), [&zub](const QByteArray &bytes) { zub.storeWriteData(bytes); }, owner)
 {
     setObjectName(QStringLiteral("frmWriteData"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |

@@ -1,8 +1,8 @@
 #include "TransponderUi.h"
 
-#include "ModLB.h"
 #include "BusyInfoWindow.h"
 #include "CIniFile.h"
+#include "ModLB.h"
 #include "TextBoxFilter.h"
 #include "TransponderServices.h"
 #include "Windows.h"

@@ -1,11 +1,11 @@
 #include "UhfTagDialog.h"
 
-#include "ModLB.h"
 #include "BusyInfoWindow.h"
 #include "CIniFile.h"
 #include "CSender.h"
 #include "CommandSender.h"
 #include "ModFehlerAnzeigen.h"
+#include "ModLB.h"
 #include "ReaderState.h"
 #include "SendWait.h"
 #include "TextBoxFilter.h"

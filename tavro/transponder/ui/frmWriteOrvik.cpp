@@ -1,11 +1,11 @@
 #include "frmWriteOrvik.h"
 
-#include "ModLB.h"
 #include "AsciiTagRequests.h"
 #include "CIniFile.h"
 #include "CSender.h"
 #include "CommandSender.h"
 #include "HfTagRequests.h"
+#include "ModLB.h"
 #include "ReaderState.h"
 #include "TextBoxFilter.h"
 #include "TransponderUi.h"

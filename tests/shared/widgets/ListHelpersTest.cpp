@@ -208,10 +208,8 @@ TEST(ModLBTest, EditableComboKeepsTheTypedTextAsTyped)
         QString typed;
     };
     const Case cases[] = {
-        {{"200", "201", "223"}, "2"},
-        {{"E2003412DDD9014000000001"}, "E200"},
-        {{"11223344", "AB"}, "1122"},
-        {{"COM10", "COM2"}, "com1"},
+        {{"200", "201", "223"}, "2"},  {{"E2003412DDD9014000000001"}, "E200"},
+        {{"11223344", "AB"}, "1122"},  {{"COM10", "COM2"}, "com1"},
         {{"100 ms", "1000 ms"}, "10"},
     };
     for (const Case &c : cases) {
