@@ -95,6 +95,15 @@ bool isDecimal(const QString &text)
     return true;
 }
 
+// An editable box that keeps the text as typed: without a completer, "COM1"
+// stays "COM1" where "COM10" is listed, and a typed baud rate is not
+// completed to a longer listed one.
+void makeEditable(QComboBox *combo)
+{
+    combo->setEditable(true);
+    combo->setCompleter(nullptr);
+}
+
 } // namespace
 
 CHexAddressEdit::CHexAddressEdit(QWidget *parent)
@@ -132,13 +141,13 @@ CCommSetupDlg::CCommSetupDlg(ComPortList *ports, QWidget *parent)
     QLabel *portLabel = du.label(QStringLiteral("&Port"), 19, 21, 14, 8);
     m_port = du.place(new QComboBox(this), 51, 18, 244, 12);
     portLabel->setBuddy(m_port);
-    m_port->setEditable(true);
+    makeEditable(m_port);
     m_port->setInsertPolicy(QComboBox::NoInsert);
     m_port->setObjectName(QStringLiteral("port"));
     QLabel *baudLabel = du.label(QStringLiteral("&Baudrate"), 19, 48, 30, 8);
     m_baud = du.place(new QComboBox(this), 52, 45, 66, 12);
     baudLabel->setBuddy(m_baud);
-    m_baud->setEditable(true);
+    makeEditable(m_baud);
     m_baud->setInsertPolicy(QComboBox::NoInsert);
     m_baud->setObjectName(QStringLiteral("baud"));
     QLabel *addressLabel = du.label(QStringLiteral("Kelvo &Address"), 170, 48, 48, 8);

@@ -92,13 +92,15 @@ bool raiseOpen(QWidget *mainWindow)
     return false;
 }
 
+// `image`: the toolbar picture that is the dialog's icon.
 template <class Dialog>
 void showUhf(TavroApp &app, QWidget *mainWindow, bool modal,
-             const std::function<void()> &asciiOptionSaved)
+             const std::function<void()> &asciiOptionSaved, const char *image)
 {
     if (raiseOpen<Dialog>(mainWindow))
         return;
-    auto *dialog = withShortcuts(new Dialog(services(app, asciiOptionSaved), mainWindow));
+    auto *dialog =
+        withShortcuts(withIcon(new Dialog(services(app, asciiOptionSaved), mainWindow), image));
     if (modal) {
         runModal(dialog, mainWindow);
         return;
@@ -219,9 +221,9 @@ void showReadWindow(TavroApp &app, QWidget *mainWindow,
                     const std::function<void()> &asciiOptionSaved)
 {
     if (uhfReader(app))
-        return showUhf<frmReadUHF2>(app, mainWindow, false, asciiOptionSaved);
+        return showUhf<frmReadUHF2>(app, mainWindow, false, asciiOptionSaved, "read");
     if (asciiReader(app))
-        return showUhf<frmReadOrvik>(app, mainWindow, false, asciiOptionSaved);
+        return showUhf<frmReadOrvik>(app, mainWindow, false, asciiOptionSaved, "read");
     if (raiseOpen<frmRead>(mainWindow))
         return;
     auto *dialog =
@@ -234,9 +236,9 @@ void showWriteWindow(TavroApp &app, QWidget *mainWindow,
                      const std::function<void()> &asciiOptionSaved)
 {
     if (uhfReader(app))
-        return showUhf<frmWriteUHF2>(app, mainWindow, false, asciiOptionSaved);
+        return showUhf<frmWriteUHF2>(app, mainWindow, false, asciiOptionSaved, "write");
     if (asciiReader(app))
-        return showUhf<frmWriteOrvik>(app, mainWindow, false, asciiOptionSaved);
+        return showUhf<frmWriteOrvik>(app, mainWindow, false, asciiOptionSaved, "write");
     if (raiseOpen<frmWrite>(mainWindow))
         return;
     auto *dialog =
@@ -249,10 +251,10 @@ void showReadWindowModal(TavroApp &app, QWidget *mainWindow,
                          const std::function<void()> &asciiOptionSaved)
 {
     if (uhfReader(app))
-        return showUhf<frmReadUHF2>(app, mainWindow, true, asciiOptionSaved);
+        return showUhf<frmReadUHF2>(app, mainWindow, true, asciiOptionSaved, "read");
     if (asciiReader(app)) {
         chooseReadCommandInOpenDialog(app, mainWindow);
-        return showUhf<frmReadOrvik>(app, mainWindow, true, asciiOptionSaved);
+        return showUhf<frmReadOrvik>(app, mainWindow, true, asciiOptionSaved, "read");
     }
     if (raiseOpen<frmRead>(mainWindow))
         return;
@@ -265,9 +267,9 @@ void showWriteWindowModal(TavroApp &app, QWidget *mainWindow,
                           const std::function<void()> &asciiOptionSaved)
 {
     if (uhfReader(app))
-        return showUhf<frmWriteUHF2>(app, mainWindow, true, asciiOptionSaved);
+        return showUhf<frmWriteUHF2>(app, mainWindow, true, asciiOptionSaved, "write");
     if (asciiReader(app))
-        return showUhf<frmWriteOrvik>(app, mainWindow, true, asciiOptionSaved);
+        return showUhf<frmWriteOrvik>(app, mainWindow, true, asciiOptionSaved, "write");
     if (raiseOpen<frmWrite>(mainWindow))
         return;
     runModal(

@@ -654,6 +654,14 @@ void CZub::setSchreibDaten(qint16 index, int value)
     at(first + index) = quint8(value & 0xFF);
 }
 
+int CZub::storeWriteData(const QByteArray &bytes)
+{
+    const int count = qMin(int(bytes.size()), int(UBoundSchreibDaten()));
+    for (int i = 0; i < count; ++i)
+        setSchreibDaten(qint16(LBoundSchreibDaten() + i), quint8(bytes.at(i)));
+    return count;
+}
+
 qint16 CZub::ChannelSelection() const
 {
     if (!gateMet(kChannelSelectionLow))

@@ -155,6 +155,10 @@ public:
     qint16 UBoundSchreibDaten() const;
     quint8 SchreibDaten(qint16 index) const;
     void setSchreibDaten(qint16 index, int value);
+    // Stores `bytes` as the write data from index 1 on, as far as the
+    // current layout has write data (a version reply may have shortened it
+    // since the bytes were taken); the rest is dropped. The count stored.
+    int storeWriteData(const QByteArray &bytes);
 
     // LBT channel mask, bit i for channel i (12 channels); a write stores
     // the low 16 bits.

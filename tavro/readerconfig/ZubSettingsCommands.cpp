@@ -11,6 +11,25 @@
 #include <algorithm>
 
 namespace {
+
+// The file dialogs of one command belong to the window; the shared
+// parameter file keeps no owner after it (the window may go).
+class FileDialogsOwnedBy
+{
+public:
+    FileDialogsOwnedBy(CParameterFile &file, QWidget *owner)
+        : m_file(file)
+    {
+        m_file.hwnd = owner;
+    }
+    ~FileDialogsOwnedBy() { m_file.hwnd = nullptr; }
+    FileDialogsOwnedBy(const FileDialogsOwnedBy &) = delete;
+    FileDialogsOwnedBy &operator=(const FileDialogsOwnedBy &) = delete;
+
+private:
+    CParameterFile &m_file;
+};
+
 const QString CrLf = QStringLiteral("\r\n");
 
 QString hexUpper(qint32 value)
@@ -110,6 +129,7 @@ bool ZubSettingsCommands::save()
         return false;
     }
     m_model.gather(m_uhf.zub());
+    const FileDialogsOwnedBy owned(m_file, m_services.owner);
     m_file.saveFileDialogTitle = QLatin1String(SaveTitle);
     m_file.wrDescription = *description;
     m_file.parameterClass = &m_uhf.zub();
@@ -123,6 +143,7 @@ bool ZubSettingsCommands::save()
 int ZubSettingsCommands::load()
 {
     const QString title = QLatin1String(LoadTitle);
+    const FileDialogsOwnedBy owned(m_file, m_services.owner);
     m_file.errorBoxTitle = title;
     m_file.loadFileDialogTitle = title;
     m_file.parameterClass = &m_uhf.zub();

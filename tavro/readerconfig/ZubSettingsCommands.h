@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
 class CParameterFile;
 class CommandSender;
 class ReaderCommands;
@@ -53,6 +54,8 @@ public:
         ZubSettingsModel::PowerSetting powerSetting;
         const WaitClock *clock = nullptr;
         const bool *cancel = nullptr;
+        // The window the parameter-file dialogs belong to.
+        QWidget *owner = nullptr;
     };
 
     ZubSettingsCommands(modZub &uhf, ZubSettingsModel &model, ReaderCommands &commands,

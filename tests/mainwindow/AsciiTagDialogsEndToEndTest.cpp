@@ -6,6 +6,7 @@
 
 #include "CIniFile.h"
 #include "JoinRig.h"
+#include "OperatorTyping.h"
 #include "TransponderUi.h"
 #include "frmRead.h"
 #include "frmReadOrvik.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -306,6 +308,26 @@ TEST_F(AsciiDialogs, WriteDialogWritesHexAndTextDataIntoTheTag)
     EXPECT_EQ(d->cbBlockRead->currentIndex(), 4);
     d->reject();
     EXPECT_TRUE(p->boxes.isEmpty()) << p->boxes.join('\n').toStdString();
+}
+
+// Data typed as the start of a longer history entry is the data written.
+TEST_F(AsciiDialogs, TypedDataIsWrittenAsTypedNotAsTheHistoryEntryItBegins)
+{
+    p->app->lbProgData.prepend(QStringLiteral("11223344"));
+    auto *d = openFromMenu<frmWriteOrvik>("mnuWrite");
+    ASSERT_NE(d, nullptr);
+    ASSERT_GE(d->cbData->findText("11223344"), 0);
+    d->chkOnTop->setChecked(true);
+    d->cbBlockRead->setCurrentIndex(4);
+    d->cbTagType->setCurrentIndex(d->cbTagType->findData(4));
+    d->cbNumBlocks->setCurrentIndex(0);
+    d->cbSerialNumber->setCurrentIndex(d->cbSerialNumber->findText(SecondSerial));
+    ASSERT_TRUE(testsupport::typeIntoCombo(d->cbData, "1122"));
+    EXPECT_EQ(d->cbData->currentText(), "1122");
+    d->cmdOk->click();
+    EXPECT_EQ(nextLine(), frameOf("W04041" + SecondSerial.toLatin1() + "11220000", false));
+    ASSERT_TRUE(p->waitFor([&] { return p->app->views.statusLine.text() == "write success"; }));
+    d->reject();
 }
 
 TEST_F(AsciiDialogs, WriteTemplatesFillTheDialogOrExplainWhatTheyLack)

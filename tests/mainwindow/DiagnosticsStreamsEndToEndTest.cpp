@@ -7,6 +7,7 @@
 #include "DiagnosticsWindows.h"
 #include "MainCommands.h"
 #include "MainMenuBar.h"
+#include "OperatorTyping.h"
 #include "ProgramRig.h"
 #include "RecordEntry.h"
 #include "Recorder.h"
@@ -27,9 +28,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -104,6 +107,13 @@ TEST(DiagnosticsStreamsEndToEnd, SpectrumWindowHoldsTheReadersSpectrum)
     frmFFT *w = diag.fftWindow();
     ASSERT_TRUE(w) << p.boxes.join('\n').toStdString();
     EXPECT_EQ(p.app->readerState.identity.deviceType, FftModel::MeasurementType);
+    // The options frame is as large as its rows: the sample rate is not cut.
+    auto *rate = w->findChild<QComboBox *>(QStringLiteral("cbSampleRate"));
+    ASSERT_NE(rate, nullptr);
+    ASSERT_GT(rate->count(), 0);
+    rate->parentWidget()->show();
+    rate->parentWidget()->layout()->activate();
+    EXPECT_GE(rate->width(), rate->sizeHint().width()) << rate->currentText().toStdString();
     EXPECT_TRUE(item->isChecked());
     EXPECT_TRUE(p.window->isEnabled());
     EXPECT_FALSE(commands.menus().action(QStringLiteral("mnuMonitor"))->isEnabled());
@@ -302,6 +312,20 @@ TEST(DiagnosticsStreamsEndToEnd, TagFinderSingleShotEndsWithGoEnabled)
     ASSERT_TRUE(commands.commands.run(QStringLiteral("mnuShowDowserWindow")));
     frmDowser *w = p.window->diagnostics().dowserWindow();
     ASSERT_TRUE(w);
+    // The serial number's label names its box ("&" is its key, not shown),
+    // and the box keeps a typed prefix of a listed number.
+    auto *serial = w->findChild<QComboBox *>(QStringLiteral("cbSerialNumber"));
+    ASSERT_NE(serial, nullptr);
+    QLabel *serialLabel = nullptr;
+    for (QLabel *label : w->findChildren<QLabel *>())
+        if (label->text().contains(QStringLiteral("Serial number of the transponder")))
+            serialLabel = label;
+    ASSERT_NE(serialLabel, nullptr);
+    EXPECT_EQ(serialLabel->buddy(), serial);
+    serial->addItem(QStringLiteral("E2001234"));
+    ASSERT_TRUE(testsupport::typeIntoCombo(serial, QStringLiteral("E2")));
+    EXPECT_EQ(serial->currentText(), "E2");
+    serial->setEditText(QString());
     QList<std::pair<int, int>> tones;
     w->singleShotBox()->setChecked(true);
 

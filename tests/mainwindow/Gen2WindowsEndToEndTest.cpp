@@ -2,6 +2,7 @@
 // a simulated Gen2 reader: the Transponder menu opens them, and what the
 // reader receives is checked byte for byte.
 
+#include "OperatorTyping.h"
 #include "TransponderDialogRig.h"
 #include "UhfSimReader.h"
 
@@ -278,6 +279,26 @@ TEST(Gen2WindowsEndToEnd, KillOfAShortSerialWithASilentReaderFailsAfterItsWindow
     d->reject();
 }
 
+// Typing the start of a listed serial number kills what was typed, never
+// the listed tag it begins.
+TEST(Gen2WindowsEndToEnd, KillOfATypedPrefixOfAListedSerialSendsThePrefix)
+{
+    Gen2WindowsRig p(Ini + "[KillTag]\nConfirm=0\nShowSuccess=-1\nPassWord=1234\n");
+    p.sim->device(0)->setHandler(
+        136, [](SimDevice &, const SimCommand &) { return std::optional<SimReply>(); });
+    p.app->serialNumberLists.lbSerialNumbers.prepend(QStringLiteral("E2003412DDD9014000000001"));
+    QPointer<frmKillTag> d = p.openDialog<frmKillTag>("mnuKillTag");
+    ASSERT_TRUE(d);
+    d->chkOnTop->setChecked(true);
+    ASSERT_TRUE(testsupport::typeIntoCombo(d->cbSerialNumber, "E200"));
+    EXPECT_EQ(d->cbSerialNumber->currentText(), "E200");
+    d->cmdOk->click();
+    EXPECT_EQ(p.received(), QStringList{"136: 10 0c 00 00 00 00 00 00 00 00 00 00 e2 00 "
+                                        "06 04 00 00 12 34"});
+    if (d)
+        d->reject();
+}
+
 TEST(Gen2WindowsEndToEnd, KillOptionsWidenTheWindow)
 {
     Gen2WindowsRig p;
@@ -323,6 +344,26 @@ frmWriteGen2Personalisation *continueJob(Gen2WindowsRig &p, frmGen2Personalisier
         return page != nullptr;
     });
     return page;
+}
+
+// Every byte input of the job dialog shows its whole grid: the user memory's
+// two rows, not one.
+TEST(Gen2PersonalisationEndToEnd, EveryByteInputShowsAllItsRows)
+{
+    Gen2WindowsRig p(Ini, personalisationReader());
+    QPointer<frmGen2Personalisieren> d =
+        p.openDialog<frmGen2Personalisieren>("mnuGen2Personalisieren");
+    ASSERT_TRUE(d);
+    d->CheckBoxWrite[frmGen2Personalisieren::WriteUser]->click();
+    d->layout()->activate();
+    const auto inputs = d->findChildren<ucByteEingabe *>();
+    ASSERT_FALSE(inputs.isEmpty());
+    for (const ucByteEingabe *input : inputs) {
+        EXPECT_GE(input->height(), input->sizeHint().height()) << input->Count();
+        EXPECT_GE(input->width(), input->sizeHint().width()) << input->Count();
+    }
+    EXPECT_GT(d->ucByteEingabeUser->sizeHint().height(), d->ucByteEingabeEPC->sizeHint().height());
+    d->reject();
 }
 
 TEST(Gen2PersonalisationEndToEnd, AFreshJobAndItsLockDialog)

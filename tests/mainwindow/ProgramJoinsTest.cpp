@@ -12,7 +12,9 @@
 #include "StartSequence.h"
 #include "StartSteps.h"
 #include "SteppingClock.h"
+#include "ViewWindows.h"
 #include "WindowRegistry.h"
+#include "frmMonitor.h"
 #include "frmPutTagsIntoAbox.h"
 #include "frmReaderOptions.h"
 
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -119,6 +122,39 @@ TEST(ProgramJoins, AMonitorShownFromTheViewMenuCollectsAtOnce)
     rig.action("mnuVersion")->trigger();
     ASSERT_TRUE(rig.waitFor([&] { return rig.app->readerState.replyActivity.replySeen; }));
     EXPECT_EQ(rig.app->views.monitorBuffer.length(), 0);
+}
+
+// The monitor's text goes with its window: hidden and shown again (F12), it
+// starts empty, neither the frames from before the hide nor those while it
+// was hidden.
+TEST(ProgramJoins, AMonitorShownAgainStartsEmpty)
+{
+    JoinRig rig(readerWithTags(0x2026, 0), QStringLiteral("[Options]\nShowMonitor=1\n"),
+                QStringLiteral("joins monitor again"));
+    const auto version = [&] {
+        rig.app->readerState.replyActivity.replySeen = false;
+        rig.action("mnuVersion")->trigger();
+        return rig.waitFor([&] { return rig.app->readerState.replyActivity.replySeen; });
+    };
+    const auto shownText = [&] {
+        frmMonitor *m = rig.window->viewWindows()->monitor();
+        return m && m->isVisible() ? m->txtMonitor()->toPlainText() : QStringLiteral("(none)");
+    };
+    rig.app->views.monitor.clearWindow();
+    ASSERT_TRUE(version());
+    ASSERT_TRUE(rig.waitFor([&] { return !shownText().isEmpty() && shownText() != "(none)"; }));
+
+    rig.action("mnuHideMonitor")->trigger();
+    ASSERT_FALSE(rig.app->settings.showMonitor);
+    ASSERT_TRUE(version());
+    ASSERT_TRUE(version());
+    rig.key(Qt::Key_F12);
+    ASSERT_TRUE(rig.app->settings.showMonitor);
+    EXPECT_EQ(shownText(), QString());
+    EXPECT_EQ(rig.app->views.monitorBuffer.length(), 0);
+    // It collects again from here.
+    ASSERT_TRUE(version());
+    EXPECT_TRUE(rig.waitFor([&] { return !shownText().isEmpty(); }));
 }
 
 TEST(ProgramJoins, FrameWhileTheReplyHandlerRunsIsHeldBack)

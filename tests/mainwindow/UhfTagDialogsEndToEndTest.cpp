@@ -2,6 +2,7 @@
 // UHF reader: Read and Write open them for a UHF reader, and what the
 // reader receives is checked byte for byte.
 
+#include "OperatorTyping.h"
 #include "TransponderDialogRig.h"
 #include "UhfSimReader.h"
 
@@ -19,6 +20,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -235,6 +238,32 @@ TEST(UhfTagDialogsEndToEnd, FortyBlocksOfChip2059AreSentWithTheirData)
     EXPECT_EQ(p.sim->device(0)->tag(QStringLiteral("epc"))->banks[3].left(80), data);
 }
 
+// A start block typed as a prefix of a listed one is the block written:
+// "2" among the user memory's 192..223 writes block 2, not 200.
+TEST(UhfTagDialogsEndToEnd, TypedStartBlockIsTheBlockWrittenNotAListedCompletion)
+{
+    UhfRig p(gen2Reader());
+    QPointer<frmWriteUHF2> w = p.openDialog<frmWriteUHF2>("mnuWrite");
+    ASSERT_TRUE(w);
+    w->cbSerialNumber->setEditText(EpcText);
+    const int user = row(w->lbQuickSelect, "User Memory");
+    ASSERT_GE(user, 0);
+    w->lbQuickSelect->setCurrentRow(user);
+    ASSERT_GE(w->cbStartBlock->findText("200"), 0);
+    ASSERT_TRUE(testsupport::typeIntoCombo(w->cbStartBlock, "2"));
+    EXPECT_EQ(w->cbStartBlock->currentText(), "2");
+    choose(w->cbNumberOfBlocks, 1);
+    w->cmdOk->click();
+    const QStringList frames = p.received();
+    ASSERT_FALSE(frames.isEmpty());
+    // 132: count, tag type, start block, block size, serial number, data.
+    const QStringList fields = frames.first().split(' ');
+    EXPECT_EQ(fields.value(0), "132:");
+    EXPECT_EQ(fields.value(3), "02") << frames.first().toStdString();
+    if (w)
+        w->reject();
+}
+
 // A reader that stays silent: the read goes out at 0, about 2 and about 4 s
 // on the program's clock, then the time-out message follows.
 TEST(UhfTagDialogsEndToEnd, SilentReaderGetsThreeSendsThenTheTimeOut)
@@ -353,6 +382,27 @@ TEST(UhfTagDialogsEndToEnd, EveryRoadOpensTheUhfDialogs)
     p.action("mnuWrite")->trigger();
     EXPECT_EQ(p.window->findChildren<frmWriteUHF2 *>().size(), 1);
     EXPECT_TRUE(p.window->findChildren<frmRead *>().isEmpty());
+    read->reject();
+    write->reject();
+}
+
+// The read and write dialogs carry the toolbar's "read" and "write"
+// pictures as their icons.
+TEST(UhfTagDialogsEndToEnd, DialogsCarryTheirToolbarIcons)
+{
+    UhfRig p(gen2Reader());
+    const auto sameIcon = [](const QWidget *w, const char *image) {
+        return w->testAttribute(Qt::WA_SetWindowIcon) &&
+               w->windowIcon().pixmap(16).toImage() ==
+                   MainToolbar::image(QLatin1String(image)).pixmap(16).toImage();
+    };
+    QPointer<frmReadUHF2> read = p.openDialog<frmReadUHF2>("mnuread");
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(sameIcon(read, "read"));
+    QPointer<frmWriteUHF2> write = p.openDialog<frmWriteUHF2>("mnuWrite");
+    ASSERT_TRUE(write);
+    EXPECT_TRUE(sameIcon(write, "write"));
+    EXPECT_FALSE(sameIcon(write, "read"));
     read->reject();
     write->reject();
 }

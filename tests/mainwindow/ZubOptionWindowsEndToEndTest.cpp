@@ -10,6 +10,7 @@
 #include "CZub.h"
 #include "ProgramRig.h"
 #include "RecordEntry.h"
+#include "TestSupport.h"
 #include "UhfSimReader.h"
 #include "ZubOptionWindows.h"
 #include "ZubSettingsWindow.h"
@@ -27,7 +28,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
+#include <QInputDialog>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -93,17 +97,19 @@ private:
 
 struct Rig
 {
-    explicit Rig(quint8 tagType = 16, const QString &ini = QString())
-        : p(reader(tagType), LinkKind::TcpServer, ini, QStringLiteral("zuboptions"))
+    explicit Rig(quint8 tagType = 16, const QString &ini = QString(), qint32 firmware = 0x118)
+        : p(reader(tagType, firmware), LinkKind::TcpServer, ini, QStringLiteral("zuboptions"))
     {
         EXPECT_TRUE(p.started);
         p.start();
         EXPECT_TRUE(
             p.waitFor([&] { return p.app->readerState.identity.deviceType == kUhfReader; }));
     }
-    static DeviceConfig reader(quint8 tagType)
+    static DeviceConfig reader(quint8 tagType, qint32 firmware)
     {
-        DeviceConfig d = uhfSimReader(kUhfReader, 0x118, image(tagType));
+        QByteArray bytes = image(tagType);
+        bytes.truncate(CZub::layoutLength(firmware));
+        DeviceConfig d = uhfSimReader(kUhfReader, firmware, bytes);
         d.powerTable = powerTable();
         return d;
     }
@@ -181,6 +187,46 @@ TEST(ZubOptionWindowsEndToEnd, Gen2OptionsAndTheLbtChannelsReachTheReaderWithThe
     r.set();
     EXPECT_EQ(quint8(r.readerImage().at(99)), 0x12);
     EXPECT_EQ(r.readerImage(), r.zub().image());
+}
+
+// The write-data editor takes 32 bytes at a firmware with the long layout;
+// a version reply of an older firmware while it is open leaves 12 places,
+// and Ok stores those 12.
+TEST(ZubOptionWindowsEndToEnd, WriteDataStoresWhatTheLayoutHoldsAfterAFirmwareChange)
+{
+    Rig r;
+    frmZubSettings *w = r.open();
+    ASSERT_NE(w, nullptr);
+    const int write = w->cbMode->findText(QStringLiteral("write"));
+    ASSERT_GE(write, 0);
+    w->cbMode->setCurrentIndex(write);
+    emit w->cbMode->activated(write);
+    ASSERT_TRUE(w->cmdProgData->isEnabled());
+    QByteArray typed;
+    for (int i = 0; i < 32; ++i)
+        typed.append(char(0xA0 + i));
+    WhenDialogShown<frmWriteData> data([&](frmWriteData *d) {
+        EXPECT_EQ(d->numBytes(), 32);
+        for (int i = 0; i < d->numBytes(); ++i) {
+            const QString hex = QString::fromLatin1(typed.mid(i, 1).toHex().toUpper());
+            d->Text1[size_t(i)]->setText(hex);
+            emit d->Text1[size_t(i)]->textEdited(hex);
+        }
+        // An older firmware answers a version request while the editor is open.
+        r.p.sim->device(0)->config().firmwareMajor = 0x01;
+        r.p.sim->device(0)->config().firmwareMinor = 0x01;
+        r.p.app->readerCommands.requestVersion();
+        EXPECT_TRUE(
+            r.p.waitFor([&] { return r.p.app->readerState.identity.firmwareVersion == 0x101; }));
+        d->accept();
+    });
+    w->cmdProgData->click();
+    EXPECT_EQ(data.seen, 1);
+    ASSERT_EQ(r.zub().UBoundSchreibDaten(), 12);
+    QByteArray stored;
+    for (qint16 i = 1; i <= 12; ++i)
+        stored.append(char(r.zub().SchreibDaten(i)));
+    EXPECT_EQ(stored.toHex(), typed.left(12).toHex());
 }
 
 TEST(ZubOptionWindowsEndToEnd, WriteDataAndTagiduOptionsFromTheirButtons)
@@ -350,6 +396,81 @@ TEST(ZubOptionWindowsEndToEnd, PresetFilesGoOutAndComeBack)
 
     t->mnuExit->trigger();
     ASSERT_TRUE(r.p.waitFor([&] { return r.power() == nullptr; }));
+}
+
+// The program's save dialogs, answered with a bare name, write the name with
+// their file type's extension: the configuration as .cfg, the power presets
+// as .ini.
+TEST(ZubOptionWindowsEndToEnd, SaveDialogsGiveABareNameTheirExtension)
+{
+    Rig r;
+    frmZubSettings *s = r.open();
+    ASSERT_NE(s, nullptr);
+    s->cmdPowerTab->click();
+    ASSERT_TRUE(r.powerShown());
+    const QDir dir(testsupport::freshDir(QStringLiteral("savenames")));
+    QString typed;
+    QStringList extensions;
+    QList<QWidget *> owners;
+    WhenDialogShown<QFileDialog> operatorTypes([&](QFileDialog *fd) {
+        extensions << fd->defaultSuffix();
+        owners << fd->parentWidget();
+        fd->setDirectory(dir.path());
+        fd->selectFile(typed);
+        QMetaObject::invokeMethod(fd, "accept");
+    });
+    WhenDialogShown<QInputDialog> describes([](QInputDialog *d) {
+        d->setTextValue(QStringLiteral("one"));
+        d->accept();
+    });
+    struct Case
+    {
+        QAction *save;
+        QString typed;
+        QString written;
+    };
+    const Case cases[] = {
+        {s->mnuSaveConfiguration, QStringLiteral("jom500"), QStringLiteral("jom500.cfg")},
+        {r.power()->mnuSaveConfiguration, QStringLiteral("presets1"),
+         QStringLiteral("presets1.ini")},
+    };
+    for (const Case &c : cases) {
+        typed = c.typed;
+        c.save->trigger();
+        EXPECT_TRUE(QFile::exists(dir.filePath(c.written)))
+            << dir.entryList().join(' ').toStdString();
+    }
+    EXPECT_EQ(operatorTypes.seen, 2);
+    EXPECT_EQ(extensions, (QStringList{"cfg", "ini"}));
+    // Each dialog belongs to the window it was asked from.
+    EXPECT_EQ(owners, (QList<QWidget *>{s, r.power()}));
+    EXPECT_EQ(dir.entryList(QDir::Files), (QStringList{"jom500.cfg", "presets1.ini"}));
+    EXPECT_TRUE(r.p.boxes.contains("configuration saved in " + dir.filePath("jom500.cfg")))
+        << r.p.boxes.join('\n').toStdString();
+}
+
+// In portal mode the read and the write boxes are both shown, one pair
+// above the other, never drawn over each other.
+TEST(ZubOptionWindowsEndToEnd, PortalModeShowsReadAndWriteBoxesApart)
+{
+    // Portal mode is there below the medium layout.
+    Rig r(16, QString(), 0x101);
+    frmZubSettings *w = r.open();
+    ASSERT_NE(w, nullptr);
+    const int portal = w->cbMode->findText(QStringLiteral("portal mode"));
+    ASSERT_GE(portal, 0);
+    w->cbMode->setCurrentIndex(portal);
+    emit w->cbMode->activated(portal);
+    w->layout()->activate();
+    QList<QWidget *> boxes;
+    for (size_t i = 0; i < 2; ++i)
+        boxes << w->cbAddress[i] << w->cbBytes[i];
+    for (QWidget *box : boxes)
+        EXPECT_TRUE(box->isVisible());
+    for (qsizetype a = 0; a < boxes.size(); ++a)
+        for (qsizetype b = a + 1; b < boxes.size(); ++b)
+            EXPECT_FALSE(boxes[a]->geometry().intersects(boxes[b]->geometry()))
+                << a << " and " << b;
 }
 
 } // namespace

@@ -409,6 +409,37 @@ TEST(CZub, WriteDataByLayoutAndItsRange)
     }
 }
 
+// Bytes taken at one layout are stored as far as the current one has write
+// data: 32 taken at the long layout, 12 stored after a change to the short;
+// the places after the stored bytes keep theirs.
+TEST(CZub, StoredWriteDataStopsAtTheCurrentBound)
+{
+    QByteArray taken;
+    for (int i = 0; i < 32; ++i)
+        taken.append(char(0xA0 + i));
+    struct Case
+    {
+        qint32 firmware;
+        int given;
+        int stored;
+    };
+    for (const Case c :
+         {Case{0x101, 32, 12}, Case{0x113, 32, 32}, Case{0x113, 5, 5}, Case{0x101, 0, 0}}) {
+        Rig r;
+        r.at(c.firmware);
+        r.fill();
+        QByteArray before;
+        for (qint16 i = 1; i <= r.zub.UBoundSchreibDaten(); ++i)
+            before.append(char(r.zub.SchreibDaten(i)));
+        EXPECT_EQ(r.zub.storeWriteData(taken.left(c.given)), c.stored) << c.firmware;
+        QByteArray after;
+        for (qint16 i = 1; i <= r.zub.UBoundSchreibDaten(); ++i)
+            after.append(char(r.zub.SchreibDaten(i)));
+        EXPECT_EQ(after.toHex(), (taken.left(c.stored) + before.mid(c.stored)).toHex())
+            << c.firmware;
+    }
+}
+
 TEST(CZub, SelectionMasksFollowTheTruncateMode)
 {
     Rig r;

@@ -5,6 +5,7 @@
 #include "CSender.h"
 #include "CancelState.h"
 #include "KelvoComm.h"
+#include "ModLB.h"
 #include "PinIcon.h"
 #include "ProgramTitle.h"
 #include "ScanSettings.h"
@@ -279,7 +280,7 @@ QWidget *frmPolling::buildRight()
     pollRow->addWidget(m_chkStartStop);
     auto *interval = new QGroupBox(QStringLiteral("&polling interval"));
     m_cbPollCycle = new QComboBox;
-    m_cbPollCycle->setEditable(true);
+    ModLB::makeEditable(m_cbPollCycle);
     m_cbPollCycle->addItems(kPollCycles);
     m_cbPollCycle->setToolTip(QStringLiteral("time between polling two readers"));
     connect(m_cbPollCycle, &QComboBox::currentTextChanged, this,

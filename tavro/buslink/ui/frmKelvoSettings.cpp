@@ -48,7 +48,7 @@ frmKelvoSettings::frmKelvoSettings(MainConnection &connection, CIniFile &ini, bo
         new QLabel(QStringLiteral("Kelvo &address of the connected device:"), addressFrame);
     m_cbAddress0 = new QComboBox(addressFrame);
     m_cbAddress0->setObjectName(QStringLiteral("cbAddress0"));
-    m_cbAddress0->setEditable(true);
+    ModLB::makeEditable(m_cbAddress0);
     m_cbAddress0->setInsertPolicy(QComboBox::NoInsert);
     m_cbAddress0->addItems(KelvoSettingsChoice::standardAddresses());
     ModLB::limitComboText(m_cbAddress0, KelvoSettingsChoice::kAddressLength);
@@ -61,7 +61,7 @@ frmKelvoSettings::frmKelvoSettings(MainConnection &connection, CIniFile &ini, bo
     auto *sourceLabel = new QLabel(QStringLiteral("Kelvo address of this PC:"), addressFrame);
     m_cbAddress1 = new QComboBox(addressFrame);
     m_cbAddress1->setObjectName(QStringLiteral("cbAddress1"));
-    m_cbAddress1->setEditable(true);
+    ModLB::makeEditable(m_cbAddress1);
     m_cbAddress1->addItems(KelvoSettingsChoice::standardAddresses());
     m_cbAddress1->setEditText(m_choice.sourceText());
     sourceLabel->setEnabled(false);

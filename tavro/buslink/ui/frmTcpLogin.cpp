@@ -1,5 +1,6 @@
 #include "frmTcpLogin.h"
 
+#include "ModLB.h"
 #include "StandardIcons.h"
 #include "TextBoxFilter.h"
 #include "modTcpSettings.h"
@@ -59,7 +60,7 @@ frmTcpLogin::frmTcpLogin(CIniFile &ini, modTcpSettings &settings, QWidget *paren
     auto *hostFrame = new QGroupBox(QStringLiteral("remote host"), this);
     m_cbRemoteHost = new QComboBox(hostFrame);
     m_cbRemoteHost->setObjectName(QStringLiteral("cbRemoteHost"));
-    m_cbRemoteHost->setEditable(true);
+    ModLB::makeEditable(m_cbRemoteHost);
     m_cbRemoteHost->setInsertPolicy(QComboBox::NoInsert);
     m_cbRemoteHost->setModel(&m_choice.hosts);
     m_lblInfoIpAdresse = new QLabel(
@@ -73,7 +74,7 @@ frmTcpLogin::frmTcpLogin(CIniFile &ini, modTcpSettings &settings, QWidget *paren
     auto *portFrame = new QGroupBox(QStringLiteral("remote port"), this);
     m_cbRemotePort = new QComboBox(portFrame);
     m_cbRemotePort->setObjectName(QStringLiteral("cbRemotePort"));
-    m_cbRemotePort->setEditable(true);
+    ModLB::makeEditable(m_cbRemotePort);
     m_cbRemotePort->setInsertPolicy(QComboBox::NoInsert);
     m_cbRemotePort->setModel(&m_choice.ports);
     m_lblInfoPortAdresse = new QLabel(

@@ -1,4 +1,5 @@
 #include "frmDowser.h"
+#include "ModLB.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -78,10 +79,12 @@ frmDowser::frmDowser(Services services, QWidget *parent)
     auto *maxForm = new QFormLayout;
     maxForm->addRow(QStringLiteral("max Power"), maxPower);
     settingsLayout->addLayout(maxForm);
-    settingsLayout->addWidget(new QLabel(QStringLiteral("&Serial number of the transponder")));
+    auto *serialLabel = new QLabel(QStringLiteral("&Serial number of the transponder"));
+    settingsLayout->addWidget(serialLabel);
     m_serial = new QComboBox(settings);
     m_serial->setObjectName(QStringLiteral("cbSerialNumber"));
-    m_serial->setEditable(true);
+    ModLB::makeEditable(m_serial);
+    serialLabel->setBuddy(m_serial);
     settingsLayout->addWidget(m_serial);
     auto *selectButton = new QPushButton(QStringLiteral("select"), settings);
     auto *refresh = new QPushButton(QStringLiteral("Refresh List"), settings);

@@ -62,6 +62,9 @@ frmFFT::frmFFT(Services services, QWidget *parent)
     m_options->setStyleSheet(QStringLiteral(
         "QFrame#fraOptions { background: black; } QLabel, QCheckBox { color: rgb(255,255,192); }"));
     auto *form = new QFormLayout(m_options);
+    // The frame floats over the chart, outside any layout: it takes the size
+    // its rows need whenever they change (the boxes are filled later).
+    form->setSizeConstraint(QLayout::SetFixedSize);
     m_channel = new QComboBox(m_options);
     m_channel->setObjectName(QStringLiteral("cbChannelNo"));
     m_rate = new QComboBox(m_options);

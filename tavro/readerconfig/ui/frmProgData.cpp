@@ -142,12 +142,7 @@ QByteArray writeData(const CZub &zub)
 
 frmWriteData::frmWriteData(CZub &zub, QWidget *owner)
     : frmProgData(
-          writeData(zub),
-          [&zub](const QByteArray &bytes) {
-              for (int i = 0; i < bytes.size(); ++i)
-                  zub.setSchreibDaten(qint16(i + 1), quint8(bytes.at(i)));
-          },
-          owner)
+          writeData(zub), [&zub](const QByteArray &bytes) { zub.storeWriteData(bytes); }, owner)
 {
     setObjectName(QStringLiteral("frmWriteData"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |

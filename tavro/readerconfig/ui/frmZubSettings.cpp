@@ -124,6 +124,7 @@ frmZubSettings::frmZubSettings(ZubSettingsWindowServices services, QWidget *pare
         };
     s.clock = m_services.clock;
     s.cancel = m_services.cancel;
+    s.owner = this;
     m_commands =
         std::make_unique<ZubSettingsCommands>(*m_services.uhf, m_model, *m_services.commands,
                                               *m_services.sender, *m_services.file, std::move(s));
@@ -188,8 +189,10 @@ void frmZubSettings::buildControls()
     for (size_t i = 0; i < 2; ++i) {
         cbAddress[i] = combo(ZubSettingsModel::addressEntries());
         cbBytes[i] = combo(ZubSettingsModel::blockEntries());
-        mode->addWidget(cbAddress[i], 2, 0);
-        mode->addWidget(cbBytes[i], 2, 1);
+        // Read boxes above the write boxes: portal mode shows both; the
+        // other modes hide one pair, whose row then takes no room.
+        mode->addWidget(cbAddress[i], 2 + int(i), 0);
+        mode->addWidget(cbBytes[i], 2 + int(i), 1);
     }
     // "adjust power" lies where the address boxes are, which TEST mode hides.
     fraTestPower = new QGroupBox(QStringLiteral("adjust power"));
@@ -202,8 +205,8 @@ void frmZubSettings::buildControls()
     // "start test" lies in front of "prog data...".
     cmdProgData = new QPushButton(QStringLiteral("prog data..."));
     cmdStartTest = new QPushButton(QStringLiteral("start test"));
-    mode->addWidget(cmdProgData, 3, 0, 1, 2);
-    mode->addWidget(cmdStartTest, 3, 0, 1, 2);
+    mode->addWidget(cmdProgData, 4, 0, 1, 2);
+    mode->addWidget(cmdStartTest, 4, 0, 1, 2);
     chkAntiCollison = new QCheckBox(QStringLiteral("anticollision"));
     chkSUID = new QCheckBox(QStringLiteral("anticollsion with SUID"));
     chkFastMode = new QCheckBox(QStringLiteral("fast mode"));

@@ -47,6 +47,19 @@ QString filterEntry(const QString &convertedFilter, int n)
     return entries[n - 1].first + QChar(0) + entries[n - 1].second;
 }
 
+QString defaultExtension(const QString &given)
+{
+    QString extension = given.trimmed();
+    if (extension.startsWith(QLatin1Char('*')))
+        extension.remove(0, 1);
+    if (extension.startsWith(QLatin1Char('.')))
+        extension.remove(0, 1);
+    for (const QChar c : {QLatin1Char('*'), QLatin1Char('?'), QLatin1Char(';'), QLatin1Char(' ')})
+        if (extension.contains(c))
+            return QString();
+    return extension;
+}
+
 qint32 openFileFlags(qint32 flags, bool fileMustExist, bool multiSelect, bool readOnly,
                      bool hideReadOnly)
 {

@@ -68,6 +68,11 @@ QList<QPair<QString, QString>> filterEntries(const QString &convertedFilter);
 // empty when there is no such entry.
 QString filterEntry(const QString &convertedFilter, int n);
 
+// The default extension as the dialog adds it to a bare name: given as
+// "cfg", ".cfg" or "*.cfg" it is "cfg"; a pattern that names no one
+// extension ("*.*", "*", "*.log;*.txt") gives none.
+QString defaultExtension(const QString &given);
+
 qint32 openFileFlags(qint32 flags, bool fileMustExist, bool multiSelect, bool readOnly,
                      bool hideReadOnly);
 qint32 saveFileFlags(qint32 flags, bool overwritePrompt);

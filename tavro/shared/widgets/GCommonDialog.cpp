@@ -34,7 +34,7 @@ FileDialogRequest GCommonDialog::fileRequest(bool save, const QString &FileName,
     req.filterIndex = FilterIndex;
     req.initialDir = InitDir;
     req.title = DlgTitle;
-    req.defaultExt = DefaultExt;
+    req.defaultExt = defaultExtension(DefaultExt);
     return req;
 }
 

@@ -228,6 +228,12 @@ void selectListViewByTag(QTreeWidget *view, qint32 number)
     view->setCurrentItem(nullptr, 0, QItemSelectionModel::NoUpdate);
 }
 
+void makeEditable(QComboBox *combo)
+{
+    combo->setEditable(true);
+    combo->setCompleter(nullptr);
+}
+
 void limitComboText(QComboBox *combo, qint16 maximumLength)
 {
     QLineEdit *edit = combo->lineEdit();

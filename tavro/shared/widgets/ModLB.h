@@ -50,6 +50,10 @@ void selectListByItemData(QListWidget *list, qint32 itemData, bool silent);
 // the first whose tag reads as that number unselected; that item becomes the
 // current one (none when no item matches).
 void selectListViewByTag(QTreeWidget *view, qint32 number);
+// Makes the combo box editable without completion: the text the operator
+// types is the text the box holds (Qt would complete it inline to the first
+// entry it begins). Every editable combo box of Tavro is made here.
+void makeEditable(QComboBox *combo);
 // Limits the edit field of an editable combo box; 0 or less lifts the limit.
 void limitComboText(QComboBox *combo, qint16 maximumLength);
 qint32 listViewSelectedCount(QTreeWidget *view);

@@ -14,7 +14,8 @@ class QLineEdit;
 //
 // The host sets Count and Columns, enables the first CountEnabled cells,
 // writes bytes with LetBytes and reads them with GetBytes. The control does
-// not resize itself: its sizeHint covers the grid.
+// not resize itself: its sizeHint covers the grid, and it is never laid out
+// smaller than that.
 //
 // `Enabled` is the control's own property and works on the cells only:
 // true opens the first CountEnabled cells and closes the rest, false closes
@@ -79,6 +80,9 @@ public:
     static int hexValue(const QString &text);
 
     QSize sizeHint() const override;
+    // The whole grid: a layout never gives the control less, so no row of
+    // cells is cut off (their bytes are sent whether seen or not).
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

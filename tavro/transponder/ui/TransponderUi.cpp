@@ -2,6 +2,7 @@
 
 #include "BusyInfoWindow.h"
 #include "CIniFile.h"
+#include "ModLB.h"
 #include "TextBoxFilter.h"
 #include "TransponderServices.h"
 #include "Windows.h"
@@ -145,7 +146,7 @@ constexpr char TypedProperty[] = "serialTyped";
 
 void setUpSerialNumberBox(QComboBox *combo)
 {
-    combo->setEditable(true);
+    ModLB::makeEditable(combo);
     combo->setInsertPolicy(QComboBox::NoInsert);
     TextBoxFilter::install(combo->lineEdit(), &mox::hexKeyFilter, false);
     QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo,

@@ -5,6 +5,7 @@
 #include "CSender.h"
 #include "CommandSender.h"
 #include "ModFehlerAnzeigen.h"
+#include "ModLB.h"
 #include "ReaderState.h"
 #include "SendWait.h"
 #include "TextBoxFilter.h"
@@ -109,7 +110,7 @@ UhfTagDialog::UhfTagDialog(UhfDialogKind kind, const TransponderServices &servic
     lblInfoSerialNumber->setSizePolicy(keep);
     lblInfoSerialNumber->setVisible(false);
     lblInfoSerialNumber->setStyleSheet(QStringLiteral("color: blue"));
-    cbStartBlock->setEditable(true);
+    ModLB::makeEditable(cbStartBlock);
     cbStartBlock->setInsertPolicy(QComboBox::NoInsert);
     cbStartBlock->lineEdit()->setMaxLength(transponder::UhfStartBlockDigits);
     TextBoxFilter::install(cbStartBlock->lineEdit(), &utl::digitKeyFilter, false);

@@ -66,7 +66,7 @@ frmWrite::frmWrite(const TransponderServices &services, QWidget *parent)
     , m_services(services)
 {
     transponderui::setUpDialog(this, QStringLiteral("frmWrite"), QStringLiteral("WRITE command"));
-    cbData->setEditable(true);
+    ModLB::makeEditable(cbData);
     cbData->setInsertPolicy(QComboBox::NoInsert);
     cbData->setMinimumContentsLength(32);
     cbData->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -5,6 +5,7 @@
 #include "CSender.h"
 #include "CommandSender.h"
 #include "HfTagRequests.h"
+#include "ModLB.h"
 #include "ReaderState.h"
 #include "TextBoxFilter.h"
 #include "TransponderUi.h"
@@ -56,7 +57,7 @@ frmWriteOrvik::frmWriteOrvik(const TransponderServices &services, QWidget *paren
     transponderui::setUpDialog(this, QStringLiteral("frmWriteOrvik"),
                                QStringLiteral("WRITE command"));
     transponderui::setUpSerialNumberBox(cbSerialNumber);
-    cbData->setEditable(true);
+    ModLB::makeEditable(cbData);
     cbData->setInsertPolicy(QComboBox::NoInsert);
     cbData->setMinimumContentsLength(32);
     cbData->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -46,7 +46,6 @@ frmWriteUHF2::frmWriteUHF2(const TransponderServices &services, QWidget *parent)
     ucByteEingabeSchreibdaten->setColumns(transponder::UhfWriteGridColumns);
     ucByteEingabeSchreibdaten->setShowAscii(true);
     ucByteEingabeSchreibdaten->setEnabled(true);
-    ucByteEingabeSchreibdaten->setMinimumSize(ucByteEingabeSchreibdaten->sizeHint());
     m_layout->addWidget(ucByteEingabeSchreibdaten, 8, 0, 1, 4);
 
     connect(cbBlockSize, &QComboBox::currentIndexChanged, this, [this](int index) {

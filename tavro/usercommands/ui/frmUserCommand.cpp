@@ -1,5 +1,6 @@
 #include "frmUserCommand.h"
 
+#include "ModLB.h"
 #include "UserCommandHistory.h"
 #include "UserCommandSender.h"
 #include "mox.h"
@@ -70,7 +71,7 @@ frmUserCommand::frmUserCommand(UserCommandHistory &history, Setup setup, QWidget
     layout->addWidget(lblInfoCommand);
 
     Combo1 = new QComboBox(this);
-    Combo1->setEditable(true);
+    ModLB::makeEditable(Combo1);
     Combo1->setInsertPolicy(QComboBox::NoInsert);
     Combo1->addItems(m_history.entries());
     Combo1->setCurrentIndex(-1);

@@ -63,6 +63,8 @@ void ViewWindows::showMonitor(bool show)
         addChild(m_monitor);
     } else if (!show && m_monitor) {
         removeChild(m_monitor, windowkeys::frmMonitor);
+        // The text goes with the window: shown again, it starts empty.
+        m_views.monitor.clearWindow();
     }
 }
 

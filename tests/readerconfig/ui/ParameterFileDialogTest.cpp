@@ -59,7 +59,8 @@ TEST(ParameterFileDialog, AsksTheCommonDialogsAndHandsBackTheChoice)
         EXPECT_EQ(backend->seen.filters[0].second, QStringLiteral("*.cfg"));
         if (save) {
             EXPECT_TRUE(backend->seen.flags & commondlg::OFN_OVERWRITEPROMPT);
-            EXPECT_EQ(backend->seen.defaultExt, QStringLiteral("*.cfg"));
+            // The dialog adds the extension to a bare name: "cfg", not "*.cfg".
+            EXPECT_EQ(backend->seen.defaultExt, QStringLiteral("cfg"));
         } else {
             EXPECT_TRUE(backend->seen.flags & commondlg::OFN_FILEMUSTEXIST);
         }

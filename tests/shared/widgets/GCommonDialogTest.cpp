@@ -92,6 +92,23 @@ TEST(CommonDialogRulesTest, FilterBecomesNulSeparatedEntries)
     EXPECT_EQ(filterEntries(colon), (QList<QPair<QString, QString>>{{"Log", "*.log"}}));
 }
 
+// However the extension is given, the dialog is asked for it bare; a pattern
+// of several or any extension asks for none.
+TEST_F(GCommonDialogTest, DefaultExtensionReachesTheDialogBare)
+{
+    const QPair<QString, QString> cases[] = {
+        {"*.cfg", "cfg"}, {".ini", "ini"}, {"log", "log"},  {" *.txt ", "txt"},
+        {"*.*", ""},      {"*", ""},       {"*.a;*.b", ""}, {"", ""},
+    };
+    for (const auto &[given, bare] : cases) {
+        op->fileAnswer.confirmed = false;
+        QString name, title, filter;
+        qint32 index = 1, flags = 0;
+        dlg.VBGetSaveFileName(name, title, true, filter, index, {}, {}, given, nullptr, flags);
+        EXPECT_EQ(op->fileSeen.defaultExt, bare) << given.toStdString();
+    }
+}
+
 TEST(CommonDialogRulesTest, RoundingAndSizes)
 {
     struct Case

@@ -1,5 +1,6 @@
 #include "CIniFile.h"
 #include "ModLB.h"
+#include "OperatorTyping.h"
 #include "TestSupport.h"
 #include "TextBoxFilter.h"
 #include "moxWidgets.h"
@@ -97,7 +98,7 @@ TEST(ModLBTest, ComboHistoryMovesKnownTextsUpAndStopsTakingNewOnesAt1000)
 TEST(ModLBTest, ComboHistoryKeepsTheEditTextAndTheMovedEntryCurrent)
 {
     QComboBox combo;
-    combo.setEditable(true);
+    ModLB::makeEditable(&combo);
     combo.addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     combo.setCurrentIndex(1);
     ComboSignals none(combo);
@@ -115,7 +116,7 @@ TEST(ModLBTest, ComboHistoryKeepsTheEditTextAndTheMovedEntryCurrent)
     EXPECT_EQ(combo.currentText(), QStringLiteral("typed"));
 
     QComboBox empty;
-    empty.setEditable(true);
+    ModLB::makeEditable(&empty);
     empty.setEditText(QStringLiteral("x"));
     ModLB::addComboHistory(&empty, QStringLiteral("COM4"));
     EXPECT_EQ(empty.currentText(), QStringLiteral("x"));
@@ -197,10 +198,43 @@ TEST(ModLBTest, CurSelAndItemDataReads)
     EXPECT_EQ(combo.currentIndex(), -1);
 }
 
+// An editable box keeps what is typed, also the start of a listed entry in
+// any case, and Enter on a typed text that names an entry chooses it.
+TEST(ModLBTest, EditableComboKeepsTheTypedTextAsTyped)
+{
+    struct Case
+    {
+        QStringList entries;
+        QString typed;
+    };
+    const Case cases[] = {
+        {{"200", "201", "223"}, "2"},  {{"E2003412DDD9014000000001"}, "E200"},
+        {{"11223344", "AB"}, "1122"},  {{"COM10", "COM2"}, "com1"},
+        {{"100 ms", "1000 ms"}, "10"},
+    };
+    for (const Case &c : cases) {
+        QComboBox combo;
+        ModLB::makeEditable(&combo);
+        combo.addItems(c.entries);
+        ASSERT_TRUE(testsupport::typeIntoCombo(&combo, c.typed));
+        EXPECT_EQ(combo.currentText(), c.typed) << c.typed.toStdString();
+        EXPECT_EQ(combo.lineEdit()->selectedText(), QString()) << c.typed.toStdString();
+    }
+    QComboBox combo;
+    ModLB::makeEditable(&combo);
+    combo.setInsertPolicy(QComboBox::NoInsert);
+    combo.addItems({"100", "10"});
+    combo.setCurrentIndex(0);
+    ASSERT_TRUE(testsupport::typeIntoCombo(&combo, "10"));
+    QTest::keyClick(combo.lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(combo.currentText(), "10");
+    EXPECT_EQ(combo.currentIndex(), 1);
+}
+
 TEST(ModLBTest, LimitComboTextOnlyForAnEditField)
 {
     QComboBox editable;
-    editable.setEditable(true);
+    ModLB::makeEditable(&editable);
     ModLB::limitComboText(&editable, 5);
     EXPECT_EQ(editable.lineEdit()->maxLength(), 5);
     ModLB::limitComboText(&editable, 0);
