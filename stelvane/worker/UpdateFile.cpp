@@ -70,9 +70,20 @@ UpdateFileReader::Result UpdateFileReader::NextRecord(QByteArray *record)
             return EndOfFile;
         // One character more than a line may hold tells an over-long line.
         const QByteArray line = m_device.readLine(MaxLineChars + 2);
-        if (line.isEmpty())
-            return m_device.atEnd() ? EndOfFile : FileError;
+        if (line.isEmpty()) {
+            if (m_device.atEnd())
+                return EndOfFile;
+            ++m_line;
+            return FileError;
+        }
+        ++m_line;
         m_position += line.size();
+        if (line.endsWith('\r')) {
+            // A line of the limit's length: its line feed is still unread.
+            char next = 0;
+            if (m_device.peek(&next, 1) == 1 && next == '\n' && m_device.getChar(&next))
+                ++m_position;
+        }
         QByteArray text = line;
         if (text.endsWith('\n'))
             text.chop(1);
