@@ -167,16 +167,16 @@ void CPageController::ShowUpdateResult(qint64 value)
         // The file is at fault, not the line: its name and what is wrong.
         const QString path = updatePath();
         const QString name = QFileInfo(path).fileName();
-        m_app.DoMessageBox(
-            QLatin1String(kFileFaultText) +
-                CFirmwareUpdate::FileFaultText(outcome.fault, outcome.line, path) +
-                QStringLiteral(".\r\n\r\n") +
-                QLatin1String(outcome.deviceUntouched() ? kFileFaultUntouched
-                                                        : kFileFaultInBootLoader),
-            msgbox::Ok | msgbox::IconError);
-        ShowUpdatePage(true, kUpdateFailed + std::string(": ") +
-                                 CFirmwareUpdate::FileFaultText(outcome.fault, outcome.line, name)
-                                     .toStdString());
+        m_app.DoMessageBox(QLatin1String(kFileFaultText) +
+                               CFirmwareUpdate::FileFaultText(outcome.fault, outcome.line, path) +
+                               QStringLiteral(".\r\n\r\n") +
+                               QLatin1String(outcome.deviceUntouched() ? kFileFaultUntouched
+                                                                       : kFileFaultInBootLoader),
+                           msgbox::Ok | msgbox::IconError);
+        ShowUpdatePage(
+            true,
+            kUpdateFailed + std::string(": ") +
+                CFirmwareUpdate::FileFaultText(outcome.fault, outcome.line, name).toStdString());
         return;
     }
     switch (outcome.state) {

@@ -173,9 +173,7 @@ int CFirmwareUpdate::UpdateFirmware(const QString &path, bool rewrite, bool rais
     // A file that does not give every record whole stops the update as
     // failed: an over-long line is never cut, a read error never taken for
     // the file's end.
-    const auto fileFault = [&](FileFault fault) {
-        outcome = {Failed, fault, reader.line()};
-    };
+    const auto fileFault = [&](FileFault fault) { outcome = {Failed, fault, reader.line()}; };
 
     QByteArray record;
     quint16 word = 0;

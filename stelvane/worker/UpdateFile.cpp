@@ -78,10 +78,16 @@ UpdateFileReader::Result UpdateFileReader::NextRecord(QByteArray *record)
         }
         ++m_line;
         m_position += line.size();
-        if (line.endsWith('\r')) {
-            // A line of the limit's length: its line feed is still unread.
+        if (line.endsWith('\r') && !m_device.atEnd()) {
+            // The limit came right after a carriage return: a line of the
+            // limit's length when its line feed follows, else a longer one.
             char next = 0;
-            if (m_device.peek(&next, 1) == 1 && next == '\n' && m_device.getChar(&next))
+            const qint64 peeked = m_device.peek(&next, 1);
+            if (peeked < 0)
+                return FileError;
+            if (peeked == 1 && next != '\n')
+                return LineTooLong;
+            if (peeked == 1 && m_device.getChar(&next))
                 ++m_position;
         }
         QByteArray text = line;

@@ -82,6 +82,16 @@ TEST(UpdateFile, TheReaderTellsTheLineOfEachRecordAndOfAFault)
     EXPECT_EQ(reader.NextRecord(&record), UpdateFileReader::LineTooLong);
     EXPECT_EQ(reader.line(), 6);
 
+    // A carriage return just at the limit inside a longer line: the line
+    // is refused whole, not cut there.
+    QByteArray crInside = "3F 01\n" + QByteArray(MaxLineChars, '1') + "\r22\r\n";
+    QBuffer inside(&crInside);
+    ASSERT_TRUE(inside.open(QIODevice::ReadOnly));
+    UpdateFileReader cut(inside);
+    ASSERT_EQ(cut.NextRecord(&record), UpdateFileReader::Record);
+    EXPECT_EQ(cut.NextRecord(&record), UpdateFileReader::LineTooLong);
+    EXPECT_EQ(cut.line(), 2);
+
     // A device that fails at its first line: a read error there, never the
     // end of the file.
     struct Failing : QIODevice
