@@ -57,6 +57,12 @@ void CFirmwareUpdate::Install()
     };
     m_worker.SetJobHandler(JobUpdate, update(false));
     m_worker.SetJobHandler(JobUpdateAlways, update(true));
+    // An update whose port did not open did not start either: the page
+    // waiting for its outcome gets one.
+    for (const int job : {JobUpdate, JobUpdateAlways})
+        m_worker.SetJobNotRunHandler(job, [this](const JobData &) {
+            EndUnstarted({NoBootLoader, FileFine, 0});
+        });
     m_worker.SetJobHandler(JobLeaveBootLoader,
                            [this](CBusWorker &, const JobData &) { return LeaveBootLoader(); });
     m_worker.SetJobHandler(FollowUpBootLoader,

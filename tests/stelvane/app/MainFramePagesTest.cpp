@@ -1049,6 +1049,28 @@ TEST_F(PagesFixture, AnUpdateThatCannotReachTheBootLoaderEndsWithExitCodeOne)
     EXPECT_EQ(program->Exit(), 1);
 }
 
+// An update on a port that does not open ends on the page too, as one that
+// did not start, and in the exit code.
+TEST_F(PagesFixture, AnUpdateWhosePortDoesNotOpenEndsAsNotStarted)
+{
+    start({"-c9", "-b9600", "-a21"});
+    ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
+    // A device at a network address where nothing listens.
+    auto *node = new CDeviceInfo(0x22, QStringLiteral("127.0.0.1:1"), 0);
+    CDeviceInfo *device = devices().Merge(node);
+    if (device != node)
+        delete node;
+    devices().SetSelected(device);
+    ASSERT_TRUE(openUpdateFile(dir + "/firmware.bl", "3F 01 00 00\r\n3F 02 00 10 07 09 AA BB\r\n"));
+    click("u1");
+    ASSERT_TRUE(wait.until([&] { return shownText().contains("update did not start"); }, 120000))
+        << shownText().toStdString() << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes.last().startsWith("The Update has not been started"))
+        << boxes.join('|').toStdString();
+    boxes.clear();
+    EXPECT_EQ(program->Exit(), 1);
+}
+
 // With -SB a device behind a router is programmed at the raised rate, which
 // the router (the node next to the port) takes; the router and the port are
 // back at their rate afterwards.
