@@ -13,6 +13,8 @@
 #include "StelvaneCommands.h"
 #include "WorkerHost.h"
 
+#include <QFileInfo>
+
 #include <cstdio>
 
 namespace {
@@ -37,6 +39,10 @@ const char kFailedText[] =
     "cable or the connectors\r\n- the communication is interrupted by some kind of noise\r\n- "
     "the power supply did fail within the update progress\r\n- another program on the PC has "
     "taken too much memory or computing capacity\r\n";
+const char kFileFaultText[] = "The update file can not be used:\r\n";
+const char kFileFaultUntouched[] = "Nothing has been sent to the device.\r\n";
+const char kFileFaultInBootLoader[] =
+    "Nothing more has been programmed; the device stays in its boot loader.\r\n";
 } // namespace
 
 CPageController::CPageController(CConfigApp &app, CDeviceConfig &model, ProgramPageSources &sources,
@@ -138,7 +144,7 @@ QString CPageController::updatePath() const
     return document ? document->PathName() : QString();
 }
 
-void CPageController::ShowUpdatePage(bool withButton, const char *text)
+void CPageController::ShowUpdatePage(bool withButton, const std::string &text)
 {
     m_view.ShowUpdatePage(updatePath().toStdString(), withButton, text);
 }
@@ -154,9 +160,26 @@ void CPageController::StartUpdate(bool rewrite)
                  JobData{0, std::make_shared<UpdateFileJob>(path), nullptr}));
 }
 
-void CPageController::ShowUpdateResult(int state)
+void CPageController::ShowUpdateResult(qint64 value)
 {
-    switch (state) {
+    const CFirmwareUpdate::Outcome outcome = CFirmwareUpdate::Outcome::fromValue(value);
+    if (outcome.fault != CFirmwareUpdate::FileFine) {
+        // The file is at fault, not the line: its name and what is wrong.
+        const QString path = updatePath();
+        const QString name = QFileInfo(path).fileName();
+        m_app.DoMessageBox(QLatin1String(kFileFaultText) +
+                               CFirmwareUpdate::FileFaultText(outcome.fault, outcome.line, path) +
+                               QStringLiteral(".\r\n\r\n") +
+                               QLatin1String(outcome.deviceUntouched() ? kFileFaultUntouched
+                                                                       : kFileFaultInBootLoader),
+                           msgbox::Ok | msgbox::IconError);
+        ShowUpdatePage(
+            true,
+            kUpdateFailed + std::string(": ") +
+                CFirmwareUpdate::FileFaultText(outcome.fault, outcome.line, name).toStdString());
+        return;
+    }
+    switch (outcome.state) {
     case CFirmwareUpdate::Programmed:
         ShowUpdatePage(true, "update successful");
         break;
@@ -336,7 +359,7 @@ void CPageController::OnUpdate(int hint, qint64 value)
         break;
     }
     case HintUpdateResult:
-        ShowUpdateResult(int(value));
+        ShowUpdateResult(value);
         break;
     case HintFormatOverview:
         m_view.ShowFormatOverview();

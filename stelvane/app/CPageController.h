@@ -105,10 +105,12 @@ public:
     void OnUpdate(int hint, qint64 value);
     void ShowNode(CDeviceInfo *node);
     // The firmware update: its page, its start (job 15 with `rewrite`, else
-    // 14, with the document's update file) and its outcome (0x900D).
-    void ShowUpdatePage(bool withButton, const char *text);
+    // 14, with the document's update file) and its outcome (0x900D); a fault
+    // of the update file is told as one, with the file's name.
+    void ShowUpdatePage(bool withButton, const std::string &text);
     void StartUpdate(bool rewrite);
-    void ShowUpdateResult(int state);
+    // The value of 0x900D (CFirmwareUpdate::Outcome).
+    void ShowUpdateResult(qint64 value);
     // Makes the node the list's selection (ports too, not the root or a
     // file) and puts its connection into the status line.
     void SelectForView(CDeviceInfo *node);

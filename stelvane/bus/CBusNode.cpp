@@ -190,6 +190,14 @@ bool CBusNode::ChangeBaudRate(quint32 baud)
     return false;
 }
 
+CBusNode &CBusNode::InnermostNode()
+{
+    CBusNode *node = this;
+    while (auto *inner = dynamic_cast<CBusNode *>(node->Wrapped()))
+        node = inner;
+    return *node;
+}
+
 quint32 CBusNode::ReadInfo(bool second)
 {
     auto ask = [&](quint8 operation) {

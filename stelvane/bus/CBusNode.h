@@ -62,6 +62,9 @@ public:
     }
     // Only the rates 9600 * {1, 2, 4, 6, 12, 24, 48, 96}.
     bool ChangeBaudRate(quint32 baud);
+    // The node next to the link on this node's way: the router nearest the
+    // port for a routed device, else this node. Its rate is the line's.
+    CBusNode &InnermostNode();
     static bool IsSupportedBaudRate(quint32 baud);
     quint32 ReadInfo(bool second);
     quint32 ReadInfoIds(quint32 *out1, quint32 *out2, quint32 *out3);

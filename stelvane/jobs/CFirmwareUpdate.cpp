@@ -57,6 +57,12 @@ void CFirmwareUpdate::Install()
     };
     m_worker.SetJobHandler(JobUpdate, update(false));
     m_worker.SetJobHandler(JobUpdateAlways, update(true));
+    // An update whose port did not open did not start either: the page
+    // waiting for its outcome gets one.
+    for (const int job : {JobUpdate, JobUpdateAlways})
+        m_worker.SetJobNotRunHandler(job, [this](const JobData &) {
+            EndUnstarted({NoBootLoader, FileFine, 0});
+        });
     m_worker.SetJobHandler(JobLeaveBootLoader,
                            [this](CBusWorker &, const JobData &) { return LeaveBootLoader(); });
     m_worker.SetJobHandler(FollowUpBootLoader,
@@ -70,14 +76,57 @@ bool CFirmwareUpdate::IsSameVersionException(const CBusNode &node)
     return type && node.applicationVersion() < ExceptionVersionBelow;
 }
 
+QString CFirmwareUpdate::FileFaultText(FileFault fault, int line, const QString &file)
+{
+    const QString quoted = QLatin1Char('\'') + file + QLatin1Char('\'');
+    switch (fault) {
+    case FileFine:
+        break;
+    case FileUnreadable:
+        return QStringLiteral("%1 can not be opened").arg(quoted);
+    case FileEmpty:
+        return QStringLiteral("%1 is empty").arg(quoted);
+    case FileNoRecord:
+        return QStringLiteral("%1 holds no update record").arg(quoted);
+    case FileShortRecord:
+        return QStringLiteral("the first record of %1 (line %2) has fewer than %3 bytes")
+            .arg(quoted)
+            .arg(line)
+            .arg(MinFirstRecord);
+    case FileLineTooLong:
+        return QStringLiteral("line %1 of %2 is longer than %3 characters")
+            .arg(line)
+            .arg(quoted)
+            .arg(updatefile::MaxLineChars);
+    case FileReadError:
+        return QStringLiteral("%1 could not be read at line %2").arg(quoted).arg(line);
+    }
+    return QString();
+}
+
+int CFirmwareUpdate::EndUnstarted(const Outcome &outcome)
+{
+    if (outcome.state != Programmed) {
+        if (kStateTexts[outcome.state][0] != 0)
+            m_worker.LogLine(QLatin1String(kStateTexts[outcome.state]));
+        if (m_exitCode)
+            m_exitCode(outcome.state);
+    }
+    m_worker.ClearStatus();
+    m_worker.ClearProgress();
+    m_worker.postNotify(NotifyUpdateResult, outcome.value());
+    return CPortThread::ResultDone;
+}
+
 int CFirmwareUpdate::UpdateFirmware(const QString &path, bool rewrite, bool raiseBaud)
 {
     QFile file(path);
-    if (file.size() == 0 || !file.open(QIODevice::ReadOnly)) {
-        if (m_host)
-            m_host->messageBox(QStringLiteral("can't read file '%1'").arg(path));
-        return CPortThread::ResultDone;
-    }
+    // A file that cannot be used ends the update before the boot loader is
+    // asked: the device keeps running as it is.
+    if (!file.open(QIODevice::ReadOnly))
+        return EndUnstarted({Failed, FileUnreadable, 0});
+    if (file.size() == 0)
+        return EndUnstarted({Failed, FileEmpty, 0});
     const qint64 total = std::max<qint64>(1, file.size());
     const auto progress = [total](qint64 done) { return int(done * 1000 / total); };
     m_worker.portControl().ResetSentCount();
@@ -88,24 +137,22 @@ int CFirmwareUpdate::UpdateFirmware(const QString &path, bool rewrite, bool rais
     CBootNode boot(m_worker.node());
     m_worker.SetStatus(QStringLiteral("Try to connect to Kelvo device"));
     const int kind = boot.ConnectBootLoader(BootLoaderCatchMs);
-    if (kind != CBusNode::BootLoaderRuns && kind != CBusNode::BootLoaderNoApplication) {
-        m_worker.ClearStatus();
-        m_worker.ClearProgress();
-        m_worker.postNotify(NotifyUpdateResult, NoBootLoader);
-        return NoBootLoader;
-    }
+    if (kind != CBusNode::BootLoaderRuns && kind != CBusNode::BootLoaderNoApplication)
+        return EndUnstarted({NoBootLoader, FileFine, 0});
     boot.ChangeAddressIfUnset(UnsetAddress);
 
-    // A faster rate for the update, only for a device on the link itself
-    // (a routed device's router would have to change its rate).
+    // A faster rate for the update on the node next to the link: the device
+    // itself, or the router nearest the port for a routed device (the
+    // device behind it keeps the router's rate on its own line).
     const quint32 target = m_worker.targetBaud();
+    CBusNode &rateNode = boot.InnermostNode();
     quint32 raised = 0;
-    if (raiseBaud && target < FastBaud && m_worker.talksDirectly()) {
+    if (raiseBaud && target < FastBaud) {
         for (quint32 rate : RaisedRates) {
             if (rate <= target)
                 break;
             sink->Show(QStringLiteral("try to increase baudrate to %1 Bd").arg(rate));
-            if (boot.ChangeBaudRate(rate)) {
+            if (rateNode.ChangeBaudRate(rate)) {
                 raised = rate;
                 break;
             }
@@ -120,22 +167,40 @@ int CFirmwareUpdate::UpdateFirmware(const QString &path, bool rewrite, bool rais
         versionText(boot.updaterVersion()));
     const bool noAddress = (boot.Address() & 0x0F) == 0;
     const bool exception = IsSameVersionException(boot);
-    int state = Programmed;
+    Outcome outcome;
+    int &state = outcome.state;
     bool programmed = false;
-    bool fileError = false;
     UpdateFileReader reader(file);
     const auto showProgress = [&] {
         const int done = progress(reader.position());
         m_worker.SetProgress(done, 1000);
         sink->Show(QString::asprintf("update progress: %5.1f%%", done / 10.0));
     };
+    // A file that does not give every record whole stops the update as
+    // failed: an over-long line is never cut, a read error never taken for
+    // the file's end.
+    const auto fileFault = [&](FileFault fault) { outcome = {Failed, fault, reader.line()}; };
 
     QByteArray record;
     quint16 word = 0;
-    const UpdateFileReader::Result first = reader.NextRecord(&record);
-    if (first == UpdateFileReader::LineTooLong) {
-        state = Failed;
-    } else if (first == UpdateFileReader::Record && record.size() >= 3) {
+    switch (reader.NextRecord(&record)) {
+    case UpdateFileReader::Record:
+        // A file without a usable first record programs nothing: a failure,
+        // so the operator sees that the device was not updated.
+        if (record.size() < MinFirstRecord)
+            fileFault(FileShortRecord);
+        break;
+    case UpdateFileReader::EndOfFile:
+        fileFault(FileNoRecord);
+        break;
+    case UpdateFileReader::FileError:
+        fileFault(FileReadError);
+        break;
+    case UpdateFileReader::LineTooLong:
+        fileFault(FileLineTooLong);
+        break;
+    }
+    if (state == Programmed) {
         const auto *bytes = reinterpret_cast<const quint8 *>(record.constData());
         if (!goesOn(boot.SendUpdateRecord(bytes, int(record.size()), &word, RecordTries)))
             state = Refused;
@@ -148,15 +213,11 @@ int CFirmwareUpdate::UpdateFirmware(const QString &path, bool rewrite, bool rais
                 break;
             }
             if (next == UpdateFileReader::FileError) {
-                // Not all of the file reached the device: a failure, not a
-                // success.
-                fileError = true;
-                state = Failed;
+                fileFault(FileReadError);
                 break;
             }
             if (next == UpdateFileReader::LineTooLong) {
-                // A record is never cut: the update stops as failed.
-                state = Failed;
+                fileFault(FileLineTooLong);
                 break;
             }
             const auto *data = reinterpret_cast<const quint8 *>(record.constData());
@@ -199,30 +260,25 @@ int CFirmwareUpdate::UpdateFirmware(const QString &path, bool rewrite, bool rais
             showProgress();
         }
     }
-    const bool failed = state != Programmed;
-    if (failed) {
-        m_worker.LogLine(QLatin1String(kStateTexts[state]));
-        if (m_exitCode)
-            m_exitCode(state);
-    } else if (programmed) {
-        m_worker.LogLine(QLatin1String(kStateTexts[Programmed]));
-        if (m_exitCode)
-            m_exitCode(Programmed);
-    }
+    // Every way out of the loop is the end of the file or a state.
+    const bool failed = !programmed;
+    m_worker.LogLine(QLatin1String(kStateTexts[state]));
+    if (m_exitCode)
+        m_exitCode(state);
     if (raised) {
         sink->Show(QStringLiteral("Restore baudrate to %1 Bd").arg(target));
-        boot.ChangeBaudRate(target);
+        rateNode.ChangeBaudRate(target);
     }
     if (programmed)
         boot.Reset(ResetReplyMs); // the device starts its new application
-    else if (failed && !fileError)
+    else if (failed)
         m_worker.setFollowUpJob(FollowUpBootLoader); // it stays in its boot loader
     m_worker.ClearStatus();
     if (failed)
         m_worker.ClearProgress();
     else
         m_worker.ProgressWait(100, 100);
-    m_worker.postNotify(NotifyUpdateResult, state);
+    m_worker.postNotify(NotifyUpdateResult, outcome.value());
     return CPortThread::ResultDone;
 }
 

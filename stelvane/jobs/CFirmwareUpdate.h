@@ -27,8 +27,9 @@ private:
 // The firmware update through the device's boot loader: jobs 14 (a device
 // that runs the file's version is not programmed) and 15 (it is), job 19
 // (leave the boot loader) and the follow-up 0x8001 that keeps a boot-loader
-// connection alive. The outcome goes out as 0x900D with the update state and
-// into the program's exit code.
+// connection alive. The outcome goes out as 0x900D (the update state, and
+// what is wrong with the update file when that ended it: `Outcome`) and the
+// state into the program's exit code.
 class CFirmwareUpdate
 {
 public:
@@ -45,7 +46,39 @@ public:
         SameVersion = 3,
         Failed = 4,
     };
+    // What is wrong with an update file; each ends the update as Failed.
+    enum FileFault : int {
+        FileFine = 0,
+        FileUnreadable = 1,  // missing, or it cannot be opened
+        FileEmpty = 2,       // found before the boot loader is asked
+        FileNoRecord = 3,    // no line decodes to a record
+        FileShortRecord = 4, // the first record has fewer than MinFirstRecord bytes
+        FileLineTooLong = 5, // a line over updatefile::MaxLineChars characters
+        FileReadError = 6,
+    };
+    // The outcome 0x900D carries: the state in the low byte, the file fault
+    // in the next and the line it was found on above them.
+    struct Outcome
+    {
+        int state = Programmed;
+        FileFault fault = FileFine;
+        int line = 0;
+
+        qint64 value() const { return qint64(line) << 16 | qint64(fault) << 8 | state; }
+        static Outcome fromValue(qint64 value)
+        {
+            return {int(value & 0xFF), FileFault((value >> 8) & 0xFF), int(value >> 16)};
+        }
+        // Faults found before the boot loader was asked leave the device as
+        // it was; the others leave it in its boot loader.
+        bool deviceUntouched() const { return fault == FileUnreadable || fault == FileEmpty; }
+    };
+    // What is wrong with the update file `file`, for the operator.
+    static QString FileFaultText(FileFault fault, int line, const QString &file);
+
     static constexpr int NotifyUpdateResult = 0x900D;
+    // A first record shorter than this programs nothing.
+    static constexpr int MinFirstRecord = 3;
     static constexpr quint32 BootLoaderCatchMs = 10000;
     static constexpr quint8 UnsetAddress = 0x3F;
     static constexpr quint32 FastBaud = 115200;
@@ -67,6 +100,9 @@ public:
     void setRaiseBaud(bool raise) { m_raiseBaud.store(raise); }
 
 private:
+    // Ends an update that did not reach the boot loader.
+    int EndUnstarted(const Outcome &outcome);
+
     CBusWorker &m_worker;
     WorkerHost *m_host;
     std::function<void(int)> m_exitCode;

@@ -70,9 +70,26 @@ UpdateFileReader::Result UpdateFileReader::NextRecord(QByteArray *record)
             return EndOfFile;
         // One character more than a line may hold tells an over-long line.
         const QByteArray line = m_device.readLine(MaxLineChars + 2);
-        if (line.isEmpty())
-            return m_device.atEnd() ? EndOfFile : FileError;
+        if (line.isEmpty()) {
+            if (m_device.atEnd())
+                return EndOfFile;
+            ++m_line;
+            return FileError;
+        }
+        ++m_line;
         m_position += line.size();
+        if (line.endsWith('\r') && !m_device.atEnd()) {
+            // The limit came right after a carriage return: a line of the
+            // limit's length when its line feed follows, else a longer one.
+            char next = 0;
+            const qint64 peeked = m_device.peek(&next, 1);
+            if (peeked < 0)
+                return FileError;
+            if (peeked == 1 && next != '\n')
+                return LineTooLong;
+            if (peeked == 1 && m_device.getChar(&next))
+                ++m_position;
+        }
         QByteArray text = line;
         if (text.endsWith('\n'))
             text.chop(1);

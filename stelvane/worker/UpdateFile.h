@@ -35,12 +35,16 @@ public:
     {}
     // Characters read so far.
     qint64 position() const { return m_position; }
+    // The number of the line read last (1 for the first): the line of a
+    // record, of an over-long line, or the one a read error came on.
+    int line() const { return m_line; }
     // The next line that decodes to bytes.
     Result NextRecord(QByteArray *record);
 
 private:
     QIODevice &m_device;
     qint64 m_position = 0;
+    int m_line = 0;
 };
 
 } // namespace updatefile

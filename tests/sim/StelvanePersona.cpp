@@ -95,6 +95,8 @@ std::shared_ptr<SimBootLoader> installStelvanePersona(SimDevice &device)
                 r.err = 0;
                 return r;
             }
+            if (boot->onRecord)
+                boot->onRecord();
             if (sub == 1) {
                 ++boot->starts;
                 boot->records = 1;

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace kelvosim {
@@ -39,6 +40,9 @@ struct SimBootLoader
     int newVersion = -1;             // major * 256 + minor of the update, -1 none
     std::atomic<int> starts{0};      // updates started
     std::atomic<int> dataRecords{0}; // records (3F n, n > 1) ever received
+    // Told of each record (3F n, n > 0) on the simulator's thread, before it
+    // is answered; set before the simulator runs.
+    std::function<void()> onRecord;
 };
 std::shared_ptr<SimBootLoader> installStelvanePersona(SimDevice &device);
 

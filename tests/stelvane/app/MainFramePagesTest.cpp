@@ -14,6 +14,7 @@
 #include "CDeviceDialogs.h"
 #include "CDeviceInfo.h"
 #include "CDeviceList.h"
+#include "CFirmwareUpdate.h"
 #include "CHmView.h"
 #include "CLeftView.h"
 #include "CMainFrame.h"
@@ -57,6 +58,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 using namespace kelvosim;
 
@@ -101,6 +104,22 @@ struct PagesFixture : ::testing::Test
     // hex), each with its own areas.
     std::vector<quint8> otherDevices;
     std::map<quint8, std::shared_ptr<SimConfigAreas>> otherAreas;
+    // The device behind a router ("router", at RouterAddress) on the line.
+    // (Not a group address such as 0x30, whose acknowledgements nobody
+    // awaits.)
+    static constexpr quint8 RouterAddress = 0x31;
+    bool behindRouter = false;
+    // Error bytes the device answers to these commands instead of acting.
+    QMap<int, int> deviceCommandErrors;
+    // The line's rate (the rate of the device on it) at each record the
+    // boot loader got.
+    std::mutex recordRatesLock;
+    std::vector<int> recordRates;
+    std::vector<int> ratesOfRecords()
+    {
+        std::lock_guard lock(recordRatesLock);
+        return recordRates;
+    }
     static QString deviceName(quint8 address)
     {
         return QStringLiteral("dev%1").arg(address, 2, 16, QLatin1Char('0'));
@@ -114,11 +133,20 @@ struct PagesFixture : ::testing::Test
         config.devices[0].baudRate = int(deviceBaud);
         config.devices[0].noiseAtOtherRates = !deviceSilentElsewhere;
         config.devices[0].baudChange = baudChange;
+        config.devices[0].commandErrors = deviceCommandErrors;
         for (quint8 address : otherDevices) {
             DeviceConfig other = stelvaneDevice(address, deviceName(address));
             other.baudRate = config.devices[0].baudRate;
             other.noiseAtOtherRates = config.devices[0].noiseAtOtherRates;
             config.devices.push_back(other);
+        }
+        if (behindRouter) {
+            DeviceConfig router = stelvaneDevice(RouterAddress, QStringLiteral("router"));
+            router.router = true;
+            router.baudRate = config.devices[0].baudRate;
+            router.noiseAtOtherRates = config.devices[0].noiseAtOtherRates;
+            router.routedDevices = {config.devices[0]};
+            config.devices[0] = router;
         }
         areas = configurable::makeAreas();
         for (quint8 address : otherDevices)
@@ -130,6 +158,11 @@ struct PagesFixture : ::testing::Test
                 installConfigAreaPersona(*sim.device(deviceName(address)), otherAreas[address]);
             // The same device persona again, for the state of its boot loader.
             boot = installStelvanePersona(*sim.device("dev"));
+            SimDevice *onLine = sim.device(behindRouter ? "router" : "dev");
+            boot->onRecord = [this, onLine] {
+                std::lock_guard lock(recordRatesLock);
+                recordRates.push_back(onLine->baudRate());
+            };
         }));
         dir = testsupport::freshDir(QStringLiteral("frame_pages"));
         if (descriptionBesideProgram) {
@@ -211,6 +244,17 @@ struct PagesFixture : ::testing::Test
     bool showsDevicePage(const QString &interval)
     {
         return showsPageA() && field("v1") == interval;
+    }
+    // Writes an update file into the test's folder and opens it as the
+    // document; true once its page offers to start the update.
+    bool openUpdateFile(const QString &path, const QByteArray &content)
+    {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size())
+            return false;
+        out.close();
+        return program->document()->OpenDocumentFile(path) &&
+               wait.until([&] { return field("u1") == "Start the update"; });
     }
 };
 
@@ -920,6 +964,145 @@ TEST_F(PagesFixture, TheSameVersionAnsweredNoProgramsNothingAndLeavesTheBootLoad
     EXPECT_GT(boot->dataRecords.load(), 2) << "every record sent";
     EXPECT_EQ(device->config().firmwareMajor, major);
     EXPECT_EQ(device->config().firmwareMinor, minor);
+}
+
+// An update file the update cannot use is told as a fault of that file (its
+// name and what is wrong) on the page and in one box, never as a fault of
+// the line or as a success: the update fails (exit code 4) without sending
+// a data record. An empty file leaves the device as it was; once the boot
+// loader was caught the device stays in it, kept alive.
+TEST_F(PagesFixture, AnUpdateFileThatCannotBeUsedIsToldAsAFaultOfTheFile)
+{
+    start({"-c9", "-b9600", "-a21"});
+    ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
+    frame->actions(stelvanecmd::ShowVersion).first()->trigger();
+    ASSERT_TRUE(wait.until([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
+    SimDevice *device = rig.sim->device("dev");
+    struct Case
+    {
+        const char *name;
+        QByteArray content;
+        const char *fault; // with the file's name in quotes
+        int startRecords;  // start records (3F 01) the boot loader gets
+    };
+    const Case cases[] = {
+        // (The empty file first: the device is still in its application.)
+        {"empty.bl", "", "'empty.bl' is empty", 0},
+        {"comments.bl", "; firmware 7.09\r\n\r\n; built for the reader\r\n",
+         "'comments.bl' holds no update record", 0},
+        {"prose.bl", "Update for the reader\r\nInstall it with care\r\n",
+         "'prose.bl' holds no update record", 0},
+        {"short.bl", "; start\r\n3F 01\r\n3F 02 00 10 07 09\r\n",
+         "the first record of 'short.bl' (line 2) has fewer than 3 bytes", 0},
+        {"long.bl", "3F 01 00 00\r\n" + QByteArray(2100, '1') + "\r\n3F 02 10 10 CC DD\r\n",
+         "line 2 of 'long.bl' is longer than 2050 characters", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int startsBefore = boot->starts.load();
+        const int recordsBefore = boot->dataRecords.load();
+        const QString path = dir + "/" + c.name;
+        ASSERT_TRUE(openUpdateFile(path, c.content)) << shownText().toStdString();
+        click("u1");
+        ASSERT_TRUE(wait.until([&] { return shownText().contains("update failed"); }, 120000))
+            << shownText().toStdString();
+        const QString fault = QString::fromLatin1(c.fault);
+        EXPECT_TRUE(shownText().contains("update failed: " + fault)) << shownText().toStdString();
+        const bool untouched = c.content.isEmpty();
+        ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+        EXPECT_EQ(boxes[0], "The update file can not be used:\r\n" +
+                                QString(fault).replace(QLatin1Char('\'') + c.name + '\'',
+                                                       QLatin1Char('\'') + path + '\'') +
+                                ".\r\n\r\n" +
+                                (untouched ? "Nothing has been sent to the device.\r\n"
+                                           : "Nothing more has been programmed; the device "
+                                             "stays in its boot loader.\r\n"));
+        boxes.clear();
+        EXPECT_EQ(field("u1"), "Update again");
+        EXPECT_EQ(app->exitCode(), 4);
+        EXPECT_EQ(boot->dataRecords.load(), recordsBefore) << "no data record sent";
+        EXPECT_EQ(boot->starts.load() - startsBefore, c.startRecords);
+        EXPECT_EQ(device->config().state,
+                  untouched ? DeviceState::Application : DeviceState::BootLoader);
+        EXPECT_EQ(worker->followUpJob(), untouched ? 0 : int(CFirmwareUpdate::FollowUpBootLoader))
+            << "a device left in its boot loader is kept alive";
+    }
+}
+
+// A device that never answers from its boot loader: the update does not
+// start, and the program's exit code says so.
+TEST_F(PagesFixture, AnUpdateThatCannotReachTheBootLoaderEndsWithExitCodeOne)
+{
+    deviceCommandErrors = {{1, 0x35}}; // the hold in the boot loader is refused
+    start({"-c9", "-b9600", "-a21"});
+    ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
+    frame->actions(stelvanecmd::ShowVersion).first()->trigger();
+    ASSERT_TRUE(wait.until([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
+    ASSERT_TRUE(openUpdateFile(dir + "/firmware.bl", "3F 01 00 00\r\n3F 02 00 10 07 09 AA BB\r\n"));
+    click("u1");
+    ASSERT_TRUE(wait.until([&] { return shownText().contains("update did not start"); }, 120000))
+        << shownText().toStdString();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes[0].startsWith("The Update has not been started")) << boxes[0].toStdString();
+    boxes.clear();
+    EXPECT_EQ(boot->starts.load(), 0);
+    EXPECT_EQ(program->Exit(), 1);
+}
+
+// An update on a port that does not open ends on the page too, as one that
+// did not start, and in the exit code.
+TEST_F(PagesFixture, AnUpdateWhosePortDoesNotOpenEndsAsNotStarted)
+{
+    start({"-c9", "-b9600", "-a21"});
+    ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
+    // A device at a network address where nothing listens.
+    auto *node = new CDeviceInfo(0x22, QStringLiteral("127.0.0.1:1"), 0);
+    CDeviceInfo *device = devices().Merge(node);
+    if (device != node)
+        delete node;
+    devices().SetSelected(device);
+    ASSERT_TRUE(openUpdateFile(dir + "/firmware.bl", "3F 01 00 00\r\n3F 02 00 10 07 09 AA BB\r\n"));
+    click("u1");
+    ASSERT_TRUE(wait.until([&] { return shownText().contains("update did not start"); }, 120000))
+        << shownText().toStdString() << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes.last().startsWith("The Update has not been started"))
+        << boxes.join('|').toStdString();
+    boxes.clear();
+    EXPECT_EQ(program->Exit(), 1);
+}
+
+// With -SB a device behind a router is programmed at the raised rate, which
+// the router (the node next to the port) takes; the router and the port are
+// back at their rate afterwards.
+TEST_F(PagesFixture, WithARaisedRateARoutedDeviceIsProgrammedFastThroughItsRouter)
+{
+    behindRouter = true;
+    start({"-c9", "-b38400", "-SB"}, 38400);
+    ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
+    // The device row's connect: the device behind the router.
+    app->SetConnection(0, QStringLiteral("21@31@COM9"), 0);
+    ASSERT_TRUE(app->OnCommand(stelvanecmd::ShowVersion));
+    ASSERT_TRUE(wait.until([&] { return showsDevicePage("300") && !worker->IsBusy(); }))
+        << shownText().toStdString();
+    CDeviceInfo *selected = devices().GetSelectedDevice();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->GetPortName(), "31@COM9");
+    SimDevice *router = rig.sim->device("router");
+    SimDevice *device = rig.sim->device("dev");
+    const int routerRateChanges = router->handledCount(10);
+
+    ASSERT_TRUE(openUpdateFile(dir + "/firmware.bl",
+                               "3F 01 00 00\r\n3F 02 00 10 07 09 AA BB\r\n3F 02 10 10 CC DD\r\n"));
+    click("u1");
+    ASSERT_TRUE(wait.until(
+        [&] { return shownText().contains("update successful") && !worker->IsBusy(); }, 120000))
+        << shownText().toStdString();
+    EXPECT_EQ(ratesOfRecords(), std::vector<int>(3, 115200)) << "every record at the raised rate";
+    EXPECT_GE(router->handledCount(10) - routerRateChanges, 2) << "raised and restored";
+    EXPECT_EQ(router->baudRate(), 38400);
+    EXPECT_EQ(program->port().GetBaudRate(), 38400u);
+    EXPECT_EQ(device->config().firmwareMajor, 7);
+    EXPECT_EQ(device->config().firmwareMinor, 9);
 }
 
 // A description source dropped onto the window is compiled, and after every

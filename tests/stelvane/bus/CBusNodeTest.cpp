@@ -117,6 +117,10 @@ TEST_F(SimBusFixture, RoutedIdentifyThroughARouter)
     EXPECT_EQ(inner.IdentifyRetry(800, 2), CBusNode::Application);
     EXPECT_EQ(inner.serialNumber(), 0x00ABCDEFu + 0x21);
     EXPECT_EQ(inner.GetAddressText(), "21@30@COM9");
+    // The node next to the link: the router for the routed device, the
+    // router itself for the router.
+    EXPECT_EQ(&inner.InnermostNode(), &via);
+    EXPECT_EQ(&via.InnermostNode(), &via);
 }
 
 TEST_F(SimBusFixture, BootLoaderIsCaughtAfterAReset)

@@ -62,3 +62,47 @@ TEST(UpdateFile, TheReaderSkipsEmptyLinesAndRefusesAnOverLongOne)
     EXPECT_EQ(rest.NextRecord(&record), UpdateFileReader::EndOfFile);
     EXPECT_EQ(rest.position(), tail.size());
 }
+
+TEST(UpdateFile, TheReaderTellsTheLineOfEachRecordAndOfAFault)
+{
+    // A line of exactly the limit ends in CR LF: its line feed belongs to it.
+    QByteArray file = "; head\r\n3F 01 00 00\r\n" + QByteArray(MaxLineChars, '1') + "\r\n\r\n" +
+                      "3F 02\r\n" + QByteArray(MaxLineChars + 1, '2') + "\n";
+    QBuffer buffer(&file);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    UpdateFileReader reader(buffer);
+    QByteArray record;
+    ASSERT_EQ(reader.NextRecord(&record), UpdateFileReader::Record);
+    EXPECT_EQ(reader.line(), 2);
+    ASSERT_EQ(reader.NextRecord(&record), UpdateFileReader::Record);
+    EXPECT_EQ(reader.line(), 3);
+    ASSERT_EQ(reader.NextRecord(&record), UpdateFileReader::Record);
+    EXPECT_EQ(record, QByteArray::fromHex("3F02"));
+    EXPECT_EQ(reader.line(), 5);
+    EXPECT_EQ(reader.NextRecord(&record), UpdateFileReader::LineTooLong);
+    EXPECT_EQ(reader.line(), 6);
+
+    // A carriage return just at the limit inside a longer line: the line
+    // is refused whole, not cut there.
+    QByteArray crInside = "3F 01\n" + QByteArray(MaxLineChars, '1') + "\r22\r\n";
+    QBuffer inside(&crInside);
+    ASSERT_TRUE(inside.open(QIODevice::ReadOnly));
+    UpdateFileReader cut(inside);
+    ASSERT_EQ(cut.NextRecord(&record), UpdateFileReader::Record);
+    EXPECT_EQ(cut.NextRecord(&record), UpdateFileReader::LineTooLong);
+    EXPECT_EQ(cut.line(), 2);
+
+    // A device that fails at its first line: a read error there, never the
+    // end of the file.
+    struct Failing : QIODevice
+    {
+        qint64 readData(char *, qint64) override { return -1; }
+        qint64 writeData(const char *, qint64) override { return -1; }
+        bool isSequential() const override { return true; }
+        qint64 bytesAvailable() const override { return 1; }
+    } failing;
+    ASSERT_TRUE(failing.open(QIODevice::ReadOnly));
+    UpdateFileReader broken(failing);
+    EXPECT_EQ(broken.NextRecord(&record), UpdateFileReader::FileError);
+    EXPECT_EQ(broken.line(), 1);
+}
