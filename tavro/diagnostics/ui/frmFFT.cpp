@@ -180,6 +180,10 @@ frmFFT::frmFFT(Services services, QWidget *parent)
 frmFFT::~frmFFT()
 {
     m_timer->stop();
+    // A closed window waits for its deletion with nothing left to do; its
+    // owners may be gone by then (the program ended after the close).
+    if (m_unloadedSent)
+        return;
     if (m_services.setCancel)
         m_services.setCancel();
     if (!m_saved && m_services.placement)

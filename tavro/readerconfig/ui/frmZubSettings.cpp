@@ -727,10 +727,7 @@ void frmZubSettings::onTopClicked(bool on)
         unload();
         return;
     }
-    // Owned by the main window from now on, so it stays in front of it.
-    const QPoint at = pos();
-    setParent(m_services.mainWindow, WindowFlags);
-    move(at);
+    // The window is owned by the main window and stays in front of it.
     showAndRaise();
 }
 
