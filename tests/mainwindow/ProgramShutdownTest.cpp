@@ -281,7 +281,7 @@ std::vector<ReaderKind> readerKinds()
 
 TEST(ProgramShutdown, EveryWayToEndClosesEveryToolWindowOfEachReaderKind)
 {
-    // The UHF reader (its configuration window has no owner of its own) ends
+    // The UHF reader with its configuration and power presets windows ends
     // each way, the other kinds one way each.
     const std::vector<ReaderKind> kinds = readerKinds();
     const std::pair<size_t, End> runs[] = {
