@@ -89,8 +89,7 @@ frmFFT::frmFFT(Services services, QWidget *parent)
 
     resize(640, 400);
     if (m_services.placement)
-        m_services.placement->restoreWindowPosition(this, QString::fromLatin1(windowkeys::frmFFT),
-                                                    false, false);
+        m_services.placement->restoreWindowOrCentre(this, QString::fromLatin1(windowkeys::frmFFT));
     CIniFile *ini = m_services.ini;
     auto number = [ini](const char *key, qint32 fallback) {
         return ini ? ini->GetNumber(Section, QLatin1String(key), fallback) : fallback;

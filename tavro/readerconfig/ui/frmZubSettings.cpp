@@ -132,7 +132,7 @@ frmZubSettings::frmZubSettings(ZubSettingsWindowServices services, QWidget *pare
     buildControls();
     wireEvents();
     if (m_services.windows)
-        m_services.windows->restoreWindowPosition(this, PlacementKey, true, false);
+        m_services.windows->restorePositionOrCentre(this, PlacementKey);
     chkReverseDataBytes->setChecked(false);
     chkReverseDataBytes->setEnabled(false);
     applyGates();
