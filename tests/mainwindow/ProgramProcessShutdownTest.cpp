@@ -28,8 +28,7 @@ constexpr int EndWithinMs = 2000;
 // sent again.
 constexpr int AttemptMs = 3000;
 
-QString run(const QString &program, const QStringList &arguments,
-            const QProcessEnvironment &env)
+QString run(const QString &program, const QStringList &arguments, const QProcessEnvironment &env)
 {
     QProcess p;
     p.setProcessEnvironment(env);
@@ -94,9 +93,9 @@ public:
             m_watch.readAllStandardOutput();
             ++events;
         });
-        m_watch.start(QStandardPaths::findExecutable(QStringLiteral("xev")),
-                      {QStringLiteral("-root"), QStringLiteral("-event"),
-                       QStringLiteral("substructure")});
+        m_watch.start(
+            QStandardPaths::findExecutable(QStringLiteral("xev")),
+            {QStringLiteral("-root"), QStringLiteral("-event"), QStringLiteral("substructure")});
         return m_watch.waitForStarted();
     }
 
@@ -162,7 +161,9 @@ TEST(ProgramProcessShutdown, EndsWithinTheStopTimeWithTheConfigurationAndToolWin
     ASSERT_TRUE(display.start()) << "no display with a window manager";
 
     for (const End end : {End::Exit, End::CloseBox, End::Signal}) {
-        SCOPED_TRACE(end == End::Exit ? "File, Exit" : end == End::CloseBox ? "close box" : "SIGTERM");
+        SCOPED_TRACE(end == End::Exit       ? "File, Exit"
+                     : end == End::CloseBox ? "close box"
+                                            : "SIGTERM");
         // The older UHF reader, firmware 1.12.
         kelvosim::SimConfig config;
         config.devices.push_back(uhfSimReader(0x2072, 0x112, QByteArray(64, char(0x30))));
@@ -184,8 +185,7 @@ TEST(ProgramProcessShutdown, EndsWithinTheStopTimeWithTheConfigurationAndToolWin
         tavro.setProcessEnvironment(env);
         tavro.setProcessChannelMode(QProcess::MergedChannels);
         QByteArray output;
-        QObject::connect(&tavro, &QProcess::readyRead, &tavro,
-                         [&] { output += tavro.readAll(); });
+        QObject::connect(&tavro, &QProcess::readyRead, &tavro, [&] { output += tavro.readAll(); });
         tavro.start(QStringLiteral(TAVRO_PROGRAM),
                     {QStringLiteral("-nologo"), QStringLiteral("-debugoutput"),
                      QStringLiteral("-myinifile"),

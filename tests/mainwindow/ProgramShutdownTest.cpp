@@ -185,11 +185,21 @@ protected:
 // the reader offers them (an item the reader does not offer is hidden or
 // disabled). The modal dialogs hold the menus while they are open.
 const char *const WindowItems[] = {
-    "mnuNoiseMonitor",       "mnuViewHfDiagnostics",   "mnuShowFFT",
-    "mnuPowerSweapReadTest", "mnuShowDowserWindow",    "mnuPutTagsIntoAbox",
-    "mnuread",               "mnuWrite",               "mnuTagFunctions",
-    "mnuKillTag",            "mnuGen2Personalisieren", "mnuEpcRead",
-    "mnuEpcWrite",           "mnuShowPolling",         "mnuQuickDeviceDetect",
+    "mnuNoiseMonitor",
+    "mnuViewHfDiagnostics",
+    "mnuShowFFT",
+    "mnuPowerSweapReadTest",
+    "mnuShowDowserWindow",
+    "mnuPutTagsIntoAbox",
+    "mnuread",
+    "mnuWrite",
+    "mnuTagFunctions",
+    "mnuKillTag",
+    "mnuGen2Personalisieren",
+    "mnuEpcRead",
+    "mnuEpcWrite",
+    "mnuShowPolling",
+    "mnuQuickDeviceDetect",
 };
 
 bool offered(const QAction *item)
@@ -404,8 +414,13 @@ TEST(ProgramShutdown, SettingsOfTheWindowsOpenAtTheEndAreKeptForTheNextStart)
         epc->findChild<QCheckBox *>(QStringLiteral("chkShowBarcode"))
             ->setChecked(!before.showBarcode);
         kill->move(before.killPlace + QPoint(37, 23));
-        changed = {!before.killAutoRefresh,      !before.killConfirm, !before.killShowSuccess, true,
-                   !before.tagFunctionsAutoRefresh, true,           !before.showBarcode,
+        changed = {!before.killAutoRefresh,
+                   !before.killConfirm,
+                   !before.killShowSuccess,
+                   true,
+                   !before.tagFunctionsAutoRefresh,
+                   true,
+                   !before.showBarcode,
                    kill->pos()};
 
         // File, Exit with the windows open.

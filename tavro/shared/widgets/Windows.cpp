@@ -11,8 +11,8 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -384,8 +384,7 @@ bool Windows::restorePinnedPosition(QWidget *window, const QString &key)
             keepOnScreen(w, w->frameGeometry().size());
             if (knownFrameMargins(w).isNull())
                 new FrameOnShow(w, std::nullopt, std::nullopt, true,
-                                w->windowHandle() ? std::optional<QPoint>(w->pos())
-                                                  : std::nullopt);
+                                w->windowHandle() ? std::optional<QPoint>(w->pos()) : std::nullopt);
         }
         return false;
     }
