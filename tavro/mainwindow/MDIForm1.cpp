@@ -38,6 +38,7 @@
 #include "frmConfigSound.h"
 #include "frmErrorBox.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QGuiApplication>
@@ -194,18 +195,19 @@ void MDIForm1::registerSingleWindows()
     {
         const char *name;
         ToolWindowHost::Window window;
+        bool insideMainWindow;
     } tools[] = {
-        {"frmMonitor", ToolWindowHost::Window::Monitor},
-        {"frmBigCounter", ToolWindowHost::Window::BigCounter},
-        {"frmPolling", ToolWindowHost::Window::Polling},
-        {"frmNoiseMonitor", ToolWindowHost::Window::NoiseMonitor},
+        {"frmMonitor", ToolWindowHost::Window::Monitor, true},
+        {"frmBigCounter", ToolWindowHost::Window::BigCounter, true},
+        {"frmPolling", ToolWindowHost::Window::Polling, false},
+        {"frmNoiseMonitor", ToolWindowHost::Window::NoiseMonitor, false},
     };
     for (const auto &tool : tools) {
         const ToolWindowHost::Window w = tool.window;
         add(QString::fromLatin1(tool.name),
             {[this, w] { m_toolWindows->setWindowShown(w, true); },
              [this, w] { return m_toolWindows->windowOpen(w); },
-             [this, w] { m_toolWindows->setWindowShown(w, false); }});
+             [this, w] { m_toolWindows->setWindowShown(w, false); }, tool.insideMainWindow});
     }
     // The reader status window is its menu option: its tick follows.
     add(QStringLiteral("frmReaderStatus"), {[this] {
@@ -218,7 +220,8 @@ void MDIForm1::registerSingleWindows()
                                                 m_app.settings.showReaderStatusWindow = false;
                                                 m_app.applySettings();
                                                 m_commands->applyReaderStatusWindow();
-                                            }});
+                                            },
+                                            true});
     // The reader settings window lives hidden until a configuration shows it.
     add(QStringLiteral("frmReaderSettings"),
         {[this] { m_app.readerConfiguration.showReaderSettingsWindow(); },
@@ -817,13 +820,29 @@ void MDIForm1::closeEvent(QCloseEvent *event)
         closeSplash();
         if (m_sequence)
             m_sequence->queryUnload();
-        m_busDevicesWindows->unloadPollingWindow();
-        // The capture control window saves its settings as it closes and
-        // takes its boxes with it, so no box outlives the program.
-        if (m_tagCapture) {
-            m_tagCapture->close();
-            delete m_tagCapture.data();
-        }
+        // Without the start sequence (its step unloads them) the windows
+        // still go; after it this finds nothing open.
+        unloadToolWindows();
     }
     event->accept();
+}
+
+void MDIForm1::unloadToolWindows()
+{
+    m_app.windowRegistry.unloadAll();
+    // Whatever else is shown, made by any part of the program: closed as the
+    // operator's close box closes it. A window that refuses (it hides
+    // instead, or holds the operator) is hidden, so no window keeps the
+    // program running.
+    QList<QPointer<QWidget>> open;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible())
+            open << w;
+    for (const QPointer<QWidget> &w : open) {
+        if (!w || !w->isVisible())
+            continue;
+        w->close();
+        if (w && w->isVisible())
+            w->hide();
+    }
 }

@@ -100,6 +100,11 @@ public:
     void logData(const QString &text, bool standardLine);
     // The tag capture control window (created on first use).
     void showTagCapture();
+    // The shutdown's unload of the program's own windows: the single
+    // windows through their unload, then every other window still shown as
+    // the operator's close takes it, so each saves what its close saves.
+    // The windows inside this one close with it.
+    void unloadToolWindows();
     // The reader status window, the noise monitor and the plot window.
     DiagnosticsWindows &diagnostics() const { return *m_diagnostics; }
     // The UHF reader configuration window (loaded by a configuration reply).

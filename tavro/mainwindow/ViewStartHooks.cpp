@@ -25,6 +25,7 @@ void ViewStartHooks::addStartSteps(StartSteps &steps)
     steps.add(StartStep::ShowDataWindow, [this] { showDataWindow(); });
     steps.add(StartStep::ShowBigCounter, [this] { showBigCounter(m_app.settings.bigCounter); });
     steps.add(StartStep::UnloadHobSettings, [this] { unloadHobSettings(); });
+    steps.add(StartStep::UnloadToolWindows, [this] { m_window.unloadToolWindows(); });
 }
 
 void ViewStartHooks::unloadHobSettings()

@@ -64,6 +64,20 @@ QStringList WindowRegistry::openWindows() const
     return out;
 }
 
+void WindowRegistry::unloadAll()
+{
+    // An unload may add or remove entries (a window rebuilt by its owner):
+    // the names are taken first and each is looked up again.
+    const QStringList names = m_windows.keys();
+    for (const QString &name : names) {
+        const auto it = m_windows.constFind(name);
+        if (it == m_windows.constEnd() || it->insideMainWindow || !it->isOpen())
+            continue;
+        const std::function<void()> unloadWindow = it->unload;
+        unloadWindow();
+    }
+}
+
 QString WindowRegistry::windowName(ReplySingleWindows::Window window)
 {
     using W = ReplySingleWindows::Window;

@@ -25,6 +25,10 @@ public:
         std::function<void()> show;
         std::function<bool()> isOpen;
         std::function<void()> unload;
+        // A window inside the main window (monitor, big counter, reader
+        // status) closes with it and keeps its menu option: the shutdown
+        // leaves it alone.
+        bool insideMainWindow = false;
     };
 
     // The names of single windows that later parts bring.
@@ -48,6 +52,10 @@ public:
     void unload(const QString &name);
     // The names of the open windows, sorted.
     QStringList openWindows() const;
+    // The shutdown: unloads every open window of its own (not those inside
+    // the main window), each through its own unload, so it saves what its
+    // close saves.
+    void unloadAll();
 
     // The name the registry knows a window of the version reply by.
     static QString windowName(ReplySingleWindows::Window window);

@@ -220,7 +220,7 @@ frmPutTagsIntoAbox::frmPutTagsIntoAbox(modTagBoxes &tags, CIniFile &ini, CSender
     m_tags.setListener(this);
     m_tags.settings.load(m_ini);
     if (m_services.windows)
-        m_services.windows->restoreWindowPosition(this, PlacementKey, true, false);
+        m_services.windows->restorePositionOrCentre(this, PlacementKey);
     for (int i = 1; i <= 100; ++i)
         m_tagsPerRow->addItem(QString::number(i), i);
     m_hiLite->addItem(QStringLiteral("none"), 0);

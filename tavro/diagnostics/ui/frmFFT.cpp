@@ -92,8 +92,7 @@ frmFFT::frmFFT(Services services, QWidget *parent)
 
     resize(640, 400);
     if (m_services.placement)
-        m_services.placement->restoreWindowPosition(this, QString::fromLatin1(windowkeys::frmFFT),
-                                                    false, false);
+        m_services.placement->restoreWindowOrCentre(this, QString::fromLatin1(windowkeys::frmFFT));
     CIniFile *ini = m_services.ini;
     auto number = [ini](const char *key, qint32 fallback) {
         return ini ? ini->GetNumber(Section, QLatin1String(key), fallback) : fallback;
@@ -183,6 +182,10 @@ frmFFT::frmFFT(Services services, QWidget *parent)
 frmFFT::~frmFFT()
 {
     m_timer->stop();
+    // A closed window waits for its deletion with nothing left to do; its
+    // owners may be gone by then (the program ended after the close).
+    if (m_unloadedSent)
+        return;
     if (m_services.setCancel)
         m_services.setCancel();
     if (!m_saved && m_services.placement)

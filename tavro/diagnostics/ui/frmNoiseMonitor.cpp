@@ -211,8 +211,8 @@ void frmNoiseMonitor::load()
     m_model.maximum = NoiseMonitorModel::PresetMaximum;
     anzeigeFilter();
     if (m_services.placement)
-        m_services.placement->restoreWindowPosition(
-            this, QString::fromLatin1(windowkeys::frmNoiseMonitor), false, false);
+        m_services.placement->restoreWindowOrCentre(
+            this, QString::fromLatin1(windowkeys::frmNoiseMonitor));
     applyColours();
 }
 

@@ -14,8 +14,8 @@ ZubSettingsWindow::~ZubSettingsWindow()
 frmZubSettings *ZubSettingsWindow::load()
 {
     if (!m_window) {
-        // Without owner until the pin button is pressed in.
-        m_window = new frmZubSettings(m_services);
+        // Owned by the main window: it stays in front of it.
+        m_window = new frmZubSettings(m_services, m_services.mainWindow);
         ++m_loads;
         QPointer<frmZubSettings> loaded = m_window;
         m_window->onUnloaded = [this, loaded] {

@@ -131,7 +131,7 @@ frmHobSettings::frmHobSettings(CHob &hob, modHob &hobConfig, Services services, 
     });
 
     if (m_services.windows)
-        m_services.windows->restoreWindowPosition(this, PlacementKey, true, false);
+        m_services.windows->restorePositionOrCentre(this, PlacementKey);
 }
 
 void frmHobSettings::showKonfigurationsRegister()

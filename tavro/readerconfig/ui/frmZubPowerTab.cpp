@@ -67,7 +67,7 @@ frmZubPowerTab::frmZubPowerTab(ZubPowerTabServices services, QWidget *owner)
     // Load.
     setWindowTitle(programTitle() + QStringLiteral(" : Power Presets"));
     if (m_services.windows)
-        m_services.windows->restoreWindowPosition(this, QLatin1String(PlacementKey), true, false);
+        m_services.windows->restorePositionOrCentre(this, QLatin1String(PlacementKey));
     m_powerBox = -1;
     m_modBox = -1;
     if (m_services.ini)

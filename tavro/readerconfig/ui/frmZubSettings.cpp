@@ -133,7 +133,7 @@ frmZubSettings::frmZubSettings(ZubSettingsWindowServices services, QWidget *pare
     buildControls();
     wireEvents();
     if (m_services.windows)
-        m_services.windows->restoreWindowPosition(this, PlacementKey, true, false);
+        m_services.windows->restorePositionOrCentre(this, PlacementKey);
     chkReverseDataBytes->setChecked(false);
     chkReverseDataBytes->setEnabled(false);
     applyGates();
@@ -730,10 +730,7 @@ void frmZubSettings::onTopClicked(bool on)
         unload();
         return;
     }
-    // Owned by the main window from now on, so it stays in front of it.
-    const QPoint at = pos();
-    setParent(m_services.mainWindow, WindowFlags);
-    move(at);
+    // The window is owned by the main window and stays in front of it.
     showAndRaise();
 }
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -101,12 +102,18 @@ void keepOnScreen(QWidget *w, const QSize &outer)
 class FrameOnShow : public QObject
 {
 public:
-    FrameOnShow(QWidget *window, std::optional<int> width, std::optional<int> height, bool onScreen)
+    // `framePosition`: where the frame's top-left corner goes (a window made
+    // already but not framed yet would take it for its inside's).
+    FrameOnShow(QWidget *window, std::optional<int> width, std::optional<int> height, bool onScreen,
+                std::optional<QPoint> framePosition = std::nullopt)
         : QObject(window)
         , m_window(window)
         , m_width(width)
         , m_height(height)
         , m_onScreen(onScreen)
+        , m_framePosition(framePosition)
+        // Restored from its own show event: the showing has begun.
+        , m_shown(window->isVisible())
     {
         // A later restore before the show replaces an earlier one.
         const QObjectList children = window->children();
@@ -154,6 +161,8 @@ private:
                 m_height ? std::max(0, *m_height - m.top() - m.bottom()) : m_window->height());
         if (m.isNull())
             return;
+        if (m_framePosition && m_window->frameGeometry().topLeft() != *m_framePosition)
+            m_window->move(*m_framePosition);
         if (m_onScreen)
             keepOnScreen(m_window, m_window->frameGeometry().size());
         m_window->removeEventFilter(this);
@@ -164,8 +173,52 @@ private:
     std::optional<int> m_width;
     std::optional<int> m_height;
     bool m_onScreen;
-    bool m_shown = false;
+    std::optional<QPoint> m_framePosition;
+    bool m_shown;
 };
+
+// A window centred while it is loaded has its final size only when it
+// shows (a window laid out by its layout takes it then): centred again then.
+class CentreOnShow : public QObject
+{
+public:
+    CentreOnShow(QWidget *window, std::function<void()> centre)
+        : QObject(window)
+        , m_window(window)
+        , m_centre(std::move(centre))
+    {
+        const QObjectList children = window->children();
+        for (QObject *child : children)
+            if (child != this && child->objectName() == QLatin1String(kName))
+                delete child;
+        setObjectName(QLatin1String(kName));
+        window->installEventFilter(this);
+    }
+
+    static constexpr char kName[] = "tavroCentreOnShow";
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show) {
+            m_window->removeEventFilter(this);
+            const std::function<void()> centre = std::move(m_centre);
+            deleteLater();
+            centre();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    std::function<void()> m_centre;
+};
+
+// The smallest inside the window can be laid out in.
+QSize smallestInside(const QWidget *w)
+{
+    return w->minimumSize().expandedTo(w->minimumSizeHint());
+}
 
 } // namespace
 
@@ -272,6 +325,16 @@ bool Windows::restore(QWidget *window, const QString &key, bool positionOnly, bo
     if (plan.height)
         outerH = toPixels(*plan.height, ty);
     const QMargins margins = knownFrameMargins(w);
+    // A stored size the window cannot be laid out in (written by a window
+    // that never showed) is not taken: the window keeps its own.
+    if (w->isWindow() && (outerW || outerH)) {
+        const QSize smallest = smallestInside(w);
+        if ((outerW && *outerW - margins.left() - margins.right() < smallest.width()) ||
+            (outerH && *outerH - margins.top() - margins.bottom() < smallest.height())) {
+            outerW.reset();
+            outerH.reset();
+        }
+    }
     if (outerW || outerH)
         w->resize(outerW ? std::max(0, *outerW - margins.left() - margins.right()) : w->width(),
                   outerH ? std::max(0, *outerH - margins.top() - margins.bottom()) : w->height());
@@ -279,8 +342,15 @@ bool Windows::restore(QWidget *window, const QString &key, bool positionOnly, bo
     if (keepPlaceOnScreen)
         keepOnScreen(w, QSize(outerW.value_or(w->width() + margins.left() + margins.right()),
                               outerH.value_or(w->height() + margins.top() + margins.bottom())));
-    if (w->isWindow() && !w->windowHandle() && (outerW || outerH || keepPlaceOnScreen))
-        new FrameOnShow(w, outerW, outerH, keepPlaceOnScreen);
+    // Until a window is framed its frame is not known: a window made already
+    // would take the stored frame position for its inside's and sit a title
+    // bar higher on every run. The frame goes to the stored place once known.
+    const bool framed = !margins.isNull();
+    std::optional<QPoint> framePosition;
+    if (w->isWindow() && !framed && w->windowHandle() && (plan.left || plan.top))
+        framePosition = w->pos();
+    if (w->isWindow() && !framed && (outerW || outerH || keepPlaceOnScreen || framePosition))
+        new FrameOnShow(w, outerW, outerH, keepPlaceOnScreen, framePosition);
     return plan.nothingStored;
 }
 
@@ -312,8 +382,9 @@ bool Windows::restorePinnedPosition(QWidget *window, const QString &key)
     if (!centreAfterPinnedRestore(toTwips(w->y(), ty))) {
         if (w->isWindow()) {
             keepOnScreen(w, w->frameGeometry().size());
-            if (!w->windowHandle())
-                new FrameOnShow(w, std::nullopt, std::nullopt, true);
+            if (knownFrameMargins(w).isNull())
+                new FrameOnShow(w, std::nullopt, std::nullopt, true,
+                                w->windowHandle() ? std::optional<QPoint>(w->pos()) : std::nullopt);
         }
         return false;
     }
@@ -322,6 +393,23 @@ bool Windows::restorePinnedPosition(QWidget *window, const QString &key)
 }
 
 void Windows::centre(QWidget *window) const
+{
+    QWidget *w = placed(window);
+    if (w->isWindow() && !w->isVisible())
+        new CentreOnShow(w, [this, window] { centreNow(window); });
+    centreNow(window);
+}
+
+void Windows::centreNow(QWidget *window) const
+{
+    QWidget *w = placed(window);
+    centreUnframed(window);
+    // The frame goes there once the window manager has framed the window.
+    if (w->isWindow() && w->windowHandle() && knownFrameMargins(w).isNull())
+        new FrameOnShow(w, std::nullopt, std::nullopt, true, w->pos());
+}
+
+void Windows::centreUnframed(QWidget *window) const
 {
     QWidget *w = placed(window);
     if (m_mainWindow && m_mainWindow != window) {

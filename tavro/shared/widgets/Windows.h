@@ -94,7 +94,11 @@ private:
     // framed it on its first showing.
     bool restore(QWidget *window, const QString &key, bool positionOnly, bool maximise,
                  bool onScreen = true);
+    // Centres the window over the main window, again when it shows if it is
+    // being loaded.
     void centre(QWidget *window) const;
+    void centreNow(QWidget *window) const;
+    void centreUnframed(QWidget *window) const;
 
     RegistryStore *m_store;
     QString m_applicationName;
