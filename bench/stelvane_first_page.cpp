@@ -51,6 +51,14 @@
 #include <cstring>
 #include <vector>
 
+// QtWebEngine frees one of its own objects through a base without a virtual
+// destructor; in a sanitizer build the children would stop there, as the
+// program would (its main() says the same).
+extern "C" __attribute__((visibility("default"), used)) const char *__asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+
 namespace {
 
 constexpr int kGiveUpMs = 30000;
