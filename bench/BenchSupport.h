@@ -12,6 +12,36 @@
 
 namespace benchsupport {
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TAVRO_BENCH_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TAVRO_BENCH_SANITIZED 1
+#endif
+#endif
+
+// Why this build's figures are not the product's, or nullptr for an
+// optimised build without sanitizers. A sanitizer build (what the tests run)
+// takes about twice as long to start a program as a Release build: its
+// figures compare only with figures of the same kind of build.
+inline const char *unoptimisedBuildNote()
+{
+#if defined(TAVRO_BENCH_SANITIZED)
+    return "sanitizer build: figures are not comparable with a Release build's";
+#elif !defined(NDEBUG)
+    return "build without NDEBUG (Debug): figures are not comparable with a Release build's";
+#else
+    return nullptr;
+#endif
+}
+
+// Prints unoptimisedBuildNote(), when there is one, on stderr.
+inline void warnIfUnoptimised()
+{
+    if (const char *note = unoptimisedBuildNote())
+        std::fprintf(stderr, "***NOTE*** %s\n", note);
+}
+
 // The monotonic clock in seconds.
 inline double wallSeconds()
 {

@@ -5,6 +5,8 @@
 // program cannot send before it) and when the first bytes of its first
 // command arrive. Reported: both, the time between them and the ratio.
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -23,6 +25,7 @@ constexpr int kGiveUpMs = 20000;
 
 void BM_StartToFirstCommandOverTcp(benchmark::State &state)
 {
+    benchsupport::warnIfUnoptimised();
     const QString folder =
         QDir::tempPath() + QStringLiteral("/bench_startup_") + QString::number(::getpid());
     double connectMs = 0, firstMs = 0;
