@@ -34,6 +34,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -203,6 +204,28 @@ TEST(DiagnosticsStreamsEndToEnd, HfDiagnosisPollsAndCharts)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(diag.hfDiagnosisOpen());
     EXPECT_FALSE(item->isChecked());
+}
+
+TEST(DiagnosticsStreamsEndToEnd, HfDiagnosisWindowTakesTheOneKeyReaderCommands)
+{
+    ProgramRig p(gen2Reader(), LinkKind::TcpServer, QString(), QStringLiteral("diaghfkeys"));
+    ASSERT_TRUE(p.started);
+    p.start();
+    ASSERT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == kGen2Reader; }));
+    ASSERT_TRUE(p.window->commands().commands.run(QStringLiteral("mnuViewHfDiagnostics")));
+    frmHfDiagnostics *w = p.window->diagnostics().hfDiagnosisWindow();
+    ASSERT_TRUE(w);
+    // A typed "v" in the window asks for the version, "+" switches the
+    // soft trigger on, as they do in the main window.
+    const qsizetype versions = heard(*p.sim, 2).size();
+    QTest::keyClick(w, Qt::Key_V);
+    ASSERT_TRUE(p.waitFor([&] { return heard(*p.sim, 2).size() == versions + 1; }));
+    const qsizetype triggers = heard(*p.sim, 133).size();
+    QTest::keyClick(w, Qt::Key_Plus, Qt::NoModifier);
+    ASSERT_TRUE(p.waitFor([&] { return heard(*p.sim, 133).size() == triggers + 1; }));
+    EXPECT_EQ(heard(*p.sim, 133).last(), QByteArray(1, char(0xFF)));
+    ASSERT_TRUE(p.window->commands().commands.run(QStringLiteral("mnuViewHfDiagnostics")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(DiagnosticsStreamsEndToEnd, HfDiagnosisNeedsFirmwareAboveOneZeroB)

@@ -319,6 +319,7 @@ void DiagnosticsWindows::toggleHfDiagnostics()
             m_services.commands->requestHfDiagnosis(HfDiagnosisModel::RequestByte);
     };
     s.shortcutKey = m_services.shortcutKey;
+    s.commandKey = m_services.commandKey;
     m_hf = new frmHfDiagnostics(std::move(s), m_services.mainWindow);
     connect(m_hf, &frmHfDiagnostics::unloaded, this, [this] {
         m_hf = nullptr;
