@@ -172,6 +172,11 @@ TEST(DiagnosticsStreamsEndToEnd, SpectrumWindowHoldsTheReadersSpectrum)
     EXPECT_FALSE(item->isChecked());
     ASSERT_TRUE(p.waitFor([&] { return heard(*p.sim, 1).last().isEmpty(); }));
     EXPECT_TRUE(p.boxes.contains("send CMD_reset to reader ?"));
+    // After its restart the reader is the UHF reader again.
+    p.sim->clock().advance(d.restartMs);
+    p.app->readerCommands.requestVersion();
+    EXPECT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == kUhfReader; }))
+        << std::hex << p.app->readerState.identity.deviceType;
 }
 
 TEST(DiagnosticsStreamsEndToEnd, HfDiagnosisPollsAndCharts)
