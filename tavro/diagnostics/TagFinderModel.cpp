@@ -108,6 +108,7 @@ TagFinderModel::Reaction TagFinderModel::powerOff(int power) const
     }
     r.tagRead = tagRead;
     r.barFraction = 1.0 - double(power - 50) / 250.0;
+    r.barRed = r.barFraction < 0;
     const double dbm = double(power) / 10.0;
     if (tagRead) {
         switch (m_state) {

@@ -64,9 +64,11 @@ public:
         // 0: stay; -1: switch to full power; 1..3: switch to that step.
         int switchTo = 0;
         bool tagRead = false;
-        // The bar's height as a fraction of the reference; negative or above
-        // 1 when it cannot be shown (the bar turns red).
+        // The bar's height as a fraction of the reference: 1 at 5 dBm, 0 at
+        // 30 dBm, above 1 closer than 5 dBm (the bar stands full).
         double barFraction = 0;
+        // Beyond 30 dBm no height is left to show: the bar turns red for good.
+        bool barRed = false;
     };
     // The sweep ended at `power` (0.1 dBm). The caller switches as told
     // (which sets the state).

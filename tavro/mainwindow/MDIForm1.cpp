@@ -93,6 +93,10 @@ MDIForm1::MDIForm1(TavroApp &app, QWidget *parent)
     m_toolWindows =
         std::make_unique<MainToolWindows>(*m_viewWindows, *m_busDevicesWindows, *m_diagnostics);
     m_commands->setToolWindows(m_toolWindows.get());
+    // Special Functions' "Search for Serial Ports...": the port scanner, as
+    // the Port menu's item of the same name opens it.
+    m_commands->commands.add(QStringLiteral("mnuPortSearch"),
+                             [this] { m_portMenuBinder->showPortSearch(); });
     m_commands->commands.add(QStringLiteral("mnuQuickDeviceDetect"),
                              [this] { m_busDevicesWindows->showQuickSearch(); });
     m_commands->commands.add(QStringLiteral("mnuPutTagsIntoAbox"), [this] {

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPushButton>
 
 MDIForm1ReplyView::MDIForm1ReplyView(Parts parts)
     : m_parts(std::move(parts))
@@ -106,12 +107,13 @@ void MDIForm1ReplyView::activateMainWindow()
     m_parts.window->activateWindow();
 }
 
-void MDIForm1ReplyView::showBusyInfo(const QString &caption, const QString &status)
+void MDIForm1ReplyView::showBusyInfo(const QString &caption, const QString &status, Cancel cancel)
 {
     if (!m_busy)
         m_busy = new frmInfo(*m_parts.cancel, m_parts.window);
     m_busy->setWindowTitle(caption);
     m_busy->LabelStatus()->setText(status);
+    m_busy->cmdCancel()->setVisible(cancel == Cancel::Offered);
     m_busy->show();
 }
 

@@ -52,7 +52,7 @@ public:
     void activateMainWindow() override;
 
     // BusyInfoWindow
-    void showBusyInfo(const QString &caption, const QString &status) override;
+    void showBusyInfo(const QString &caption, const QString &status, Cancel cancel) override;
     void hideBusyInfo() override;
 
     // ReplyWindowView

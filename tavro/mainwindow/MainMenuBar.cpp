@@ -61,6 +61,15 @@ QAction *MainMenuBar::addItem(QMenu *menu, const QString &name, const QString &c
     return action;
 }
 
+QAction *MainMenuBar::addNeverShownItem(QMenu *menu, const QString &name, const QString &caption)
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(name);
+    action->setVisible(false);
+    m_actions.insert(name, action);
+    return action;
+}
+
 QAction *MainMenuBar::addSeparator(QMenu *menu, const QString &name)
 {
     QAction *sep = menu->addSeparator();
@@ -127,8 +136,8 @@ void MainMenuBar::buildMenuBar(QMainWindow &window)
     addItem(reader, QStringLiteral("mnuGoodReadOn"), QStringLiteral("&Digital Output ON"));
     addItem(reader, QStringLiteral("mnuGoodReadOff"), QStringLiteral("&Digital Output OFF"));
     addSeparator(reader, QStringLiteral("mnuZubSep"));
-    addItem(reader, QStringLiteral("mnuZubSelectTransponder"),
-            QStringLiteral("select Transponder"));
+    addNeverShownItem(reader, QStringLiteral("mnuZubSelectTransponder"),
+                      QStringLiteral("select Transponder"));
     addSeparator(reader, QStringLiteral("mnuPollCommandSep"));
     addItem(reader, QStringLiteral("mnuPollCommand"), QStringLiteral("Poll Command"));
     addSeparator(reader, QStringLiteral("mnuModeCommandReaderSep"));

@@ -48,6 +48,9 @@ private:
     QAction *addItem(QMenu *menu, const QString &name, const QString &caption,
                      const QKeySequence &shortcut = {}, bool checkable = false);
     QAction *addSeparator(QMenu *menu, const QString &name = {});
+    // An item the design names but never shows: hidden from the start, no
+    // command behind it (the rules keep it hidden for every reader).
+    QAction *addNeverShownItem(QMenu *menu, const QString &name, const QString &caption);
     void buildMenuBar(QMainWindow &window);
     void buildPopups(QMainWindow &window);
     void registerExisting(QMainWindow &window);

@@ -106,8 +106,15 @@ QByteArray CommandSender::asciiLine(const QString &text, bool withBcc)
 void CommandSender::sendAsciiFrame(const QString &text)
 {
     AsciiPort *cp = m_services.asciiPort;
-    if (!cp || !cp->isOpen())
+    if (!cp || !cp->isOpen()) {
+        // ASCII mode talks over the plain serial port only (a TCP, UDP or
+        // USB connection carries the bus protocol): the operator learns that
+        // the command went nowhere.
+        if (m_services.statusLine)
+            m_services.statusLine->showError(QString::fromLatin1(AsciiNotSentText),
+                                             ReaderStatusLine::NoSound);
         return;
+    }
     const QByteArray line = asciiLine(text, m_state.useBcc);
     if (ReaderHost *host = m_services.host) {
         host->monitorEchoAscii(line);

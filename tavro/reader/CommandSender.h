@@ -27,6 +27,10 @@ public:
     };
 
     static constexpr char Stx = 0x02;
+    // The status line's error when an ASCII command finds no open serial
+    // port.
+    static constexpr const char *AsciiNotSentText =
+        "ASCII command not sent: no serial port is open";
 
     CommandSender(KelvoComm &dc, ReaderState &state, ReplyClock &clock);
     CommandSender(KelvoComm &dc, ReaderState &state, ReplyClock &clock, const Services &services);
@@ -51,7 +55,8 @@ public:
     // Stops the user schedule, then sendAsciiFrame.
     void sendAsciiCommand(const QString &text);
     // Frames the text (STX, text, optional check character, CR LF) and writes
-    // it; nothing at all happens while the port is closed.
+    // it; while the serial port is closed (or the connection is not a serial
+    // port) nothing goes out and the status line says so.
     void sendAsciiFrame(const QString &text);
     // Ctrl+Y: the bus control's transmit buffer again as it stands, or the
     // last ASCII command framed anew.

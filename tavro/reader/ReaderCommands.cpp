@@ -267,8 +267,13 @@ void ReaderCommands::readParametersChecked(int area)
     requestVersionAndWait();
     const qint32 type = state().identity.deviceType;
     ConfigurationProgram *stelvane = m_services.stelvane;
-    const bool direct =
-        m_services.uhf && m_services.uhf->configurationEnable() && modDevProps::isUhfReader(type);
+    // The UHF configuration window takes the older UHF readers' configuration
+    // only; a Gen2 reader's configuration would find no window here, so it
+    // is the configuration program's whatever the firmware allows.
+    const bool gen2Only =
+        modDevProps::isGen2Reader(type) && !modDevProps::inSet(modDevProps::olderUhfSet(), type);
+    const bool direct = m_services.uhf && m_services.uhf->configurationEnable() &&
+                        modDevProps::isUhfReader(type) && !gen2Only;
     if (modDevProps::isUhfOrTypeA6(type) && !direct) {
         // These readers are configured through the configuration program.
         if (stelvane && stelvane->stelvaneAvailable()) {

@@ -33,6 +33,8 @@ struct ReplyFlags
     bool readDone = false;
     bool writeDone = false;
     bool tagFunctionsDone = false;
+    // Set by every command 9 reply the dispatcher passes on, with data or
+    // without (the tag finder's selection waits on it).
     bool parameterReplyReceived = false;
     bool progSReceived = false;
     bool modeReplyReceived = false;

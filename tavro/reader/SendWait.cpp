@@ -260,5 +260,5 @@ void SendWait::showPresentTransponderInfo(const QString &serialNumber, const QSt
                                ? QStringLiteral("make sure that a transponder is present !")
                                : QStringLiteral("make sure that the transponder <") + serialNumber +
                                      QStringLiteral("> is present !");
-    m_services.windows->showBusyInfo(title, status);
+    m_services.windows->showBusyInfo(title, status, BusyInfoWindow::Cancel::Offered);
 }

@@ -34,7 +34,8 @@ void modGetReadersProgramming::showReaderProgramming()
     progHText.clear();
     if (m_services.windows)
         m_services.windows->showBusyInfo(QStringLiteral("requesting information..."),
-                                         QStringLiteral("retrieving \"prog-s\""));
+                                         QStringLiteral("retrieving \"prog-s\""),
+                                         BusyInfoWindow::Cancel::Offered);
     progInfoActive = true;
     bool ok = false;
     try {

@@ -10,6 +10,8 @@
 
 #include <QList>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -379,4 +381,8 @@ TEST(TagFinderModel, TransitionsWithTheDefaults)
     EXPECT_DOUBLE_EQ(m.powerOff(50).barFraction, 1.0);
     EXPECT_DOUBLE_EQ(m.powerOff(300).barFraction, 0.0);
     EXPECT_LT(m.powerOff(310).barFraction, 0.0);
+    // Only the far side turns the bar red; closer than 5 dBm it stands full.
+    for (const auto &[power, red] :
+         {std::pair{20, false}, {0, false}, {50, false}, {300, false}, {301, true}, {310, true}})
+        EXPECT_EQ(m.powerOff(power).barRed, red) << power;
 }

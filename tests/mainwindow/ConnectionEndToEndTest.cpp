@@ -7,6 +7,8 @@
 #include "JoinRig.h"
 #include "ModalAnswer.h"
 #include "PortMenu.h"
+#include "RecordEntry.h"
+#include "Recorder.h"
 #include "frmMessage.h"
 #include "frmPolling.h"
 #include "frmSetAddress.h"
@@ -25,6 +27,7 @@
 namespace {
 
 using namespace joins;
+using namespace kelvosim;
 
 TEST(ConnectionEndToEnd, RemoteCloseShowsTheClosedImageUntilThePortMenuOpens)
 {
@@ -127,6 +130,21 @@ TEST(ConnectionEndToEnd, SwitchingToAsciiModeUnloadsTheBusWindow)
     // Unloaded: gone from the owner, hidden, deleted later.
     EXPECT_EQ(rig.window->busDevicesWindows()->pollingWindow(), nullptr);
     EXPECT_TRUE(!polling || !polling->isVisible());
+}
+
+TEST(ConnectionEndToEnd, AnAsciiCommandThatCannotGoOutSaysSo)
+{
+    // ASCII mode runs on a serial port; this connection is TCP.
+    JoinRig rig(readerWithTags(0x2026, 0), QString(), QStringLiteral("connection ascii over tcp"));
+    rig.window->findChild<QAction *>(QStringLiteral("mnuKelvo"))->trigger();
+    ASSERT_FALSE(rig.app->connection.state.busMode);
+    EXPECT_EQ(rig.app->connection.portLabel().text, QStringLiteral("TCP"));
+    const size_t heard = rig.sim->recorder().frames(RecordEntry::Direction::Received).size();
+    rig.action("mnuVersion")->trigger();
+    EXPECT_TRUE(rig.window->lblStatus()->text().contains(
+        QStringLiteral("ASCII command not sent: no serial port is open")))
+        << rig.window->lblStatus()->text().toStdString();
+    EXPECT_EQ(rig.sim->recorder().frames(RecordEntry::Direction::Received).size(), heard);
 }
 
 } // namespace

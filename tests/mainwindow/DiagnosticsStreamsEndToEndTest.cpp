@@ -25,6 +25,7 @@
 #include "frmSweapTest.h"
 #include "frmZubSettings.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -36,6 +37,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -157,6 +159,11 @@ TEST(DiagnosticsStreamsEndToEnd, SpectrumWindowHoldsTheReadersSpectrum)
     EXPECT_FALSE(item->isChecked());
     ASSERT_TRUE(p.waitFor([&] { return heard(*p.sim, 1).last().isEmpty(); }));
     EXPECT_TRUE(p.boxes.contains("send CMD_reset to reader ?"));
+    // After its restart the reader is the UHF reader again.
+    p.sim->clock().advance(d.restartMs);
+    p.app->readerCommands.requestVersion();
+    EXPECT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == kUhfReader; }))
+        << std::hex << p.app->readerState.identity.deviceType;
 }
 
 TEST(DiagnosticsStreamsEndToEnd, HfDiagnosisPollsAndCharts)
@@ -189,6 +196,28 @@ TEST(DiagnosticsStreamsEndToEnd, HfDiagnosisPollsAndCharts)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(diag.hfDiagnosisOpen());
     EXPECT_FALSE(item->isChecked());
+}
+
+TEST(DiagnosticsStreamsEndToEnd, HfDiagnosisWindowTakesTheOneKeyReaderCommands)
+{
+    ProgramRig p(gen2Reader(), LinkKind::TcpServer, QString(), QStringLiteral("diaghfkeys"));
+    ASSERT_TRUE(p.started);
+    p.start();
+    ASSERT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == kGen2Reader; }));
+    ASSERT_TRUE(p.window->commands().commands.run(QStringLiteral("mnuViewHfDiagnostics")));
+    frmHfDiagnostics *w = p.window->diagnostics().hfDiagnosisWindow();
+    ASSERT_TRUE(w);
+    // A typed "v" in the window asks for the version, "+" switches the
+    // soft trigger on, as they do in the main window.
+    const qsizetype versions = heard(*p.sim, 2).size();
+    QTest::keyClick(w, Qt::Key_V);
+    ASSERT_TRUE(p.waitFor([&] { return heard(*p.sim, 2).size() == versions + 1; }));
+    const qsizetype triggers = heard(*p.sim, 133).size();
+    QTest::keyClick(w, Qt::Key_Plus, Qt::NoModifier);
+    ASSERT_TRUE(p.waitFor([&] { return heard(*p.sim, 133).size() == triggers + 1; }));
+    EXPECT_EQ(heard(*p.sim, 133).last(), QByteArray(1, char(0xFF)));
+    ASSERT_TRUE(p.window->commands().commands.run(QStringLiteral("mnuViewHfDiagnostics")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(DiagnosticsStreamsEndToEnd, HfDiagnosisNeedsFirmwareAboveOneZeroB)
@@ -355,4 +384,114 @@ TEST(DiagnosticsStreamsEndToEnd, TagFinderSingleShotEndsWithGoEnabled)
         QByteArray::fromHex("8A1C12011B"),   QByteArray::fromHex("8A1C0502C800"),
         QByteArray::fromHex("801C0302A00F"), QByteArray::fromHex("8A1204")};
     EXPECT_EQ(config, expected);
+}
+
+namespace {
+
+// The finder's log as one list of lines.
+QStringList finderLog(frmDowser *w)
+{
+    QStringList log;
+    for (int i = 0; i < w->logList()->count(); ++i)
+        log << w->logList()->item(i)->text();
+    return log;
+}
+
+} // namespace
+
+TEST(DiagnosticsStreamsEndToEnd, TagFinderRunsOnThroughItsStepsAndTriggersAgain)
+{
+    // The tag answers from 2 dBm on: each sweep narrows the range, down to
+    // the third step, whose sweeps end closer than 5 dBm.
+    DeviceConfig d = gen2Reader();
+    d.finderTagPower = 2;
+    SteppingClock clock(1);
+    ProgramRig p(d, LinkKind::TcpServer, QString(), QStringLiteral("diagfinderrun"), &clock,
+                 QStringLiteral("-dowser"));
+    ASSERT_TRUE(p.started);
+    p.start();
+    ASSERT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == kGen2Reader; }));
+    p.settleOnTheLine(clock);
+    MainCommands &commands = p.window->commands();
+    ASSERT_TRUE(commands.commands.run(QStringLiteral("mnuShowDowserWindow")));
+    frmDowser *w = p.window->diagnostics().dowserWindow();
+    ASSERT_TRUE(w);
+    w->setStepCount(3);
+    w->stepField(2, 0)->setText(QStringLiteral("2"));
+
+    // The run goes on by itself; the fifth sweep's end is where this test
+    // stops it (or, should the run stall, the deadline).
+    int sweeps = 0;
+    QObject::connect(w->logList()->model(), &QAbstractItemModel::rowsInserted, w, [&] {
+        const QString line = w->logList()->item(w->logList()->count() - 1)->text();
+        if (line.startsWith(QStringLiteral("POWER OFF at ")) && ++sweeps == 5)
+            w->cancelFinder();
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, w, &frmDowser::cancelFinder);
+    deadline.start(ProgramRig::WaitMs);
+    w->goButton()->click();
+    EXPECT_TRUE(deadline.isActive()) << "the run stalled";
+    deadline.stop();
+
+    const QStringList log = finderLog(w);
+    QStringList path;
+    for (const QString &line : log)
+        if (line.startsWith(QStringLiteral("schalte")) ||
+            line.startsWith(QStringLiteral("POWER")) || line.startsWith(QStringLiteral("trigger")))
+            path << line;
+    const QStringList expected = {"schalte auf maxpower", "trigger senden", "POWER OFF at 270",
+                                  "schalte auf stufe 1",  "trigger senden", "POWER OFF at 200",
+                                  "schalte auf stufe 2",  "trigger senden", "POWER OFF at 100",
+                                  "schalte auf stufe 3",  "trigger senden", "POWER OFF at 20",
+                                  "trigger senden",       "POWER OFF at 20"};
+    EXPECT_EQ(path, expected) << log.join('|').toStdString();
+    EXPECT_EQ(w->model().state(), TagFinderModel::RunStep3);
+    EXPECT_TRUE(w->goButton()->isEnabled());
+    EXPECT_FALSE(w->running());
+    // Closer than 5 dBm the bar stands full; it is not red.
+    EXPECT_EQ(w->powerLabel()->text(), "20");
+    EXPECT_FALSE(w->barRed());
+    // Five triggers reached the reader.
+    EXPECT_EQ(heard(*p.sim, 133).size(), 5);
+}
+
+TEST(DiagnosticsStreamsEndToEnd, TagFinderSelectionEndsItsWaitOnAReplyWithData)
+{
+    // This reader answers the selection messages with data bytes, as it
+    // answers a configuration request.
+    DeviceConfig d = gen2Reader();
+    d.finderTagPower = 15;
+    SteppingClock clock(1);
+    ProgramRig p(d, LinkKind::TcpServer, QString(), QStringLiteral("diagfinderselect"), &clock,
+                 QStringLiteral("-dowser"));
+    ASSERT_TRUE(p.started);
+    SimDevice *reader = p.sim->device(0);
+    const CommandHandler config = reader->handler(9);
+    ASSERT_TRUE(config);
+    reader->setHandler(9, [config](SimDevice &device, const SimCommand &c) {
+        const quint8 area = c.data.isEmpty() ? 0 : quint8(c.data.at(0));
+        if (area != 0x99 && area != 0xA0)
+            return config(device, c);
+        SimReply r;
+        r.cmd = c.cmd;
+        r.data = c.data.left(2);
+        return std::optional<SimReply>(r);
+    });
+    p.start();
+    ASSERT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == kGen2Reader; }));
+    p.settleOnTheLine(clock);
+    ASSERT_TRUE(p.window->commands().commands.run(QStringLiteral("mnuShowDowserWindow")));
+    frmDowser *w = p.window->diagnostics().dowserWindow();
+    ASSERT_TRUE(w);
+    w->serialBox()->setEditText(QStringLiteral("E2001234"));
+    w->select();
+    // Each message went out once: its reply ended the wait.
+    QList<QByteArray> selection = heard(*p.sim, 9);
+    selection.removeIf(
+        [](const QByteArray &m) { return !m.startsWith('\x99') && !m.startsWith('\xA0'); });
+    ASSERT_EQ(selection.size(), 2) << selection.size();
+    EXPECT_EQ(selection[0], QByteArray::fromHex("991C000C2000040001200001E2001234"));
+    EXPECT_EQ(selection[1], QByteArray::fromHex("A01C0A0400060100"));
 }

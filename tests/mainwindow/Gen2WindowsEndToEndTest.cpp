@@ -7,8 +7,10 @@
 #include "UhfSimReader.h"
 
 #include "KelvoComm.h"
+#include "ShowHideLog.h"
 #include "SteppingClock.h"
 #include "frmGen2Personalisieren.h"
+#include "frmInfo.h"
 #include "frmKillTag.h"
 #include "frmMessage.h"
 #include "frmWriteEPCgen2.h"
@@ -523,6 +525,40 @@ TEST(Gen2PersonalisationEndToEnd, AllFfIsNotSteppedAndASilentReaderKeepsTheEpc)
     for (QWidget *w : QApplication::topLevelWidgets())
         if (auto *f = qobject_cast<frmGen2Personalisieren *>(w); f && f->isVisible())
             f->reject();
+}
+
+TEST(Gen2PersonalisationEndToEnd, TheBusyWindowOffersNoCancelAndTheWriteRunsItsCourse)
+{
+    Gen2WindowsRig p(Ini, personalisationReader());
+    p.app->settings.tagOps.gen2Job.epcWrite = true;
+    QPointer<frmGen2Personalisieren> d =
+        p.openDialog<frmGen2Personalisieren>("mnuGen2Personalisieren");
+    ASSERT_TRUE(d);
+    typeBytes(d->ucByteEingabeEPC, QByteArray::fromHex("112233445566778899AABBCC"));
+    QPointer<frmWriteGen2Personalisation> page = continueJob(p, d);
+    ASSERT_TRUE(page);
+    page->cbSerialNumber->setEditText(TargetSerial);
+    // A silent reader: the write waits its whole time.
+    p.sim->device(0)->setHandler(
+        136, [](SimDevice &, const SimCommand &) { return std::optional<SimReply>(); });
+    // The busy window shows without Cancel; Esc there does not end the wait.
+    QStringList busy;
+    WhenAnyShown<frmInfo> info([&](frmInfo *w) {
+        busy << w->windowTitle() +
+                    (w->cmdCancel()->isHidden() ? QString() : QStringLiteral(" + Cancel"));
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    ReaderMessages messages;
+    p.mark();
+    page->cmdOk->click();
+    EXPECT_EQ(busy.join(QStringLiteral(" | ")).toStdString(), "sending data to reader");
+    // Sent, and sent again after each silent 2 s, until its 5 s were over.
+    EXPECT_EQ(p.received().size(), 3) << p.received().join('\n').toStdString();
+    EXPECT_TRUE(messages.shown.join('\n').contains("communication timeout"))
+        << messages.shown.join('\n').toStdString();
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->cmdOk->isEnabled());
+    page->done(QDialog::Rejected);
 }
 
 } // namespace

@@ -215,21 +215,17 @@ TEST(MainCommandsTest, TheSimulatedReadersOwnVersionReplyDrivesTheActions)
     }
 }
 
-TEST(MainCommandsTest, ItemsWithoutTheirWindowAreDisabledAndSaySo)
+TEST(MainCommandsTest, ItemsWithoutTheirCommandAreDisabledAndSaySo)
 {
     Program p(QStringLiteral("-nologo"));
     p.sequence.load();
-    for (const char *name : {"mnuZubSelectTransponder", "mnuPortSearch"}) {
-        QAction *a = p.commands().menus().action(name);
-        ASSERT_NE(a, nullptr) << name;
-        EXPECT_FALSE(a->isEnabled()) << name;
-        EXPECT_EQ(a->statusTip(), QLatin1String(CommandTable::NotAvailableTip)) << name;
-    }
-    // Without its command an item is unavailable; a part that registers it
-    // makes the item follow the rules again.
+    // Without its command an item is unavailable and says so; a part that
+    // registers it makes the item follow the rules again.
     p.commands().commands.remove("mnuEpcRead");
     p.commands().refreshAvailability();
     EXPECT_FALSE(p.commands().menus().action("mnuEpcRead")->isEnabled());
+    EXPECT_EQ(p.commands().menus().action("mnuEpcRead")->statusTip(),
+              QLatin1String(CommandTable::NotAvailableTip));
     p.commands().commands.add("mnuEpcRead", [] {});
     p.commands().refreshAvailability();
     EXPECT_TRUE(p.commands().menus().action("mnuEpcRead")->isEnabled());

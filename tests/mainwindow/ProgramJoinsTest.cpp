@@ -3,18 +3,23 @@
 // replies reach the log, the lists and the windows that show them.
 
 #include "CSender.h"
+#include "CommandTable.h"
 #include "JoinRig.h"
 #include "MDIForm1.h"
 #include "MainCommands.h"
 #include "MainMenuBar.h"
 #include "MainToolbar.h"
+#include "ModalAnswer.h"
+#include "PortMenu.h"
 #include "ShowHideLog.h"
 #include "StartSequence.h"
 #include "StartSteps.h"
 #include "SteppingClock.h"
+#include "ToolbarModel.h"
 #include "ViewWindows.h"
 #include "WindowRegistry.h"
 #include "frmMonitor.h"
+#include "frmPortCheck.h"
 #include "frmPutTagsIntoAbox.h"
 #include "frmReaderOptions.h"
 
@@ -23,7 +28,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -333,70 +337,53 @@ TEST(ProgramJoins, EveryToolbarPictureHasTheToolbarsSize)
     EXPECT_GT(pictures, 0);
 }
 
-// The menu and popup items whose windows or functions are not built yet:
-// they stay disabled, and the README's "not yet" list names them.
-const QStringList kNotYetBuilt = {
-    "mnuPortSearch",
-    "mnuZubSelectTransponder",
-};
-
-// The captions the README's "not yet" section lists as disabled: one item a
-// line, its caption the last quoted text of the line.
-QStringList notYetListedInReadme()
+TEST(ProgramJoins, NoMenuItemOrToolbarButtonIsLeftWithoutItsCommand)
 {
-    QFile file(QStringLiteral(TAVRO_README));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-    QStringList out;
-    bool inList = false;
-    for (const QString &line : lines) {
-        if (line.contains(QStringLiteral("<!-- disabled items -->"))) {
-            inList = true;
-            continue;
-        }
-        if (line.contains(QStringLiteral("<!-- end of disabled items -->")))
-            break;
-        const qsizetype last = line.lastIndexOf(u'"');
-        const qsizetype first = last > 0 ? line.lastIndexOf(u'"', last - 1) : -1;
-        if (inList && first >= 0)
-            out << line.mid(first + 1, last - first - 1);
-    }
-    return out;
-}
-
-TEST(ProgramJoins, EveryBuiltItemHasItsCommandAndTheRestAreListedAsNotYet)
-{
-    JoinRig rig(readerWithTags(0x2026, 0), QString(), QStringLiteral("joins reachable"));
+    // Every item the program shows can be shown: the port search listed
+    // in Special Functions too, which appears without port names.
+    JoinRig rig(readerWithTags(0x2026, 0), QStringLiteral("[Options]\nComportNames=0\n"),
+                QStringLiteral("joins reachable"));
     MainCommands &commands = rig.window->commands();
+    const QLatin1String notYet(CommandTable::NotAvailableTip);
     QStringList missing;
     for (auto it = commands.menus().actions().cbegin(); it != commands.menus().actions().cend();
          ++it) {
         QAction *a = it.value();
-        if (!a || a->menu() || a->isSeparator() || !a->property("tavroCommand").toBool())
+        if (!a || a->menu() || a->isSeparator())
             continue;
         // The Buttons entries of the buttons that are always shown: no
         // caption, never visible.
         if (a->text().isEmpty())
             continue;
-        if (!commands.commands.available(it.key())) {
+        if (a->statusTip() == notYet)
             missing << it.key();
-            // Disabled whatever the rules say.
-            EXPECT_FALSE(a->isEnabled()) << it.key().toStdString();
-        }
+        else if (a->property("tavroCommand").toBool() && !commands.commands.available(it.key()))
+            missing << it.key();
     }
-    missing.sort();
-    EXPECT_EQ(missing.join(QStringLiteral(", ")).toStdString(),
-              kNotYetBuilt.join(QStringLiteral(", ")).toStdString());
+    for (const ToolbarModel::Command &c : ToolbarModel::commands()) {
+        const QString key = QLatin1String(c.key);
+        QAction *b = commands.toolbar().button(key);
+        if (b && (b->toolTip().contains(notYet) || !commands.commands.available(key)))
+            missing << QStringLiteral("toolbar ") + key;
+    }
+    EXPECT_EQ(missing.join(QStringLiteral(", ")).toStdString(), "");
+    // The one item the rules never show stays hidden.
+    EXPECT_FALSE(commands.menus().action(QStringLiteral("mnuZubSelectTransponder"))->isVisible());
+}
 
-    // The README names each of them by its caption.
-    QStringList captions;
-    for (const QString &name : std::as_const(missing))
-        captions << commands.menus().action(name)->text();
-    captions.sort();
-    QStringList listed = notYetListedInReadme();
-    listed.sort();
-    EXPECT_EQ(captions.join(QStringLiteral(" | ")).toStdString(),
-              listed.join(QStringLiteral(" | ")).toStdString());
+TEST(ProgramJoins, SpecialFunctionsSearchForSerialPortsOpensThePortScanner)
+{
+    JoinRig rig(readerWithTags(0x2026, 0), QStringLiteral("[Options]\nComportNames=0\n"),
+                QStringLiteral("joins port search"));
+    QAction *item = rig.action("mnuPortSearch");
+    ASSERT_NE(item, nullptr);
+    // The Special Functions item, not the Port menu's of the same name.
+    ASSERT_NE(item, rig.window->portMenu()->mnuPortSearch());
+    ASSERT_TRUE(item->isVisible());
+    ASSERT_TRUE(item->isEnabled()) << item->statusTip().toStdString();
+    ModalAnswer<frmPortCheck> scanner([](frmPortCheck *) {});
+    item->trigger();
+    EXPECT_EQ(scanner.shown, 1);
 }
 
 TEST(ProgramJoins, ClosingTheConnectionEmptiesTheReaderStatusPanel)

@@ -121,6 +121,32 @@ TEST(ProgramReplyJoins, ConfigurationOfAReaderForTheConfigurationProgramGoesOnOn
     EXPECT_EQ(framesFrom(*rig.sim, from), (QStringList{"2: ", "9: 02 41"}));
 }
 
+TEST(ProgramReplyJoins, ConfigurationOfAGen2ReaderGoesToTheConfigurationProgram)
+{
+    // A Gen2 reader whose firmware would allow configuring it directly:
+    // "G" hands it to the configuration program, here its "not found"
+    // message, instead of a request whose reply has no window.
+    DeviceConfig d = readerWithTags(0x2101, 0);
+    d.family = ReaderFamily::Uhf;
+    d.firmwareMinor = 0x10;
+    JoinRig rig(d, QString(), QStringLiteral("joins config gen2"));
+    ASSERT_EQ(rig.app->readerState.identity.deviceType, 0x2101);
+    rig.app->stelvaneAvailable = false;
+    MessageAnswers answers;
+    const size_t from = framesHeard(*rig.sim);
+    rig.window->activateWindow();
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClick(focus && rig.window->isAncestorOf(focus) ? focus : rig.window, Qt::Key_G);
+    EXPECT_EQ(answers.titles,
+              QStringList{QStringLiteral("Tavro : configuration program not found")});
+    EXPECT_TRUE(answers.texts.join('\n').contains(QStringLiteral("KIV20")))
+        << answers.texts.join('\n').toStdString();
+    // The version asked first (and the region request its reply brings).
+    QStringList frames = framesFrom(*rig.sim, from);
+    frames.removeIf([](const QString &f) { return f == QStringLiteral("9: 8f 41"); });
+    EXPECT_EQ(frames, QStringList{QStringLiteral("2: ")});
+}
+
 TEST(ProgramReplyJoins, AReadDialogWithAutoRefreshTakesTheTagsOfAnInventory)
 {
     JoinRig rig(readerWithTags(0x2026, 3), QString(), QStringLiteral("joins auto refresh"));

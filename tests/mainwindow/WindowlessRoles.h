@@ -58,7 +58,7 @@ public:
     void activateMainWindow() override {}
 
     // BusyInfoWindow
-    void showBusyInfo(const QString &, const QString &) override {}
+    void showBusyInfo(const QString &, const QString &, Cancel) override {}
     void hideBusyInfo() override {}
 
     // ReplyWindowView

@@ -45,14 +45,16 @@ TEST(CommandSender, AsciiFrameGoesOutWithEchoAndClock)
     EXPECT_TRUE(rig.sent.isEmpty());
 }
 
-TEST(CommandSender, AsciiFrameOnAClosedPortChangesNothing)
+TEST(CommandSender, AsciiFrameOnAClosedPortChangesNothingAndSaysSo)
 {
     ReaderRig rig;
     rig.state.lastAsciiCommand = QStringLiteral("D");
     rig.desk.portOpen = false;
     rig.sender.sendAsciiFrame(QStringLiteral("V"));
     EXPECT_TRUE(rig.desk.asciiWritten.isEmpty());
-    EXPECT_TRUE(rig.desk.calls.isEmpty());
+    // Only the status line's word that nothing went out.
+    EXPECT_EQ(rig.desk.calls,
+              QStringList{"showError 'ASCII command not sent: no serial port is open' -1"});
     EXPECT_EQ(rig.state.lastAsciiCommand, QStringLiteral("D"));
     EXPECT_FALSE(rig.replyClock.clockRunning());
 }

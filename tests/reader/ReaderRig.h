@@ -91,7 +91,7 @@ public:
         calls << QStringLiteral("showConfigToolMissing");
         return configToolGoOn;
     }
-    void showBusyInfo(const QString &caption, const QString &status) override
+    void showBusyInfo(const QString &caption, const QString &status, Cancel) override
     {
         calls << QStringLiteral("busy ") + caption + QStringLiteral(" | ") + status;
     }

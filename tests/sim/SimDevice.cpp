@@ -97,10 +97,21 @@ void SimDevice::setClock(SimClock *clock)
 void SimDevice::restart()
 {
     m_silentUntil = clock().nowMs() + m_config.restartMs;
+    if (m_applicationType) {
+        m_config.deviceType = *m_applicationType;
+        m_applicationType.reset();
+    }
     m_mode = 0;
     m_config.state = DeviceState::Application;
     mifareSelected = -1;
     mifareFirstSelect = -1;
+}
+
+void SimDevice::restartIntoMeasurement(quint16 type)
+{
+    restart();
+    m_applicationType = m_config.deviceType;
+    m_config.deviceType = type;
 }
 
 bool SimDevice::isSilent() const

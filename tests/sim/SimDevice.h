@@ -124,8 +124,12 @@ public:
     void setClock(SimClock *clock);
 
     // Restarts: silent for the configured time, then back in the application
-    // with its mode reset (1 [] and power-on).
+    // with its mode reset (1 [] and power-on); a device in the measurement
+    // application reports its application's type again.
     void restart();
+    // Restarts into the measurement application, which reports `type` until
+    // the next restart (1 [AA AA 01]).
+    void restartIntoMeasurement(quint16 type);
     bool isSilent() const;
     void setState(DeviceState state) { m_config.state = state; }
 
@@ -182,6 +186,8 @@ private:
     std::unique_ptr<SimClock> m_ownClock;
     SimClock *m_clock;
     qint64 m_silentUntil = -1;
+    // The application's device type while the measurement application runs.
+    std::optional<quint16> m_applicationType;
     std::vector<TagState> m_tags;
     QByteArray m_hfBlock;
     QByteArray m_uhfImage;

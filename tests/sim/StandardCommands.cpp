@@ -266,10 +266,10 @@ std::optional<SimReply> resetCommand(SimDevice &device, const SimCommand &comman
     if (d.size() >= 2 && quint8(d[0]) == 0xAA && quint8(d[1]) == 0xAA) {
         if (device.config().state == DeviceState::ApplicationInvalid)
             return reply(command, 0x2F);
-        const bool measurement = d.size() >= 3 && d[2] == 1;
-        device.restart();
-        if (measurement)
-            device.config().deviceType = MeasurementType;
+        if (d.size() >= 3 && d[2] == 1)
+            device.restartIntoMeasurement(MeasurementType);
+        else
+            device.restart();
         return std::nullopt;
     }
     return reply(command, replyerror::InvalidData);

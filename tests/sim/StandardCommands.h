@@ -59,7 +59,8 @@ std::optional<SimReply> acknowledge(SimDevice &device, const SimCommand &command
 
 // 1 []: restart (silent for a while); [BB BB]: restart into the boot loader;
 // [AA AA] leaves the boot loader, [AA AA 01] starts the measurement
-// application (device type 0x204C). None of them is answered.
+// application (device type 0x204C until the next restart of any kind). None
+// of them is answered.
 std::optional<SimReply> resetCommand(SimDevice &device, const SimCommand &command);
 // 13: the status record (configured bytes, or the long-range HF record:
 // 0, status, flags, power, modulation, temperature, three noise words; with

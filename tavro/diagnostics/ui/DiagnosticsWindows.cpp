@@ -319,6 +319,7 @@ void DiagnosticsWindows::toggleHfDiagnostics()
             m_services.commands->requestHfDiagnosis(HfDiagnosisModel::RequestByte);
     };
     s.shortcutKey = m_services.shortcutKey;
+    s.commandKey = m_services.commandKey;
     m_hf = new frmHfDiagnostics(std::move(s), m_services.mainWindow);
     connect(m_hf, &frmHfDiagnostics::unloaded, this, [this] {
         m_hf = nullptr;
@@ -445,15 +446,15 @@ void DiagnosticsWindows::showDowser()
                 return;
             if (m_services.cancel)
                 m_services.cancel->cancelRequested = false;
-            // The reader acknowledges the selection like a configuration
-            // write.
-            m_services.state->flags.configAcknowledged = false;
+            // Any reply of the reader to a command 9 ends the wait, with
+            // data bytes or without.
+            m_services.state->flags.parameterReplyReceived = false;
             m_services.sendWait->setAcceptedErrors({TagFinderModel::InvalidData});
             KelvoComm &dc = m_services.sender->dc();
             dc.setTxCMD(m.cmd);
             dc.msgBufferTx().Clear();
             dc.msgBufferTx().AppendBytes(m.data);
-            m_services.sendWait->sendAndWait(m_services.state->flags.configAcknowledged);
+            m_services.sendWait->sendAndWait(m_services.state->flags.parameterReplyReceived);
             m_services.sendWait->setAcceptedErrors({});
         };
         s.waitUntil = [this](const std::function<bool()> &condition) {

@@ -225,12 +225,15 @@ void frmDowser::runFinder()
         applyPendingSwitch();
         if (!m_model.triggerSent) {
             addLog(QStringLiteral("trigger senden"));
+            // The sweep starts with the trigger: its reads and its end may
+            // come in while the finder waits for the trigger's reply, and
+            // belong to this sweep.
+            m_model.tagRead = false;
+            m_model.triggerSent = true;
             if (m_services.sendAndWaitAny)
                 m_services.sendAndWaitAny(
                     {TagFinderModel::CmdTrigger, QByteArray(1, char(TagFinderModel::TriggerByte))},
                     TagFinderModel::TriggerReplySeconds);
-            m_model.tagRead = false;
-            m_model.triggerSent = true;
         }
         if (m_services.waitUntil)
             m_services.waitUntil([this] {
@@ -319,7 +322,7 @@ void frmDowser::msgPowerOff(int power)
     f.setBold(r.tagRead);
     m_power->setFont(f);
     m_power->setEnabled(r.tagRead);
-    showBar(r.barFraction);
+    showBar(r.barRed ? -1 : qMin(r.barFraction, 1.0));
     if (r.tagRead) {
         if (m_sound->isChecked() && m_services.beep)
             m_services.beep(TagFinderModel::keyFrequency(TagFinderModel::toneKey(power)),
@@ -346,9 +349,9 @@ void frmDowser::applyPendingSwitch()
 
 void frmDowser::showBar(double fraction)
 {
-    // -2: the flash ends; the height stays.
+    // -2: the flash ends; the height stays. -1: no height left to show.
     if (fraction > -2) {
-        if (fraction < 0 || fraction > 1)
+        if (fraction < 0)
             m_barRed = true;
         else
             m_bar->setGeometry(0, BarHeight - int(BarHeight * fraction), m_bar->width(),

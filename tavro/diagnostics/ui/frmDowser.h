@@ -70,6 +70,8 @@ public:
     QLabel *powerLabel() const { return m_power; }
     QListWidget *logList() const { return m_log; }
     QLineEdit *stepField(int step, int field) const { return m_fields[step][field]; }
+    // The bar turned red (a sweep ended beyond its range); it stays red.
+    bool barRed() const { return m_barRed; }
     void setStepCount(int count);
 
 signals:

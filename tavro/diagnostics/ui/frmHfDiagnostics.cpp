@@ -144,6 +144,8 @@ void frmHfDiagnostics::keyPressEvent(QKeyEvent *event)
     }
     if (m_services.shortcutKey && m_services.shortcutKey(event))
         return;
+    if (m_services.commandKey && !event->text().isEmpty() && m_services.commandKey(event))
+        return;
     QWidget::keyPressEvent(event);
 }
 

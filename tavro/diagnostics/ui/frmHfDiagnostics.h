@@ -29,7 +29,10 @@ public:
         // mox.requestHfDiagnosis(0xFF): sends only in bus mode while a
         // connection is open.
         std::function<void()> request;
+        // The program-wide key-down shortcuts and the one-key reader
+        // commands of typed characters; true when the key was consumed.
         std::function<bool(QKeyEvent *)> shortcutKey;
+        std::function<bool(QKeyEvent *)> commandKey;
     };
 
     explicit frmHfDiagnostics(Services services, QWidget *parent = nullptr);

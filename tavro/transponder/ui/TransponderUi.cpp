@@ -82,7 +82,8 @@ void showPresentTransponderInfo(const TransponderServices &services, const QStri
                                 const QString &caption)
 {
     if (services.windows)
-        services.windows->showBusyInfo(caption, presentTransponderText(serial));
+        services.windows->showBusyInfo(caption, presentTransponderText(serial),
+                                       BusyInfoWindow::Cancel::Offered);
 }
 
 void copySerialNumbers(QComboBox *combo, const TransponderServices &services)

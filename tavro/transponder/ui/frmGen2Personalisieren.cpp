@@ -620,7 +620,9 @@ void frmWriteGen2Personalisation::startWrite()
     const TagFunctionRequest request = personalisationRequest(j, cbSerialNumber->currentText());
     setGesperrt(true);
     if (m_services.windows)
-        m_services.windows->showBusyInfo(BusyCaption, PresentText);
+        // The write of several areas cannot stop cleanly halfway: no Cancel;
+        // the wait ends by itself.
+        m_services.windows->showBusyInfo(BusyCaption, PresentText, BusyInfoWindow::Cancel::Hidden);
     QPointer<frmWriteGen2Personalisation> self(this);
     ReaderState &state = m_services.sender->state();
     m_services.wait->sendTransponderCommand(request.tagCommand());

@@ -365,6 +365,18 @@ TEST_F(ReaderTest, VersionWithUpdaterAndBootLoaderStates)
     EXPECT_TRUE(silentAfter(1, "AA AA 01"));
     sim().clock().advance(600);
     EXPECT_EQ(askOne(2), "FB 11 3F 02 00 78 56 34 12 4C 20 23 01 01 02 05 01");
+    // A reset ends it: the application's type again.
+    EXPECT_TRUE(silentAfter(1));
+    sim().clock().advance(600);
+    EXPECT_EQ(askOne(2), "FB 11 3F 02 00 " + version);
+    // So does the way through the boot loader.
+    EXPECT_TRUE(silentAfter(1, "AA AA 01"));
+    sim().clock().advance(600);
+    EXPECT_TRUE(silentAfter(1, "BB BB"));
+    sim().clock().advance(600);
+    EXPECT_TRUE(silentAfter(1, "AA AA"));
+    sim().clock().advance(600);
+    EXPECT_EQ(askOne(2), "FB 11 3F 02 00 " + version);
 }
 
 TEST_F(ReaderTest, FakeClockRunsATenSecondTimelineAtOnce)
