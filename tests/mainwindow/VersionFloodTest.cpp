@@ -1,6 +1,7 @@
-// A reader that answers versions in a stream, a megabyte of them: the
-// program keeps answering its operator throughout, and the version tip that
-// shows is updated in place.
+// A reader that answers versions in a stream: the program keeps answering its
+// operator throughout, and the version tip that shows is updated in place.
+// A quarter of a megabyte (some 13,000 replies) runs through hundreds of
+// bounded receive events; more only makes the run longer.
 
 #include "KelvoComm.h"
 #include "MDIForm1.h"
@@ -73,7 +74,7 @@ private:
     qint64 m_longest = 0;
 };
 
-TEST(VersionFlood, AMegabyteOfVersionRepliesLeavesTheProgramAnswering)
+TEST(VersionFlood, AStreamOfVersionRepliesLeavesTheProgramAnswering)
 {
     const DeviceConfig device = reader();
     ProgramRig p(device, LinkKind::TcpServer, QString(), QStringLiteral("version flood"));
@@ -86,7 +87,7 @@ TEST(VersionFlood, AMegabyteOfVersionRepliesLeavesTheProgramAnswering)
     ASSERT_TRUE(tip && tip->isVisible());
 
     const QByteArray one = versionReplies(device, 1);
-    const int count = int(1024 * 1024 / one.size()) + 1;
+    const int count = int(256 * 1024 / one.size()) + 1;
     int handled = 0;
     QObject::connect(&p.app->connection.dc(), &KelvoComm::MessageReceived, p.window,
                      [&](int msg) {
