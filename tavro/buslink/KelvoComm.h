@@ -12,8 +12,8 @@
 #include "bstring.h"
 #include "xTimer.h"
 
-#include <QList>
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -398,10 +398,10 @@ private:
     KelvoDecoder m_decoder;
     QByteArray m_input; // received bytes not yet taken by the decoder
     qsizetype m_inputPos = 0;
-    bool m_holding = false;  // a reply is being held back: input waits
-    bool m_pumpPosted = false; // the rest of the input waits for its event
+    bool m_holding = false;       // a reply is being held back: input waits
+    bool m_pumpPosted = false;    // the rest of the input waits for its event
     QElapsedTimer m_receiveTimer; // the steady clock of the receive bound
-    int m_deliveryDepth = 0; // signals of received frames running
+    int m_deliveryDepth = 0;      // signals of received frames running
     // What the receive fields show: the newest frame itself while
     // m_showsLatest (at rest, without a copy), else m_current.
     KelvoFrame m_current;

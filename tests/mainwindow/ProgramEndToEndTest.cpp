@@ -17,9 +17,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <csignal>
@@ -277,14 +277,23 @@ private:
 TEST_F(ProgramEndToEndTest, StopSignalDuringAVersionFloodEndsInTimeWithTheSettingsWritten)
 {
     VersionFloodPeer reader;
+    // The program traces the first version it handles.
+    QByteArray output;
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(&program, &QProcess::readyRead, &program,
+                     [&] { output += program.readAll(); });
     program.start(QStringLiteral(TAVRO_PROGRAM),
                   {QStringLiteral("-nologo"), QStringLiteral("-myinifile"),
-                   QStringLiteral("-c3f@127.0.0.1:%1").arg(reader.port())});
+                   QStringLiteral("-c3f@127.0.0.1:%1").arg(reader.port()),
+                   QStringLiteral("-debugoutput")});
     ASSERT_TRUE(program.waitForStarted());
     ASSERT_TRUE(fileAppears(settingsFile(), configHome));
-    // A megabyte of versions has gone to the program.
+    // A megabyte of versions has gone to the program, which is handling them.
     ASSERT_TRUE(testsupport::DeliveredWait::until(
-        [&] { return reader.taken() >= 1024 * 1024 || program.state() != QProcess::Running; },
+        [&] {
+            return (reader.taken() >= 1024 * 1024 && output.contains("new device type detected")) ||
+                   program.state() != QProcess::Running;
+        },
         StartTimeoutMs));
     ASSERT_EQ(program.state(), QProcess::Running);
 

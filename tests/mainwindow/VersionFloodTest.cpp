@@ -60,9 +60,8 @@ public:
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(TickMs);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_sinceLast.restart());
-        });
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_longest = std::max(m_longest, m_sinceLast.restart()); });
         m_sinceLast.start();
         m_timer.start();
     }
@@ -89,11 +88,10 @@ TEST(VersionFlood, AStreamOfVersionRepliesLeavesTheProgramAnswering)
     const QByteArray one = versionReplies(device, 1);
     const int count = int(256 * 1024 / one.size()) + 1;
     int handled = 0;
-    QObject::connect(&p.app->connection.dc(), &KelvoComm::MessageReceived, p.window,
-                     [&](int msg) {
-                         if (msg == 2)
-                             ++handled;
-                     });
+    QObject::connect(&p.app->connection.dc(), &KelvoComm::MessageReceived, p.window, [&](int msg) {
+        if (msg == 2)
+            ++handled;
+    });
     Responsiveness ui;
     p.sim->link(0)->write(p.sim->link(0)->peers().front(), one.repeated(count));
     ASSERT_TRUE(testsupport::DeliveredWait::until([&] { return handled >= count; }, 120000))

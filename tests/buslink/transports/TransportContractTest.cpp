@@ -200,7 +200,8 @@ TYPED_TEST(NetworkTransportContract, AReceiveEventDecodesABoundedShareOfABurst)
     const int peer = this->link().peers().front();
 
     constexpr int Burst = 1000;
-    const QByteArray reply = testsupport::plainReply(2, QByteArray::fromHex("78563412262023010102"));
+    const QByteArray reply =
+        testsupport::plainReply(2, QByteArray::fromHex("78563412262023010102"));
     SteppingClock receiveClock(0);
     struct Case
     {
@@ -229,8 +230,7 @@ TYPED_TEST(NetworkTransportContract, AReceiveEventDecodesABoundedShareOfABurst)
                 Qt::QueuedConnection);
         });
         this->link().write(peer, reply.repeated(Burst));
-        ASSERT_EQ(waitUntil([&] { return handled >= Burst; }, 10 * kWaitMs),
-                  WaitResult::Satisfied)
+        ASSERT_EQ(waitUntil([&] { return handled >= Burst; }, 10 * kWaitMs), WaitResult::Satisfied)
             << handled;
         QCoreApplication::processEvents();
         EXPECT_EQ(handled, Burst);
