@@ -24,7 +24,12 @@ namespace {
 
 // After a stop signal the program has this long to take itself down; a wait
 // that does not end on the program's cancel cannot keep it alive beyond.
+// The ordinary stop ends well within it (receive events are bounded, so the
+// posted stop gets in); the forced end is the last resort, and says so: it
+// exits as a process the signal ended would (128 + the signal's number), as
+// the settings may not have been written.
 constexpr int StopDeadlineMs = 1500;
+constexpr int SignalExitBase = 128;
 
 // The program a stop signal stops, while it takes posted work, and whether a
 // signal came before it existed. Outside main(), as the signal thread
@@ -58,7 +63,7 @@ void waitForStopSignal(sigset_t waited)
             postStop(*stopTarget);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(StopDeadlineMs));
-    std::_Exit(0);
+    std::_Exit(SignalExitBase + signal);
 }
 
 } // namespace

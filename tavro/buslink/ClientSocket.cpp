@@ -131,6 +131,8 @@ void ClientSocket::WinsockClose()
 {
     m_closing = true;
     m_tcpPaused = false;
+    m_tcpHeld = false;
+    m_udpHeld = false;
     m_tcp->abort();
     m_udp->close();
     m_udpInbox.clear();
@@ -188,7 +190,7 @@ void ClientSocket::onTcpDisconnected()
 
 void ClientSocket::onTcpReadyRead()
 {
-    if (m_tcpPaused)
+    if (m_tcpPaused || m_tcpHeld)
         return;
     m_tcpSlice.resize(KelvoLink::ReceiveSliceBytes);
     const qint64 got = m_tcp->read(m_tcpSlice.data(), m_tcpSlice.size());
@@ -200,7 +202,7 @@ void ClientSocket::onTcpReadyRead()
 
 void ClientSocket::postTcpRead()
 {
-    if (m_tcpReadPosted || m_tcpPaused || m_tcp->bytesAvailable() <= 0)
+    if (m_tcpReadPosted || m_tcpPaused || m_tcpHeld || m_tcp->bytesAvailable() <= 0)
         return;
     m_tcpReadPosted = true;
     QMetaObject::invokeMethod(
@@ -223,6 +225,22 @@ void ClientSocket::setTcpReceivingPaused(bool paused)
         return;
     m_tcpPaused = paused;
     postTcpRead();
+}
+
+void ClientSocket::setTcpInputHeld(bool held)
+{
+    if (m_tcpHeld == held)
+        return;
+    m_tcpHeld = held;
+    postTcpRead();
+}
+
+void ClientSocket::setUdpInputHeld(bool held)
+{
+    if (m_udpHeld == held)
+        return;
+    m_udpHeld = held;
+    postUdpDelivery();
 }
 
 void ClientSocket::postUdpRead()
@@ -287,7 +305,7 @@ void ClientSocket::onUdpReadyRead()
 
 void ClientSocket::postUdpDelivery()
 {
-    if (m_udpDeliveryPosted || m_udpInbox.empty())
+    if (m_udpDeliveryPosted || m_udpHeld || m_udpInbox.empty())
         return;
     m_udpDeliveryPosted = true;
     QMetaObject::invokeMethod(
@@ -303,8 +321,10 @@ void ClientSocket::deliverDatagrams()
 {
     // What was read goes on at once (reading took it a slice at a time). A
     // receiver that waits lets later datagrams in; they are delivered inside
-    // it, in order, and this loop goes on with what is left.
-    while (!m_udpInbox.empty()) {
+    // it, in order, and this loop goes on with what is left. A hold of the
+    // receiver keeps the rest here (and, once the inbox is full, in the
+    // system) until it is released.
+    while (!m_udpHeld && !m_udpInbox.empty()) {
         const QByteArray datagram = std::move(m_udpInbox.front());
         m_udpInbox.pop_front();
         emit datagramReceived(datagram);

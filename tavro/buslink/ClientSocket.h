@@ -93,6 +93,10 @@ public:
     qint64 tcpBytesToWrite() const;
     void setTcpReceivingPaused(bool paused);
     bool tcpReceivingPaused() const { return m_tcpPaused; }
+    // The bus control's hold on the input (see KelvoLink), for the
+    // connection and for datagrams: held, nothing more is handed on.
+    void setTcpInputHeld(bool held);
+    void setUdpInputHeld(bool held);
     // The most a socket keeps read but not yet handed on.
     static constexpr qint64 kReadBufferBytes = 256 * 1024;
 
@@ -160,6 +164,8 @@ private:
     int m_state = 0;
     bool m_closing = false; // our own close: not the peer's
     bool m_tcpPaused = false;
+    bool m_tcpHeld = false;
+    bool m_udpHeld = false;
     bool m_tcpReadPosted = false;
     // The slice read last; its storage is read into again once the
     // receivers have let go of it (a receiver that keeps the bytes keeps

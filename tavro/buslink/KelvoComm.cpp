@@ -71,6 +71,7 @@ KelvoComm::KelvoComm(QObject *parent)
     });
     connectLink(&m_loopback);
     InitProperties();
+    m_receiveTimer.start();
 }
 
 KelvoComm::~KelvoComm()
@@ -85,8 +86,10 @@ void KelvoComm::setLink(KelvoLink *link)
 {
     if (m_link == link)
         return;
-    if (m_link && m_link != &m_loopback)
+    if (m_link && m_link != &m_loopback) {
         disconnect(m_link, nullptr, this, nullptr);
+        m_link->setInputHeld(false);
+    }
     m_link = link;
     if (link && link != &m_loopback)
         connectLink(link);
@@ -618,7 +621,7 @@ void KelvoComm::onLinkBytes(KelvoLink *from, const QByteArray &bytes)
     } else {
         m_input.append(bytes);
     }
-    pumpInput();
+    pumpInput(PumpBound::ReceiveEvent);
 }
 
 void KelvoComm::receiveBytes(QByteArrayView bytes)
@@ -639,13 +642,23 @@ void KelvoComm::receiveByte(quint8 b)
 // handlers (a handler that waits lets more input arrive): the inner call goes
 // on where the outer one stopped, so every byte is decoded exactly once and in
 // order. While a reply is held back the input only waits.
-void KelvoComm::pumpInput()
+void KelvoComm::pumpInput(PumpBound bound)
 {
+    const bool bounded = bound == PumpBound::ReceiveEvent;
+    const qint64 start = bounded ? receiveNowMs() : 0;
+    int frames = 0;
     while (!m_holding && m_inputPos < m_input.size()) {
+        // At least one frame per event, so the input always moves on.
+        if (bounded && frames > 0 &&
+            (frames >= ReceiveEventFrames || receiveNowMs() - start >= ReceiveEventMs)) {
+            postPump();
+            return;
+        }
         if (m_listenersStale)
             refreshListeners();
         if (m_byteListeners) {
-            processByte(quint8(m_input.at(m_inputPos++)));
+            if (processByte(quint8(m_input.at(m_inputPos++))))
+                ++frames;
             continue;
         }
         // Nobody watches single bytes: the decoder runs through the quiet
@@ -655,10 +668,12 @@ void KelvoComm::pumpInput()
         KelvoDecoder::Step step = KelvoDecoder::Step::Ignored;
         m_inputPos += m_decoder.pushUntilReported(QByteArrayView(m_input).sliced(m_inputPos), step,
                                                   m_shiftListeners);
-        if (step == KelvoDecoder::Step::Frame)
+        if (step == KelvoDecoder::Step::Frame) {
+            ++frames;
             decodeFrame(KelvoFrame::decode(m_decoder.frame(), taggedDecoding()));
-        else
+        } else {
             reportStep(step, m_decoder.lastValue());
+        }
     }
     if (m_inputPos >= m_input.size()) {
         // Our own storage is kept for the next bytes; a read taken over
@@ -668,7 +683,31 @@ void KelvoComm::pumpInput()
         else
             m_input.clear();
         m_inputPos = 0;
+        // Everything decoded: the link reads on.
+        if (m_link)
+            m_link->setInputHeld(false);
     }
+}
+
+void KelvoComm::postPump()
+{
+    if (m_link)
+        m_link->setInputHeld(true);
+    if (m_pumpPosted)
+        return;
+    m_pumpPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_pumpPosted = false;
+            pumpInput(PumpBound::ReceiveEvent);
+        },
+        Qt::QueuedConnection);
+}
+
+qint64 KelvoComm::receiveNowMs() const
+{
+    return m_services.receiveClock ? m_services.receiveClock->nowMs() : m_receiveTimer.elapsed();
 }
 
 bool KelvoComm::taggedDecoding() const
@@ -676,7 +715,7 @@ bool KelvoComm::taggedDecoding() const
     return m_services.numbering && m_services.numbering->handlerEnabled();
 }
 
-void KelvoComm::processByte(quint8 b)
+bool KelvoComm::processByte(quint8 b)
 {
     // The decoder's state moves on before any signal runs: a handler that
     // lets more input in must find the stream where this byte left it, and
@@ -687,11 +726,12 @@ void KelvoComm::processByte(quint8 b)
         KelvoFrame frame = KelvoFrame::decode(m_decoder.frame(), taggedDecoding());
         emit ByteReceived(b, wasInMessage);
         decodeFrame(std::move(frame));
-        return;
+        return true;
     }
     const quint8 value = m_decoder.lastValue();
     emit ByteReceived(b, wasInMessage);
     reportStep(step, value);
+    return false;
 }
 
 void KelvoComm::reportStep(KelvoDecoder::Step step, quint8 value)
@@ -813,7 +853,7 @@ void KelvoComm::holdWhileBusy()
     // Input that came during the hold is taken by the running pump once this
     // delivery returns, or earlier by any event loop a handler runs.
     if (m_inputPos < m_input.size())
-        QTimer::singleShot(0, this, &KelvoComm::pumpInput);
+        QTimer::singleShot(0, this, [this] { pumpInput(PumpBound::ReceiveEvent); });
 }
 
 void KelvoComm::deliver(const KelvoFrame &frame, quint64 serial)

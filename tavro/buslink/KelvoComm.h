@@ -12,6 +12,7 @@
 #include "bstring.h"
 #include "xTimer.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -69,6 +70,9 @@ public:
         // clock. None: the steady clock, no cancel.
         const WaitClock *clock = nullptr;
         const bool *cancelRequested = nullptr;
+        // The time a receive event has run, for its bound (ReceiveEventMs);
+        // tests step it. None: the steady clock.
+        const WaitClock *receiveClock = nullptr;
     };
 
     // Error event numbers of the serial control (errorDetected).
@@ -273,6 +277,15 @@ public:
 
     // ---- Receive path --------------------------------------------------
 
+    // A receive event of a link decodes at most ReceiveEventFrames frames
+    // and starts no further frame once it has run ReceiveEventMs; what is
+    // left is decoded in the events that follow, with the link's input held
+    // meanwhile (KelvoLink::setInputHeld). So however much a device sends,
+    // and however long its replies take to handle, other events (the
+    // operator, the timers, a stop) get in between.
+    static constexpr int ReceiveEventFrames = 64;
+    static constexpr qint64 ReceiveEventMs = 20;
+
     // Bytes from the bus, in arrival order. Safe to call from inside a
     // handler of this control's signals: the bytes are taken after those
     // already waiting.
@@ -329,8 +342,15 @@ private:
 
     void onLinkBytes(KelvoLink *from, const QByteArray &bytes);
     void onLineError(int errnum);
-    void pumpInput();
-    void processByte(quint8 b);
+    // A receive event's pump is bounded (see ReceiveEventFrames); direct
+    // calls (receiveBytes) decode everything.
+    enum class PumpBound { Unbounded, ReceiveEvent };
+    void pumpInput(PumpBound bound = PumpBound::Unbounded);
+    // The rest of the input in an event of its own, the link held meanwhile.
+    void postPump();
+    qint64 receiveNowMs() const;
+    // True when the byte ended a frame.
+    bool processByte(quint8 b);
     void reportStep(KelvoDecoder::Step step, quint8 value);
     void refreshListeners();
     void decodeFrame(KelvoFrame frame);
@@ -378,8 +398,10 @@ private:
     KelvoDecoder m_decoder;
     QByteArray m_input; // received bytes not yet taken by the decoder
     qsizetype m_inputPos = 0;
-    bool m_holding = false;  // a reply is being held back: input waits
-    int m_deliveryDepth = 0; // signals of received frames running
+    bool m_holding = false;       // a reply is being held back: input waits
+    bool m_pumpPosted = false;    // the rest of the input waits for its event
+    QElapsedTimer m_receiveTimer; // the steady clock of the receive bound
+    int m_deliveryDepth = 0;      // signals of received frames running
     // What the receive fields show: the newest frame itself while
     // m_showsLatest (at rest, without a copy), else m_current.
     KelvoFrame m_current;

@@ -1,3 +1,10 @@
 #include "KelvoLink.h"
 
-// The link is an interface; this file gives its signals a home for moc.
+void KelvoLink::setInputHeld(bool held)
+{
+    if (m_inputHeld == held)
+        return;
+    m_inputHeld = held;
+    if (!held)
+        inputReleased();
+}

@@ -29,6 +29,12 @@
 // - A receive event takes at most ReceiveSliceBytes; a transport with more
 //   waiting posts itself another event, so a burst never holds the event
 //   loop for long.
+// - The bus control bounds its own work per receive event (frames and time)
+//   and decodes the rest in later events; meanwhile it holds the link's
+//   input (setInputHeld): a held link reads nothing more, and what arrives
+//   waits where the transport keeps it (the system's socket buffers, the
+//   serial port, the radio). Released, a link with input waiting reads it
+//   in an event of its own.
 // - Flow control (the server bridge): bytesToWrite is what the transport
 //   still holds to send, backlogShrunk says some of it went out. A transport
 //   that can hold back its input (TCP: the peer's sends then block) stops
@@ -92,6 +98,10 @@ public:
     // what is waiting here; the bus control's TimerUSB calls it.
     virtual void poll() {}
 
+    // The bus control's hold on the input (see above).
+    virtual void setInputHeld(bool held);
+    bool inputHeld() const { return m_inputHeld; }
+
 signals:
     void bytesReceived(const QByteArray &bytes);
     void byteSent(quint8 b);
@@ -101,4 +111,12 @@ signals:
     void lineError(int errnum);
     // Some of bytesToWrite went out.
     void backlogShrunk();
+
+protected:
+    // The hold ended: a link whose input waits posts itself a read. A link
+    // that is polled (the USB radio) finds it at its next poll.
+    virtual void inputReleased() {}
+
+private:
+    bool m_inputHeld = false;
 };

@@ -111,6 +111,17 @@ void KelvoTransports::setReceivingPaused(bool paused)
     }
 }
 
+void KelvoTransports::setInputHeld(bool held)
+{
+    if (held == inputHeld())
+        return;
+    KelvoLink::setInputHeld(held);
+    for (KelvoLink *l : m_links) {
+        if (l != &m_kc.loopbackLink())
+            l->setInputHeld(held && l == &current());
+    }
+}
+
 bool KelvoTransports::WinsockInitUDP()
 {
     return m_udp.open();

@@ -62,6 +62,8 @@ public:
     qint64 bytesToWrite() const override { return current().bytesToWrite(); }
     bool canPauseReceiving() const override { return current().canPauseReceiving(); }
     void setReceivingPaused(bool paused) override;
+    // Holds the transport in use; a release reaches every transport.
+    void setInputHeld(bool held) override;
 
     // The link of one transport type.
     KelvoLink &link(ConnectionType type) const { return *m_links[connectionTypeFrom(type)]; }

@@ -383,14 +383,14 @@ void SerialLink::requestClose()
 
 void SerialLink::postRead()
 {
-    if (m_readPosted || !m_port->isOpen() || m_port->bytesAvailable() <= 0)
+    if (m_readPosted || inputHeld() || !m_port->isOpen() || m_port->bytesAvailable() <= 0)
         return;
     m_readPosted = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
             m_readPosted = false;
-            if (m_port->isOpen())
+            if (m_port->isOpen() && !inputHeld())
                 onReadyRead();
         },
         Qt::QueuedConnection);

@@ -135,6 +135,7 @@ public:
     // closing, also when the link closed a port whose device had gone).
 
 protected:
+    void inputReleased() override { postRead(); }
     // Writes the bytes and waits (letting events run) until the driver has
     // taken them or comTimeout has passed; false when the port refused them.
     // A test double overrides it to make a write slow.

@@ -293,13 +293,22 @@ void ServerBridge::forwardToServerClient(const QByteArray &bytes)
 {
     if (!m_server || !m_client || m_state != modWinsock::Connected)
         return;
-    m_client->write(bytes);
-    m_client->flush();
-    const qint64 queued = m_client->bytesToWrite();
+    // A write to a client that has reset its connection fails, and the
+    // socket ends the connection inside the call: its disconnect drops the
+    // client before the call returns. After each call the client is the
+    // one written to, or it is gone.
+    const QPointer<QTcpSocket> client = m_client;
+    client->write(bytes);
+    if (m_client != client)
+        return;
+    client->flush();
+    if (m_client != client)
+        return;
+    const qint64 queued = client->bytesToWrite();
     if (queued > kMaxClientQueueBytes) {
         // A transport that cannot wait, and a client that does not read.
         m_kc.trace(QStringLiteral("server: client %1 dropped, %2 bytes not read\r\n")
-                       .arg(addressText(m_client->peerAddress()))
+                       .arg(addressText(client->peerAddress()))
                        .arg(queued));
         dropClient();
         m_state = modWinsock::Closing;

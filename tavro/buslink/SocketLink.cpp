@@ -72,3 +72,12 @@ void SocketLink::setReceivingPaused(bool paused)
     if (m_type == ConnectionTcp)
         m_socket.setTcpReceivingPaused(paused);
 }
+
+void SocketLink::setInputHeld(bool held)
+{
+    KelvoLink::setInputHeld(held);
+    if (m_type == ConnectionTcp)
+        m_socket.setTcpInputHeld(held);
+    else
+        m_socket.setUdpInputHeld(held);
+}

@@ -28,6 +28,7 @@ public:
     qint64 bytesToWrite() const override;
     bool canPauseReceiving() const override { return m_type == ConnectionTcp; }
     void setReceivingPaused(bool paused) override;
+    void setInputHeld(bool held) override;
 
 private:
     ClientSocket &m_socket;

@@ -4,7 +4,8 @@
 
 void UsbLink::poll()
 {
-    if (!m_radio)
+    // Held, the radio keeps what it has until a later poll.
+    if (!m_radio || inputHeld())
         return;
     const qint32 n = m_radio->usbBytesAvailable();
     if (n <= 0)

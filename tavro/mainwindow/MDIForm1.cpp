@@ -534,6 +534,7 @@ void MDIForm1::wireConnection()
     reply.cancel = &m_app.cancel;
     reply.presenter = m_app.presenter;
     reply.cursor = &m_app.connectionServices;
+    reply.clock = m_app.clock;
     m_replyView = std::make_unique<MDIForm1ReplyView>(std::move(reply));
     m_app.replyClock.setLabel(m_statusBarView.get());
     m_app.commandSender.setServices(

@@ -1,6 +1,7 @@
 #include "MDIForm1ReplyView.h"
 
 #include "ConnectionServices.h"
+#include "WaitUntil.h"
 #include "frmErrorMessage.h"
 #include "frmInfo.h"
 #include "frmMessage.h"
@@ -14,7 +15,14 @@
 
 MDIForm1ReplyView::MDIForm1ReplyView(Parts parts)
     : m_parts(std::move(parts))
-{}
+{
+    m_steady.start();
+}
+
+qint64 MDIForm1ReplyView::nowMs() const
+{
+    return m_parts.clock ? m_parts.clock->nowMs() : m_steady.elapsed();
+}
 
 MDIForm1ReplyView::~MDIForm1ReplyView()
 {
@@ -50,10 +58,20 @@ void MDIForm1ReplyView::clearVersionLabel()
 
 void MDIForm1ReplyView::popUpVersionTip(const QString &modelName)
 {
-    hideVersionTip();
-    m_tip = new frmTipFenster(modelName, m_parts.window);
+    const qint64 now = nowMs();
     const QPoint topLeft = m_parts.lblVersion->mapToGlobal(QPoint(0, 0));
-    m_tip->showAt(topLeft.x(), topLeft.y());
+    if (m_tip && m_tip->isVisible()) {
+        // The tip that shows takes the new version, not too often.
+        if (now - m_tipShownMs < TipUpdateMs)
+            return;
+        m_tip->showModel(modelName);
+        m_tip->showAt(topLeft.x(), topLeft.y());
+    } else {
+        hideVersionTip();
+        m_tip = new frmTipFenster(modelName, m_parts.window);
+        m_tip->showAt(topLeft.x(), topLeft.y());
+    }
+    m_tipShownMs = now;
     activateMainWindow();
 }
 

@@ -6,9 +6,11 @@
 #include "frmInfo.h"
 #include "frmTipFenster.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 
 class ConnectionServices;
+class WaitClock;
 class QLabel;
 class QMainWindow;
 class Windows;
@@ -30,7 +32,15 @@ public:
         MsgBox::Presenter presenter;
         // The main window's hourglass.
         ConnectionServices *cursor = nullptr;
+        // The time between updates of the version tip; none: the steady
+        // clock.
+        const WaitClock *clock = nullptr;
     };
+
+    // A tip that shows is updated by a further version at most this often
+    // (a device that answers versions in a stream would otherwise keep the
+    // window system busy); the versions between go to the label only.
+    static constexpr qint64 TipUpdateMs = 250;
 
     explicit MDIForm1ReplyView(Parts parts);
     ~MDIForm1ReplyView() override;
@@ -64,7 +74,12 @@ public:
 private:
     void message(const QString &title, const QString &text, bool infoImage);
 
+    qint64 nowMs() const;
+
     Parts m_parts;
+    QElapsedTimer m_steady;
+    // When the tip was shown or updated last.
+    qint64 m_tipShownMs = 0;
     QPointer<frmInfo> m_busy;
     QPointer<frmTipFenster> m_tip;
     QPointer<frmErrorMessage> m_errors;

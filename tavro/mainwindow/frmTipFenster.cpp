@@ -64,8 +64,7 @@ frmTipFenster::frmTipFenster(const QString &modelName, QWidget *owner)
     QFont small = m_label1->font();
     small.setPointSizeF(qMin(small.pointSizeF(), 8.0));
     m_label1->setFont(small);
-    if (!modelName.isEmpty())
-        m_label1->setText(QStringLiteral("version information received\n") + modelName);
+    showModel(modelName);
     layout->addWidget(icon);
     layout->addWidget(m_label1, 1);
 
@@ -104,6 +103,14 @@ void frmTipFenster::slide()
         return;
     }
     m_image2->move(m_image2->x(), m_image2->y() + step);
+}
+
+void frmTipFenster::showModel(const QString &modelName)
+{
+    const QString design = QStringLiteral("version information received");
+    m_label1->setText(modelName.isEmpty() ? design : design + QLatin1Char('\n') + modelName);
+    if (m_timer1.isActive())
+        m_timer1.start();
 }
 
 void frmTipFenster::showAt(int left, int bottom)

@@ -37,6 +37,9 @@ public:
     // Places the tip with its left edge at `left` and its bottom edge at
     // `bottom` (screen pixels), then shows it.
     void showAt(int left, int bottom);
+    // A further version while the tip shows: the label takes the model name
+    // (empty: the design text) and the tip's time starts again.
+    void showModel(const QString &modelName);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

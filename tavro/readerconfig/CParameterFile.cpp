@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <utility>
+
 QString CParameterFile::Filename() const
 {
     if (m_filenameChosen)
@@ -26,15 +28,27 @@ QString CParameterFile::resolvedPath() const
     return parameterfile::resolvedPath(Filename());
 }
 
-IniDocument CParameterFile::readFile() const
+std::optional<IniDocument> CParameterFile::readFile()
 {
-    // A missing or unreadable file reads as empty: all defaults, which then
-    // fail the file-type check.
     IniDocument file;
     const QString path = resolvedPath();
-    if (!path.isEmpty())
-        IniDocument::load(path, &file);
+    if (path.isEmpty())
+        return file;
+    QString error;
+    if (IniDocument::load(path, &file, &error) == IniDocument::LoadResult::Failed) {
+        m_services.presenter(QString::fromLatin1(ReadFailedText).arg(Filename(), error),
+                             errorBoxTitle, MsgBox::OkOnly | MsgBox::Critical);
+        return std::nullopt;
+    }
     return file;
+}
+
+std::optional<IniDocument> CParameterFile::takeOpenedOrRead()
+{
+    std::optional<IniDocument> opened = std::exchange(m_opened, std::nullopt);
+    if (opened && m_openedPath == resolvedPath())
+        return opened;
+    return readFile();
 }
 
 QString CParameterFile::askFileName(bool save, const QString &title)
@@ -62,7 +76,9 @@ bool CParameterFile::getFilenameOpen(bool headerCheck)
     if (chosen.isEmpty())
         return false;
     setFilename(chosen);
-    return openDocument(readFile(), headerCheck);
+    m_opened = readFile();
+    m_openedPath = resolvedPath();
+    return m_opened && openDocument(*m_opened, headerCheck);
 }
 
 bool CParameterFile::openDocument(const IniDocument &file, bool headerCheck)
@@ -83,8 +99,10 @@ qint32 CParameterFile::loadParameters(bool askForFileName)
         return 0;
     if (Filename().isEmpty())
         return 0;
-    // Header and body come from one reading of the file.
-    return loadDocument(readFile());
+    // Header and body come from one reading of the file: the one the open
+    // dialog made, when there was one.
+    const std::optional<IniDocument> file = takeOpenedOrRead();
+    return file ? loadDocument(*file) : 0;
 }
 
 qint32 CParameterFile::loadDocument(const IniDocument &file)
@@ -101,7 +119,8 @@ qint32 CParameterFile::loadDocument(const IniDocument &file)
 
 int CParameterFile::readHeader()
 {
-    readHeaderFrom(readFile());
+    if (const std::optional<IniDocument> file = readFile())
+        readHeaderFrom(*file);
     return 0;
 }
 
@@ -139,6 +158,8 @@ bool CParameterFile::saveParameters(bool askForFileName)
     const QString path = resolvedPath();
     if (path.isEmpty())
         return false;
+    // What an open read before is no longer the file.
+    m_opened.reset();
     IniDocument file;
     QString error;
     if (IniDocument::load(path, &file, &error) == IniDocument::LoadResult::Failed) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IniDocument.h"
 #include "MsgBox.h"
 
 #include <QDateTime>
@@ -7,10 +8,11 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 
 class CDevice;
 class CIniFile;
-class IniDocument;
+
 class QWidget;
 
 // A parameter file: the configuration of one reader or bus device as an INI
@@ -35,6 +37,9 @@ public:
     static constexpr char WrongFileTypeText[] = "wrong file type";
     // A save the system refused: the file name and the reason.
     static constexpr char WriteFailedText[] = "could not write %1 (%2)";
+    // A file that could not be read (too large, not readable): the file name
+    // and the reason.
+    static constexpr char ReadFailedText[] = "could not read %1 (%2)";
 
     // What a file dialog is asked to show.
     struct FileQuestion
@@ -94,12 +99,16 @@ public:
     void setFilename(const QString &name);
 
     // The open dialog; a chosen name becomes `Filename` and its header and
-    // device information are read. False when cancelled; with `headerCheck`
-    // also false (after the "wrong file type" box) for another file type.
+    // device information are read. False when cancelled or when the file
+    // cannot be read (a box says why: too large, unreadable); with
+    // `headerCheck` also false (after the "wrong file type" box) for another
+    // file type. The file is read once: a loadParameters that follows takes
+    // its body from this reading, so what was checked (and confirmed) is
+    // what loads, even when the file changes in between.
     bool getFilenameOpen(bool headerCheck);
     // Reads the body through `parameterClass` after the file-type check (the
     // open dialog first with `askForFileName`); the number of values read, 0
-    // when cancelled or refused.
+    // when cancelled, refused or unreadable.
     qint32 loadParameters(bool askForFileName);
     // What getFilenameOpen and loadParameters do with the chosen file, on
     // its document already read.
@@ -119,7 +128,13 @@ public:
 
 private:
     QString resolvedPath() const;
-    IniDocument readFile() const;
+    // The file's document; a missing file reads as empty (all defaults,
+    // which then fail the file-type check). Nothing, after a box, when the
+    // file cannot be read.
+    std::optional<IniDocument> readFile();
+    // The document getFilenameOpen read, for the load that follows; read
+    // now when there is none for the file.
+    std::optional<IniDocument> takeOpenedOrRead();
     void readHeaderFrom(const IniDocument &file);
     void readDeviceInfo(const IniDocument &file);
     bool isExpectedFileType() const { return rdFileType == wrFileType; }
@@ -131,4 +146,7 @@ private:
     Services m_services;
     QString m_filename;
     bool m_filenameChosen = false;
+    // What getFilenameOpen read, and from which path.
+    std::optional<IniDocument> m_opened;
+    QString m_openedPath;
 };

@@ -1,6 +1,8 @@
 #include "CIniFile.h"
 #include "DeliveredWait.h"
 #include "KelvoEncoder.h"
+#include "ReplyFrames.h"
+#include "SimConfig.h"
 #include "Simulator.h"
 #include "TestSupport.h"
 #include "WaitUntil.h"
@@ -16,6 +18,8 @@
 #include <QProcessEnvironment>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <algorithm>
 #include <csignal>
@@ -222,6 +226,85 @@ TEST_F(ProgramEndToEndTest, StopSignalEndsTheProgramWhileTheConnectionErrorBoxIs
             run.process->waitForFinished();
         }
     }
+}
+
+// A reader that answers versions in an endless stream: whoever connects gets
+// version replies, topped up as they are taken, so the stream never runs dry.
+class VersionFloodPeer
+{
+public:
+    VersionFloodPeer()
+    {
+        kelvosim::DeviceConfig reader;
+        reader.address = 0x3F;
+        reader.deviceType = 0x2026;
+        kelvosim::SimReply reply;
+        reply.cmd = 2;
+        reply.data = kelvosim::ReplyFrames::versionData(reader);
+        m_replies = kelvosim::ReplyFrames::wire(kelvosim::ReplyFrames::plainBody(0x11, 0x3F, reply))
+                        .repeated(4096);
+        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket *peer = m_server.nextPendingConnection()) {
+                QObject::connect(peer, &QTcpSocket::bytesWritten, [this, peer](qint64 n) {
+                    m_taken += n;
+                    topUp(*peer);
+                });
+                topUp(*peer);
+            }
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    // The bytes the system took from the stream so far.
+    qint64 taken() const { return m_taken; }
+
+private:
+    void topUp(QTcpSocket &peer)
+    {
+        while (peer.state() == QAbstractSocket::ConnectedState &&
+               peer.bytesToWrite() < 2 * m_replies.size())
+            peer.write(m_replies);
+    }
+
+    QTcpServer m_server;
+    QByteArray m_replies;
+    qint64 m_taken = 0;
+};
+
+// A stop signal while the reader floods the program with versions: the
+// ordinary stop gets in and ends the program in time, with its settings
+// (the window placements among them) written.
+TEST_F(ProgramEndToEndTest, StopSignalDuringAVersionFloodEndsInTimeWithTheSettingsWritten)
+{
+    VersionFloodPeer reader;
+    // The program traces the first version it handles.
+    QByteArray output;
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(&program, &QProcess::readyRead, &program,
+                     [&] { output += program.readAll(); });
+    program.start(QStringLiteral(TAVRO_PROGRAM),
+                  {QStringLiteral("-nologo"), QStringLiteral("-myinifile"),
+                   QStringLiteral("-c3f@127.0.0.1:%1").arg(reader.port()),
+                   QStringLiteral("-debugoutput")});
+    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(fileAppears(settingsFile(), configHome));
+    // A megabyte of versions has gone to the program, which is handling them.
+    ASSERT_TRUE(testsupport::DeliveredWait::until(
+        [&] {
+            return (reader.taken() >= 1024 * 1024 && output.contains("new device type detected")) ||
+                   program.state() != QProcess::Running;
+        },
+        StartTimeoutMs));
+    ASSERT_EQ(program.state(), QProcess::Running);
+
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(ended(program, StopWithinMs));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    const CIniFile registry(registryFile());
+    EXPECT_NE(registry.GetString("Tavro\\MAINWINDOW", "windowState", "missing"),
+              QStringLiteral("missing"))
+        << QFile::exists(registryFile());
 }
 
 // Runs a short command and returns its standard output, trimmed.

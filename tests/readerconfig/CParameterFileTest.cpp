@@ -203,6 +203,66 @@ TEST(CParameterFile, AnotherFileTypeIsRefusedAndItsBodyNotRead)
     }
 }
 
+// A file above the size bound is refused with the reason, on every way of
+// loading it, and nothing of it is read.
+TEST(CParameterFile, AFileOverTheSizeLimitIsReportedAsTooLarge)
+{
+    enum class Way { OpenDialog, LoadWithDialog, LoadChosen };
+    for (const Way way : {Way::OpenDialog, Way::LoadWithDialog, Way::LoadChosen}) {
+        SCOPED_TRACE(int(way));
+        Rig r;
+        const QString path = r.path("large.cfg");
+        Rig::write(path, "[FileType]\nFileType=0x4142\n[configuration register]\n0F=0x80\n");
+        {
+            QFile grow(path);
+            ASSERT_TRUE(grow.resize(17 * 1024 * 1024));
+        }
+        r.answer = path;
+        r.file.errorBoxTitle = QStringLiteral("Tavro : load configuration");
+        switch (way) {
+        case Way::OpenDialog:
+            EXPECT_FALSE(r.file.getFilenameOpen(true));
+            break;
+        case Way::LoadWithDialog:
+            EXPECT_EQ(r.file.loadParameters(true), 0);
+            break;
+        case Way::LoadChosen:
+            r.file.setFilename(path);
+            EXPECT_EQ(r.file.loadParameters(false), 0);
+            break;
+        }
+        ASSERT_EQ(r.boxes.size(), 1);
+        EXPECT_EQ(r.boxes[0].text, QStringLiteral("could not read %1 (%1 is larger than "
+                                                  "16777216 bytes)")
+                                       .arg(path));
+        EXPECT_EQ(r.boxes[0].title, QStringLiteral("Tavro : load configuration"));
+        EXPECT_EQ(r.boxes[0].style, MsgBox::OkOnly | MsgBox::Critical);
+        EXPECT_EQ(r.file.rdFileType, 0);
+        EXPECT_EQ(quint8(r.zub.image()[15]), 0x00);
+    }
+}
+
+// The file is read once, when it is chosen: what the header check (and the
+// operator's confirmation) saw is what loads, even when the file changes
+// before the load.
+TEST(CParameterFile, TheLoadTakesTheFileAsItWasWhenChosen)
+{
+    Rig r;
+    const QString path = r.path("chosen.cfg");
+    Rig::write(path, "[FileType]\nFileType=0x4142\n[configuration register]\n0F=0x80\n");
+    r.answer = path;
+    ASSERT_TRUE(r.file.getFilenameOpen(true));
+    Rig::write(path, "[FileType]\nFileType=0x4143\n[configuration register]\n0F=0x11\n");
+    EXPECT_EQ(r.file.loadParameters(false), 1);
+    EXPECT_EQ(quint8(r.zub.image()[15]), 0x80);
+    EXPECT_TRUE(r.boxes.isEmpty());
+
+    // A later load reads the file again.
+    EXPECT_EQ(r.file.loadParameters(false), 0);
+    ASSERT_EQ(r.boxes.size(), 1);
+    EXPECT_EQ(r.boxes[0].text, QStringLiteral("wrong file type"));
+}
+
 TEST(CParameterFile, OpenWithoutCheckAcceptsAnyFileAndFillsTheFields)
 {
     Rig r;

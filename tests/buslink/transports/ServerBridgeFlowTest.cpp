@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <sys/socket.h>
 
 namespace {
 
@@ -197,6 +198,62 @@ TEST_F(ServerBridgeFlowTest, AClientThatDoesNotReadHoldsTheDeviceBack)
     EXPECT_TRUE(got == sent) << "bytes lost or out of order";
     // Released: the control reads the device again.
     EXPECT_FALSE(rig.transports.socket().tcpReceivingPaused());
+}
+
+// Ends `socket`'s connection with a reset instead of an orderly close: the
+// peer's next write fails.
+void resetConnection(QTcpSocket &socket)
+{
+    const linger reset{1, 0};
+    ::setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    socket.abort();
+}
+
+// A client that resets its connection while the device streams: the bridge's
+// next write to it fails, which ends the connection inside the write. The
+// reset comes between the device's bytes arriving and the control's read of
+// them, so that read's forward is the write that fails. Each time the bridge
+// listens again and the next client gets what the device sends.
+TEST_F(ServerBridgeFlowTest, AClientThatResetsDuringAStreamLeavesTheBridgeServingTheNext)
+{
+    ServerBridge &bridge = rig.transports.bridge();
+    const quint16 port = quint16(rig.control.LocalPort());
+    const QByteArray chunk = pattern(4 * 1024);
+    QTcpSocket &link = rig.transports.socket().tcpSocket();
+    std::unique_ptr<QTcpSocket> resetting;
+    QObject::connect(&link, &QTcpSocket::readyRead, [&] {
+        if (resetting) {
+            resetConnection(*resetting);
+            resetting.reset();
+        }
+    });
+
+    constexpr int Rounds = 25;
+    for (int round = 0; round < Rounds; ++round) {
+        SCOPED_TRACE(round);
+        if (round > 0) {
+            client = std::make_unique<QTcpSocket>();
+            client->connectToHost(QHostAddress::LocalHost, port);
+            ASSERT_EQ(waitUntil([&] { return bridge.hasClient(); }, kWaitMs),
+                      WaitResult::Satisfied);
+        }
+        // The client reads some of the stream first.
+        device->write(chunk);
+        ASSERT_EQ(readAll(*client, chunk.size()).size(), chunk.size());
+        // Resets as the next bytes reach the control.
+        resetting = std::move(client);
+        device->write(chunk);
+        device->flush();
+        ASSERT_EQ(waitUntil([&] { return !resetting && !bridge.hasClient(); }, kWaitMs),
+                  WaitResult::Satisfied);
+        ASSERT_EQ(bridge.serverState(), modWinsock::Listening);
+    }
+
+    client = std::make_unique<QTcpSocket>();
+    client->connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_EQ(waitUntil([&] { return bridge.hasClient(); }, kWaitMs), WaitResult::Satisfied);
+    device->write(chunk);
+    EXPECT_TRUE(readAll(*client, chunk.size()) == chunk);
 }
 
 } // namespace

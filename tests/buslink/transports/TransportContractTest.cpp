@@ -3,6 +3,7 @@
 
 #include "TransportFixture.h"
 
+#include "KelvoTestFrames.h"
 #include "OneReaderSim.h"
 
 #include "PtyLink.h"
@@ -12,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSerialPort>
 
+#include <algorithm>
 #include <memory>
 
 using namespace kelvosim;
@@ -174,6 +177,66 @@ class SerialTransportContract : public TransportContract<Transport>
 {};
 using SerialTransports = ::testing::Types<PtyTransport>;
 TYPED_TEST_SUITE(SerialTransportContract, SerialTransports, TransportNames);
+
+// The network transports, which take a burst of kilobytes at once.
+template <typename Transport>
+class NetworkTransportContract : public TransportContract<Transport>
+{};
+using NetworkTransports = ::testing::Types<TcpTransport, UdpTransport>;
+TYPED_TEST_SUITE(NetworkTransportContract, NetworkTransports, TransportNames);
+
+// A device that sends a thousand replies at once: they are decoded over
+// many receive events, each bounded in frames and in time, so an event
+// posted while they are handled runs after a few of them, not after all. Each
+// handled frame posts such an event and notes how many frames came before it
+// ran.
+TYPED_TEST(NetworkTransportContract, AReceiveEventDecodesABoundedShareOfABurst)
+{
+    ASSERT_TRUE(this->open());
+    ASSERT_TRUE(this->rig.sendVersionRequest(kDevice));
+    ASSERT_EQ(waitUntil([&] { return !this->rig.events.messages.isEmpty(); }, kWaitMs),
+              WaitResult::Satisfied);
+    ASSERT_FALSE(this->link().peers().empty());
+    const int peer = this->link().peers().front();
+
+    constexpr int Burst = 1000;
+    const QByteArray reply =
+        testsupport::plainReply(2, QByteArray::fromHex("78563412262023010102"));
+    SteppingClock receiveClock(0);
+    struct Case
+    {
+        const char *what;
+        const WaitClock *clock;
+        qint64 msPerFrame;
+        int most; // frames an event takes at most
+    };
+    const Case cases[] = {
+        {"frames", nullptr, 0, KelvoComm::ReceiveEventFrames},
+        {"time", &receiveClock, 15, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        KelvoComm::Services services = this->rig.control.services();
+        services.receiveClock = c.clock;
+        this->rig.control.setServices(services);
+        int handled = 0;
+        int most = 0;
+        QObject probe;
+        QObject::connect(&this->rig.control, &KelvoComm::MessageReceived, &probe, [&] {
+            ++handled;
+            receiveClock.advance(c.msPerFrame);
+            QMetaObject::invokeMethod(
+                &probe, [&, at = handled] { most = std::max(most, handled - at); },
+                Qt::QueuedConnection);
+        });
+        this->link().write(peer, reply.repeated(Burst));
+        ASSERT_EQ(waitUntil([&] { return handled >= Burst; }, 10 * kWaitMs), WaitResult::Satisfied)
+            << handled;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(handled, Burst);
+        EXPECT_LT(most, c.most);
+    }
+}
 
 TYPED_TEST(TransportContract, AVersionRequestGoesOutInOneWriteAndItsReplyIsDecoded)
 {
