@@ -48,30 +48,39 @@ QByteArray versionReplies(const DeviceConfig &device, int count)
         .repeated(count);
 }
 
-// How long the event loop goes without running a timer that is due every
-// few milliseconds: the longest the program could not have answered the
-// operator. Each timeout is an event; the gap between two is measured.
+// How much of the stream the program takes between two turns of its event
+// loop, and how long a turn lasts: a zero timer runs once a turn, and each
+// version reply handled in between is counted against that turn. The count
+// does not depend on the machine's speed; the time is only a coarse guard.
 class Responsiveness
 {
 public:
-    static constexpr int TickMs = 5;
-
     Responsiveness()
     {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(TickMs);
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this] { m_longest = std::max(m_longest, m_sinceLast.restart()); });
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longestMs = std::max(m_longestMs, m_sinceLast.restart());
+            m_mostInOneTurn = std::max(m_mostInOneTurn, m_thisTurn);
+            m_thisTurn = 0;
+        });
         m_sinceLast.start();
-        m_timer.start();
+        m_timer.start(0);
     }
-    qint64 longestGapMs() const { return m_longest; }
+    void handled() { ++m_thisTurn; }
+    int mostRepliesInOneTurn() const { return std::max(m_mostInOneTurn, m_thisTurn); }
+    qint64 longestTurnMs() const { return m_longestMs; }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_sinceLast;
-    qint64 m_longest = 0;
+    qint64 m_longestMs = 0;
+    int m_thisTurn = 0;
+    int m_mostInOneTurn = 0;
 };
+
+// A coarse bound on one turn of the event loop: far above a bounded receive
+// event even in the sanitizer build on two loaded cores, far below the
+// seconds one unbounded event took.
+constexpr qint64 TurnGuardMs = 1000;
 
 TEST(VersionFlood, AStreamOfVersionRepliesLeavesTheProgramAnswering)
 {
@@ -88,16 +97,22 @@ TEST(VersionFlood, AStreamOfVersionRepliesLeavesTheProgramAnswering)
     const QByteArray one = versionReplies(device, 1);
     const int count = int(256 * 1024 / one.size()) + 1;
     int handled = 0;
-    QObject::connect(&p.app->connection.dc(), &KelvoComm::MessageReceived, p.window, [&](int msg) {
-        if (msg == 2)
-            ++handled;
-    });
     Responsiveness ui;
+    QObject::connect(&p.app->connection.dc(), &KelvoComm::MessageReceived, p.window, [&](int msg) {
+        if (msg == 2) {
+            ++handled;
+            ui.handled();
+        }
+    });
     p.sim->link(0)->write(p.sim->link(0)->peers().front(), one.repeated(count));
     ASSERT_TRUE(testsupport::DeliveredWait::until([&] { return handled >= count; }, 120000))
         << handled << " of " << count;
 
-    EXPECT_LT(ui.longestGapMs(), 100);
+    // One turn takes at most one receive event's share of the stream, so
+    // the operator's input, the timers and a stop get in between.
+    EXPECT_LE(ui.mostRepliesInOneTurn(), KelvoComm::ReceiveEventFrames);
+    EXPECT_LT(ui.longestTurnMs(), TurnGuardMs);
+    ::testing::Test::RecordProperty("longest_turn_ms", int(ui.longestTurnMs()));
     // The tip that showed took the versions: the same window throughout.
     EXPECT_TRUE(tip && tip->isVisible());
     EXPECT_EQ(p.window->findChildren<frmTipFenster *>().size(), 1);
