@@ -152,6 +152,7 @@ bool StelvaneProgram::Start()
     portOptions.clock = m_setup.busClock;
     portOptions.settleDelayMs = m_setup.settleDelayMs.value_or(int(options.m_nPortDelay));
     portOptions.radio = std::move(m_setup.radio);
+    portOptions.resolver = m_setup.resolver;
     m_port = std::make_unique<CCommPort>(std::move(portOptions));
     m_portHost->setPort(m_port.get());
     if (m_port->IsUsbRadioLoaded()) {
@@ -261,7 +262,12 @@ void StelvaneProgram::installDeviceDialogs()
 {
     // The port setup, baud-rate and address dialogs, owned by the frame.
     m_app->setPortSetupDialog([this](CConfigApp::Connection *c, bool extended) {
-        CCommSetupDlg dialog(m_comPortList.get(), m_frame.get());
+        CCommSetupDlg dialog(
+            m_comPortList.get(),
+            [app = m_app.get()](const QString &text, int type) {
+                return app->DoMessageBox(text, type);
+            },
+            m_frame.get());
         dialog.m_bExtendedBaud = extended;
         dialog.m_strPort = c->port;
         dialog.m_nBaudRate = c->baud;

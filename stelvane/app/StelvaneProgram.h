@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AddressStrings.h"
 #include "CBusSearch.h"
 #include "CConfigJobs.h"
 #include "CNetworkSearch.h"
@@ -70,6 +71,9 @@ public:
         std::unique_ptr<CUsbRadio> radio;
         // Option -delay unless set.
         std::optional<int> settleDelayMs;
+        // Looks host names up when the port opens a TCP connection (on the
+        // worker); empty: the system's resolver.
+        addressstrings::HostResolver resolver;
         // The port's error boxes and a box without a frame (the help text);
         // empty: not shown.
         BoxPresenter errorBox;

@@ -479,8 +479,15 @@ int CPortThread::OpenPort()
     if (!opened || !m_port.Start()) {
         if (opened)
             m_port.Stop();
-        if (m_host)
-            m_host->messageBox(QStringLiteral("can't open port '%1' at %2 Bd").arg(name).arg(baud));
+        // One box for one failure: the port's reason, when it has one,
+        // goes into the worker's box.
+        if (m_host) {
+            QString text = QStringLiteral("can't open port '%1' at %2 Bd").arg(name).arg(baud);
+            const QString reason = opened ? QString() : m_port.OpenFailure();
+            if (!reason.isEmpty())
+                text += QStringLiteral("\n\n") + reason;
+            m_host->messageBox(text);
+        }
         m_portOpen.store(false);
         return 1;
     }
