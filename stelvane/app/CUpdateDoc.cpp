@@ -186,6 +186,26 @@ void CUpdateDoc::Reload(const QString &path)
         m_app.DoMessageBox(QLatin1String(OpenFailedText), msgbox::Ok | msgbox::IconWarning);
 }
 
+bool CUpdateDoc::CanCloseFrame(bool terminateAnyway)
+{
+    if (!m_hooks.cancelJob)
+        return true;
+    if (m_hooks.waitCursor)
+        m_hooks.waitCursor(true);
+    const bool atRest = m_hooks.cancelJob(CloseWaitMs);
+    if (m_hooks.waitCursor)
+        m_hooks.waitCursor(false);
+    if (atRest)
+        return true;
+    if (!terminateAnyway && m_app.DoMessageBox(QLatin1String(TerminateQuestion),
+                                               msgbox::YesNo | msgbox::IconWarning |
+                                                   msgbox::DefaultButton2) != msgbox::AnswerYes)
+        return false;
+    if (m_hooks.terminateJob)
+        m_hooks.terminateJob();
+    return true;
+}
+
 bool CUpdateDoc::OnSaveDocument(const QString &path)
 {
     ModelLockGuard lock(m_model.lock());

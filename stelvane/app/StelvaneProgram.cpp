@@ -29,6 +29,7 @@
 #include "WorkerActivityQueue.h"
 #include "WorkerClock.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -325,6 +326,17 @@ void StelvaneProgram::installDocument()
                    : QString();
     };
     hooks.titleChanged = [frame] { frame->UpdateTitle(); };
+    CBusWorker *worker = m_worker.get();
+    hooks.cancelJob = [worker](quint32 ms) { return worker->CancelAndWait(ms); };
+    // The port's stop ends a job waiting on the bus, the stop event any
+    // other wait of the worker; the thread is joined.
+    hooks.terminateJob = [worker] { worker->StopThread(0); };
+    hooks.waitCursor = [](bool on) {
+        if (on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
     m_document = std::make_unique<CUpdateDoc>(*m_app, *m_model, *m_setup.registry,
                                               &m_app->m_tempFiles, std::move(hooks));
     m_document->OnNewDocument();
@@ -394,6 +406,12 @@ bool StelvaneProgram::Show()
     m_frame->updateCommandUi();
     m_app->CompleteStart();
     return true;
+}
+
+void StelvaneProgram::Stop()
+{
+    if (m_frame)
+        m_frame->closeTerminating();
 }
 
 int StelvaneProgram::Exit()

@@ -48,7 +48,8 @@ class WorkerClock;
 // the worker thread running, the frame built), Show (frame shown,
 // -autostart), the event loop, Exit (frame gone, which asks a running job
 // to end; worker stopped; settings written while the device list is still
-// attached).
+// attached). Closing the frame (close box, File > Exit, Stop) first asks the
+// running job to end and waits for it (the document's CanCloseFrame).
 class StelvaneProgram
 {
 public:
@@ -95,6 +96,10 @@ public:
     // False when the file named on the command line cannot be opened: the
     // program ends.
     bool Show();
+    // The program's stop signal: the frame closes as its close box would,
+    // but a job that does not end within the close's wait is ended without
+    // the question. The event loop's end is the caller's.
+    void Stop();
     // Ends the run; the process's exit code. Safe to call more than once.
     int Exit();
 
