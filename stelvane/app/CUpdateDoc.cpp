@@ -165,6 +165,7 @@ bool CUpdateDoc::CompileSource(const QString &sourcePath)
     }
     m_app.SetWatchedFile(sourcePath);
     m_app.PostNotify(NotifyCompiled, 0);
+    m_compiled = true;
     if (exitCode != 0)
         return false;
     return m_model.LoadFile(stdPath(m_pCompiledFile->name()), 1, std::string()) != 0;
@@ -182,7 +183,10 @@ void CUpdateDoc::Reload(const QString &path)
     const bool own = QFileInfo(path).absoluteFilePath() == m_path;
     if (own ? m_modified : !m_path.isEmpty())
         return;
-    if (!OpenFile(path))
+    // A compilation that failed is reported by its listing, which becomes
+    // the page; only a reload that compiled nothing says it failed.
+    m_compiled = false;
+    if (!OpenFile(path) && !m_compiled)
         m_app.DoMessageBox(QLatin1String(OpenFailedText), msgbox::Ok | msgbox::IconWarning);
 }
 

@@ -126,6 +126,7 @@ private:
     QString m_path;
     QString m_title;
     bool m_modified = false;
+    bool m_compiled = false; // the compiler ran (its listing is shown)
     QStringList m_recent;
     std::unique_ptr<CTempFile> m_pCompiledFile;
     std::unique_ptr<CTempFile> m_pListingFile;

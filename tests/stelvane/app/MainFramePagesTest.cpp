@@ -36,6 +36,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -994,6 +995,32 @@ TEST_F(PagesFixture, TheCompilersListingIsShownAsTextAfterEveryCompilation)
         << shownText().toStdString();
     EXPECT_EQ(boxes, QStringList{"Unexpected file format."});
     boxes.clear();
+
+    // The source changes and is compiled again by itself: the listing with
+    // its error is the page, without a box on top.
+    write(listing, "line 3: unknown element\n2 errors\n");
+    ASSERT_TRUE(wait.until([&] { return !worker->IsBusy(); }));
+    bool offered = false;
+    answerBox = [&](QMessageBox *box) {
+        if (box->text() == CConfigApp::reloadQuestion("device.cfg")) {
+            offered = true;
+            box->button(QMessageBox::Yes)->click();
+        } else {
+            boxes << box->text();
+            box->reject();
+        }
+    };
+    {
+        QFile changed(source);
+        ASSERT_TRUE(changed.open(QIODevice::Append));
+        ASSERT_TRUE(changed.setFileTime(QDateTime::currentDateTime().addSecs(10),
+                                        QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(wait.until([&] { return shownText().contains("2 errors"); }))
+        << shownText().toStdString();
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+    answerBox = nullptr;
 }
 
 namespace {
