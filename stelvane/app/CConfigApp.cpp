@@ -347,8 +347,11 @@ void CConfigApp::OfferReload()
                 m_nReloadMode = yes ? 1 : 0;
         }
         m_watchedTime = now;
+        // A copy: the reload watches the file anew, which replaces the
+        // watched name while the handler still reads it.
+        const QString changed = m_watchedFile;
         if (yes && m_reloadDocument)
-            m_reloadDocument(m_watchedFile);
+            m_reloadDocument(changed);
     }
     m_watchTimer.SetDeadlineFromNow(WatchIntervalMs);
 }

@@ -54,6 +54,10 @@ public:
     // The description compiler's listing of the last compilation (empty:
     // nothing compiled yet).
     virtual QString ListingFile() const = 0;
+    // Whether the main frame may close now: the running job is asked to end
+    // first. `terminateAnyway`: a job that does not end is ended without
+    // asking (the program's stop signal).
+    virtual bool CanCloseFrame(bool terminateAnyway) = 0;
 };
 
 // The application: reads the settings and the start options, keeps the
@@ -187,6 +191,11 @@ public:
     // The open document (null: none); stops watching any file.
     void SetDocument(DocumentHost *document);
     DocumentHost *document() const { return m_document; }
+    // The main frame's close check: the document's, or yes without one.
+    bool CanCloseFrame(bool terminateAnyway)
+    {
+        return !m_document || m_document->CanCloseFrame(terminateAnyway);
+    }
 
     void SetWatchedFile(const QString &path);
     // The question of the reload dialog for a file name.

@@ -3,12 +3,12 @@
 #include "AddressStrings.h"
 #include "ComPortList.h"
 #include "HexAddressText.h"
+#include "MessageBoxType.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 
 #include <algorithm>
@@ -84,6 +84,17 @@ private:
     int m_baseY = 13;
 };
 
+// Every editable box of the dialogs: what the operator types stays as typed
+// (no completion from the list, so "COM1" stays "COM1" where "COM10" is
+// listed; no new list entries).
+QComboBox *editableCombo(QComboBox *box)
+{
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setCompleter(nullptr);
+    return box;
+}
+
 // A rate is typed as decimal digits only.
 bool isDecimal(const QString &text)
 {
@@ -93,15 +104,6 @@ bool isDecimal(const QString &text)
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return false;
     return true;
-}
-
-// An editable box that keeps the text as typed: without a completer, "COM1"
-// stays "COM1" where "COM10" is listed, and a typed baud rate is not
-// completed to a longer listed one.
-void makeEditable(QComboBox *combo)
-{
-    combo->setEditable(true);
-    combo->setCompleter(nullptr);
 }
 
 } // namespace
@@ -132,23 +134,20 @@ void CHexAddressEdit::onTextChanged()
     m_filtering = false;
 }
 
-CCommSetupDlg::CCommSetupDlg(ComPortList *ports, QWidget *parent)
+CCommSetupDlg::CCommSetupDlg(ComPortList *ports, MessageBox box, QWidget *parent)
     : QDialog(parent)
     , m_ports(ports)
+    , m_messageBox(std::move(box))
 {
     setWindowTitle(QStringLiteral("Communication setup"));
     const DialogUnits du(this);
     QLabel *portLabel = du.label(QStringLiteral("&Port"), 19, 21, 14, 8);
-    m_port = du.place(new QComboBox(this), 51, 18, 244, 12);
+    m_port = editableCombo(du.place(new QComboBox(this), 51, 18, 244, 12));
     portLabel->setBuddy(m_port);
-    makeEditable(m_port);
-    m_port->setInsertPolicy(QComboBox::NoInsert);
     m_port->setObjectName(QStringLiteral("port"));
     QLabel *baudLabel = du.label(QStringLiteral("&Baudrate"), 19, 48, 30, 8);
-    m_baud = du.place(new QComboBox(this), 52, 45, 66, 12);
+    m_baud = editableCombo(du.place(new QComboBox(this), 52, 45, 66, 12));
     baudLabel->setBuddy(m_baud);
-    makeEditable(m_baud);
-    m_baud->setInsertPolicy(QComboBox::NoInsert);
     m_baud->setObjectName(QStringLiteral("baud"));
     QLabel *addressLabel = du.label(QStringLiteral("Kelvo &Address"), 170, 48, 48, 8);
     m_address = du.place(new QLineEdit(this), 223, 45, 60, 12);
@@ -216,9 +215,12 @@ int CCommSetupDlg::DoModal()
 void CCommSetupDlg::accept()
 {
     QString port = m_port->currentText();
-    if (addressstrings::IsComPortName(port).isEmpty() &&
-        !addressstrings::ParseHostPort(port, nullptr)) {
-        QMessageBox::information(this, windowTitle(), QString::fromLatin1(kBadHost).arg(port));
+    // The form only: looking a name up could hold the user interface for as
+    // long as a silent name server takes; the port resolves it when it
+    // opens.
+    if (addressstrings::IsComPortName(port).isEmpty() && !addressstrings::IsHostPort(port)) {
+        if (m_messageBox)
+            m_messageBox(QString::fromLatin1(kBadHost).arg(port), msgbox::Ok);
         port.clear();
     }
     const QString rateText = m_baud->currentText();

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QLineEdit>
 
+#include <functional>
+
 class ComPortList;
 class QCheckBox;
 class QComboBox;
@@ -35,12 +37,17 @@ public:
     static constexpr int AddressId = 1002;
     static constexpr int ReaderFamilyId = 1025;
 
-    // ports: the COM port list the port box offers (may be null).
-    explicit CCommSetupDlg(ComPortList *ports, QWidget *parent = nullptr);
+    // The application's message box (text, msgbox:: type) -> the answer.
+    using MessageBox = std::function<int(const QString &text, int type)>;
+
+    // ports: the COM port list the port box offers (may be null); box: how
+    // the dialog's own box is shown.
+    CCommSetupDlg(ComPortList *ports, MessageBox box, QWidget *parent = nullptr);
 
     int DoModal();
     // OK: takes the fields when they are complete; otherwise the dialog
-    // stays open.
+    // stays open. A network address is checked by its form only: the port
+    // looks the name up when it opens, on the worker.
     void accept() override;
 
     QComboBox *portBox() const { return m_port; }
@@ -60,6 +67,7 @@ private:
     void onPortTextChanged(const QString &text);
 
     ComPortList *m_ports;
+    MessageBox m_messageBox;
     QCheckBox *m_readerFamily;
     QLineEdit *m_address;
     QComboBox *m_port;

@@ -526,6 +526,23 @@ void CMainFrame::closeFrame()
     close();
 }
 
+bool CMainFrame::closeTerminating()
+{
+    m_terminating = true;
+    return close();
+}
+
+void CMainFrame::closeEvent(QCloseEvent *event)
+{
+    // A stop that came while the question was up has already closed the
+    // frame: the question's answer no longer keeps it.
+    if (!m_app.CanCloseFrame(m_terminating) && !m_terminating) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
 void CMainFrame::focusPane(bool next)
 {
     focusNextPrevChild(next);

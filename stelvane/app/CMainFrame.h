@@ -89,6 +89,10 @@ public:
     void showStartScreen() override;
     void showCookieTestPage(const QString &url) override;
 
+    // Closes the frame as the program's stop signal does: a running job
+    // that does not end in time is ended without asking. True when closed.
+    bool closeTerminating();
+
     // An update hint to the views only (the document's NotifyViews).
     void NotifyViews(int hint, qint64 value);
     // The window title: the document's title, then the program's.
@@ -103,6 +107,10 @@ signals:
     void workerNotified(int code, qint64 value);
 
 protected:
+    // The close box and File > Exit: the running job is asked to end first,
+    // and a job that does not end keeps the frame open unless the operator
+    // terminates it.
+    void closeEvent(QCloseEvent *event) override;
     // Files dropped onto the window open as the document.
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -139,4 +147,5 @@ private:
     bool m_deferredPending = false;
     QTimer m_deferredTimer;
     QPointer<CProgressWnd> m_progress;
+    bool m_terminating = false;
 };

@@ -165,6 +165,7 @@ bool CUpdateDoc::CompileSource(const QString &sourcePath)
     }
     m_app.SetWatchedFile(sourcePath);
     m_app.PostNotify(NotifyCompiled, 0);
+    m_compiled = true;
     if (exitCode != 0)
         return false;
     return m_model.LoadFile(stdPath(m_pCompiledFile->name()), 1, std::string()) != 0;
@@ -182,8 +183,31 @@ void CUpdateDoc::Reload(const QString &path)
     const bool own = QFileInfo(path).absoluteFilePath() == m_path;
     if (own ? m_modified : !m_path.isEmpty())
         return;
-    if (!OpenFile(path))
+    // A compilation that failed is reported by its listing, which becomes
+    // the page; only a reload that compiled nothing says it failed.
+    m_compiled = false;
+    if (!OpenFile(path) && !m_compiled)
         m_app.DoMessageBox(QLatin1String(OpenFailedText), msgbox::Ok | msgbox::IconWarning);
+}
+
+bool CUpdateDoc::CanCloseFrame(bool terminateAnyway)
+{
+    if (!m_hooks.cancelJob)
+        return true;
+    if (m_hooks.waitCursor)
+        m_hooks.waitCursor(true);
+    const bool atRest = m_hooks.cancelJob(CloseWaitMs);
+    if (m_hooks.waitCursor)
+        m_hooks.waitCursor(false);
+    if (atRest)
+        return true;
+    if (!terminateAnyway && m_app.DoMessageBox(QLatin1String(TerminateQuestion),
+                                               msgbox::YesNo | msgbox::IconWarning |
+                                                   msgbox::DefaultButton2) != msgbox::AnswerYes)
+        return false;
+    if (m_hooks.terminateJob)
+        m_hooks.terminateJob();
+    return true;
 }
 
 bool CUpdateDoc::OnSaveDocument(const QString &path)

@@ -37,6 +37,12 @@ public:
     };
     // A loaded file's result bit: a configuration image came with it.
     static constexpr int LoadedImage = 0x200;
+    // How long closing waits for the running job to end.
+    static constexpr quint32 CloseWaitMs = 5000;
+    static constexpr const char *TerminateQuestion =
+        "The current job could not be interupted\r\nYou can terminate the programm anyway\r\n"
+        "If you do this, however, it could be necessary to reboot the computer\r\nbefore you "
+        "are able to use the interface (latest used COM port) again\r\n\r\nTerminate anyway?";
 
     struct Hooks
     {
@@ -50,6 +56,13 @@ public:
         std::function<QString(const QString &suggested)> askSaveName;
         // Told when the title or path changed.
         std::function<void()> titleChanged;
+        // Closing: asks the worker's running job to end and waits up to
+        // `ms` for the worker to come to rest; true when it did.
+        std::function<bool(quint32 ms)> cancelJob;
+        // Closing anyway: the worker is stopped, whatever its job does.
+        std::function<void()> terminateJob;
+        // The wait cursor on (true) or off.
+        std::function<void(bool on)> waitCursor;
     };
 
     CUpdateDoc(CConfigApp &app, CDeviceConfig &model, RegistryStore &registry,
@@ -93,6 +106,11 @@ public:
     QString PathName() const override { return m_path; }
     bool OwnsFile(const QString &path) const override;
     QString ListingFile() const override { return listingFile(); }
+    // With the wait cursor, the running job is asked to end and the worker
+    // gets CloseWaitMs to come to rest; when it does not, the question
+    // "Terminate anyway?" (No by default; No keeps the frame open), which
+    // `terminateAnyway` answers Yes without asking. Yes stops the worker.
+    bool CanCloseFrame(bool terminateAnyway) override;
 
 private:
     bool modelComplete() const;
@@ -108,6 +126,7 @@ private:
     QString m_path;
     QString m_title;
     bool m_modified = false;
+    bool m_compiled = false; // the compiler ran (its listing is shown)
     QStringList m_recent;
     std::unique_ptr<CTempFile> m_pCompiledFile;
     std::unique_ptr<CTempFile> m_pListingFile;

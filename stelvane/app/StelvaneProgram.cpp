@@ -29,6 +29,7 @@
 #include "WorkerActivityQueue.h"
 #include "WorkerClock.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -152,6 +153,7 @@ bool StelvaneProgram::Start()
     portOptions.clock = m_setup.busClock;
     portOptions.settleDelayMs = m_setup.settleDelayMs.value_or(int(options.m_nPortDelay));
     portOptions.radio = std::move(m_setup.radio);
+    portOptions.resolver = m_setup.resolver;
     m_port = std::make_unique<CCommPort>(std::move(portOptions));
     m_portHost->setPort(m_port.get());
     if (m_port->IsUsbRadioLoaded()) {
@@ -261,7 +263,12 @@ void StelvaneProgram::installDeviceDialogs()
 {
     // The port setup, baud-rate and address dialogs, owned by the frame.
     m_app->setPortSetupDialog([this](CConfigApp::Connection *c, bool extended) {
-        CCommSetupDlg dialog(m_comPortList.get(), m_frame.get());
+        CCommSetupDlg dialog(
+            m_comPortList.get(),
+            [app = m_app.get()](const QString &text, int type) {
+                return app->DoMessageBox(text, type);
+            },
+            m_frame.get());
         dialog.m_bExtendedBaud = extended;
         dialog.m_strPort = c->port;
         dialog.m_nBaudRate = c->baud;
@@ -319,6 +326,17 @@ void StelvaneProgram::installDocument()
                    : QString();
     };
     hooks.titleChanged = [frame] { frame->UpdateTitle(); };
+    CBusWorker *worker = m_worker.get();
+    hooks.cancelJob = [worker](quint32 ms) { return worker->CancelAndWait(ms); };
+    // The port's stop ends a job waiting on the bus, the stop event any
+    // other wait of the worker; the thread is joined.
+    hooks.terminateJob = [worker] { worker->StopThread(0); };
+    hooks.waitCursor = [](bool on) {
+        if (on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
     m_document = std::make_unique<CUpdateDoc>(*m_app, *m_model, *m_setup.registry,
                                               &m_app->m_tempFiles, std::move(hooks));
     m_document->OnNewDocument();
@@ -388,6 +406,12 @@ bool StelvaneProgram::Show()
     m_frame->updateCommandUi();
     m_app->CompleteStart();
     return true;
+}
+
+void StelvaneProgram::Stop()
+{
+    if (m_frame)
+        m_frame->closeTerminating();
 }
 
 int StelvaneProgram::Exit()

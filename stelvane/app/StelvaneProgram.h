@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AddressStrings.h"
 #include "CBusSearch.h"
 #include "CConfigJobs.h"
 #include "CNetworkSearch.h"
@@ -47,7 +48,8 @@ class WorkerClock;
 // the worker thread running, the frame built), Show (frame shown,
 // -autostart), the event loop, Exit (frame gone, which asks a running job
 // to end; worker stopped; settings written while the device list is still
-// attached).
+// attached). Closing the frame (close box, File > Exit, Stop) first asks the
+// running job to end and waits for it (the document's CanCloseFrame).
 class StelvaneProgram
 {
 public:
@@ -70,6 +72,9 @@ public:
         std::unique_ptr<CUsbRadio> radio;
         // Option -delay unless set.
         std::optional<int> settleDelayMs;
+        // Looks host names up when the port opens a TCP connection (on the
+        // worker); empty: the system's resolver.
+        addressstrings::HostResolver resolver;
         // The port's error boxes and a box without a frame (the help text);
         // empty: not shown.
         BoxPresenter errorBox;
@@ -91,6 +96,10 @@ public:
     // False when the file named on the command line cannot be opened: the
     // program ends.
     bool Show();
+    // The program's stop signal: the frame closes as its close box would,
+    // but a job that does not end within the close's wait is ended without
+    // the question. The event loop's end is the caller's.
+    void Stop();
     // Ends the run; the process's exit code. Safe to call more than once.
     int Exit();
 

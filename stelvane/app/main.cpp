@@ -1,17 +1,16 @@
-#include "CConfigApp.h"
-#include "CHmView.h"
-#include "CMainFrame.h"
 #include "FileVersion.h"
 #include "RegistryStore.h"
 #include "StelvaneProgram.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QMessageBox>
-#include <QSaveFile>
-#include <QWebEnginePage>
-#include <QWebEngineView>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <mutex>
+#include <pthread.h>
+#include <thread>
 
 TAVRO_EMBED_FILE_VERSION(STELVANE_VERSION_TEXT);
 
@@ -24,34 +23,61 @@ extern "C" const char *__asan_default_options()
 
 namespace {
 
-#ifdef STELVANE_TEST_HOOKS
-// For tests of the whole program, in the test build of it only: with
-// STELVANE_SHOWN_PAGE set, every page the view finishes loading is written to
-// that file as the browser holds it.
-void recordShownPages(CHmView *view)
+// After a stop signal the program has this long to take itself down: the
+// close's wait for the running job (5 s), the worker's stop and the
+// settings. Only a wait that nothing ends (a name server that never
+// answers) outlasts it; the process then ends with the signal's status.
+constexpr int StopDeadlineMs = 15000;
+constexpr int SignalExitBase = 128;
+
+// The program a stop signal stops, while it takes posted work, and whether
+// a signal came before it existed. Outside main(), as the signal thread
+// outlives it.
+std::mutex stopLock;
+StelvaneProgram *stopTarget = nullptr;
+bool stopRequested = false;
+
+void postStop(StelvaneProgram &program)
 {
-    const QString path = qEnvironmentVariable("STELVANE_SHOWN_PAGE");
-    if (path.isEmpty() || !view)
-        return;
-    QObject::connect(view->browser(), &QWebEngineView::loadFinished, view, [view, path](bool ok) {
-        if (!ok)
-            return;
-        const QString url = view->browser()->url().fileName();
-        view->browser()->page()->toHtml([path, url](const QString &html) {
-            QSaveFile file(path);
-            if (file.open(QIODevice::WriteOnly)) {
-                file.write((url + QLatin1Char('\n') + html).toUtf8());
-                file.commit();
-            }
-        });
-    });
+    QMetaObject::invokeMethod(
+        qApp,
+        [&program] {
+            program.Stop();
+            QCoreApplication::exit(0);
+        },
+        Qt::QueuedConnection);
 }
-#endif
+
+void waitForStopSignal(sigset_t waited)
+{
+    int signal = 0;
+    if (sigwait(&waited, &signal) != 0)
+        return;
+    {
+        std::lock_guard lock(stopLock);
+        stopRequested = true;
+        if (stopTarget)
+            postStop(*stopTarget);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(StopDeadlineMs));
+    std::_Exit(SignalExitBase + signal);
+}
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // SIGINT and SIGTERM close the program as File > Exit does (a running
+    // job that does not end is ended without the question), so the settings
+    // are saved and the port closed. Blocked before any other thread
+    // starts, so only the waiting thread takes them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::thread(waitForStopSignal, stopSignals).detach();
+
     // The HTML view's browser needs contexts shared before the application
     // exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -75,14 +101,19 @@ int main(int argc, char *argv[])
             QMessageBox::critical(nullptr, title, text);
     };
     StelvaneProgram program(std::move(setup));
-    if (!program.Init(QApplication::arguments().mid(1)) || !program.Start())
-        return program.Exit();
-#ifdef STELVANE_TEST_HOOKS
-    recordShownPages(program.frame()->htmlView());
-#endif
-    if (!program.Show())
-        return program.Exit();
-    const int result = qapp.exec();
+    {
+        std::lock_guard lock(stopLock);
+        stopTarget = &program;
+        if (stopRequested)
+            postStop(program);
+    }
+    int result = 0;
+    if (program.Init(QApplication::arguments().mid(1)) && program.Start() && program.Show())
+        result = QApplication::exec();
+    {
+        std::lock_guard lock(stopLock);
+        stopTarget = nullptr;
+    }
     const int code = program.Exit();
     return result != 0 ? result : code;
 }

@@ -194,7 +194,29 @@ bool IsHostPort(const QString &text)
            isHostNameShape(host);
 }
 
-bool ParseHostPort(const QString &text, HostPort *out)
+bool ResolveWithSystem(const QString &host, in_addr *address)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    if (::getaddrinfo(host.toUtf8().constData(), nullptr, &hints, &found) != 0 || !found)
+        return false;
+    std::memcpy(address, &reinterpret_cast<sockaddr_in *>(found->ai_addr)->sin_addr,
+                sizeof *address);
+    ::freeaddrinfo(found);
+    return true;
+}
+
+bool IsUsbRadioHost(const QString &text)
+{
+    QString host;
+    quint32 number = 0;
+    return splitHostPort(SkipAddressPrefixes(text), &host, &number) &&
+           host.compare(QLatin1String(UsbRadioHost), Qt::CaseInsensitive) == 0;
+}
+
+bool ParseHostPort(const QString &text, HostPort *out, const HostResolver &resolve)
 {
     QString host;
     quint32 number = 0;
@@ -209,15 +231,9 @@ bool ParseHostPort(const QString &text, HostPort *out)
     } else if (host.compare(QLatin1String(UsbRadioHost), Qt::CaseInsensitive) != 0) {
         if (!isHostNameShape(host))
             return false;
-        addrinfo hints{};
-        hints.ai_family = AF_INET;
-        hints.ai_socktype = SOCK_STREAM;
-        addrinfo *found = nullptr;
-        if (::getaddrinfo(host.toUtf8().constData(), nullptr, &hints, &found) != 0 || !found)
+        if (!(resolve ? resolve(host, &address.sin_addr)
+                      : ResolveWithSystem(host, &address.sin_addr)))
             return false;
-        std::memcpy(&address.sin_addr, &reinterpret_cast<sockaddr_in *>(found->ai_addr)->sin_addr,
-                    sizeof address.sin_addr);
-        ::freeaddrinfo(found);
     }
     if (out) {
         out->host = host;

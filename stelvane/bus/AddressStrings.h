@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 #include <netinet/in.h>
 
 // Device address strings: zero or more groups "%02X@" (the device's bus
@@ -48,10 +50,21 @@ struct HostPort
     sockaddr_in address{};
 };
 
+// Looks a host name up (IPv4): true with the address when it resolves. It
+// may block for as long as the name server takes.
+using HostResolver = std::function<bool(const QString &host, in_addr *address)>;
+// The system's resolver (getaddrinfo).
+bool ResolveWithSystem(const QString &host, in_addr *address);
+
+// "USBDLL" (any case) as the host, with or without a port: the USB radio.
+// By the form alone.
+bool IsUsbRadioHost(const QString &text);
+
 // Host up to the first ':'; the rest at most 6 characters, a port 1..65535
-// when given. The host is a dotted address or a name that resolves (IPv4);
-// "USBDLL" passes without a lookup. May block while a name is resolved: only
-// where a connection is opened, on the worker.
-bool ParseHostPort(const QString &text, HostPort *out);
+// when given. The host is a dotted address or a name that resolves (IPv4,
+// through `resolve`, the system's resolver when empty); "USBDLL" passes
+// without a lookup. May block while a name is resolved: only where a
+// connection is opened, on the worker, once per open.
+bool ParseHostPort(const QString &text, HostPort *out, const HostResolver &resolve = {});
 
 } // namespace addressstrings

@@ -61,6 +61,7 @@ CCommPort::CCommPort(Options options)
     environment.settleDelayMs = m_options.settleDelayMs;
     environment.connectCancel = m_connectCancel;
     environment.stopSignalled = &m_stopSignalled;
+    environment.resolver = m_options.resolver;
     m_serial = std::make_unique<portbackend::SerialBackend>(environment);
     m_tcp = std::make_unique<portbackend::TcpBackend>(environment);
     m_usbRadio = std::make_unique<portbackend::UsbRadioBackend>(environment);
@@ -225,13 +226,18 @@ bool CCommPort::Open(const QString &name, quint32 baud, char parity, int dataBit
 
 portbackend::Backend *CCommPort::backendFor(const QString &name)
 {
+    // By the name's form: the TCP backend looks a host name up itself.
     if (!addressstrings::IsComPortName(name).isEmpty())
         return m_serial.get();
-    addressstrings::HostPort hp;
-    if (addressstrings::ParseHostPort(name, &hp) &&
-        hp.host.toUpper() == QLatin1String(addressstrings::UsbRadioHost))
+    if (addressstrings::IsUsbRadioHost(name))
         return m_usbRadio.get();
     return m_tcp.get();
+}
+
+QString CCommPort::OpenFailure() const
+{
+    std::lock_guard settings(m_settingsLock);
+    return m_openFailure;
 }
 
 bool CCommPort::OpenByName()
@@ -241,6 +247,7 @@ bool CCommPort::OpenByName()
     CloseConnection();
     portbackend::Backend *backend = backendFor(m_line.name);
     const bool ok = backend->open(m_line);
+    m_openFailure = ok ? QString() : backend->failure();
     if (ok) {
         m_backend = backend;
         m_kind = backend->kind();

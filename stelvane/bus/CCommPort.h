@@ -57,6 +57,9 @@ public:
         // The USB radio binding; nullptr loads the library from the usual
         // places.
         std::unique_ptr<CUsbRadio> radio;
+        // Looks host names up when a TCP connection opens, once per open;
+        // empty: the system's resolver.
+        addressstrings::HostResolver resolver;
     };
 
     CCommPort();
@@ -71,6 +74,9 @@ public:
     bool Stop();
     // Aborts a TCP connect that is under way (any thread).
     void CancelConnect();
+    // Why the last Open failed (the name did not resolve, the connect was
+    // refused, ...); empty when it opened or nothing more is known.
+    QString OpenFailure() const;
 
     // CommPortApi
     bool Write(const quint8 *bytes, int count) override;
@@ -189,6 +195,7 @@ private:
     std::unique_ptr<portbackend::TcpBackend> m_tcp;
     std::unique_ptr<portbackend::UsbRadioBackend> m_usbRadio;
     std::atomic<portbackend::Backend *> m_backend{nullptr};
+    QString m_openFailure;
 
     ReceiveRing m_rxRing;
     SendRing m_txRing;

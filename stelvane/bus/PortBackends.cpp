@@ -240,8 +240,10 @@ void SerialBackend::timing(const LineSettings &settings, quint32 *bits, quint32 
 bool TcpBackend::open(const LineSettings &settings)
 {
     close();
+    m_failure.clear();
+    // The one look-up of this open, on the thread that opens.
     addressstrings::HostPort hp;
-    const bool parsed = addressstrings::ParseHostPort(settings.name, &hp);
+    const bool parsed = addressstrings::ParseHostPort(settings.name, &hp, m_env.resolver);
     const quint16 port = hp.port ? hp.port : addressstrings::DefaultTcpPort;
     auto logLine = [&](bool ok) {
         m_env.log->dashLine(QStringLiteral("SOCKET %1%2:%3")
@@ -249,6 +251,8 @@ bool TcpBackend::open(const LineSettings &settings)
                                 .arg(port));
     };
     if (!parsed) {
+        m_failure = QStringLiteral("'%1' is not a valid Hostname")
+                        .arg(addressstrings::SkipAddressPrefixes(settings.name));
         logLine(false);
         return false;
     }
@@ -291,11 +295,11 @@ bool TcpBackend::open(const LineSettings &settings)
     m_env.host->clearStatus();
     if (error != 0) {
         ::close(fd);
+        // The worker's box about the failed open says why.
         if (error != ECANCELED)
-            m_env.host->messageBox(QStringLiteral("ATTENTION:  Windows Error #%1\n\n%2")
-                                       .arg(error)
-                                       .arg(QString::fromLocal8Bit(std::strerror(error))),
-                                   QStringLiteral("Error"));
+            m_failure = QStringLiteral("ATTENTION:  Windows Error #%1\n\n%2")
+                            .arg(error)
+                            .arg(QString::fromLocal8Bit(std::strerror(error)));
         logLine(false);
         return false;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AddressStrings.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -40,6 +42,9 @@ struct Environment
     // Written by CancelConnect and Stop; a connect under way ends on it.
     int connectCancel = -1;
     const std::atomic<bool> *stopSignalled = nullptr;
+    // Looks host names up where a TCP connection opens; empty: the system's
+    // resolver.
+    addressstrings::HostResolver resolver;
 };
 
 class Backend
@@ -53,7 +58,11 @@ public:
     Backend &operator=(const Backend &) = delete;
 
     virtual Kind kind() const = 0;
+    // Opens the transport; on failure, what went wrong is failure().
     virtual bool open(const LineSettings &settings) = 0;
+    // Why the last open failed, in the operator's words; empty when it
+    // worked, was cancelled, or the transport says nothing more.
+    QString failure() const { return m_failure; }
     // Releases the connection; harmless when closed.
     virtual void close() = 0;
     // Whether the threads can move bytes once started.
@@ -110,6 +119,7 @@ public:
 protected:
     void settle() const;
     Environment m_env;
+    QString m_failure;
 };
 
 // A serial line through termios, opened without sharing.

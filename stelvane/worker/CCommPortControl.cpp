@@ -7,6 +7,11 @@ bool CCommPortControl::Open(const QString &name, quint32 baud)
     return m_port.Open(name, baud, 'N', 8, 1);
 }
 
+QString CCommPortControl::OpenFailure() const
+{
+    return m_port.OpenFailure();
+}
+
 bool CCommPortControl::Start()
 {
     return m_port.Start();

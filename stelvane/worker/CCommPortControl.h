@@ -13,6 +13,7 @@ public:
     {}
 
     bool Open(const QString &name, quint32 baud) override;
+    QString OpenFailure() const override;
     bool Start() override;
     bool Stop() override;
     QString GetPortName() const override;

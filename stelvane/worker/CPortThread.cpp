@@ -165,14 +165,20 @@ bool CPortThread::StartThread()
         {
             std::lock_guard events(m_eventLock);
             m_stopEvent = false;
+            m_threadReady = false;
+        }
+        {
+            std::lock_guard lock(m_lock);
+            m_threadRuns = true;
         }
         m_thread = std::thread([this] { threadMain(); });
     }
     // The start hand-over is no timed behaviour of the worker: it waits on
-    // the real clock whatever clock the jobs run on.
+    // the real clock whatever clock the jobs run on. The thread is ready once
+    // it went idle or took a job that was queued before it started.
     std::unique_lock lock(m_eventLock);
     return m_eventCv.wait_for(lock, std::chrono::milliseconds(StartAnswerMs),
-                              [this] { return m_idleEvent; });
+                              [this] { return m_threadReady; });
 }
 
 void CPortThread::threadMain()
@@ -185,6 +191,24 @@ void CPortThread::threadMain()
         code = e.code();
     }
     m_exitCode.store(code);
+    // A thread that ended, also in the middle of a job (stopped), leaves a
+    // worker at rest that starts nothing more: a caller waiting for it, or
+    // queueing behind it, is not kept waiting for a job that never ends.
+    {
+        std::lock_guard lock(m_lock);
+        m_job = 0;
+        m_threadRuns = false;
+    }
+    setIdle(true);
+}
+
+void CPortThread::setThreadReady()
+{
+    {
+        std::lock_guard lock(m_eventLock);
+        m_threadReady = true;
+    }
+    m_eventCv.notify_all();
 }
 
 int CPortThread::StopThread(quint32 ms)
@@ -218,8 +242,7 @@ int CPortThread::StopThread(quint32 ms)
 
 bool CPortThread::CancelAndWait(quint32 ms)
 {
-    Q_UNUSED(ms);
-    if (!WaitIdle(JobCancel, CancelWaitMs))
+    if (!WaitIdle(JobCancel, ms))
         return false;
     // What job 1's handler does.
     m_followUp.store(0);
@@ -249,7 +272,7 @@ bool CPortThread::StartJob(int job, const JobData &data, bool force)
 
 bool CPortThread::startJobLocked(int job, const JobData &data)
 {
-    if (!HasJob(job))
+    if (!m_threadRuns || !HasJob(job))
         return false;
     m_job = job;
     m_jobData = data;
@@ -356,7 +379,13 @@ int CPortThread::Run()
         m_interruptMark = 0;
     }
     OnThreadStart();
-    setIdle(true);
+    // Jobs queued before the thread ran start now; otherwise it is idle.
+    {
+        std::lock_guard lock(m_lock);
+        if (!StartQueuedLocked())
+            goIdleLocked();
+    }
+    setThreadReady();
     for (;;) {
         {
             std::lock_guard lock(m_lock);
@@ -479,8 +508,15 @@ int CPortThread::OpenPort()
     if (!opened || !m_port.Start()) {
         if (opened)
             m_port.Stop();
-        if (m_host)
-            m_host->messageBox(QStringLiteral("can't open port '%1' at %2 Bd").arg(name).arg(baud));
+        // One box for one failure: the port's reason, when it has one,
+        // goes into the worker's box.
+        if (m_host) {
+            QString text = QStringLiteral("can't open port '%1' at %2 Bd").arg(name).arg(baud);
+            const QString reason = opened ? QString() : m_port.OpenFailure();
+            if (!reason.isEmpty())
+                text += QStringLiteral("\n\n") + reason;
+            m_host->messageBox(text);
+        }
         m_portOpen.store(false);
         return 1;
     }

@@ -61,6 +61,9 @@ public:
     bool StartThread();
     // 1 without a thread, 2 when it ended in time, 3 when it did not.
     virtual int StopThread(quint32 ms);
+    // Asks the running job to end and waits up to `ms` (on the worker's
+    // clock) for the worker to come to rest; true when it did (the
+    // follow-up job is then cleared and the status line blanked).
     virtual bool CancelAndWait(quint32 ms);
     bool StartJob(int job, const JobData &data, bool force);
     // Takes the worker lock and releases it again before returning.
@@ -177,6 +180,7 @@ protected:
 
 private:
     void threadMain();
+    void setThreadReady();
 
     // Guarded by m_lock.
     QString m_jobPortName;
@@ -190,6 +194,7 @@ private:
     QString m_targetPort;
     quint32 m_targetBaud = 0;
     quint8 m_targetAddress = 0;
+    bool m_threadRuns = false; // a thread takes jobs
 
     std::atomic<bool> m_portOpen{false};
     std::atomic<int> m_followUp{0};
@@ -205,6 +210,7 @@ private:
     mutable std::mutex m_eventLock;
     std::condition_variable m_eventCv;
     bool m_idleEvent = false;
+    bool m_threadReady = false;           // the thread went idle or took its first job
     std::function<void()> m_idleObserver; // guarded by m_eventLock
     bool m_jobEvent = false;
     bool m_stopEvent = false;

@@ -13,6 +13,9 @@ class CommPortControl
 public:
     virtual ~CommPortControl() = default;
     virtual bool Open(const QString &name, quint32 baud) = 0;
+    // Why the last Open failed, in the operator's words; empty when nothing
+    // more is known.
+    virtual QString OpenFailure() const { return QString(); }
     virtual bool Start() = 0;
     virtual bool Stop() = 0;
     virtual QString GetPortName() const = 0;

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -15,6 +17,23 @@
 #include <gtest/gtest.h>
 
 using namespace hexaddress;
+
+namespace {
+
+// The boxes a dialog asked the application for.
+struct BoxRecorder
+{
+    QStringList texts;
+    CCommSetupDlg::MessageBox hook()
+    {
+        return [this](const QString &text, int) {
+            texts << text;
+            return 1;
+        };
+    }
+};
+
+} // namespace
 
 TEST(HexAddress, ParseBusAddressAdmitsTwoDigitsInTheirRanges)
 {
@@ -135,9 +154,10 @@ TEST(DeviceDialogs, TheBaudDialogShowsTheHighRatesOnlyWithTheOption)
 
 TEST(DeviceDialogs, ThePortSetupAdmitsComPortsAndHostsWithADecimalRate)
 {
+    BoxRecorder boxes;
     {
         // A COM port: the current rate not in the list goes on top.
-        CCommSetupDlg dialog(nullptr);
+        CCommSetupDlg dialog(nullptr, boxes.hook());
         dialog.m_strPort = QStringLiteral("COM9");
         dialog.m_nBaudRate = 14400;
         dialog.m_nBusAddress = 0x35;
@@ -165,7 +185,7 @@ TEST(DeviceDialogs, ThePortSetupAdmitsComPortsAndHostsWithADecimalRate)
     {
         // A network port keeps the rate box disabled and closes on OK; an
         // invalid address counts as 0.
-        CCommSetupDlg dialog(nullptr);
+        CCommSetupDlg dialog(nullptr, boxes.hook());
         dialog.m_bExtendedBaud = true;
         bool baudEnabled = true;
         int rates = 0;
@@ -184,7 +204,7 @@ TEST(DeviceDialogs, ThePortSetupAdmitsComPortsAndHostsWithADecimalRate)
     }
     {
         // A rate with a letter keeps the dialog open, without a word.
-        CCommSetupDlg dialog(nullptr);
+        CCommSetupDlg dialog(nullptr, boxes.hook());
         const int result = runDialog(dialog, [&] {
             dialog.baudBox()->setEditText(QStringLiteral("96o0"));
             dialog.okButton()->click();
@@ -193,17 +213,43 @@ TEST(DeviceDialogs, ThePortSetupAdmitsComPortsAndHostsWithADecimalRate)
     }
     {
         // A host that is no host name: a box names it and the dialog stays.
-        CCommSetupDlg dialog(nullptr);
-        QString box;
-        WhenAnyShown<QMessageBox> closer([&](QMessageBox *b) {
-            box = b->text();
-            b->accept();
-        });
+        BoxRecorder boxes;
+        CCommSetupDlg dialog(nullptr, boxes.hook());
         const int result = runDialog(dialog, [&] {
             dialog.portBox()->setEditText(QStringLiteral("no such host"));
             dialog.okButton()->click();
         });
         EXPECT_EQ(result, -1);
-        EXPECT_EQ(box, QStringLiteral("'no such host' is not a valid Hostname"));
+        EXPECT_EQ(boxes.texts, QStringList{"'no such host' is not a valid Hostname"});
     }
+}
+
+// What the operator types into the port and rate boxes stays as typed: a
+// prefix of a listed entry does not become that entry.
+TEST(DeviceDialogs, ThePortSetupsBoxesKeepWhatIsTyped)
+{
+    BoxRecorder boxes;
+    CCommSetupDlg dialog(nullptr, boxes.hook());
+    dialog.m_strPort = QStringLiteral("COM9");
+    QString port, rate;
+    const int result = runDialog(dialog, [&] {
+        const auto type = [](QComboBox *box, const QString &text) {
+            box->lineEdit()->clear();
+            box->lineEdit()->setFocus();
+            QTest::keyClicks(box->lineEdit(), text);
+        };
+        type(dialog.baudBox(), QStringLiteral("1"));
+        rate = dialog.baudBox()->currentText();
+        type(dialog.portBox(), QStringLiteral("CO"));
+        port = dialog.portBox()->currentText();
+        EXPECT_EQ(dialog.portBox()->completer(), nullptr);
+        EXPECT_EQ(dialog.baudBox()->completer(), nullptr);
+        dialog.baudBox()->setEditText(QStringLiteral("19200"));
+        dialog.okButton()->click();
+    });
+    EXPECT_EQ(port, QStringLiteral("CO"));
+    EXPECT_EQ(rate, QStringLiteral("1"));
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(dialog.m_strPort, QStringLiteral("CO")) << "a host name of that form";
+    EXPECT_TRUE(boxes.texts.isEmpty());
 }

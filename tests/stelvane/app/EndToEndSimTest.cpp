@@ -1,13 +1,23 @@
-// The real program, offscreen, started with -c for a simulated configurable
-// device and -autostart: it connects, downloads the device's description
-// into the common data folder and builds the device's page from the areas
-// it reads; the HTML view in the page column shows that page with the
-// device's values (the STELVANE_SHOWN_PAGE hook of the program's test build
-// writes each page the browser finished loading, as the browser holds it).
+// The whole program as main() builds it, with the HTML view, started with
+// -c for a simulated configurable device and -autostart: it connects,
+// downloads the device's description into its data folder and builds the
+// device's page from the areas it reads; the HTML view in the page column
+// shows that page with the device's values. The page is read from the view
+// the program builder made, as the browser holds it.
 
+#include "CHmView.h"
+#include "CMainFrame.h"
+#include "CProgramFolders.h"
 #include "ConfigurableDevice.h"
 #include "EventWait.h"
+#include "ProgramOnSim.h"
+#include "RegistryStore.h"
+#include "StelvaneProgram.h"
+#include "StelvaneSimRig.h"
 #include "TestSupport.h"
+#include "WorkerFakes.h"
+
+#include "BrowserScript.h"
 
 #include <gtest/gtest.h>
 
@@ -15,98 +25,78 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QFileSystemWatcher>
-
 #include <QProcess>
+#include <QWebEngineView>
+
 #include <functional>
 
 using namespace kelvosim;
 
 namespace {
 
-// The program's environment for a run in `root`: its settings and data
-// folders there, the browser of the HTML view offscreen (no sandbox, no GPU;
-// the sanitizer build must not stop inside QtWebEngine's own code), and the
-// test hook writing each shown page to root/shown.htm.
-QProcessEnvironment programEnvironment(const QString &root)
+constexpr int PageWaitMs = 120000;
+
+// The name and HTML of the page the view shows ("" before any).
+QString shownPage(CHmView *view)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_DATA_DIRS", root + "/common");
-    env.insert("XDG_DATA_HOME", root + "/user");
-    env.insert("XDG_CONFIG_HOME", root + "/config");
-    env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
-    const QString asan = env.value("ASAN_OPTIONS");
-    env.insert("ASAN_OPTIONS", (asan.isEmpty() ? QString() : asan + ":") +
-                                   "new_delete_type_mismatch=0:detect_leaks=0");
-    env.insert("STELVANE_SHOWN_PAGE", root + "/shown.htm");
-    return env;
+    QWebEngineView *browser = view->browser();
+    if (browser->url().isEmpty())
+        return QString();
+    const QVariant html =
+        browsertest::runScript(browser->page(), "document.documentElement.outerHTML", 10000);
+    return browser->url().fileName() + QLatin1Char('\n') + html.toString();
 }
 
-// The name and HTML of the page the program showed last ("" before any).
-QString shownPage(const QString &root)
-{
-    QFile file(root + "/shown.htm");
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-// Waits for the page `wanted` accepts in `root`/shown.htm, looking at it
-// each time the program replaced the file (it saves each page anew into the
-// folder) or ended.
-bool waitForShownPage(const QString &root, QProcess &program,
-                      const std::function<bool(const QString &)> &wanted, int deadlineMs)
+// Waits for the page `wanted` accepts in the program's view, looking at it
+// each time the browser finished a load (and a few times after it).
+bool waitForShownPage(StelvaneProgram &program, const std::function<bool(const QString &)> &wanted,
+                      int deadlineMs)
 {
     testsupport::EventWait wait;
-    QFileSystemWatcher watcher({root});
-    wait.watch(&watcher, &QFileSystemWatcher::directoryChanged);
-    wait.watch(&program, &QProcess::finished);
-    return wait.until(
-               [&] { return wanted(shownPage(root)) || program.state() == QProcess::NotRunning; },
-               deadlineMs) &&
-           wanted(shownPage(root));
+    CHmView *view = program.frame()->htmlView();
+    browsertest::LoadFollowUp loads(view->browser(), wait);
+    wait.watch(view->browser(), &QWebEngineView::urlChanged, "url changed");
+    return wait.until([&] { return wanted(shownPage(view)); }, deadlineMs);
 }
 
-} // namespace
+bool isDevicePage(const QString &page)
+{
+    return page.startsWith("pagea.htm\n") && page.contains("value=\"300\"");
+}
 
-namespace {
-
-// Runs the program with `-autostart` for the simulated configurable device
-// in the data folders of `env` until it shows the device's page A; the
-// description files it stored under `root`.
-QStringList downloadAndShow(const QString &root, QProcessEnvironment env)
+// Runs the program with `-autostart` for the simulated configurable device,
+// downloading into `folders`, until it shows the device's page A; the
+// description files stored under `dir`.
+QStringList downloadAndShow(const QString &dir, const CConfigJobs::Folders &folders)
 {
     auto areas = configurable::makeAreas();
-    SimThread sim(configurable::lineWithDevice(0x21));
-    const QString slave =
-        sim.begin([&](Simulator &s) { installConfigAreaPersona(*s.device("dev"), areas); });
-    EXPECT_FALSE(slave.isEmpty());
-    if (slave.isEmpty())
-        return {};
-    env.insert("TAVRO_COMPORTS", "COM9=" + slave);
-    const auto shown = [&] { return shownPage(root); };
-    QProcess program;
-    program.setProcessEnvironment(env);
-    program.start(STELVANE_HOOKED_PROGRAM, {"-c9", "-b9600", "-a21", "-autostart"});
-    EXPECT_TRUE(program.waitForStarted(10000));
-    // The view shows page A with the values read from the device.
-    const bool showsPage = waitForShownPage(
-        root, program,
-        [](const QString &page) {
-            return page.startsWith("pagea.htm\n") && page.contains("value=\"300\"");
-        },
-        120000);
-    const bool read = areas->reads(0x10) > 0;
-    program.terminate();
-    if (!program.waitForFinished(10000))
-        program.kill();
-    EXPECT_TRUE(read) << program.readAllStandardError().toStdString();
-    EXPECT_TRUE(showsPage) << shown().toStdString();
-    EXPECT_TRUE(shown().contains("Configurable device"));
-    EXPECT_TRUE(shown().contains("value=\"7\""));
-    EXPECT_GE(areas->descriptionBlocks(), 3);
+    StelvaneSimRig rig;
+    EXPECT_TRUE(rig.begin(configurable::lineWithDevice(0x21), [&](Simulator &s) {
+        installConfigAreaPersona(*s.device("dev"), areas);
+    }));
+    RegistryStore registry(QStringLiteral("stelvane"), dir + "/registry.ini", dir + "/machine.ini");
+    InstantWorkerClock clock;
+    {
+        StelvaneProgram::Setup setup = programOnSim(rig, dir, registry, clock);
+        setup.descriptionFolders = folders;
+        StelvaneProgram program(std::move(setup));
+        EXPECT_TRUE(program.Init({"-c9", "-b9600", "-a21", "-autostart"}));
+        EXPECT_TRUE(program.Start());
+        if (program.frame() && program.Show()) {
+            // The view shows page A with the values read from the device.
+            const bool showsPage = waitForShownPage(program, isDevicePage, PageWaitMs);
+            const QString page = shownPage(program.frame()->htmlView());
+            EXPECT_TRUE(showsPage) << page.toStdString();
+            EXPECT_TRUE(page.contains("Configurable device"));
+            EXPECT_TRUE(page.contains("value=\"7\""));
+            EXPECT_GT(areas->reads(0x10), 0);
+            EXPECT_GE(areas->descriptionBlocks(), 3);
+        }
+        program.Exit();
+    }
+    rig.end();
     QStringList stored;
-    QDirIterator it(root, {"*.dfg"}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(dir, {"*.dfg"}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         stored << it.next();
     return stored;
@@ -116,11 +106,9 @@ QStringList downloadAndShow(const QString &root, QProcessEnvironment env)
 
 TEST(EndToEnd, ProgramConnectsDownloadsTheDescriptionAndReadsThePage)
 {
-    const QString root = testsupport::scratchDir() + "/e2e";
-    QDir(root).removeRecursively();
-    QDir().mkpath(root + "/common");
-    QDir().mkpath(root + "/user");
-    const QStringList stored = downloadAndShow(root, programEnvironment(root));
+    const QString root = testsupport::freshDir(QStringLiteral("e2e"));
+    const QStringList stored =
+        downloadAndShow(root, CConfigJobs::Folders{root + "/common/", root + "/user/"});
     ASSERT_EQ(stored.size(), 1);
     EXPECT_TRUE(stored[0].startsWith(root + "/common")) << stored[0].toStdString();
 }
@@ -130,28 +118,26 @@ TEST(EndToEnd, ProgramConnectsDownloadsTheDescriptionAndReadsThePage)
 // the documents.
 TEST(EndToEnd, ADescriptionGoesToTheUsersDataFolderWhenTheCommonOneCannotBeMade)
 {
-    const QString root = testsupport::scratchDir() + "/e2e-user";
-    QDir(root).removeRecursively();
+    const QString root = testsupport::freshDir(QStringLiteral("e2e-user"));
     QDir().mkpath(root + "/user");
     QDir().mkpath(root + "/home/Documents");
-    QProcessEnvironment env = programEnvironment(root);
-    env.insert("XDG_DATA_DIRS", "/proc/no-such-folder");
-    env.insert("HOME", root + "/home");
-    env.insert("XDG_DOCUMENTS_DIR", root + "/home/Documents");
-    const QStringList stored = downloadAndShow(root, env);
+    CProgramFolders folders(root + QStringLiteral("/stelvane"));
+    folders.setSpecialFolder(CProgramFolders::CommonAppData, QStringLiteral("/proc/no-such"));
+    folders.setSpecialFolder(CProgramFolders::UserAppData, root + QStringLiteral("/user"));
+    folders.setSpecialFolder(CProgramFolders::Documents, root + QStringLiteral("/home/Documents"));
+    const QStringList stored = downloadAndShow(root, StelvaneProgram::downloadFolders(folders));
     ASSERT_EQ(stored.size(), 1) << stored.join(' ').toStdString();
     // The maker's folder, then the program's name.
     EXPECT_TRUE(stored[0].startsWith(root + "/user/tarnell/")) << stored[0].toStdString();
 }
 
 // The demo of scripts/run.sh: kelvo-sim as it starts it (the default reader
-// on TCP), and Stelvane started for that reader as Tavro starts it. The
-// reader serves its description, so the page is its configuration page.
+// on TCP), and Stelvane started for that reader as Tavro starts it, on the
+// system's clocks. The reader serves its description, so the page is its
+// configuration page.
 TEST(EndToEnd, TheDemoReaderShowsItsConfigurationPage)
 {
-    const QString root = testsupport::scratchDir() + "/e2e_demo";
-    QDir(root).removeRecursively();
-    QDir().mkpath(root);
+    const QString root = testsupport::freshDir(QStringLiteral("e2e_demo"));
     QProcess sim;
     sim.start(KELVO_SIM_PROGRAM, {"--port", "0"});
     ASSERT_TRUE(sim.waitForStarted(10000));
@@ -170,39 +156,42 @@ TEST(EndToEnd, TheDemoReaderShowsItsConfigurationPage)
             endpoint = QString::fromLatin1(line.split(' ').last()).trimmed();
     ASSERT_FALSE(endpoint.isEmpty()) << simOut.toStdString();
 
-    const QProcessEnvironment env = programEnvironment(root);
-    const auto shown = [&] { return shownPage(root); };
-    QProcess program;
-    program.setProcessEnvironment(env);
-    program.start(STELVANE_HOOKED_PROGRAM, {"/c3F@" + endpoint, "-autostart", "-hidetree"});
-    ASSERT_TRUE(program.waitForStarted(10000));
-    const bool showsPage = waitForShownPage(
-        root, program,
-        [](const QString &page) {
-            return page.startsWith("pagea.htm\n") && page.contains("Apply Changes") &&
-                   page.contains("value=\"300\"");
-        },
-        90000);
-    program.terminate();
-    if (!program.waitForFinished(10000))
-        program.kill();
+    RegistryStore registry(QStringLiteral("stelvane"), root + "/registry.ini",
+                           root + "/machine.ini");
+    StelvaneProgram::Setup setup;
+    setup.registry = &registry;
+    setup.programPath = root + QStringLiteral("/stelvane");
+    setup.descriptionFolders = CConfigJobs::Folders{root + "/common/", root + "/user/"};
+    bool showsPage = false;
+    QString page;
+    {
+        StelvaneProgram program(std::move(setup));
+        ASSERT_TRUE(program.Init({"/c3F@" + endpoint, "-autostart", "-hidetree"}));
+        ASSERT_TRUE(program.Start());
+        ASSERT_TRUE(program.Show());
+        showsPage = waitForShownPage(
+            program,
+            [](const QString &shown) {
+                return isDevicePage(shown) && shown.contains("Apply Changes");
+            },
+            PageWaitMs);
+        page = shownPage(program.frame()->htmlView());
+        program.Exit();
+    }
     sim.terminate();
     if (!sim.waitForFinished(10000))
         sim.kill();
-    ASSERT_TRUE(showsPage) << shown().toStdString() << program.readAllStandardError().toStdString();
-    EXPECT_TRUE(shown().contains("Configurable device"));
-    EXPECT_FALSE(shown().contains(configurable::ServiceFieldLabel))
+    ASSERT_TRUE(showsPage) << page.toStdString();
+    EXPECT_TRUE(page.contains("Configurable device"));
+    EXPECT_FALSE(page.contains(configurable::ServiceFieldLabel))
         << "the service field waits for a service level";
 }
 
-// The shipped program carries no test hook: only its test build reads the
-// page-recording variable.
-TEST(EndToEnd, TheShippedProgramHasNoTestHooks)
+// The shipped program writes no file for a variable of its environment:
+// the tests read the page from the view instead.
+TEST(EndToEnd, TheProgramHasNoPageRecordingHook)
 {
-    const auto mentions = [](const char *program) {
-        QFile file(QString::fromLocal8Bit(program));
-        return file.open(QIODevice::ReadOnly) && file.readAll().contains("STELVANE_SHOWN_PAGE");
-    };
-    EXPECT_FALSE(mentions(STELVANE_PROGRAM));
-    EXPECT_TRUE(mentions(STELVANE_HOOKED_PROGRAM));
+    QFile file(QString::fromLocal8Bit(STELVANE_PROGRAM));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("STELVANE_SHOWN_PAGE"));
 }

@@ -19,6 +19,7 @@
 #include "CLeftView.h"
 #include "CMainFrame.h"
 #include "CPageStore.h"
+#include "CProgressWnd.h"
 #include "CServiceModeDlg.h"
 #include "CUpdateDoc.h"
 #include "ConfigurableDevice.h"
@@ -36,6 +37,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -55,6 +57,7 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -1174,4 +1177,181 @@ TEST_F(PagesFixture, TheCompilersListingIsShownAsTextAfterEveryCompilation)
         << shownText().toStdString();
     EXPECT_EQ(boxes, QStringList{"Unexpected file format."});
     boxes.clear();
+
+    // The source changes and is compiled again by itself: the listing with
+    // its error is the page, without a box on top.
+    write(listing, "line 3: unknown element\n2 errors\n");
+    ASSERT_TRUE(wait.until([&] { return !worker->IsBusy(); }));
+    bool offered = false;
+    answerBox = [&](QMessageBox *box) {
+        if (box->text() == CConfigApp::reloadQuestion("device.cfg")) {
+            offered = true;
+            box->button(QMessageBox::Yes)->click();
+        } else {
+            boxes << box->text();
+            box->reject();
+        }
+    };
+    {
+        QFile changed(source);
+        ASSERT_TRUE(changed.open(QIODevice::Append));
+        ASSERT_TRUE(changed.setFileTime(QDateTime::currentDateTime().addSecs(10),
+                                        QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(wait.until([&] { return shownText().contains("2 errors"); }))
+        << shownText().toStdString();
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+    answerBox = nullptr;
+}
+
+namespace {
+
+// An update under way that cannot be ended: the simulator's thread is held
+// once the boot loader has taken its first data record, so the update waits
+// for an answer, and a wait for a bus answer does not end on a cancel
+// request.
+struct HeldUpdate
+{
+    // Shared with the simulator's thread, which may still run the hook a
+    // moment after it was removed.
+    struct Hold
+    {
+        std::mutex lock;
+        std::condition_variable released;
+        bool hold = true;
+        bool holding = false;
+    };
+    PagesFixture &f;
+    std::shared_ptr<Hold> state = std::make_shared<Hold>();
+
+    explicit HeldUpdate(PagesFixture &fixture)
+        : f(fixture)
+    {}
+    ~HeldUpdate()
+    {
+        release();
+        f.rig.time.setStall({});
+    }
+
+    // Shows the device, opens an update file and starts the update; true
+    // once the simulator holds it.
+    bool begin()
+    {
+        f.start({"-c9", "-b9600", "-a21"});
+        if (!f.wait.until([&] { return f.showsStartPage() && !f.worker->IsBusy(); }))
+            return false;
+        f.frame->actions(stelvanecmd::ShowVersion).first()->trigger();
+        if (!f.wait.until([&] { return f.showsDevicePage("300") && !f.worker->IsBusy(); }))
+            return false;
+        const QString file = f.dir + "/firmware.bl";
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly))
+            return false;
+        out.write("3F 02 00 10 07 09 AA BB\r\n3F 02 10 10 CC DD\r\n3F 02 20 10 EE FF\r\n");
+        out.close();
+        if (!f.program->document()->OpenDocumentFile(file) || !f.wait.until([&] {
+                return f.shownText().contains("selected firmware update") && !f.worker->IsBusy();
+            }))
+            return false;
+        f.rig.time.setStall([state = state, boot = f.boot, wait = &f.wait](SharedTime::Wake) {
+            std::unique_lock hold(state->lock);
+            if (!state->hold || boot->dataRecords.load() == 0)
+                return;
+            state->holding = true;
+            wait->wake("simulator held");
+            state->released.wait(hold, [&] { return !state->hold; });
+        });
+        f.click("u1");
+        return f.wait.until([&] {
+            std::lock_guard hold(state->lock);
+            return state->holding;
+        });
+    }
+    void release()
+    {
+        {
+            std::lock_guard hold(state->lock);
+            state->hold = false;
+        }
+        state->released.notify_all();
+    }
+};
+
+} // namespace
+
+// Closing the frame (its close box, File > Exit) while an update runs that
+// cannot be interrupted: the job is asked to end, and when the worker does
+// not come to rest the question comes, No by default; No keeps the frame and
+// the job, which then finishes. Closing again with the worker at rest asks
+// nothing.
+TEST_F(PagesFixture, ClosingDuringAnUpdateThatCannotBeInterruptedAsksAndNoKeepsIt)
+{
+    HeldUpdate update(*this);
+    ASSERT_TRUE(update.begin());
+    QStringList questions;
+    bool noIsDefault = true;
+    answerBox = [&](QMessageBox *box) {
+        questions << box->text();
+        noIsDefault = noIsDefault && box->defaultButton() == box->button(QMessageBox::No) &&
+                      box->standardButtons() == (QMessageBox::Yes | QMessageBox::No);
+        box->button(QMessageBox::No)->click();
+    };
+    // The close's wait for the worker passes at once.
+    clock.setWorkerWaitsPass(true);
+    EXPECT_FALSE(frame->close()) << "the close box";
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(worker->IsBusy());
+    frame->actions(stelvanecmd::Exit).first()->trigger();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(worker->IsBusy());
+    ASSERT_EQ(questions.size(), 2);
+    EXPECT_EQ(questions[0], QLatin1String(CUpdateDoc::TerminateQuestion));
+    EXPECT_EQ(questions[1], questions[0]);
+    EXPECT_TRUE(noIsDefault);
+
+    // The job goes on and ends as it would have.
+    clock.setWorkerWaitsPass(false);
+    update.release();
+    ASSERT_TRUE(wait.until(
+        [&] { return shownText().contains("update successful") && !worker->IsBusy(); }, 120000))
+        << shownText().toStdString();
+    EXPECT_EQ(boot->dataRecords.load(), 3);
+    EXPECT_TRUE(frame->close());
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(questions.size(), 2);
+    answerBox = nullptr;
+}
+
+// The program's stop signal closes the frame as the close box does, but
+// answers the question Yes itself: the update is ended and the frame goes.
+TEST_F(PagesFixture, TheStopSignalEndsAnUpdateThatCannotBeInterruptedWithoutAsking)
+{
+    HeldUpdate update(*this);
+    ASSERT_TRUE(update.begin());
+    clock.setWorkerWaitsPass(true);
+    program->Stop();
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+    // The worker's thread has ended, in the middle of the update.
+    EXPECT_EQ(worker->StopThread(0), 1) << "no thread left to stop";
+    EXPECT_LT(boot->dataRecords.load(), 3);
+    update.release();
+    clock.setWorkerWaitsPass(false);
+}
+
+// A job that comes to rest when asked (a search polls for it) is ended by
+// the close, which waits for it and asks nothing.
+TEST_F(PagesFixture, ClosingDuringASearchEndsItAndClosesWithoutAQuestion)
+{
+    start({"-c9", "-b9600", "-a21"});
+    ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
+    WhenAnyShown<CProgressWnd> progressShown([&](CProgressWnd *) { wait.changed(); });
+    ASSERT_TRUE(app->OnCommand(stelvanecmd::SearchAddresses));
+    ASSERT_TRUE(wait.until([&] { return frame->progressWindow() != nullptr; }));
+    ASSERT_TRUE(worker->IsBusy()) << "the search runs";
+    EXPECT_TRUE(frame->close());
+    EXPECT_FALSE(worker->IsBusy()) << "the search came to rest before the frame closed";
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
 }

@@ -525,6 +525,7 @@ TEST_F(Controller, ACompilationShowsTheListingOfTheDocument)
         bool OwnsFile(const QString &) const override { return false; }
         void EnterEmptyState() override {}
         QString ListingFile() const override { return listing; }
+        bool CanCloseFrame(bool) override { return true; }
     } document;
     pages.OnUpdate(CPageController::HintCompiled, 0);
     EXPECT_TRUE(view.shown.isEmpty());

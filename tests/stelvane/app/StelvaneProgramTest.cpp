@@ -8,6 +8,7 @@
 #include "CConfigApp.h"
 #include "CConfigJobs.h"
 #include "CDeviceConfig.h"
+#include "CDeviceDialogs.h"
 #include "CDeviceInfo.h"
 #include "CDeviceList.h"
 #include "CMainFrame.h"
@@ -26,6 +27,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -33,12 +35,16 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -494,4 +500,170 @@ TEST(ProgramBuilder, ASourceOpensThroughTheCompilerAndItsExitStatusCounts)
     EXPECT_EQ(seen[3], source);
     run({"-c9", "-COMPILER:" + quoted + "1"}, false, "program_compiler_fails");
     run({"-c9"}, false, "program_compiler_none");
+}
+
+namespace {
+
+// A name server that does not answer until the test lets it: it counts the
+// look-ups and the threads they came on, tells `onLookup` (from the looking
+// thread) and answers "no such name" once released.
+struct SilentNameServer
+{
+    std::mutex lock;
+    std::condition_variable released;
+    bool answering = false;
+    std::vector<std::thread::id> threads;
+    std::function<void()> onLookup;
+
+    addressstrings::HostResolver resolver()
+    {
+        return [this](const QString &, in_addr *) {
+            std::unique_lock hold(lock);
+            threads.push_back(std::this_thread::get_id());
+            if (onLookup)
+                onLookup();
+            released.wait(hold, [this] { return answering; });
+            return false;
+        };
+    }
+    std::size_t lookups()
+    {
+        std::lock_guard hold(lock);
+        return threads.size();
+    }
+    void answer()
+    {
+        {
+            std::lock_guard hold(lock);
+            answering = true;
+        }
+        released.notify_all();
+    }
+    ~SilentNameServer() { answer(); }
+};
+
+} // namespace
+
+// Port Setup takes a host name by its form at once, and so does the
+// connection: only the port's open looks the name up, once, on the worker,
+// while the window goes on. A failed open is one box that says why; a name
+// of no host name's form gets its box from the program, with its caption.
+TEST(ProgramBuilder, AHostNameIsLookedUpOnceByTheOpenAndAFailedOpenIsOneBox)
+{
+    SilentNameServer names;
+    testsupport::EventWait wait;
+    names.onLookup = [&wait] { wait.wake("looked up"); };
+    const QString dir = testsupport::freshDir(QStringLiteral("program_host_name"));
+    RegistryStore registry(QStringLiteral("stelvane"), dir + "/registry.ini", dir + "/machine.ini");
+    ComPortMap map(dir + "/comports.ini");
+    StelvaneProgram::Setup setup;
+    setup.registry = &registry;
+    setup.programPath = dir + QStringLiteral("/stelvane");
+    setup.comPorts = &map;
+    setup.htmlView = false;
+    setup.resolver = names.resolver();
+    QStringList portBoxes;
+    setup.errorBox = [&](const QString &text, const QString &) {
+        portBoxes << text;
+        wait.changed();
+    };
+    StelvaneProgram program(std::move(setup));
+    ASSERT_TRUE(program.Init({QStringLiteral("-c9")}));
+    ASSERT_TRUE(program.Start());
+    program.worker().setIdleObserver([&wait] { wait.wake("worker idle"); });
+    struct Box
+    {
+        QString title, text;
+    };
+    std::vector<Box> boxes;
+    WhenAnyShown<QMessageBox> boxCloser([&](QMessageBox *box) {
+        boxes.push_back({box->windowTitle(), box->text()});
+        box->accept();
+        wait.changed();
+    });
+    program.Show();
+
+    // OK in Port Setup with a host name, and with a text of no host's form.
+    const QString host = QStringLiteral("reader-7.plant.invalid");
+    std::function<void(CCommSetupDlg *)> fill;
+    WhenAnyShown<CCommSetupDlg> dialogFiller([&](CCommSetupDlg *dialog) { fill(dialog); });
+    bool stayedOpen = true;
+    fill = [&](CCommSetupDlg *dialog) {
+        dialog->portBox()->setEditText(host);
+        dialog->okButton()->click();
+        stayedOpen = dialog->isVisible();
+        if (stayedOpen)
+            dialog->reject();
+    };
+    QElapsedTimer ok;
+    ok.start();
+    ASSERT_TRUE(program.app().OnCommand(stelvanecmd::PortSetup));
+    EXPECT_FALSE(stayedOpen);
+    EXPECT_LT(ok.elapsed(), 1000);
+    EXPECT_EQ(names.lookups(), 0u) << "nothing looked up on the user-interface thread";
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+    QString port;
+    program.app().GetConnection(nullptr, &port, nullptr);
+    EXPECT_EQ(port, host);
+
+    fill = [&](CCommSetupDlg *dialog) {
+        dialog->portBox()->setEditText(QStringLiteral("no such host"));
+        dialog->okButton()->click();
+        stayedOpen = dialog->isVisible();
+        if (stayedOpen)
+            dialog->reject();
+    };
+    ASSERT_TRUE(program.app().OnCommand(stelvanecmd::PortSetup));
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("'no such host' is not a valid Hostname"));
+    EXPECT_EQ(boxes[0].title, QStringLiteral("Stelvane"));
+    boxes.clear();
+
+    // The connect: one look-up, on the worker; the window goes on meanwhile.
+    ASSERT_TRUE(program.app().OnCommand(stelvanecmd::ShowVersion));
+    ASSERT_TRUE(wait.until([&] { return names.lookups() == 1; }, 10000));
+    {
+        std::lock_guard hold(names.lock);
+        EXPECT_NE(names.threads[0], std::this_thread::get_id());
+    }
+    bool windowGoesOn = false;
+    QTimer::singleShot(0, [&] {
+        windowGoesOn = true;
+        wait.changed();
+    });
+    EXPECT_TRUE(wait.until([&] { return windowGoesOn; }, 10000));
+    names.answer();
+    ASSERT_TRUE(wait.until([&] { return !boxes.empty() && !program.worker().IsBusy(); }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(names.lookups(), 1u) << "one look-up per open";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("can't open port '%1' at ").arg(host)))
+        << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.endsWith(QStringLiteral("'%1' is not a valid Hostname").arg(host)))
+        << boxes[0].text.toStdString();
+    EXPECT_TRUE(portBoxes.isEmpty()) << portBoxes.join('|').toStdString();
+    boxes.clear();
+
+    // A refused connect: one box, with the system's reason.
+    quint16 closedPort = 0;
+    {
+        porttest::Listener gone;
+        closedPort = gone.port;
+    }
+    const QString refused = QStringLiteral("127.0.0.1:%1").arg(closedPort);
+    program.app().SetConnection(0, refused, 115200);
+    ASSERT_TRUE(program.app().OnCommand(stelvanecmd::ShowVersion));
+    ASSERT_TRUE(wait.until([&] { return !boxes.empty() && !program.worker().IsBusy(); }, 10000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.size() + std::size_t(portBoxes.size()), 1u)
+        << portBoxes.join('|').toStdString();
+    EXPECT_TRUE(boxes[0].text.startsWith(
+        QStringLiteral("can't open port '%1' at 115200 Bd\n\n").arg(refused)))
+        << boxes[0].text.toStdString();
+    EXPECT_TRUE(
+        boxes[0].text.contains(QStringLiteral("ATTENTION:  Windows Error #%1").arg(ECONNREFUSED)))
+        << boxes[0].text.toStdString();
+    EXPECT_EQ(names.lookups(), 1u);
+    EXPECT_EQ(program.Exit(), 0);
 }

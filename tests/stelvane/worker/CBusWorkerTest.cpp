@@ -601,3 +601,47 @@ TEST(CStatusSink, RequestsCarryTheTextAndTheDelay)
     other->PressCancel();
     EXPECT_EQ(other->GetState(), CStatusSink::Running);
 }
+
+// Jobs queued before the worker thread runs start when it starts, in their
+// order.
+TEST_F(WorkerFixture, JobsQueuedBeforeTheThreadStartsRunWhenItStarts)
+{
+    make();
+    RunLog log;
+    for (int job : {FakeJob, OtherJob})
+        worker->SetJobHandler(job, [&log, job](CBusWorker &, const JobData &) {
+            log.record(job);
+            return 0;
+        });
+    EXPECT_TRUE(worker->QueueAndStartIfIdle(FakeJob, {}, nullptr));
+    EXPECT_TRUE(worker->QueueAndStartIfIdle(OtherJob, {}, nullptr));
+    ASSERT_TRUE(worker->StartThread());
+    ASSERT_TRUE(log.waitFor(2));
+    EXPECT_EQ(log.seen(), (std::vector<int>{FakeJob, OtherJob}));
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(worker->queuedCount(), 0);
+}
+
+// A worker stopped in the middle of a job is at rest and takes no more
+// jobs: nobody waits for a job that no thread runs any more.
+TEST_F(WorkerFixture, AWorkerStoppedInTheMiddleOfAJobIsAtRest)
+{
+    start();
+    Gate gate;
+    worker->SetJobHandler(FakeJob, [&](CBusWorker &, const JobData &) {
+        gate.pass();
+        return 0;
+    });
+    ASSERT_TRUE(worker->QueueAndStart(FakeJob, {}, nullptr));
+    ASSERT_TRUE(gate.waitReached());
+    std::thread stopper([&] { worker->StopThread(0); });
+    // The stop asks the job to end and then waits for the thread: the job
+    // that does not poll ends when the test lets it.
+    ASSERT_TRUE(until([&] { return worker->cancelRequested() && clock.waiting() > 0; }));
+    ASSERT_TRUE(clock.advance(CPortThread::IdlePollMs));
+    gate.release();
+    stopper.join();
+    EXPECT_FALSE(worker->IsBusy());
+    EXPECT_FALSE(worker->QueueAndStartIfIdle(FakeJob, {}, nullptr) && worker->IsBusy());
+    EXPECT_TRUE(worker->WaitIdle(CPortThread::JobCancel, CPortThread::CancelWaitMs));
+}

@@ -153,6 +153,10 @@ private:
 //
 // `events` (optional) is told when a wait on another thread begins: the
 // worker thread has finished what came before it (a follow-up job, say).
+//
+// `setWorkerWaitsPass(true)`: a wait on the clock's thread for the worker
+// passes its time at once too (a test of a job that never comes to rest,
+// where the program would wait out the whole time).
 class InstantWorkerClock : public WorkerClock
 {
 public:
@@ -160,10 +164,11 @@ public:
         : m_events(events)
     {}
     quint64 nowMs() const override { return m_now.load(); }
+    void setWorkerWaitsPass(bool pass) { m_workerWaitsPass.store(pass); }
     bool waitFor(std::condition_variable &cv, std::unique_lock<std::mutex> &lock, quint64 ms,
                  const std::function<bool()> &ready) override
     {
-        if (std::this_thread::get_id() == m_waitsForTheWorker) {
+        if (std::this_thread::get_id() == m_waitsForTheWorker && !m_workerWaitsPass.load()) {
             const auto began = std::chrono::steady_clock::now();
             const bool done = cv.wait_for(lock, std::chrono::milliseconds(ms), ready);
             const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -182,6 +187,7 @@ public:
 private:
     testsupport::ThreadEventWait *const m_events;
     std::atomic<quint64> m_now{1000};
+    std::atomic<bool> m_workerWaitsPass{false};
     const std::thread::id m_waitsForTheWorker = std::this_thread::get_id();
 };
 
