@@ -25,7 +25,7 @@ void ReaderStatusPanel::showStatus(const LongRangeStatusRecord &record, qint32 d
             noise.text = QString::number(int(record.maxNoise) - int(record.minNoise));
             noise.alarm = (record.flags & NoiseFlag) != 0;
             noiseCaptionBold = noise.alarm;
-            noiseCaption = QStringLiteral("max-min");
+            noiseCaption = NoiseCaption;
         }
     }
     timerEnabled = true;

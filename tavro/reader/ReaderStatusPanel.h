@@ -23,6 +23,8 @@ public:
     static constexpr int PowerFlags = 0x1D;
     static constexpr int TemperatureFlags = 0xA0;
     static constexpr int NoiseFlag = 0x02;
+    // Label1(5) once a status has come.
+    static inline const QString NoiseCaption = QStringLiteral("max-min");
 
     // A value label: bold red when `alarm`, else plain green.
     struct Value

@@ -15,12 +15,17 @@
 #include "frmNoiseMonitor.h"
 
 #include <QAction>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -165,6 +170,80 @@ TEST(DiagnosticsEndToEnd, StatusWindowAndPanelShowTheStatus)
     // The menu item again unloads the window.
     commands.commands.run(QStringLiteral("mnuReaderStatusWindow"));
     EXPECT_FALSE(d.statusWindow());
+}
+
+// The status panel across a wide main window: each value sits beside its
+// caption, the picture beside the values, and the error label is a red on
+// black text as wide as "RF-ERROR" when there is an error and shows nothing
+// when there is none.
+TEST(DiagnosticsEndToEnd, StatusPanelKeepsValuesBesideTheirCaptions)
+{
+    struct Case
+    {
+        const char *name;
+        quint8 flags;
+        const char *errorText;
+    };
+    const Case cases[] = {{"no error", 0x00, ""}, {"too noisy", 0x02, "RF-ERROR"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceConfig reader = noisyReader();
+        // Leading byte, status, flags, power 2 W, modulation, 31 degrees C,
+        // noise 10, 20 and 110 mV low byte first.
+        reader.statusData = QByteArray::fromHex("000000140a1f0a0014006e00");
+        reader.statusData[2] = char(c.flags);
+        ProgramRig p(reader, LinkKind::TcpServer, QString(), QStringLiteral("diagpanel"));
+        ASSERT_TRUE(p.started);
+        p.start();
+        ASSERT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == 0x2026; }));
+        p.window->resize(1600, 1000);
+        p.window->show();
+        ReaderStatusPanelWidget *panel = p.window->statusPanel();
+        ASSERT_TRUE(panel);
+        p.app->readerCommands.requestReaderStatus();
+        ASSERT_TRUE(p.waitFor([&] { return !panel->valueLabel(4)->text().isEmpty(); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        ASSERT_TRUE(panel->isVisible());
+        ASSERT_GE(panel->width(), 1500);
+
+        // Where a label of the panel lies in it.
+        const auto at = [panel](const QWidget *w) {
+            return QRect(w->mapTo(panel, QPoint(0, 0)), w->size());
+        };
+        // Where its text ends: the labels are left-aligned.
+        const auto textRight = [&at](const QLabel *l) {
+            return at(l).left() + l->sizeHint().width();
+        };
+        QFont bold = panel->valueLabel(5)->font();
+        bold.setBold(true);
+        const int captionWidth = QFontMetrics(bold).horizontalAdvance("max-min");
+        int valuesRight = 0;
+        for (const auto &[caption, value] : {std::pair{0, 1}, {3, 2}, {5, 4}}) {
+            const QRect cr = at(panel->valueLabel(caption));
+            const QRect vr = at(panel->valueLabel(value));
+            const int captionEnd = textRight(panel->valueLabel(caption));
+            EXPECT_GT(vr.left(), cr.right()) << value;
+            EXPECT_LE(vr.left() - captionEnd, captionWidth) << value;
+            EXPECT_NEAR(vr.center().y(), cr.center().y(), 2) << value;
+            EXPECT_GE(vr.width(), panel->valueLabel(value)->sizeHint().width()) << value;
+            valuesRight = std::max(valuesRight, textRight(panel->valueLabel(value)));
+        }
+        EXPECT_LE(at(panel->picture()).left() - valuesRight, captionWidth);
+
+        QLabel *error = panel->valueLabel(6);
+        EXPECT_EQ(error->text(), c.errorText);
+        const QImage drawn = error->grab().toImage();
+        int black = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                black += drawn.pixelColor(x, y) == QColor(Qt::black);
+        if (error->text().isEmpty()) {
+            EXPECT_EQ(black, 0);
+        } else {
+            EXPECT_GT(black, drawn.width() * drawn.height() / 2);
+            EXPECT_LE(error->width(), error->sizeHint().width());
+        }
+    }
 }
 
 TEST(DiagnosticsEndToEnd, UhfMeasurementAndFreeChannels)

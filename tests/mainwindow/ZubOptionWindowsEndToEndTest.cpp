@@ -13,6 +13,7 @@
 #include "TestSupport.h"
 #include "UhfSimReader.h"
 #include "ZubOptionWindows.h"
+#include "ZubSettingsModel.h"
 #include "ZubSettingsWindow.h"
 #include "frmGen2Settings.h"
 #include "frmLbtChannels.h"
@@ -471,6 +472,38 @@ TEST(ZubOptionWindowsEndToEnd, PortalModeShowsReadAndWriteBoxesApart)
         for (qsizetype b = a + 1; b < boxes.size(); ++b)
             EXPECT_FALSE(boxes[a]->geometry().intersects(boxes[b]->geometry()))
                 << a << " and " << b;
+}
+
+// Whatever mode is chosen, no two controls of the mode frame are drawn over
+// each other: below the medium layout (portal mode) and in test firmware
+// (TEST mode).
+TEST(ZubOptionWindowsEndToEnd, ModeFrameControlsNeverOverlap)
+{
+    for (const qint32 firmware : {0x101, ZubSettingsModel::TestFirmware}) {
+        SCOPED_TRACE(firmware);
+        Rig r(16, QString(), firmware);
+        frmZubSettings *w = r.open();
+        ASSERT_NE(w, nullptr);
+        QWidget *frame = w->cbMode->parentWidget();
+        ASSERT_NE(frame, nullptr);
+        for (int mode = 0; mode < w->cbMode->count(); ++mode) {
+            SCOPED_TRACE(w->cbMode->itemText(mode).toStdString());
+            w->cbMode->setCurrentIndex(mode);
+            emit w->cbMode->activated(mode);
+            w->layout()->activate();
+            QList<QWidget *> shown;
+            for (QWidget *c : frame->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                if (c->isVisibleTo(frame))
+                    shown << c;
+            for (qsizetype a = 0; a < shown.size(); ++a)
+                for (qsizetype b = a + 1; b < shown.size(); ++b)
+                    EXPECT_FALSE(shown[a]->geometry().intersects(shown[b]->geometry()))
+                        << shown[a]->metaObject()->className() << " "
+                        << shown[a]->property("text").toString().toStdString() << " and "
+                        << shown[b]->metaObject()->className() << " "
+                        << shown[b]->property("text").toString().toStdString();
+        }
+    }
 }
 
 } // namespace

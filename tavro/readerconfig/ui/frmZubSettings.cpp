@@ -179,42 +179,50 @@ void frmZubSettings::buildControls()
 
     // Operating mode.
     auto *fraMode = new QGroupBox(QStringLiteral("mode"));
-    auto *mode = new QGridLayout(fraMode);
+    // One control below the other, each pair of boxes below its label: the
+    // controls a mode hides take no room, and none lies over another. The
+    // shared places follow from that: "adjust power" shows where the
+    // address labels and boxes are, which TEST mode hides, and "start test"
+    // where "prog data..." is, which TEST mode hides too.
+    auto *mode = new QVBoxLayout(fraMode);
     cbMode = new QComboBox;
-    mode->addWidget(cbMode, 0, 0, 1, 2);
+    mode->addWidget(cbMode);
+    auto *boxes = new QHBoxLayout;
+    mode->addLayout(boxes);
+    QVBoxLayout *boxColumns[2] = {new QVBoxLayout, new QVBoxLayout};
+    boxes->addLayout(boxColumns[0], 1);
+    boxes->addLayout(boxColumns[1], 1);
     Label6[0] = new QLabel(QStringLiteral("address"));
     Label6[1] = new QLabel(QStringLiteral("blocks"));
-    mode->addWidget(Label6[0], 1, 0);
-    mode->addWidget(Label6[1], 1, 1);
+    boxColumns[0]->addWidget(Label6[0]);
+    boxColumns[1]->addWidget(Label6[1]);
     for (size_t i = 0; i < 2; ++i) {
+        // Read boxes above the write boxes: portal mode shows both.
         cbAddress[i] = combo(ZubSettingsModel::addressEntries());
         cbBytes[i] = combo(ZubSettingsModel::blockEntries());
-        // Read boxes above the write boxes: portal mode shows both; the
-        // other modes hide one pair, whose row then takes no room.
-        mode->addWidget(cbAddress[i], 2 + int(i), 0);
-        mode->addWidget(cbBytes[i], 2 + int(i), 1);
+        boxColumns[0]->addWidget(cbAddress[i]);
+        boxColumns[1]->addWidget(cbBytes[i]);
     }
-    // "adjust power" lies where the address boxes are, which TEST mode hides.
     fraTestPower = new QGroupBox(QStringLiteral("adjust power"));
     auto *testPower = new QHBoxLayout(fraTestPower);
     optTestPower[0] = new QRadioButton(QStringLiteral("intern"));
     optTestPower[1] = new QRadioButton(QStringLiteral("extern"));
     testPower->addWidget(optTestPower[0]);
     testPower->addWidget(optTestPower[1]);
-    mode->addWidget(fraTestPower, 1, 0, 2, 2);
-    // "start test" lies in front of "prog data...".
+    mode->addWidget(fraTestPower);
     cmdProgData = new QPushButton(QStringLiteral("prog data..."));
     cmdStartTest = new QPushButton(QStringLiteral("start test"));
-    mode->addWidget(cmdProgData, 4, 0, 1, 2);
-    mode->addWidget(cmdStartTest, 4, 0, 1, 2);
+    mode->addWidget(cmdProgData);
+    mode->addWidget(cmdStartTest);
     chkAntiCollison = new QCheckBox(QStringLiteral("anticollision"));
     chkSUID = new QCheckBox(QStringLiteral("anticollsion with SUID"));
     chkFastMode = new QCheckBox(QStringLiteral("fast mode"));
     chkReverseDataBytes = new QCheckBox(QStringLiteral("reverse data bytes"));
-    mode->addWidget(chkAntiCollison, 4, 0, 1, 2);
-    mode->addWidget(chkSUID, 5, 0, 1, 2);
-    mode->addWidget(chkFastMode, 6, 0, 1, 2);
-    mode->addWidget(chkReverseDataBytes, 7, 0, 1, 2);
+    mode->addWidget(chkAntiCollison);
+    mode->addWidget(chkSUID);
+    mode->addWidget(chkFastMode);
+    mode->addWidget(chkReverseDataBytes);
+    mode->addStretch(1);
     left->addWidget(fraMode, 0, 0, 2, 1);
 
     fraPortalMode = new QGroupBox(QStringLiteral("portal mode"));
