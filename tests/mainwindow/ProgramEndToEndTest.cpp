@@ -457,7 +457,7 @@ TEST(ProgramProcess, RunScriptEndsOnSigtermWithACaptureBoxAndAModalBoxOpen)
                 looked = displayEvents;
                 sinceLook.start();
                 mainWindow = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                  QStringLiteral("--name"), QStringLiteral("^Tavro")})
+                                  QStringLiteral("--name"), QStringLiteral("^Tavro [0-9]")})
                                  .section(u'\n', 0, 0);
                 bool ok = false;
                 tavroPid = mainWindow.isEmpty()

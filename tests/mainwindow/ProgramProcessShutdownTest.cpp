@@ -117,12 +117,16 @@ public:
         return run(QStandardPaths::findExecutable(QStringLiteral("xdotool")), arguments, env);
     }
 
-    // The visible windows of the process `pid`.
+    // The visible windows of the process `pid` that have a title of more
+    // than one word: the version tip, which closes by itself a few seconds
+    // after the last version and would make the count move under a slow
+    // test, has only the program's name (xdotool matches names without
+    // regard to case, so "[^a-z]" asks for a character other than a letter).
     QStringList windowsOf(qint64 pid) const
     {
         return xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                     QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"),
-                    QStringLiteral(".")})
+                    QStringLiteral("[^a-z]")})
             .split(u'\n', Qt::SkipEmptyParts);
     }
 
@@ -215,7 +219,7 @@ TEST(ProgramProcessShutdown, EndsWithinTheStopTimeWithTheConfigurationAndToolWin
                 mainWindow = display
                                  .xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                        QStringLiteral("--pid"), QString::number(pid),
-                                       QStringLiteral("--name"), QStringLiteral("^Tavro")})
+                                       QStringLiteral("--name"), QStringLiteral("^Tavro [0-9]")})
                                  .section(u'\n', 0, 0);
                 return !mainWindow.isEmpty();
             },
