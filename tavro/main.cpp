@@ -3,6 +3,7 @@
 #include "MDIForm1.h"
 #include "MsgBoxWidgets.h"
 #include "QtSoundPlayer.h"
+#include "StopSignals.h"
 #include "TavroApp.h"
 #include "TavroProgram.h"
 #include "UsbResetMessageWindow.h"
@@ -11,12 +12,6 @@
 #include <QApplication>
 
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <mutex>
-#include <pthread.h>
-#include <thread>
-#include <unistd.h>
 
 TAVRO_EMBED_FILE_VERSION(TAVRO_VERSION_TEXT);
 
@@ -25,46 +20,9 @@ namespace {
 // After a stop signal the program has this long to take itself down; a wait
 // that does not end on the program's cancel cannot keep it alive beyond.
 // The ordinary stop ends well within it (receive events are bounded, so the
-// posted stop gets in); the forced end is the last resort, and says so: it
-// exits as a process the signal ended would (128 + the signal's number), as
-// the settings may not have been written.
-constexpr int StopDeadlineMs = 1500;
-constexpr int SignalExitBase = 128;
-
-// The program a stop signal stops, while it takes posted work, and whether a
-// signal came before it existed. Outside main(), as the signal thread
-// outlives it.
-std::mutex stopLock;
-TavroProgram *stopTarget = nullptr;
-bool stopRequested = false;
-
-void postStop(TavroProgram &program)
-{
-    QMetaObject::invokeMethod(
-        qApp,
-        [&program] {
-            program.stop();
-            QCoreApplication::exit(0);
-        },
-        Qt::QueuedConnection);
-}
-
-// Waits for a stop signal, posts the stop and gives the program its deadline,
-// which also covers the windows' teardown after the event loop has returned.
-void waitForStopSignal(sigset_t waited)
-{
-    int signal = 0;
-    if (sigwait(&waited, &signal) != 0)
-        return;
-    {
-        std::lock_guard lock(stopLock);
-        stopRequested = true;
-        if (stopTarget)
-            postStop(*stopTarget);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(StopDeadlineMs));
-    std::_Exit(SignalExitBase + signal);
-}
+// posted stop gets in); this covers the windows' teardown after the event
+// loop has returned too.
+constexpr std::chrono::milliseconds StopDeadline{1500};
 
 } // namespace
 
@@ -72,14 +30,8 @@ int main(int argc, char *argv[])
 {
     // SIGINT and SIGTERM end the program whatever is open, as closing the
     // main window does, so the settings are saved and the ports closed.
-    // Blocked before any other thread starts, so only the waiting thread
-    // takes them, from the first moment on.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    std::thread(waitForStopSignal, stopSignals).detach();
+    // Taken from the first moment on, before any other thread starts.
+    StopSignals stopSignals(StopDeadline);
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavro"));
@@ -105,19 +57,14 @@ int main(int argc, char *argv[])
         return std::make_unique<UsbResetMessageWindow>(&window);
     };
 
-    {
-        std::lock_guard lock(stopLock);
-        stopTarget = &program;
-        if (stopRequested)
-            postStop(program);
-    }
+    stopSignals.setStop([&program] {
+        program.stop();
+        QCoreApplication::exit(0);
+    });
 
     program.start();
     // Closed while it was starting: nothing is left to run.
     const int result = program.closing() ? 0 : QApplication::exec();
-    {
-        std::lock_guard lock(stopLock);
-        stopTarget = nullptr;
-    }
+    stopSignals.setStop({});
     return result;
 }

@@ -1,16 +1,12 @@
 #include "FileVersion.h"
 #include "RegistryStore.h"
 #include "StelvaneProgram.h"
+#include "StopSignals.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <mutex>
-#include <pthread.h>
-#include <thread>
 
 TAVRO_EMBED_FILE_VERSION(STELVANE_VERSION_TEXT);
 
@@ -26,42 +22,8 @@ namespace {
 // After a stop signal the program has this long to take itself down: the
 // close's wait for the running job (5 s), the worker's stop and the
 // settings. Only a wait that nothing ends (a name server that never
-// answers) outlasts it; the process then ends with the signal's status.
-constexpr int StopDeadlineMs = 15000;
-constexpr int SignalExitBase = 128;
-
-// The program a stop signal stops, while it takes posted work, and whether
-// a signal came before it existed. Outside main(), as the signal thread
-// outlives it.
-std::mutex stopLock;
-StelvaneProgram *stopTarget = nullptr;
-bool stopRequested = false;
-
-void postStop(StelvaneProgram &program)
-{
-    QMetaObject::invokeMethod(
-        qApp,
-        [&program] {
-            program.Stop();
-            QCoreApplication::exit(0);
-        },
-        Qt::QueuedConnection);
-}
-
-void waitForStopSignal(sigset_t waited)
-{
-    int signal = 0;
-    if (sigwait(&waited, &signal) != 0)
-        return;
-    {
-        std::lock_guard lock(stopLock);
-        stopRequested = true;
-        if (stopTarget)
-            postStop(*stopTarget);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(StopDeadlineMs));
-    std::_Exit(SignalExitBase + signal);
-}
+// answers) outlasts it.
+constexpr std::chrono::milliseconds StopDeadline{15000};
 
 } // namespace
 
@@ -69,14 +31,9 @@ int main(int argc, char *argv[])
 {
     // SIGINT and SIGTERM close the program as File > Exit does (a running
     // job that does not end is ended without the question), so the settings
-    // are saved and the port closed. Blocked before any other thread
-    // starts, so only the waiting thread takes them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    std::thread(waitForStopSignal, stopSignals).detach();
+    // are saved and the port closed. Taken from the first moment on, before
+    // any other thread starts.
+    StopSignals stopSignals(StopDeadline);
 
     // The HTML view's browser needs contexts shared before the application
     // exists.
@@ -101,19 +58,14 @@ int main(int argc, char *argv[])
             QMessageBox::critical(nullptr, title, text);
     };
     StelvaneProgram program(std::move(setup));
-    {
-        std::lock_guard lock(stopLock);
-        stopTarget = &program;
-        if (stopRequested)
-            postStop(program);
-    }
+    stopSignals.setStop([&program] {
+        program.Stop();
+        QCoreApplication::exit(0);
+    });
     int result = 0;
     if (program.Init(QApplication::arguments().mid(1)) && program.Start() && program.Show())
         result = QApplication::exec();
-    {
-        std::lock_guard lock(stopLock);
-        stopTarget = nullptr;
-    }
+    stopSignals.setStop({});
     const int code = program.Exit();
     return result != 0 ? result : code;
 }
