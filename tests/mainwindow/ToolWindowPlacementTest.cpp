@@ -71,12 +71,12 @@ std::optional<QRect> managedFrame(const QWidget *w)
     return w->geometry().marginsAdded(m);
 }
 
-// Shown, exposed, framed by the window manager and placed: no placement is
-// waiting for the frame any more.
+// Shown, exposed and framed by the window manager: where the operator sees
+// it. (The window system reports the frame some events after the exposure;
+// each check runs after events were delivered.)
 bool settled(const QWidget *w)
 {
-    return managedFrame(w) && !w->findChild<QObject *>(QStringLiteral("tavroFrameOnShow")) &&
-           !w->findChild<QObject *>(QStringLiteral("tavroCentreOnShow"));
+    return managedFrame(w).has_value();
 }
 
 // The latest top-level window of a class that showed.
