@@ -274,6 +274,48 @@ TEST(ToolWindowsFramed, UhfReaderWindowsOpenFreeOfTheMenusAndComeBackInPlace)
                           {"frmNoiseMonitor", registered("frmNoiseMonitor")}});
 }
 
+// The operator moves the UHF configuration window and closes it; the
+// program ends (its shutdown saves the hidden window again) and starts
+// again: the window comes back where the operator left it, run after run.
+TEST(ToolWindowsFramed, UhfConfigurationWindowKeepsItsPlaceOverRuns)
+{
+    if (!onX11())
+        GTEST_SKIP() << "needs X11 with a window manager; "
+                        "ToolWindowPlacement.UnderAWindowManager runs it";
+    const QPoint moved(150, 280);
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        std::unique_ptr<ProgramRig> rig = startRig("uhf", 0x2072);
+        ASSERT_TRUE(rig);
+        ZubSettingsWindow &zub = rig->window->zubSettings();
+        item("mnuConfig")(*rig);
+        ASSERT_TRUE(rig->waitFor([&] { return zub.window() && settled(zub.window()); }));
+        frmZubSettings *w = zub.window();
+        if (run == 0) {
+            // Dragged by its title bar: the window system moves the frame.
+            w->windowHandle()->setFramePosition(moved);
+            ASSERT_TRUE(rig->waitFor([&] { return managedFrame(w)->topLeft() == moved; }))
+                << ::testing::PrintToString(*managedFrame(w));
+        } else {
+            const QRect frame = *managedFrame(w);
+            EXPECT_LE(std::abs(frame.x() - moved.x()), TolerancePx)
+                << ::testing::PrintToString(frame);
+            EXPECT_LE(std::abs(frame.y() - moved.y()), TolerancePx)
+                << ::testing::PrintToString(frame);
+        }
+        // The close box hides the window; the window manager lets it go
+        // (it is no longer framed) before the program ends, as it does
+        // while an operator works on.
+        w->close();
+        ASSERT_EQ(zub.window(), w);
+        ASSERT_TRUE(rig->waitFor(
+            [&] { return !w->isVisible() && w->windowHandle()->frameMargins().isNull(); }));
+        // The main window's close box ends the program.
+        rig->window->close();
+        rig.reset();
+    }
+}
+
 TEST(ToolWindowsFramed, ConcentratorWindowOpensFreeOfTheMenusAndComesBackInPlace)
 {
     if (!onX11())
@@ -344,7 +386,7 @@ TEST(ToolWindowPlacement, UnderAWindowManager)
         [&] { return child.state() == QProcess::NotRunning; }, 240000));
     const QString output = QString::fromLocal8Bit(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 3 tests."))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 4 tests."))) << output.toStdString();
 
     manager.terminate();
     manager.waitForFinished(5000);

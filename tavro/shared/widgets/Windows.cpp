@@ -306,18 +306,27 @@ protected:
         if (event->type() == QEvent::Hide) {
             if (const std::optional<QMargins> m = frameMargins(m_window)) {
                 m_margins = *m;
-                m_frame = m_window->geometry().topLeft() - QPoint(m->left(), m->top());
+                m_frame = m_window->geometry().marginsAdded(*m);
             }
         } else if (event->type() == QEvent::Show && m_frame) {
             // Shown again: the frame goes back where it was, from before
             // the platform window is shown.
             FramePlacement placement;
-            placement.position = *m_frame;
+            placement.position = m_frame->topLeft();
             placement.onScreen = true;
             m_frame.reset();
             placeFrame(m_window, placement, m_margins);
         }
         return false;
+    }
+
+public:
+    // The frame the window had when it was hidden; none while it shows.
+    // (Once hidden, the manager lets the window go, and the platform window
+    // reports no frame any more.)
+    std::optional<QRect> hiddenFrame() const
+    {
+        return m_window->isVisible() ? std::nullopt : m_frame;
     }
 
 private:
@@ -330,7 +339,7 @@ private:
     }
 
     QWidget *m_window;
-    std::optional<QPoint> m_frame;
+    std::optional<QRect> m_frame;
     QMargins m_margins;
 };
 
@@ -454,6 +463,13 @@ QRect Windows::outerGeometry(const QWidget *w)
         return {p.position.value_or(w->geometry().topLeft()),
                 QSize(p.width.value_or(w->width()), p.height.value_or(w->height()))};
     }
+    if (w->isVisible())
+        if (const std::optional<QMargins> m = frameMargins(w))
+            return w->geometry().marginsAdded(*m);
+    const auto *keeper = dynamic_cast<const FrameKeeper *>(
+        w->findChild<QObject *>(QLatin1String(FrameKeeper::kName), Qt::FindDirectChildrenOnly));
+    if (const std::optional<QRect> hidden = keeper ? keeper->hiddenFrame() : std::nullopt)
+        return *hidden;
     if (const std::optional<QMargins> m = frameMargins(w))
         return w->geometry().marginsAdded(*m);
     // Shown without a frame, the inside is all of it; not made yet, the
