@@ -113,6 +113,10 @@ struct ToolWindow
     const char *windowClass;
     // Opens it as the operator does (a menu item, a button).
     std::function<void(ProgramRig &)> open;
+    // Owned by the main window, so a click on the main window does not bury
+    // it (the reader settings window is owned only while its pin box is
+    // pressed).
+    bool owned = true;
 };
 
 // A menu item that opens the window.
@@ -159,6 +163,9 @@ void checkPlacement(ProgramRig &rig, const std::vector<ToolWindow> &tools)
             std::fprintf(stderr, "placement %s %d frame %d,%d %dx%d inside %d,%d\n",
                          tool.windowClass, opening, frame.x(), frame.y(), frame.width(),
                          frame.height(), inside.x(), inside.y());
+            if (tool.owned)
+                EXPECT_EQ(w->parentWidget() ? w->parentWidget()->window() : nullptr,
+                          static_cast<QWidget *>(rig.window));
             if (opening == 0) {
                 first = frame;
                 // The title bar, between the frame's top and the inside, on
@@ -238,7 +245,7 @@ TEST(ToolWindowsFramed, HfReaderWindowsOpenFreeOfTheMenusAndComeBackInPlace)
                         "ToolWindowPlacement.UnderAWindowManager runs it";
     const std::unique_ptr<ProgramRig> rig = startRig(nullptr, 0x2026);
     ASSERT_TRUE(rig);
-    checkPlacement(*rig, {{"frmReaderSettings", item("mnuConfig")},
+    checkPlacement(*rig, {{"frmReaderSettings", item("mnuConfig"), false},
                           {"frmPolling", item("mnuShowPolling")},
                           {"frmNoiseMonitor", registered("frmNoiseMonitor")},
                           {"frmPutTagsIntoAbox", item("mnuPutTagsIntoAbox")}});
