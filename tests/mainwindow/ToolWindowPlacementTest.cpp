@@ -13,6 +13,7 @@
 #include "SimConfigReader.h"
 #include "ZubOptionWindows.h"
 #include "ZubSettingsWindow.h"
+#include "frmHobSettings.h"
 #include "frmLogin.h"
 #include "frmZubSettings.h"
 
@@ -331,6 +332,21 @@ TEST(ToolWindowsFramed, ConcentratorWindowOpensFreeOfTheMenusAndComesBackInPlace
     const std::unique_ptr<ProgramRig> rig = startRig("hob", 0x2046);
     ASSERT_TRUE(rig);
     checkPlacement(*rig, {{"frmHobSettings", item("mnuConfig")}});
+
+    // Its own GET brings the window to the front where it stands.
+    HobSettingsWindows &hob = rig->window->hobSettings();
+    item("mnuConfig")(*rig);
+    ASSERT_TRUE(rig->waitFor([&] { return hob.window() && settled(hob.window()); }));
+    const QRect stands = *managedFrame(hob.window());
+    int replies = 0;
+    const QObject counting;
+    QObject::connect(&rig->app->hob, &CHob::configurationReceived, &counting,
+                     [&replies] { ++replies; });
+    for (int get = 1; get <= 3; ++get) {
+        hob.window()->cmdRequest->click();
+        ASSERT_TRUE(rig->waitFor([&] { return replies == get && settled(hob.window()); }));
+        EXPECT_EQ(*managedFrame(hob.window()), stands) << get;
+    }
 }
 
 // ---- The launcher ---------------------------------------------------------------
