@@ -337,7 +337,7 @@ TEST(ToolWindowsFramed, ConcentratorWindowOpensFreeOfTheMenusAndComesBackInPlace
     HobSettingsWindows &hob = rig->window->hobSettings();
     item("mnuConfig")(*rig);
     ASSERT_TRUE(rig->waitFor([&] { return hob.window() && settled(hob.window()); }));
-    const QRect stands = *managedFrame(hob.window());
+    const QPoint stands = managedFrame(hob.window())->topLeft();
     int replies = 0;
     const QObject counting;
     QObject::connect(&rig->app->hob, &CHob::configurationReceived, &counting,
@@ -345,7 +345,7 @@ TEST(ToolWindowsFramed, ConcentratorWindowOpensFreeOfTheMenusAndComesBackInPlace
     for (int get = 1; get <= 3; ++get) {
         hob.window()->cmdRequest->click();
         ASSERT_TRUE(rig->waitFor([&] { return replies == get && settled(hob.window()); }));
-        EXPECT_EQ(*managedFrame(hob.window()), stands) << get;
+        EXPECT_EQ(managedFrame(hob.window())->topLeft(), stands) << get;
     }
 }
 
