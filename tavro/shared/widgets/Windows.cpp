@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -154,6 +155,13 @@ void placeFramed(QWidget *w, const FramePlacement &p, const QMargins &m)
     QRect outer(p.position.value_or(w->geometry().topLeft() - corner), inside.grownBy(m));
     if (p.onScreen)
         outer.moveTopLeft(keptOnScreen(w, outer));
+    if (!w->testAttribute(Qt::WA_WState_Created)) {
+        // Not made yet: the position a window is moved to now is its frame's
+        // (Qt asks the window manager to put the frame there).
+        if (outer.topLeft() != w->pos())
+            w->move(outer.topLeft());
+        return;
+    }
     const QPoint client = outer.topLeft() + corner;
     // move() takes the frame's corner as the widget reckons it, from margins
     // it may have taken before the frame was complete; the difference to the
@@ -174,10 +182,12 @@ void placeFramed(QWidget *w, const FramePlacement &p, const QMargins &m)
 class FrameOnShow : public QObject
 {
 public:
-    FrameOnShow(QWidget *window, const FramePlacement &placement)
+    FrameOnShow(QWidget *window, const FramePlacement &placement,
+                std::shared_ptr<QMargins> framesSeen)
         : QObject(window)
         , m_window(window)
         , m_placement(placement)
+        , m_framesSeen(std::move(framesSeen))
         , m_placedAt(window->geometry().topLeft())
     {
         // A later placement before the frame is there replaces an earlier one.
@@ -238,6 +248,8 @@ private:
             return;
         // Done before the placement: moving the window sends events again.
         const FramePlacement placement = m_placement;
+        if (m_framesSeen)
+            *m_framesSeen = *m;
         finish();
         placeFramed(m_window, placement, *m);
     }
@@ -255,14 +267,18 @@ private:
     QWidget *m_window;
     QPointer<QWindow> m_handle;
     FramePlacement m_placement;
+    std::shared_ptr<QMargins> m_framesSeen;
     QPoint m_placedAt;
 };
 
 // Places a window's frame: at once where the window is framed (or lives in
-// the main window), else as well as can be told now, with the margins the
-// window had when it was last framed (`expected`, none on its first
-// showing), and again once it is framed.
-void placeFrame(QWidget *w, const FramePlacement &p, const QMargins &expected = QMargins())
+// the main window), else as well as can be told now, and again once it is
+// framed. Until then the frame is taken to be as the window had it when it
+// was last framed (`expected`), or as the last window framed had it
+// (`framesSeen`, which this keeps): a window manager gives the program's
+// windows alike frames, so the window seldom has to move once it shows.
+void placeFrame(QWidget *w, const FramePlacement &p, const std::shared_ptr<QMargins> &framesSeen,
+                const std::optional<QMargins> &expected = std::nullopt)
 {
     if (!w->isWindow()) {
         // A subwindow's frame is part of it.
@@ -273,11 +289,12 @@ void placeFrame(QWidget *w, const FramePlacement &p, const QMargins &expected = 
         return;
     }
     if (const std::optional<QMargins> m = exposedFrame(w)) {
+        *framesSeen = *m;
         placeFramed(w, p, *m);
         return;
     }
-    placeFramed(w, p, frameMargins(w).value_or(expected));
-    new FrameOnShow(w, p);
+    placeFramed(w, p, frameMargins(w).value_or(expected.value_or(*framesSeen)));
+    new FrameOnShow(w, p, framesSeen);
 }
 
 // Keeps a window's frame where it was when the window shows again after it
@@ -288,12 +305,12 @@ void placeFrame(QWidget *w, const FramePlacement &p, const QMargins &expected = 
 class FrameKeeper : public QObject
 {
 public:
-    static void keep(QWidget *window)
+    static void keep(QWidget *window, const std::shared_ptr<QMargins> &framesSeen)
     {
         if (!window->isWindow() ||
             window->findChild<QObject *>(QLatin1String(kName), Qt::FindDirectChildrenOnly))
             return;
-        new FrameKeeper(window);
+        new FrameKeeper(window, framesSeen);
     }
 
     static constexpr char kName[] = "tavroFrameKeeper";
@@ -315,7 +332,7 @@ protected:
             placement.position = m_frame->topLeft();
             placement.onScreen = true;
             m_frame.reset();
-            placeFrame(m_window, placement, m_margins);
+            placeFrame(m_window, placement, m_framesSeen, m_margins);
         }
         return false;
     }
@@ -330,15 +347,17 @@ public:
     }
 
 private:
-    explicit FrameKeeper(QWidget *window)
+    FrameKeeper(QWidget *window, std::shared_ptr<QMargins> framesSeen)
         : QObject(window)
         , m_window(window)
+        , m_framesSeen(std::move(framesSeen))
     {
         setObjectName(QLatin1String(kName));
         window->installEventFilter(this);
     }
 
     QWidget *m_window;
+    std::shared_ptr<QMargins> m_framesSeen;
     std::optional<QRect> m_frame;
     QMargins m_margins;
 };
@@ -386,6 +405,7 @@ private:
 Windows::Windows(RegistryStore *store, const QString &applicationName)
     : m_store(store)
     , m_applicationName(applicationName)
+    , m_framesSeen(std::make_shared<QMargins>())
 {}
 
 QString Windows::section(const QString &key) const
@@ -493,7 +513,7 @@ bool Windows::restore(QWidget *window, const QString &key, bool positionOnly, bo
                       bool onScreen)
 {
     QWidget *w = placed(window);
-    FrameKeeper::keep(w);
+    FrameKeeper::keep(w, m_framesSeen);
     const RestorePlan plan = planRestore(key, positionOnly, maximise, stateOf(w) == StateNormal);
     if (plan.setMaximised)
         w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
@@ -528,7 +548,7 @@ bool Windows::restore(QWidget *window, const QString &key, bool positionOnly, bo
         }
     }
     if (placement.position || placement.width || placement.height)
-        placeFrame(w, placement);
+        placeFrame(w, placement, m_framesSeen);
     return plan.nothingStored;
 }
 
@@ -553,17 +573,17 @@ void Windows::restoreWindowOrCentre(QWidget *window, const QString &key)
 void Windows::moveFrame(QWidget *window, const QPoint &frameTopLeft)
 {
     QWidget *w = placed(window);
-    FrameKeeper::keep(w);
+    FrameKeeper::keep(w, m_framesSeen);
     FramePlacement placement;
     placement.position = frameTopLeft;
     placement.onScreen = w->isWindow();
-    placeFrame(w, placement);
+    placeFrame(w, placement, m_framesSeen);
 }
 
 bool Windows::restorePinnedPosition(QWidget *window, const QString &key)
 {
     QWidget *w = placed(window);
-    FrameKeeper::keep(w);
+    FrameKeeper::keep(w, m_framesSeen);
     const RestorePlan plan = planRestore(key, true, false, stateOf(w) == StateNormal);
     // A top at or above the opening value (none stored) leaves the window
     // centred.
@@ -576,14 +596,14 @@ bool Windows::restorePinnedPosition(QWidget *window, const QString &key)
     placement.position = QPoint(plan.left ? toPixels(*plan.left, twipsPerPixelX(w)) : at.x(),
                                 toPixels(*plan.top, twipsPerPixelY(w)));
     placement.onScreen = w->isWindow();
-    placeFrame(w, placement);
+    placeFrame(w, placement, m_framesSeen);
     return false;
 }
 
 void Windows::centre(QWidget *window) const
 {
     QWidget *w = placed(window);
-    FrameKeeper::keep(w);
+    FrameKeeper::keep(w, m_framesSeen);
     if (w->isWindow() && !w->isVisible())
         new CentreOnShow(w, [this, window] { centreNow(window); });
     centreNow(window);
@@ -611,5 +631,5 @@ void Windows::centreNow(QWidget *window) const
     placement.position = QPoint(reference->left() + (reference->width() - own.width()) / 2,
                                 reference->top() + (reference->height() - own.height()) / 2);
     placement.onScreen = true;
-    placeFrame(w, placement);
+    placeFrame(w, placement, m_framesSeen);
 }

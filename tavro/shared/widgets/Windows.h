@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QMargins>
 #include <QRect>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -116,4 +118,7 @@ private:
     RegistryStore *m_store;
     QString m_applicationName;
     QWidget *m_mainWindow = nullptr;
+    // The frame the window manager gave the last window it framed: the
+    // frame a window is taken to get until it is framed.
+    std::shared_ptr<QMargins> m_framesSeen;
 };
