@@ -6,6 +6,7 @@
 // starts Xvfb and openbox and runs the framed cases in a child process on
 // that display, with a settings folder of its own.
 
+#include "BusDevicesWindows.h"
 #include "MainCommands.h"
 #include "MainMenuBar.h"
 #include "ProgramRig.h"
@@ -15,6 +16,7 @@
 #include "ZubSettingsWindow.h"
 #include "frmHobSettings.h"
 #include "frmLogin.h"
+#include "frmPolling.h"
 #include "frmZubSettings.h"
 
 #include <gtest/gtest.h>
@@ -250,6 +252,19 @@ TEST(ToolWindowsFramed, HfReaderWindowsOpenFreeOfTheMenusAndComeBackInPlace)
                           {"frmPolling", item("mnuShowPolling")},
                           {"frmNoiseMonitor", registered("frmNoiseMonitor")},
                           {"frmPutTagsIntoAbox", item("mnuPutTagsIntoAbox")}});
+
+    // A run of the configuration program unloads the open bus window and
+    // shows it again when it ends: it comes back where it stood.
+    BusDevicesWindows &bus = *rig->window->busDevicesWindows();
+    item("mnuShowPolling")(*rig);
+    ASSERT_TRUE(rig->waitFor([&] { return settled(bus.pollingWindow()); }));
+    const QPoint stands = managedFrame(bus.pollingWindow())->topLeft();
+    for (int run = 1; run <= 2; ++run) {
+        bus.unloadPollingWindow();
+        bus.showPollingWindow();
+        ASSERT_TRUE(rig->waitFor([&] { return settled(bus.pollingWindow()); }));
+        EXPECT_EQ(managedFrame(bus.pollingWindow())->topLeft(), stands) << run;
+    }
 }
 
 TEST(ToolWindowsFramed, UhfReaderWindowsOpenFreeOfTheMenusAndComeBackInPlace)
