@@ -171,14 +171,14 @@ void placeFramed(QWidget *w, const FramePlacement &p, const QMargins &m)
 }
 
 // A window that is not framed yet, because it is being loaded or has just
-// been shown, is placed as well as can be told now (its inside where the
-// frame should go: a window manager that frames it later puts the inside
-// there), and its frame is put in place once the manager has framed it,
-// during this showing: the frame's size is known only then. The manager
-// frames a shown window some time after the show and tells so by moving it,
-// or by the exposure of its frame; each of these events looks whether the
-// window is on the screen with its frame complete. Without a window manager there is no frame, and
-// the placement made at once is the whole one. Removes itself when done or when the window hides.
+// been shown, is placed as well as can be told before (placeFrame), and its
+// frame is put in place once the window manager has framed it, during this
+// showing: only then are the frame's measures known. The manager frames a
+// shown window some time after the show and tells so by moving it, or by the
+// exposure of its frame; each of these events looks whether the window is on
+// the screen with its frame complete. Without a window manager there is no
+// frame, and the placement made before is the whole one. Removes itself when
+// done or when the window hides.
 class FrameOnShow : public QObject
 {
 public:
