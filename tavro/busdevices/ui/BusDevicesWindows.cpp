@@ -76,7 +76,8 @@ void BusDevicesWindows::showPollingWindow()
         s.connectionOpen = m_services.connectionOpen;
         s.openBusSettings = m_services.openBusSettings;
         s.highBaudrates = m_services.highBaudrates && m_services.highBaudrates();
-        m_polling = new frmPolling(m_devices, s);
+        // Owned by the main window: it stays in front of it.
+        m_polling = new frmPolling(m_devices, s, m_services.mainWindow);
         connect(m_polling, &frmPolling::unloadRequested, this,
                 &BusDevicesWindows::unloadPollingWindow);
     }

@@ -350,8 +350,7 @@ void frmPolling::loadWindow()
     // The "Kelvo" picture, as on the main window's toolbar button.
     setWindowIcon(standardicons::icon(style(), QStyle::SP_ComputerIcon));
     if (m_services.windows)
-        m_services.windows->restoreWindowPosition(this, QLatin1String(windowkeys::frmPolling), true,
-                                                  false);
+        m_services.windows->restorePositionOrCentre(this, QLatin1String(windowkeys::frmPolling));
     m_showPollingWindow = true;
     if (m_services.ini)
         m_services.ini->WriteNumber(kOptions, kShowPollingWindow, -1);

@@ -54,8 +54,7 @@ frmPlot::frmPlot(CIniFile *ini, Windows *placement, QWidget *parent)
 
     resize(600, 300);
     if (m_placement)
-        m_placement->restoreWindowPosition(this, QString::fromLatin1(windowkeys::frmPlot), false,
-                                           false);
+        m_placement->restoreWindowOrCentre(this, QString::fromLatin1(windowkeys::frmPlot));
     connect(m_zoom, &QScrollBar::valueChanged, this, [this](int value) {
         m_model.setScrollValue(value);
         setWindowTitle(m_model.caption());

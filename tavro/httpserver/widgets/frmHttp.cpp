@@ -99,8 +99,7 @@ frmHttp::frmHttp(Setup setup, QWidget *parent)
 void frmHttp::restorePlacement()
 {
     if (m_setup.windows)
-        m_setup.windows->restoreWindowPosition(this, QString::fromLatin1(windowkeys::frmHttp),
-                                               false, false);
+        m_setup.windows->restoreWindowOrCentre(this, QString::fromLatin1(windowkeys::frmHttp));
 }
 
 frmHttp::~frmHttp()

@@ -5,7 +5,9 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -61,120 +64,302 @@ int stateOf(const QWidget *w)
     return Windows::StateNormal;
 }
 
-// The frame round a window whose platform window exists (a shown window, or
-// one created early); a subwindow's frame is part of it.
-QMargins knownFrameMargins(const QWidget *w)
+// The frame round a window once a window manager has framed it: the
+// platform window's margins, which it takes from the window system when
+// asked. Until the frame is there the margins are null, and while the
+// manager builds it they can be partial (a frame still 1x1 gives negative
+// ones): neither counts. The widget's own frameGeometry() and pos() are no
+// measure here: they use a copy of the margins taken at the window's last
+// move or resize, which may be from before the frame was complete.
+std::optional<QMargins> frameMargins(const QWidget *w)
 {
-    if (!w->isWindow())
-        return {};
-    if (const QWindow *handle = w->windowHandle())
-        return handle->frameMargins();
-    return {};
+    if (!w->isWindow() || !w->testAttribute(Qt::WA_WState_Created))
+        return std::nullopt;
+    const QWindow *handle = w->windowHandle();
+    if (!handle)
+        return std::nullopt;
+    const QMargins m = handle->frameMargins();
+    if (m.isNull() || m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0)
+        return std::nullopt;
+    return m;
 }
 
-// A restored window lies wholly inside the available area of the screen its
-// top-left corner is on (or the nearest): a placement stored on a larger or
-// another screen does not leave it partly outside.
-void keepOnScreen(QWidget *w, const QSize &outer)
+// The margins of a window that is framed and on the screen in this showing:
+// its measures are the window system's, not those of an earlier showing.
+std::optional<QMargins> exposedFrame(const QWidget *w)
 {
-    const QScreen *screen = QGuiApplication::screenAt(w->pos());
+    const QWindow *handle = w->windowHandle();
+    if (!w->isVisible() || !handle || !handle->isExposed())
+        return std::nullopt;
+    return frameMargins(w);
+}
+
+// The margins known now: none while the window is not framed.
+QMargins knownFrameMargins(const QWidget *w)
+{
+    return frameMargins(w).value_or(QMargins());
+}
+
+// The available area of the screen a rectangle's top-left corner is on (or
+// the window's own, or the primary screen).
+std::optional<QRect> availableArea(const QWidget *w, const QPoint &at)
+{
+    const QScreen *screen = QGuiApplication::screenAt(at);
     if (!screen)
         screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
     if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    const int x =
-        std::clamp(w->x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width()));
-    const int y =
-        std::clamp(w->y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height()));
-    if (x != w->x() || y != w->y())
-        w->move(x, y);
+        return std::nullopt;
+    return screen->availableGeometry();
 }
 
-// A window being loaded has no platform window yet, so its frame is unknown:
-// a stored outer size cannot be turned into an inner one, and whether the
-// frame fits on the screen cannot be told. This finishes the restore once the
-// frame is known during the window's first showing (a window manager frames
-// a window some time after it is shown, and moves it into the frame), then
-// removes itself. Without it the window would grow by its frame on every run,
-// and a window restored by its position only could lie with its frame's
-// bottom edge below the screen.
+// The outer rectangle moved wholly into the available area of its screen;
+// one larger than the area keeps its top-left corner (and so its title bar)
+// in it.
+QPoint keptOnScreen(const QWidget *w, const QRect &outer)
+{
+    const std::optional<QRect> area = availableArea(w, outer.topLeft());
+    if (!area)
+        return outer.topLeft();
+    return {std::clamp(outer.x(), area->left(),
+                       std::max(area->left(), area->right() + 1 - outer.width())),
+            std::clamp(outer.y(), area->top(),
+                       std::max(area->top(), area->bottom() + 1 - outer.height()))};
+}
+
+// The smallest inside the window can be laid out in.
+QSize smallestInside(const QWidget *w)
+{
+    return w->minimumSize().expandedTo(w->minimumSizeHint());
+}
+
+// Where a window's frame goes and how large it is, in pixels; what is not
+// given stays as it is.
+struct FramePlacement
+{
+    std::optional<QPoint> position;
+    std::optional<int> width, height;
+    bool onScreen = false;
+};
+
+// Places a top-level window framed with `m`: its inside goes where the frame
+// leaves it, so the frame ends where it was asked to. Only what is asked for
+// changes: a window not resized keeps taking its size from its layout when
+// it shows.
+void placeFramed(QWidget *w, const FramePlacement &p, const QMargins &m)
+{
+    const QSize inside(p.width ? std::max(0, *p.width - m.left() - m.right()) : w->width(),
+                       p.height ? std::max(0, *p.height - m.top() - m.bottom()) : w->height());
+    if ((p.width || p.height) && inside != w->size())
+        w->resize(inside);
+    const QPoint corner(m.left(), m.top());
+    QRect outer(p.position.value_or(w->geometry().topLeft() - corner), inside.grownBy(m));
+    if (p.onScreen)
+        outer.moveTopLeft(keptOnScreen(w, outer));
+    if (!w->testAttribute(Qt::WA_WState_Created)) {
+        // Not made yet: the position a window is moved to now is its frame's
+        // (Qt asks the window manager to put the frame there).
+        if (outer.topLeft() != w->pos())
+            w->move(outer.topLeft());
+        return;
+    }
+    const QPoint client = outer.topLeft() + corner;
+    // move() takes the frame's corner as the widget reckons it, from margins
+    // it may have taken before the frame was complete; the difference to the
+    // inside's corner is the one it adds back.
+    if (client != w->geometry().topLeft())
+        w->move(client - (w->geometry().topLeft() - w->pos()));
+}
+
+// A window that is not framed yet, because it is being loaded or has just
+// been shown, is placed as well as can be told before (placeFrame), and its
+// frame is put in place once the window manager has framed it, during this
+// showing: only then are the frame's measures known. The manager frames a
+// shown window some time after the show and tells so by moving it, or by the
+// exposure of its frame; each of these events looks whether the window is on
+// the screen with its frame complete. Without a window manager there is no
+// frame, and the placement made before is the whole one. Removes itself when
+// done or when the window hides.
 class FrameOnShow : public QObject
 {
 public:
-    // `framePosition`: where the frame's top-left corner goes (a window made
-    // already but not framed yet would take it for its inside's).
-    FrameOnShow(QWidget *window, std::optional<int> width, std::optional<int> height, bool onScreen,
-                std::optional<QPoint> framePosition = std::nullopt)
+    FrameOnShow(QWidget *window, const FramePlacement &placement,
+                std::shared_ptr<QMargins> framesSeen)
         : QObject(window)
         , m_window(window)
-        , m_width(width)
-        , m_height(height)
-        , m_onScreen(onScreen)
-        , m_framePosition(framePosition)
-        // Restored from its own show event: the showing has begun.
-        , m_shown(window->isVisible())
+        , m_placement(placement)
+        , m_framesSeen(std::move(framesSeen))
+        , m_placedAt(window->geometry().topLeft())
     {
-        // A later restore before the show replaces an earlier one.
+        // A later placement before the frame is there replaces an earlier one.
         const QObjectList children = window->children();
         for (QObject *child : children)
             if (child != this && child->objectName() == QLatin1String(kName))
                 delete child;
         setObjectName(QLatin1String(kName));
         window->installEventFilter(this);
+        watchPlatformWindow();
     }
 
     static constexpr char kName[] = "tavroFrameOnShow";
+
+    // Where the frame is going (a window closed before its frame is in
+    // place is saved there).
+    const FramePlacement &placement() const { return m_placement; }
+    // Whether the window is where this placement put it (not moved by other
+    // means since).
+    bool inPlace() const { return m_window->geometry().topLeft() == m_placedAt; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (watched == m_window) {
+            if (type == QEvent::Hide) {
+                // One showing only.
+                finish();
+                return false;
+            }
+            if (type == QEvent::Show)
+                watchPlatformWindow();
+            if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize)
+                fit();
+        } else if (watched == m_handle && type == QEvent::Expose) {
+            fit();
+        }
+        return false;
+    }
+
+private:
+    void watchPlatformWindow()
+    {
+        QWindow *handle = m_window->windowHandle();
+        if (!handle || handle == m_handle)
+            return;
+        if (m_handle)
+            m_handle->removeEventFilter(this);
+        m_handle = handle;
+        m_handle->installEventFilter(this);
+    }
+
+    void fit()
+    {
+        const std::optional<QMargins> m = exposedFrame(m_window);
+        if (!m)
+            return;
+        // Done before the placement: moving the window sends events again.
+        const FramePlacement placement = m_placement;
+        if (m_framesSeen)
+            *m_framesSeen = *m;
+        finish();
+        placeFramed(m_window, placement, *m);
+    }
+
+    void finish()
+    {
+        m_window->removeEventFilter(this);
+        if (m_handle)
+            m_handle->removeEventFilter(this);
+        m_handle = nullptr;
+        setObjectName(QString());
+        deleteLater();
+    }
+
+    QWidget *m_window;
+    QPointer<QWindow> m_handle;
+    FramePlacement m_placement;
+    std::shared_ptr<QMargins> m_framesSeen;
+    QPoint m_placedAt;
+};
+
+// Places a window's frame: at once where the window is framed (or lives in
+// the main window), else as well as can be told now, and again once it is
+// framed. Until then the frame is taken to be as the window had it when it
+// was last framed (`expected`), or as the last window framed had it
+// (`framesSeen`, which this keeps): a window manager gives the program's
+// windows alike frames, so the window seldom has to move once it shows.
+void placeFrame(QWidget *w, const FramePlacement &p, const std::shared_ptr<QMargins> &framesSeen,
+                const std::optional<QMargins> &expected = std::nullopt)
+{
+    if (!w->isWindow()) {
+        // A subwindow's frame is part of it.
+        if (p.position)
+            w->move(*p.position);
+        if (p.width || p.height)
+            w->resize(p.width.value_or(w->width()), p.height.value_or(w->height()));
+        return;
+    }
+    if (const std::optional<QMargins> m = exposedFrame(w)) {
+        *framesSeen = *m;
+        placeFramed(w, p, *m);
+        return;
+    }
+    placeFramed(w, p, frameMargins(w).value_or(expected.value_or(*framesSeen)));
+    new FrameOnShow(w, p, framesSeen);
+}
+
+// Keeps a window's frame where it was when the window shows again after it
+// was hidden: a window manager that lets a hidden window go leaves its inside
+// where its frame was, so without this a window hidden and shown again
+// would come back a title bar higher each time. Made once for each window
+// the placement restores or centres; lives as long as the window.
+class FrameKeeper : public QObject
+{
+public:
+    static void keep(QWidget *window, const std::shared_ptr<QMargins> &framesSeen)
+    {
+        if (!window->isWindow() ||
+            window->findChild<QObject *>(QLatin1String(kName), Qt::FindDirectChildrenOnly))
+            return;
+        new FrameKeeper(window, framesSeen);
+    }
+
+    static constexpr char kName[] = "tavroFrameKeeper";
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched != m_window)
             return false;
-        const QEvent::Type type = event->type();
-        if (type == QEvent::Show) {
-            m_shown = true;
-            fit();
-        } else if (m_shown && type == QEvent::Move) {
-            // A window manager frames the window after it is shown, and
-            // moves it: the frame's size is known only then.
-            fit();
-        } else if (type == QEvent::Hide) {
-            // One showing only.
-            m_window->removeEventFilter(this);
-            deleteLater();
+        if (event->type() == QEvent::Hide) {
+            if (const std::optional<QMargins> m = frameMargins(m_window)) {
+                m_margins = *m;
+                m_frame = m_window->geometry().marginsAdded(*m);
+            }
+        } else if (event->type() == QEvent::Show && m_frame) {
+            // Shown again: the frame goes back where it was, from before
+            // the platform window is shown.
+            FramePlacement placement;
+            placement.position = m_frame->topLeft();
+            placement.onScreen = true;
+            m_frame.reset();
+            placeFrame(m_window, placement, m_framesSeen, m_margins);
         }
         return false;
     }
 
-private:
-    // Gives the window its stored outer size with the frame it has now;
-    // done once the frame is known (without a window manager there is none,
-    // and the outer size is the window's own), when the framed window is
-    // also kept on the screen.
-    void fit()
+public:
+    // The frame the window had when it was hidden; none while it shows.
+    // (Once hidden, the manager lets the window go, and the platform window
+    // reports no frame any more.)
+    std::optional<QRect> hiddenFrame() const
     {
-        const QMargins m = knownFrameMargins(m_window);
-        if (m_width || m_height)
-            m_window->resize(
-                m_width ? std::max(0, *m_width - m.left() - m.right()) : m_window->width(),
-                m_height ? std::max(0, *m_height - m.top() - m.bottom()) : m_window->height());
-        if (m.isNull())
-            return;
-        if (m_framePosition && m_window->frameGeometry().topLeft() != *m_framePosition)
-            m_window->move(*m_framePosition);
-        if (m_onScreen)
-            keepOnScreen(m_window, m_window->frameGeometry().size());
-        m_window->removeEventFilter(this);
-        deleteLater();
+        return m_window->isVisible() ? std::nullopt : m_frame;
+    }
+
+private:
+    FrameKeeper(QWidget *window, std::shared_ptr<QMargins> framesSeen)
+        : QObject(window)
+        , m_window(window)
+        , m_framesSeen(std::move(framesSeen))
+    {
+        setObjectName(QLatin1String(kName));
+        window->installEventFilter(this);
     }
 
     QWidget *m_window;
-    std::optional<int> m_width;
-    std::optional<int> m_height;
-    bool m_onScreen;
-    std::optional<QPoint> m_framePosition;
-    bool m_shown;
+    std::shared_ptr<QMargins> m_framesSeen;
+    std::optional<QRect> m_frame;
+    QMargins m_margins;
 };
 
 // A window centred while it is loaded has its final size only when it
@@ -202,6 +387,7 @@ protected:
     {
         if (watched == m_window && event->type() == QEvent::Show) {
             m_window->removeEventFilter(this);
+            setObjectName(QString());
             const std::function<void()> centre = std::move(m_centre);
             deleteLater();
             centre();
@@ -214,17 +400,12 @@ private:
     std::function<void()> m_centre;
 };
 
-// The smallest inside the window can be laid out in.
-QSize smallestInside(const QWidget *w)
-{
-    return w->minimumSize().expandedTo(w->minimumSizeHint());
-}
-
 } // namespace
 
 Windows::Windows(RegistryStore *store, const QString &applicationName)
     : m_store(store)
     , m_applicationName(applicationName)
+    , m_framesSeen(std::make_shared<QMargins>())
 {}
 
 QString Windows::section(const QString &key) const
@@ -289,11 +470,38 @@ Windows::RestorePlan Windows::planRestore(const QString &key, bool positionOnly,
     return plan;
 }
 
+QRect Windows::outerGeometry(const QWidget *w)
+{
+    if (!w->isWindow())
+        return w->geometry();
+    const QObject *child =
+        w->findChild<QObject *>(QLatin1String(FrameOnShow::kName), Qt::FindDirectChildrenOnly);
+    const auto *pending = dynamic_cast<const FrameOnShow *>(child);
+    if (pending && pending->inPlace()) {
+        // Not framed yet: where and how large the frame is going to be.
+        const FramePlacement &p = pending->placement();
+        return {p.position.value_or(w->geometry().topLeft()),
+                QSize(p.width.value_or(w->width()), p.height.value_or(w->height()))};
+    }
+    if (w->isVisible())
+        if (const std::optional<QMargins> m = frameMargins(w))
+            return w->geometry().marginsAdded(*m);
+    const auto *keeper = dynamic_cast<const FrameKeeper *>(
+        w->findChild<QObject *>(QLatin1String(FrameKeeper::kName), Qt::FindDirectChildrenOnly));
+    if (const std::optional<QRect> hidden = keeper ? keeper->hiddenFrame() : std::nullopt)
+        return *hidden;
+    if (const std::optional<QMargins> m = frameMargins(w))
+        return w->geometry().marginsAdded(*m);
+    // Shown without a frame, the inside is all of it; not made yet, the
+    // widget's own position is the one it was given.
+    return w->testAttribute(Qt::WA_WState_Created) ? w->geometry() : w->frameGeometry();
+}
+
 void Windows::saveWindowPosition(QWidget *window, const QString &key)
 {
     QWidget *w = placed(window);
     const int state = stateOf(w);
-    const QRect frame = w->frameGeometry();
+    const QRect frame = outerGeometry(w);
     const double tx = twipsPerPixelX(w);
     const double ty = twipsPerPixelY(w);
     savePlacement(key, state,
@@ -305,6 +513,7 @@ bool Windows::restore(QWidget *window, const QString &key, bool positionOnly, bo
                       bool onScreen)
 {
     QWidget *w = placed(window);
+    FrameKeeper::keep(w, m_framesSeen);
     const RestorePlan plan = planRestore(key, positionOnly, maximise, stateOf(w) == StateNormal);
     if (plan.setMaximised)
         w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
@@ -313,44 +522,33 @@ bool Windows::restore(QWidget *window, const QString &key, bool positionOnly, bo
 
     const double tx = twipsPerPixelX(w);
     const double ty = twipsPerPixelY(w);
-    if (plan.left)
-        w->move(toPixels(*plan.left, tx), w->y());
-    if (plan.top)
-        w->move(w->x(), toPixels(*plan.top, ty));
-    // Stored sizes are outer sizes, so the frame is taken off: now where the
-    // platform window knows it, else on the first show.
-    std::optional<int> outerW, outerH;
+    FramePlacement placement;
+    if (plan.left || plan.top) {
+        const QPoint at = outerGeometry(w).topLeft();
+        placement.position = QPoint(plan.left ? toPixels(*plan.left, tx) : at.x(),
+                                    plan.top ? toPixels(*plan.top, ty) : at.y());
+        placement.onScreen = onScreen && w->isWindow();
+    }
+    // Stored sizes are outer sizes: the frame is taken off once known.
     if (plan.width)
-        outerW = toPixels(*plan.width, tx);
+        placement.width = toPixels(*plan.width, tx);
     if (plan.height)
-        outerH = toPixels(*plan.height, ty);
-    const QMargins margins = knownFrameMargins(w);
+        placement.height = toPixels(*plan.height, ty);
     // A stored size the window cannot be laid out in (written by a window
     // that never showed) is not taken: the window keeps its own.
-    if (w->isWindow() && (outerW || outerH)) {
+    if (w->isWindow() && (placement.width || placement.height)) {
+        const QMargins margins = knownFrameMargins(w);
         const QSize smallest = smallestInside(w);
-        if ((outerW && *outerW - margins.left() - margins.right() < smallest.width()) ||
-            (outerH && *outerH - margins.top() - margins.bottom() < smallest.height())) {
-            outerW.reset();
-            outerH.reset();
+        if ((placement.width &&
+             *placement.width - margins.left() - margins.right() < smallest.width()) ||
+            (placement.height &&
+             *placement.height - margins.top() - margins.bottom() < smallest.height())) {
+            placement.width.reset();
+            placement.height.reset();
         }
     }
-    if (outerW || outerH)
-        w->resize(outerW ? std::max(0, *outerW - margins.left() - margins.right()) : w->width(),
-                  outerH ? std::max(0, *outerH - margins.top() - margins.bottom()) : w->height());
-    const bool keepPlaceOnScreen = onScreen && w->isWindow() && (plan.left || plan.top);
-    if (keepPlaceOnScreen)
-        keepOnScreen(w, QSize(outerW.value_or(w->width() + margins.left() + margins.right()),
-                              outerH.value_or(w->height() + margins.top() + margins.bottom())));
-    // Until a window is framed its frame is not known: a window made already
-    // would take the stored frame position for its inside's and sit a title
-    // bar higher on every run. The frame goes to the stored place once known.
-    const bool framed = !margins.isNull();
-    std::optional<QPoint> framePosition;
-    if (w->isWindow() && !framed && w->windowHandle() && (plan.left || plan.top))
-        framePosition = w->pos();
-    if (w->isWindow() && !framed && (outerW || outerH || keepPlaceOnScreen || framePosition))
-        new FrameOnShow(w, outerW, outerH, keepPlaceOnScreen, framePosition);
+    if (placement.position || placement.width || placement.height)
+        placeFrame(w, placement, m_framesSeen);
     return plan.nothingStored;
 }
 
@@ -372,29 +570,40 @@ void Windows::restoreWindowOrCentre(QWidget *window, const QString &key)
         centre(window);
 }
 
+void Windows::moveFrame(QWidget *window, const QPoint &frameTopLeft)
+{
+    QWidget *w = placed(window);
+    FrameKeeper::keep(w, m_framesSeen);
+    FramePlacement placement;
+    placement.position = frameTopLeft;
+    placement.onScreen = w->isWindow();
+    placeFrame(w, placement, m_framesSeen);
+}
+
 bool Windows::restorePinnedPosition(QWidget *window, const QString &key)
 {
     QWidget *w = placed(window);
-    const double ty = twipsPerPixelY(w);
-    w->move(w->x(), toPixels(PinnedOpeningTopTwips, ty));
-    // The opening top tells whether a top was stored: kept on screen after.
-    restore(window, key, true, false, false);
-    if (!centreAfterPinnedRestore(toTwips(w->y(), ty))) {
-        if (w->isWindow()) {
-            keepOnScreen(w, w->frameGeometry().size());
-            if (knownFrameMargins(w).isNull())
-                new FrameOnShow(w, std::nullopt, std::nullopt, true,
-                                w->windowHandle() ? std::optional<QPoint>(w->pos()) : std::nullopt);
-        }
-        return false;
+    FrameKeeper::keep(w, m_framesSeen);
+    const RestorePlan plan = planRestore(key, true, false, stateOf(w) == StateNormal);
+    // A top at or above the opening value (none stored) leaves the window
+    // centred.
+    if (!plan.normal || !plan.top || centreAfterPinnedRestore(*plan.top)) {
+        centre(window);
+        return true;
     }
-    centre(window);
-    return true;
+    const QPoint at = outerGeometry(w).topLeft();
+    FramePlacement placement;
+    placement.position = QPoint(plan.left ? toPixels(*plan.left, twipsPerPixelX(w)) : at.x(),
+                                toPixels(*plan.top, twipsPerPixelY(w)));
+    placement.onScreen = w->isWindow();
+    placeFrame(w, placement, m_framesSeen);
+    return false;
 }
 
 void Windows::centre(QWidget *window) const
 {
     QWidget *w = placed(window);
+    FrameKeeper::keep(w, m_framesSeen);
     if (w->isWindow() && !w->isVisible())
         new CentreOnShow(w, [this, window] { centreNow(window); });
     centreNow(window);
@@ -403,25 +612,24 @@ void Windows::centre(QWidget *window) const
 void Windows::centreNow(QWidget *window) const
 {
     QWidget *w = placed(window);
-    centreUnframed(window);
-    // The frame goes there once the window manager has framed the window.
-    if (w->isWindow() && w->windowHandle() && knownFrameMargins(w).isNull())
-        new FrameOnShow(w, std::nullopt, std::nullopt, true, w->pos());
-}
-
-void Windows::centreUnframed(QWidget *window) const
-{
-    QWidget *w = placed(window);
-    if (m_mainWindow && m_mainWindow != window) {
-        utlWidgets::centreForm(w, m_mainWindow);
+    const bool overMain = m_mainWindow && m_mainWindow != window;
+    if (!w->isWindow()) {
+        if (overMain)
+            utlWidgets::centreForm(w, m_mainWindow);
         return;
     }
     // No main window to centre over (yet): the screen stands in for it.
-    const QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-    if (!screen || !w->isWindow())
+    std::optional<QRect> reference;
+    if (overMain)
+        reference = outerGeometry(m_mainWindow->window());
+    else if (const QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen())
+        reference = screen->availableGeometry();
+    if (!reference)
         return;
-    const QRect reference = screen->availableGeometry();
-    const QRect frame = w->frameGeometry();
-    w->move(reference.left() + (reference.width() - frame.width()) / 2,
-            reference.top() + (reference.height() - frame.height()) / 2);
+    const QSize own = outerGeometry(w).size();
+    FramePlacement placement;
+    placement.position = QPoint(reference->left() + (reference->width() - own.width()) / 2,
+                                reference->top() + (reference->height() - own.height()) / 2);
+    placement.onScreen = true;
+    placeFrame(w, placement, m_framesSeen);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QMargins>
+#include <QRect>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -21,6 +24,12 @@ class RegistryStore;
 // handler and save from their close handler; the main window restores with
 // `maximise` set, so it opens maximised when nothing is stored yet.
 //
+// The frame is what is stored and what is restored, never the inside for it:
+// a window manager frames a window some time after it shows, so a window is
+// placed with its inside where its frame should go until then, and its frame
+// is put in place once the manager has framed it. Restored and centred
+// windows are kept on the available screen with their title bar on it.
+//
 // One instance, owned by the application, on the application's store.
 class Windows
 {
@@ -37,18 +46,25 @@ public:
     QWidget *mainWindow() const { return m_mainWindow; }
 
     void saveWindowPosition(QWidget *window, const QString &key);
+    // A top-level window's outer frame on the screen as the window system has
+    // it once a window manager framed the window (where it is going while
+    // that is still to come); a window inside another, its own geometry.
+    static QRect outerGeometry(const QWidget *window);
     // True when no "left" is stored (also when the window ends up not normal
     // and nothing else was read).
     bool restoreWindowPosition(QWidget *window, const QString &key, bool positionOnly,
                                bool maximise);
     void restorePositionOrCentre(QWidget *window, const QString &key);
     void restoreWindowOrCentre(QWidget *window, const QString &key);
+    // Puts the window's frame (once it has one) with its top-left corner at
+    // `frameTopLeft`, kept on the screen.
+    void moveFrame(QWidget *window, const QPoint &frameTopLeft);
 
-    // Dialogs with the pin box ("stay on top", "keep window open") open off
-    // the screen (top at PinnedOpeningTopTwips) while they load, then take the
-    // stored left and top; a window whose top is still at or above the
-    // opening value (no top stored) is centred over the main window. Returns
-    // true when it was centred.
+    // Dialogs with the pin box ("stay on top", "keep window open") take the
+    // stored left and top; a window with no top stored, or one at or above
+    // PinnedOpeningTopTwips (where such a dialog once opened while it
+    // loaded), is centred over the main window. Returns true when it was
+    // centred.
     static constexpr int PinnedOpeningTopTwips = -1000;
     bool restorePinnedPosition(QWidget *window, const QString &key);
     static bool centreAfterPinnedRestore(int topTwips) { return topTwips <= PinnedOpeningTopTwips; }
@@ -91,16 +107,18 @@ private:
     QString section(const QString &key) const;
     // `onScreen`: the restored window is moved wholly into the screen's
     // available area, frame included: again once a window manager has
-    // framed it on its first showing.
+    // framed it on its showing.
     bool restore(QWidget *window, const QString &key, bool positionOnly, bool maximise,
                  bool onScreen = true);
-    // Centres the window over the main window, again when it shows if it is
-    // being loaded.
+    // Centres the window's frame over the main window's, again when it
+    // shows if it is being loaded, and keeps it on the screen.
     void centre(QWidget *window) const;
     void centreNow(QWidget *window) const;
-    void centreUnframed(QWidget *window) const;
 
     RegistryStore *m_store;
     QString m_applicationName;
     QWidget *m_mainWindow = nullptr;
+    // The frame the window manager gave the last window it framed: the
+    // frame a window is taken to get until it is framed.
+    std::shared_ptr<QMargins> m_framesSeen;
 };

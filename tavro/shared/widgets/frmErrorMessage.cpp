@@ -68,8 +68,13 @@ void frmErrorMessage::load()
     if (m_loaded)
         return;
     m_loaded = true;
-    if (m_mainWindow)
-        move(m_mainWindow->window()->frameGeometry().topLeft());
+    if (m_mainWindow) {
+        const QPoint corner = Windows::outerGeometry(m_mainWindow->window()).topLeft();
+        if (m_windows)
+            m_windows->moveFrame(this, corner);
+        else
+            move(corner);
+    }
     setWindowTitle(programTitle() + QStringLiteral(" : ERRORmessages"));
     if (m_windows)
         m_windows->restoreWindowPosition(this, QString::fromLatin1(windowkeys::frmErrorMessage),

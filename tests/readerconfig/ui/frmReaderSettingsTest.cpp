@@ -233,7 +233,9 @@ struct PlacementRig
         , windows(&store)
         , ini(dir + QStringLiteral("/tavro.ini"))
     {
-        main.setGeometry(100, 100, 900, 700);
+        // Within the (offscreen) screen: a window centred over it is also
+        // kept on the screen.
+        main.setGeometry(20, 20, 760, 560);
         windows.setMainWindow(&main);
         config.setServices({.ini = &ini});
     }
