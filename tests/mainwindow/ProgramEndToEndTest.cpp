@@ -456,9 +456,18 @@ TEST(ProgramProcess, RunScriptEndsOnSigtermWithACaptureBoxAndAModalBoxOpen)
                     return false;
                 looked = displayEvents;
                 sinceLook.start();
-                mainWindow = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                  QStringLiteral("--name"), QStringLiteral("^Tavro [0-9]")})
-                                 .section(u'\n', 0, 0);
+                // Of the windows with the versioned title, the one made
+                // first (the lowest id): the version tip can carry the same
+                // title for a moment on a loaded machine.
+                const QStringList found =
+                    xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                         QStringLiteral("--name"), QStringLiteral("^Tavro [0-9]")})
+                        .split(u'\n', Qt::SkipEmptyParts);
+                const auto first = std::min_element(found.begin(), found.end(),
+                                                    [](const QString &a, const QString &b) {
+                                                        return a.toULongLong() < b.toULongLong();
+                                                    });
+                mainWindow = first == found.end() ? QString() : *first;
                 bool ok = false;
                 tavroPid = mainWindow.isEmpty()
                                ? 0

@@ -15,6 +15,7 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -38,7 +39,8 @@ QString run(const QString &program, const QStringList &arguments, const QProcess
 }
 
 // An X server of its own with openbox managing it, and a watch that makes
-// every window created, shown, hidden or moved on it an event here.
+// every window created, shown, hidden or moved on it, and every change of
+// the active window, an event here.
 class ManagedDisplay
 {
 public:
@@ -93,9 +95,10 @@ public:
             m_watch.readAllStandardOutput();
             ++events;
         });
-        m_watch.start(
-            QStandardPaths::findExecutable(QStringLiteral("xev")),
-            {QStringLiteral("-root"), QStringLiteral("-event"), QStringLiteral("substructure")});
+        m_watch.start(QStandardPaths::findExecutable(QStringLiteral("xev")),
+                      {QStringLiteral("-root"), QStringLiteral("-event"),
+                       QStringLiteral("substructure"), QStringLiteral("-event"),
+                       QStringLiteral("property")});
         return m_watch.waitForStarted();
     }
 
@@ -115,6 +118,37 @@ public:
     QString xdo(const QStringList &arguments) const
     {
         return run(QStandardPaths::findExecutable(QStringLiteral("xdotool")), arguments, env);
+    }
+
+    // Makes `window` the active one: asked again when the window manager
+    // did not take the request (a window it has not managed yet ignores it).
+    // No waiting inside xdotool, whose "--sync" waits for good then.
+    bool activate(const QString &window) const
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            xdo({QStringLiteral("windowactivate"), window});
+            if (changesUntil([&] { return xdo({QStringLiteral("getactivewindow")}) == window; },
+                             AttemptMs))
+                return true;
+        }
+        return false;
+    }
+
+    // The main window of the process `pid`, once it shows: of the visible
+    // windows with the program's versioned title, the one made first (the
+    // lowest id; the version tip can carry the same title for a moment on a
+    // loaded machine).
+    QString mainWindowOf(qint64 pid) const
+    {
+        const QStringList found =
+            xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                 QString::number(pid), QStringLiteral("--name"), QStringLiteral("^Tavro [0-9]")})
+                .split(u'\n', Qt::SkipEmptyParts);
+        const auto first =
+            std::min_element(found.begin(), found.end(), [](const QString &a, const QString &b) {
+                return a.toULongLong() < b.toULongLong();
+            });
+        return first == found.end() ? QString() : *first;
     }
 
     // The visible windows of the process `pid` that have a title of more
@@ -216,11 +250,7 @@ TEST(ProgramProcessShutdown, EndsWithinTheStopTimeWithTheConfigurationAndToolWin
         QString mainWindow;
         ASSERT_TRUE(display.changesUntil(
             [&] {
-                mainWindow = display
-                                 .xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                       QStringLiteral("--pid"), QString::number(pid),
-                                       QStringLiteral("--name"), QStringLiteral("^Tavro [0-9]")})
-                                 .section(u'\n', 0, 0);
+                mainWindow = display.mainWindowOf(pid);
                 return !mainWindow.isEmpty();
             },
             StartTimeoutMs));
@@ -230,9 +260,10 @@ TEST(ProgramProcessShutdown, EndsWithinTheStopTimeWithTheConfigurationAndToolWin
         auto open = [&](const QStringList &keys) {
             const int before = display.windowsOf(pid).size();
             for (int attempt = 0; attempt < 5; ++attempt) {
-                display.xdo(QStringList{QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                                        mainWindow, QStringLiteral("key"),
-                                        QStringLiteral("--delay"), QStringLiteral("50")} +
+                if (!display.activate(mainWindow))
+                    return false;
+                display.xdo(QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
+                                        QStringLiteral("50")} +
                             keys);
                 if (display.changesUntil([&] { return display.windowsOf(pid).size() > before; },
                                          AttemptMs))
@@ -250,14 +281,14 @@ TEST(ProgramProcessShutdown, EndsWithinTheStopTimeWithTheConfigurationAndToolWin
 
         switch (end) {
         case End::Exit:
-            display.xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainWindow,
-                         QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"),
+            ASSERT_TRUE(display.activate(mainWindow));
+            display.xdo({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"),
                          QStringLiteral("alt+f"), QStringLiteral("x")});
             break;
         case End::CloseBox:
             // The window manager's close of the active window.
-            display.xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainWindow,
-                         QStringLiteral("key"), QStringLiteral("alt+F4")});
+            ASSERT_TRUE(display.activate(mainWindow));
+            display.xdo({QStringLiteral("key"), QStringLiteral("alt+F4")});
             break;
         case End::Signal:
             ::kill(pid_t(pid), SIGTERM);
