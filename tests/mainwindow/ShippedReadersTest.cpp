@@ -7,6 +7,7 @@
 #include "MainCommands.h"
 #include "MainMenuBar.h"
 #include "ProgramRig.h"
+#include "ShippedConfigs.h"
 #include "SimConfigReader.h"
 #include "SimSteppingClock.h"
 #include "ZubAccess.h"
@@ -36,18 +37,7 @@ using namespace kelvosim;
 // the README gives it to the operator.
 const QString TestPassword = QStringLiteral("tavro-demo");
 
-QString configPath(const char *name, const char *suffix)
-{
-    return QDir(QStringLiteral(TAVRO_SIM_CONFIGS))
-        .filePath(QLatin1String(name) + QLatin1String(suffix));
-}
-
-// A file of the configuration; empty when it has none.
-QString optionalText(const char *name, const char *suffix)
-{
-    QFile file(configPath(name, suffix));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
+using shippedconfigs::optionalText;
 
 // Records each widget of the named classes that shows (a window or a part of
 // the main window), and answers a modal one with reject() once it showed, so
@@ -135,7 +125,7 @@ TEST_P(ShippedReaders, OpenTheWindowsTheyAreShippedFor)
     const Shipped &s = GetParam();
     QString error;
     const std::optional<SimConfig> config =
-        SimConfigReader::readFile(configPath(s.name, ".json"), &error);
+        SimConfigReader::readFile(shippedconfigs::path(s.name, ".json"), &error);
     ASSERT_TRUE(config) << error.toStdString();
     // The program rig serves one device on one link, as the run does.
     ASSERT_EQ(config->devices.size(), 1u);
@@ -185,7 +175,7 @@ TEST(ShippedReaders, UhfLoginTakesTheDocumentedTestPassword)
 {
     QString error;
     const std::optional<SimConfig> config =
-        SimConfigReader::readFile(configPath("uhf", ".json"), &error);
+        SimConfigReader::readFile(shippedconfigs::path("uhf", ".json"), &error);
     ASSERT_TRUE(config) << error.toStdString();
     ProgramRig p(config->devices.front(), LinkKind::TcpServer, optionalText("uhf", ".ini"),
                  QStringLiteral("shipped uhf login"), nullptr,

@@ -10,6 +10,7 @@
 #include "MainCommands.h"
 #include "MainMenuBar.h"
 #include "ProgramRig.h"
+#include "ShippedConfigs.h"
 #include "ShowHideLog.h"
 #include "SimConfigReader.h"
 #include "ZubOptionWindows.h"
@@ -198,18 +199,7 @@ void checkPlacement(ProgramRig &rig, const std::vector<ToolWindow> &tools)
     }
 }
 
-QString configPath(const char *name, const char *suffix)
-{
-    return QDir(QStringLiteral(TAVRO_SIM_CONFIGS))
-        .filePath(QLatin1String(name) + QLatin1String(suffix));
-}
-
-// A file of the shipped configuration; empty when it has none.
-QString optionalText(const char *name, const char *suffix)
-{
-    QFile file(configPath(name, suffix));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
+using shippedconfigs::optionalText;
 
 // The program against the shipped simulator configuration `name` (none: the
 // simulator's default HF reader), as `scripts/run.sh NAME` starts it.
@@ -220,7 +210,7 @@ std::unique_ptr<ProgramRig> startRig(const char *name, quint16 deviceType)
     if (name) {
         QString error;
         const std::optional<SimConfig> config =
-            SimConfigReader::readFile(configPath(name, ".json"), &error);
+            SimConfigReader::readFile(shippedconfigs::path(name, ".json"), &error);
         EXPECT_TRUE(config) << error.toStdString();
         if (!config)
             return nullptr;

@@ -1,0 +1,26 @@
+#pragma once
+
+// The simulator configurations shipped in tests/sim/configs, as
+// `scripts/run.sh NAME` starts them: NAME.json for the simulator, NAME.ini
+// (settings) and NAME.args (switches) for Tavro.
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+namespace shippedconfigs {
+
+inline QString path(const char *name, const char *suffix)
+{
+    return QDir(QStringLiteral(TAVRO_SIM_CONFIGS))
+        .filePath(QLatin1String(name) + QLatin1String(suffix));
+}
+
+// A file of the configuration; empty when it has none.
+inline QString optionalText(const char *name, const char *suffix)
+{
+    QFile file(path(name, suffix));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace shippedconfigs
