@@ -170,6 +170,18 @@ void placeFramed(QWidget *w, const FramePlacement &p, const QMargins &m)
         w->move(client - (w->geometry().topLeft() - w->pos()));
 }
 
+// Makes `watcher` the one watcher named `name` of `window`'s events: an
+// earlier one of that name goes.
+void replaceWatcher(QWidget *window, QObject *watcher, const char *name)
+{
+    const QObjectList children = window->children();
+    for (QObject *child : children)
+        if (child != watcher && child->objectName() == QLatin1String(name))
+            delete child;
+    watcher->setObjectName(QLatin1String(name));
+    window->installEventFilter(watcher);
+}
+
 // A window that is not framed yet, because it is being loaded or has just
 // been shown, is placed as well as can be told before (placeFrame), and its
 // frame is put in place once the window manager has framed it, during this
@@ -191,12 +203,7 @@ public:
         , m_placedAt(window->geometry().topLeft())
     {
         // A later placement before the frame is there replaces an earlier one.
-        const QObjectList children = window->children();
-        for (QObject *child : children)
-            if (child != this && child->objectName() == QLatin1String(kName))
-                delete child;
-        setObjectName(QLatin1String(kName));
-        window->installEventFilter(this);
+        replaceWatcher(window, this, kName);
         watchPlatformWindow();
     }
 
@@ -372,12 +379,7 @@ public:
         , m_window(window)
         , m_centre(std::move(centre))
     {
-        const QObjectList children = window->children();
-        for (QObject *child : children)
-            if (child != this && child->objectName() == QLatin1String(kName))
-                delete child;
-        setObjectName(QLatin1String(kName));
-        window->installEventFilter(this);
+        replaceWatcher(window, this, kName);
     }
 
     static constexpr char kName[] = "tavroCentreOnShow";
