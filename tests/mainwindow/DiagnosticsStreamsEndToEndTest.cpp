@@ -80,6 +80,48 @@ QList<QByteArray> heard(Simulator &sim, quint8 command)
 template <typename T>
 using ModalAnswer = WhenAnyShown<T>;
 
+// The program started with the tag finder ("-dowser") against a Gen2 reader
+// whose tag answers from `tagPower` dBm on, on a stepped clock.
+struct FinderRun
+{
+    // Made before the program, which takes it as its clock.
+    SteppingClock clock{1};
+    ProgramRig p;
+
+    FinderRun(int tagPower, const QString &name)
+        : p(withTagPower(tagPower), LinkKind::TcpServer, QString(), name, &clock,
+            QStringLiteral("-dowser"))
+    {}
+
+    static DeviceConfig withTagPower(int tagPower)
+    {
+        DeviceConfig d = gen2Reader();
+        d.finderTagPower = tagPower;
+        return d;
+    }
+
+    // Starts the program, lets the start's traffic settle and opens the
+    // finder from its menu item; null (with the failure recorded) when any
+    // of it does not happen.
+    frmDowser *open()
+    {
+        EXPECT_TRUE(p.started);
+        if (!p.started)
+            return nullptr;
+        p.start();
+        if (!p.waitFor([&] { return p.app->readerState.identity.deviceType == kGen2Reader; })) {
+            ADD_FAILURE() << "the Gen2 reader was not seen";
+            return nullptr;
+        }
+        p.settleOnTheLine(clock);
+        if (!p.window->commands().commands.run(QStringLiteral("mnuShowDowserWindow"))) {
+            ADD_FAILURE() << "\"Dowser\" did not run";
+            return nullptr;
+        }
+        return p.window->diagnostics().dowserWindow();
+    }
+};
+
 } // namespace
 
 TEST(DiagnosticsStreamsEndToEnd, SpectrumWindowHoldsTheReadersSpectrum)
@@ -323,24 +365,15 @@ TEST(DiagnosticsStreamsEndToEnd, ReaderTestListsAndLogsTheResults)
 
 TEST(DiagnosticsStreamsEndToEnd, TagFinderSingleShotEndsWithGoEnabled)
 {
-    DeviceConfig d = gen2Reader();
-    d.finderTagPower = 15;
-    SteppingClock clock(1);
-    ProgramRig p(d, LinkKind::TcpServer, QString(), QStringLiteral("diagfinder"), &clock,
-                 QStringLiteral("-dowser"));
-    ASSERT_TRUE(p.started);
-    p.start();
-    ASSERT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == kGen2Reader; }));
-    p.settleOnTheLine(clock);
+    FinderRun run(15, QStringLiteral("diagfinder"));
+    ProgramRig &p = run.p;
     // The status records reach the finder only with the reader status
     // window option on or a run going; the run is enough.
-    MainCommands &commands = p.window->commands();
-    QAction *item = commands.menus().action(QStringLiteral("mnuShowDowserWindow"));
+    frmDowser *w = run.open();
+    ASSERT_TRUE(w);
+    QAction *item = p.window->commands().menus().action(QStringLiteral("mnuShowDowserWindow"));
     ASSERT_TRUE(item);
     EXPECT_TRUE(item->isVisible());
-    ASSERT_TRUE(commands.commands.run(QStringLiteral("mnuShowDowserWindow")));
-    frmDowser *w = p.window->diagnostics().dowserWindow();
-    ASSERT_TRUE(w);
     // The serial number's label names its box ("&" is its key, not shown),
     // and the box keeps a typed prefix of a listed number.
     auto *serial = w->findChild<QComboBox *>(QStringLiteral("cbSerialNumber"));
@@ -403,18 +436,9 @@ TEST(DiagnosticsStreamsEndToEnd, TagFinderRunsOnThroughItsStepsAndTriggersAgain)
 {
     // The tag answers from 2 dBm on: each sweep narrows the range, down to
     // the third step, whose sweeps end closer than 5 dBm.
-    DeviceConfig d = gen2Reader();
-    d.finderTagPower = 2;
-    SteppingClock clock(1);
-    ProgramRig p(d, LinkKind::TcpServer, QString(), QStringLiteral("diagfinderrun"), &clock,
-                 QStringLiteral("-dowser"));
-    ASSERT_TRUE(p.started);
-    p.start();
-    ASSERT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == kGen2Reader; }));
-    p.settleOnTheLine(clock);
-    MainCommands &commands = p.window->commands();
-    ASSERT_TRUE(commands.commands.run(QStringLiteral("mnuShowDowserWindow")));
-    frmDowser *w = p.window->diagnostics().dowserWindow();
+    FinderRun run(2, QStringLiteral("diagfinderrun"));
+    ProgramRig &p = run.p;
+    frmDowser *w = run.open();
     ASSERT_TRUE(w);
     w->setStepCount(3);
     w->stepField(2, 0)->setText(QStringLiteral("2"));
@@ -461,11 +485,8 @@ TEST(DiagnosticsStreamsEndToEnd, TagFinderSelectionEndsItsWaitOnAReplyWithData)
 {
     // This reader answers the selection messages with data bytes, as it
     // answers a configuration request.
-    DeviceConfig d = gen2Reader();
-    d.finderTagPower = 15;
-    SteppingClock clock(1);
-    ProgramRig p(d, LinkKind::TcpServer, QString(), QStringLiteral("diagfinderselect"), &clock,
-                 QStringLiteral("-dowser"));
+    FinderRun run(15, QStringLiteral("diagfinderselect"));
+    ProgramRig &p = run.p;
     ASSERT_TRUE(p.started);
     SimDevice *reader = p.sim->device(0);
     const CommandHandler config = reader->handler(9);
@@ -479,11 +500,7 @@ TEST(DiagnosticsStreamsEndToEnd, TagFinderSelectionEndsItsWaitOnAReplyWithData)
         r.data = c.data.left(2);
         return std::optional<SimReply>(r);
     });
-    p.start();
-    ASSERT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == kGen2Reader; }));
-    p.settleOnTheLine(clock);
-    ASSERT_TRUE(p.window->commands().commands.run(QStringLiteral("mnuShowDowserWindow")));
-    frmDowser *w = p.window->diagnostics().dowserWindow();
+    frmDowser *w = run.open();
     ASSERT_TRUE(w);
     w->serialBox()->setEditText(QStringLiteral("E2001234"));
     w->select();
