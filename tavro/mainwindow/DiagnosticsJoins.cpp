@@ -68,7 +68,22 @@ QStringList registerCommands(TavroApp &app, MainCommands &commands, DiagnosticsW
     const QString fft = QStringLiteral("frmFFT");
     app.windowRegistry.add(
         fft, {[d] { d->startFft(); }, [d] { return d->fftWindowOpen(); }, [d] { d->unloadFft(); }});
-    return {fft};
+    // The HF diagnosis window: its menu entry closes an open one.
+    const QString hf = QStringLiteral("frmHfDiagnostics");
+    app.windowRegistry.add(hf, {[d] {
+                                    if (QWidget *open = d->hfDiagnosisWindow()) {
+                                        open->raise();
+                                        open->activateWindow();
+                                    } else {
+                                        d->toggleHfDiagnostics();
+                                    }
+                                },
+                                [d] { return d->hfDiagnosisOpen(); },
+                                [d] {
+                                    if (d->hfDiagnosisOpen())
+                                        d->toggleHfDiagnostics();
+                                }});
+    return {fft, hf};
 }
 
 } // namespace diagnosticsjoins

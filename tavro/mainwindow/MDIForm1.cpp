@@ -365,6 +365,7 @@ void MDIForm1::registerTransponderCommands()
         if (QAction *a = m_commands->menus().action(QStringLiteral("mnuOptionsBlockDataHex")))
             a->setChecked(!ascii);
     };
+    m_singleWindows << TransponderWiring::registerUhfDialogs(m_app, this, ticks);
     m_commands->commands.add(QStringLiteral("mnuread"), [this, ticks] {
         TransponderWiring::showReadWindow(m_app, this, ticks);
     });

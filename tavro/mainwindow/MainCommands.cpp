@@ -19,6 +19,7 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -94,6 +95,39 @@ bool noModifiers(Qt::KeyboardModifiers m)
 {
     return !(m & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
 }
+
+// Runs `then` once, queued behind the window's next showing (so the window is
+// mapped first); goes with the window when it never shows.
+class AfterShown : public QObject
+{
+public:
+    AfterShown(QWidget *window, std::function<void()> then)
+        : QObject(window)
+        , m_then(std::move(then))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    const std::function<void()> then = std::move(m_then);
+                    deleteLater();
+                    then();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+};
 
 } // namespace
 
@@ -372,8 +406,20 @@ void MainCommands::showToolWindows()
         return;
     applyMonitorWindow();
     applyReaderStatusWindow();
-    if (m_app.settings.showPollingWindow)
+    if (!m_app.settings.showPollingWindow)
+        return;
+    // The bus window, owned by the main window, shows after it (the main
+    // window shows at the end of the start): the window manager keeps a
+    // window above its owner only when it already manages the owner as it
+    // takes the window, and the window is centred over the main window.
+    if (m_window.isVisible()) {
         applyPollingWindow();
+        return;
+    }
+    new AfterShown(&m_window, [this] {
+        if (m_app.settings.showPollingWindow)
+            applyPollingWindow();
+    });
 }
 
 void MainCommands::applyMonitorWindow()

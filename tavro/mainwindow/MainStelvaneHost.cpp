@@ -73,9 +73,11 @@ void MainStelvaneHost::saveStelvaneSettings(const StelvaneSettings &settings)
 
 void MainStelvaneHost::unloadToolWindows()
 {
-    // The configuration program takes over the reader's configuration. (The
-    // FFT and HF diagnosis windows are not in this build.)
-    m_app.uhfConfiguration.unloadView();
+    // The configuration program takes over the reader: the windows that talk
+    // to it go, in this order.
+    for (const char *name : {"frmFFT", "frmNoiseMonitor", "frmHfDiagnostics", "frmReadUHF2",
+                             "frmWriteUHF2", "frmZubSettings"})
+        m_app.windowRegistry.unload(QLatin1String(name));
 }
 
 bool MainStelvaneHost::pollingWindowOpen() const

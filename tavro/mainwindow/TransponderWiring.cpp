@@ -25,6 +25,8 @@
 
 #include <QPointer>
 
+#include <type_traits>
+
 namespace TransponderWiring {
 namespace {
 
@@ -76,20 +78,29 @@ Dialog *withIcon(Dialog *dialog, const char *image)
     return dialog;
 }
 
+// The open (shown) dialog of a kind beside the main window, if any.
+template <class Dialog>
+Dialog *openDialog(QWidget *mainWindow)
+{
+    if (!mainWindow)
+        return nullptr;
+    for (Dialog *open : mainWindow->findChildren<Dialog *>(Qt::FindDirectChildrenOnly))
+        if (open->isVisible())
+            return open;
+    return nullptr;
+}
+
 // The read and write dialogs are single: a command while one is open brings
 // it to the front.
 template <class Dialog>
 bool raiseOpen(QWidget *mainWindow)
 {
-    if (!mainWindow)
+    Dialog *open = openDialog<Dialog>(mainWindow);
+    if (!open)
         return false;
-    for (Dialog *open : mainWindow->findChildren<Dialog *>(Qt::FindDirectChildrenOnly))
-        if (open->isVisible()) {
-            open->raise();
-            open->activateWindow();
-            return true;
-        }
-    return false;
+    open->raise();
+    open->activateWindow();
+    return true;
 }
 
 // `image`: the toolbar picture that is the dialog's icon.
@@ -275,6 +286,35 @@ void showWriteWindowModal(TavroApp &app, QWidget *mainWindow,
     runModal(
         withShortcuts(withIcon(new frmWrite(services(app, asciiOptionSaved), mainWindow), "write")),
         mainWindow);
+}
+
+QStringList registerUhfDialogs(TavroApp &app, QWidget *mainWindow,
+                               const std::function<void()> &asciiOptionSaved)
+{
+    const auto entry = [mainWindow](auto *kind, std::function<void()> show) {
+        using Dialog = std::remove_pointer_t<decltype(kind)>;
+        WindowRegistry::Window w;
+        w.show = std::move(show);
+        w.isOpen = [mainWindow] { return openDialog<Dialog>(mainWindow) != nullptr; };
+        w.unload = [mainWindow] {
+            // A closed dialog is deleted with its close.
+            for (Dialog *open : mainWindow->findChildren<Dialog *>(Qt::FindDirectChildrenOnly))
+                if (open->isVisible())
+                    open->close();
+        };
+        return w;
+    };
+    const QString read = QStringLiteral("frmReadUHF2");
+    const QString write = QStringLiteral("frmWriteUHF2");
+    app.windowRegistry.add(
+        read, entry(static_cast<frmReadUHF2 *>(nullptr), [&app, mainWindow, asciiOptionSaved] {
+            showUhf<frmReadUHF2>(app, mainWindow, false, asciiOptionSaved, "read");
+        }));
+    app.windowRegistry.add(
+        write, entry(static_cast<frmWriteUHF2 *>(nullptr), [&app, mainWindow, asciiOptionSaved] {
+            showUhf<frmWriteUHF2>(app, mainWindow, false, asciiOptionSaved, "write");
+        }));
+    return {read, write};
 }
 
 void showLockWindow(TavroApp &app, QWidget *mainWindow)

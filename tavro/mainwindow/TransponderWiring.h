@@ -2,6 +2,8 @@
 
 #include "TransponderServices.h"
 
+#include <QStringList>
+
 #include <functional>
 
 class TavroApp;
@@ -30,6 +32,11 @@ void showReadWindowModal(TavroApp &app, QWidget *mainWindow,
                          const std::function<void()> &asciiOptionSaved = {});
 void showWriteWindowModal(TavroApp &app, QWidget *mainWindow,
                           const std::function<void()> &asciiOptionSaved = {});
+// The UHF read and write dialogs as single windows of the window registry,
+// "frmReadUHF2" and "frmWriteUHF2": shown modeless, open while one is shown,
+// unloaded by closing it (a modal one ends its run). Returns the names.
+QStringList registerUhfDialogs(TavroApp &app, QWidget *mainWindow,
+                               const std::function<void()> &asciiOptionSaved = {});
 // "&Lock Block..." and "Write &AFI...": modal.
 void showLockWindow(TavroApp &app, QWidget *mainWindow);
 void showAfiWindow(TavroApp &app, QWidget *mainWindow);

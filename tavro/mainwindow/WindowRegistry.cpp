@@ -1,14 +1,5 @@
 #include "WindowRegistry.h"
 
-const QStringList &WindowRegistry::notYetBuilt()
-{
-    static const QStringList names{
-        QStringLiteral("frmReadUHF2"),
-        QStringLiteral("frmWriteUHF2"),
-    };
-    return names;
-}
-
 void WindowRegistry::add(const QString &name, Window window)
 {
     m_windows.insert(name, std::move(window));
@@ -21,7 +12,7 @@ void WindowRegistry::remove(const QString &name)
 
 bool WindowRegistry::known(const QString &name) const
 {
-    if (m_windows.contains(name) || notYetBuilt().contains(name))
+    if (m_windows.contains(name))
         return true;
     m_trace(QStringLiteral("no single window named ") + name);
     return false;

@@ -19,8 +19,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <functional>
 
@@ -130,6 +132,41 @@ TEST(ConnectionEndToEnd, SwitchingToAsciiModeUnloadsTheBusWindow)
     // Unloaded: gone from the owner, hidden, deleted later.
     EXPECT_EQ(rig.window->busDevicesWindows()->pollingWindow(), nullptr);
     EXPECT_TRUE(!polling || !polling->isVisible());
+}
+
+// The bus window opened while the port is closed; once the port is open
+// again, "Kelvo &Polling" (Shift+F12) brings it up with "&Detect Device(s)"
+// enabled, and Enter in the window, its default button, detects the reader.
+TEST(ConnectionEndToEnd, BusWindowFromShiftF12DetectsOnEnterOnceConnected)
+{
+    JoinRig rig(readerWithTags(0x2026, 0), QString(), QStringLiteral("connection bus window keys"));
+    // "Kelvo &Polling" (Shift+F12).
+    QAction *showPolling = rig.action("mnuShowPolling");
+    ASSERT_EQ(showPolling->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F12));
+    rig.app->connection.toggleComPort();
+    ASSERT_FALSE(rig.app->connection.state.connectionOpen);
+    showPolling->trigger();
+    QPointer<frmPolling> polling = rig.window->busDevicesWindows()->pollingWindow();
+    ASSERT_TRUE(polling && polling->isVisible());
+    EXPECT_FALSE(polling->detectButton()->isEnabled());
+
+    rig.app->connection.toggleComPort();
+    ASSERT_TRUE(rig.waitFor([&] { return rig.app->connection.state.connectionOpen; }));
+    showPolling->trigger();
+    ASSERT_TRUE(polling && polling->isVisible());
+    EXPECT_TRUE(polling->detectButton()->isEnabled());
+
+    // One address; the scan runs inside the key, for the whole dwell, which
+    // the reply comes well within.
+    for (QComboBox *address : {polling->firstAddress(), polling->lastAddress()})
+        address->setCurrentIndex(address->findData(0x3F));
+    polling->intervalList()->setCurrentIndex(polling->intervalList()->findData(2500));
+    ASSERT_GE(polling->intervalList()->currentIndex(), 0);
+    const size_t heard = rig.sim->recorder().frames(RecordEntry::Direction::Received).size();
+    QTest::keyClick(polling->firstAddress(), Qt::Key_Return);
+    EXPECT_GT(rig.sim->recorder().frames(RecordEntry::Direction::Received).size(), heard);
+    ASSERT_GE(polling->lv()->topLevelItemCount(), 1) << rig.boxes.join('\n').toStdString();
+    EXPECT_EQ(polling->lv()->topLevelItem(0)->text(0), QStringLiteral("3F"));
 }
 
 TEST(ConnectionEndToEnd, AnAsciiCommandThatCannotGoOutSaysSo)

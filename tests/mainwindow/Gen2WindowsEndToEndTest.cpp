@@ -98,6 +98,33 @@ TEST(Gen2WindowsEndToEnd, TagFunctionsOpensOnceAndTheDefaultSendIsTheHeader)
     EXPECT_TRUE(!d || !d->isVisible());
 }
 
+// The field editor's hint line comes with its focus and goes with it; the
+// window keeps its height and "Send Command" stays under the pointer.
+TEST(Gen2WindowsEndToEnd, TheFieldEditorsHintLeavesTheLayoutStill)
+{
+    Gen2WindowsRig p;
+    QPointer<frmWriteEPCgen2> d = p.openDialog<frmWriteEPCgen2>("mnuTagFunctions");
+    ASSERT_TRUE(d);
+    d->activateWindow();
+    ASSERT_TRUE(p.waitFor([&] { return d->isActiveWindow(); }));
+    // Laid out as the pending layout requests leave it.
+    const auto layout = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return QRect(d->cmdOk->mapTo(d, QPoint(0, 0)), d->size());
+    };
+    d->lbOpCodes->setFocus();
+    ASSERT_FALSE(d->lblEditHint->isVisible());
+    const QRect still = layout();
+    for (QWidget *focus : {static_cast<QWidget *>(d->txtEdit), static_cast<QWidget *>(d->lbOpCodes),
+                           static_cast<QWidget *>(d->txtEdit)}) {
+        SCOPED_TRACE(focus->objectName().toStdString());
+        focus->setFocus();
+        ASSERT_TRUE(focus->hasFocus());
+        EXPECT_EQ(d->lblEditHint->isVisible(), focus == d->txtEdit);
+        EXPECT_EQ(layout(), still);
+    }
+}
+
 TEST(Gen2WindowsEndToEnd, AnAssembledSequenceReadsTheEpcAndTemplatesComeBack)
 {
     Gen2WindowsRig p;

@@ -35,6 +35,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 using namespace kelvosim;
@@ -270,9 +272,53 @@ TEST(ProgramJoins, SingleWindowsAreOneEachAndTheVersionReplyUnloadsWhatDoesNotFi
     ASSERT_TRUE(windows.isOpen(QStringLiteral("frmNoiseMonitor")));
     rig.app->commandSender.sendBusCommand(2, {});
     EXPECT_TRUE(rig.waitFor([&] { return !windows.isOpen(QStringLiteral("frmNoiseMonitor")); }));
-    // Windows of later parts are known, none of them open.
-    for (const QString &name : WindowRegistry::notYetBuilt())
-        EXPECT_FALSE(windows.isOpen(name)) << name.toStdString();
+}
+
+// The UHF read and write dialogs, open beside the main window, close on a
+// version reply of the reader type 0x20BB and when the configuration program
+// starts (a stand-in that ends at once).
+TEST(ProgramJoins, UhfReadAndWriteDialogsCloseOnTheirTypesVersionAndForTheConfigurationProgram)
+{
+    JoinRig rig(readerWithTags(0x20BB, 0), QStringLiteral("[Stelvane]\nShowStartMessage=0\n"),
+                QStringLiteral("joins uhf dialogs"));
+    ASSERT_EQ(rig.app->readerState.identity.deviceType, 0x20BB);
+    const auto shown = [&rig] {
+        QStringList out;
+        for (QDialog *d : rig.window->findChildren<QDialog *>(Qt::FindDirectChildrenOnly))
+            if (d->isVisible())
+                out << QString::fromLatin1(d->metaObject()->className());
+        out.sort();
+        return out;
+    };
+    const QStringList both{"frmReadUHF2", "frmWriteUHF2"};
+    const struct
+    {
+        const char *what;
+        std::function<void()> act;
+    } cases[] = {
+        {"version reply", [&rig] { rig.action("mnuVersion")->trigger(); }},
+        {"configuration program",
+         [&rig] {
+             rig.app->stelvanePath = QStringLiteral(STANDIN_PATH);
+             rig.app->stelvaneAvailable = true;
+             rig.window->commands().applyMenuVisibility();
+             rig.window->commands().updateUiState();
+             ASSERT_TRUE(rig.action("mnuReaderStartStelvane")->isVisible());
+             rig.action("mnuReaderStartStelvane")->trigger();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        rig.action("mnuread")->trigger();
+        rig.action("mnuWrite")->trigger();
+        ASSERT_EQ(shown(), both);
+        for (const QString &name : both)
+            EXPECT_TRUE(rig.app->windowRegistry.isOpen(name)) << name.toStdString();
+        c.act();
+        EXPECT_TRUE(rig.waitFor([&] { return shown().isEmpty(); }))
+            << shown().join(' ').toStdString();
+    }
+    EXPECT_TRUE(rig.boxes.isEmpty()) << rig.boxes.join('\n').toStdString();
 }
 
 TEST(ProgramJoins, VersionLabelDoubleClickInAsciiModeOpensTheReaderOptions)

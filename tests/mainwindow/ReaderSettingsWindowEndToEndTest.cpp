@@ -169,6 +169,56 @@ TEST(ReaderSettingsWindowEndToEnd, EnterAsksForTheConfigurationAndTheWindowKeeps
     EXPECT_TRUE(p.waitFor([&] { return w->txtGoodReadZeit->selectedText() == "1234"; }));
 }
 
+// Style changes of a window's controls, the window's own included.
+class StyleChanges : public QObject
+{
+public:
+    explicit StyleChanges(QWidget *window)
+        : m_window(window)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~StyleChanges() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::StyleChange && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            if (w == m_window || m_window->isAncestorOf(w))
+                ++count;
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+};
+
+// Every version reply refreshes the window; controls that stay red (the
+// tag types, none ticked) are not styled again.
+TEST(ReaderSettingsWindowEndToEnd, VersionRepliesLeaveTheColoursOfTheControlsAlone)
+{
+    SettingsRig p;
+    ASSERT_TRUE(p.get()) << p.boxes.join('\n').toStdString();
+    frmReaderSettings *w = p.settingsWindow();
+    for (QCheckBox *tag : w->chkTag)
+        if (tag->isChecked())
+            tag->click();
+    ASSERT_EQ(w->chkTag[0]->styleSheet(), QStringLiteral("color: red"));
+    StyleChanges changes(w);
+    constexpr int Replies = 5;
+    for (int i = 0; i < Replies; ++i) {
+        const quint64 before = p.app->readerState.replyActivity.messageCount;
+        p.app->commandSender.sendBusCommand(2, {});
+        ASSERT_TRUE(
+            p.waitFor([&] { return p.app->readerState.replyActivity.messageCount > before; }));
+    }
+    EXPECT_EQ(changes.count, 0);
+    EXPECT_EQ(w->chkTag[0]->styleSheet(), QStringLiteral("color: red"));
+}
+
 TEST(ReaderSettingsWindowEndToEnd, AMinimisedWindowTakesNoDeviceRules)
 {
     SettingsRig p;

@@ -7,9 +7,11 @@
 // that display, with a settings folder of its own.
 
 #include "BusDevicesWindows.h"
+#include "MDIForm1.h"
 #include "MainCommands.h"
 #include "MainMenuBar.h"
 #include "ProgramRig.h"
+#include "ScopedEnv.h"
 #include "ShippedConfigs.h"
 #include "ShowHideLog.h"
 #include "SimConfigReader.h"
@@ -18,6 +20,7 @@
 #include "frmHobSettings.h"
 #include "frmLogin.h"
 #include "frmPolling.h"
+#include "frmReaderSettings.h"
 #include "frmZubSettings.h"
 
 #include <gtest/gtest.h>
@@ -28,14 +31,18 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QToolButton>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -112,6 +119,130 @@ private:
     QPointer<QWidget> m_window;
 };
 
+// ---- What the window manager knows and does --------------------------------
+
+// An X11 tool's standard output; the program's events run while it works.
+QByteArray runX11Tool(const char *tool, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStandardPaths::findExecutable(QLatin1String(tool)), arguments);
+    const bool ended = testsupport::DeliveredWait::until(
+        [&] { return process.state() == QProcess::NotRunning; }, 60000);
+    EXPECT_TRUE(ended) << tool;
+    return process.readAllStandardOutput();
+}
+
+// The window ids in an xprop line ("... window id # 0x400007, 0x600003").
+std::vector<WId> windowIds(const QByteArray &line)
+{
+    std::vector<WId> ids;
+    const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
+    for (const QRegularExpressionMatch &m : hex.globalMatch(QString::fromLatin1(line)))
+        ids.push_back(WId(m.captured().toULongLong(nullptr, 16)));
+    return ids;
+}
+
+QString hexId(WId id)
+{
+    return QStringLiteral("0x") + QString::number(quint64(id), 16);
+}
+
+// The owner the window manager reads from a window (WM_TRANSIENT_FOR).
+std::vector<WId> transientFor(WId window)
+{
+    return windowIds(runX11Tool("xprop", {"-id", hexId(window), "WM_TRANSIENT_FOR"}));
+}
+
+// The window manager's stacking of its clients, bottom first, as it
+// announces each change on the root window.
+class Stacking : public QObject
+{
+public:
+    Stacking()
+    {
+        connect(&m_spy, &QProcess::readyReadStandardOutput, this, [this] {
+            m_output += m_spy.readAllStandardOutput();
+            const qsizetype end = m_output.lastIndexOf('\n');
+            if (end < 0)
+                return;
+            const qsizetype start = m_output.lastIndexOf('\n', end - 1) + 1;
+            m_order = windowIds(m_output.mid(start, end - start).split('#').value(1));
+            m_output.remove(0, end + 1);
+            ++m_changes;
+        });
+        m_spy.start(QStandardPaths::findExecutable(QStringLiteral("xprop")),
+                    {"-root", "-spy", "_NET_CLIENT_LIST_STACKING"});
+    }
+    ~Stacking() override
+    {
+        m_spy.kill();
+        m_spy.waitForFinished(5000);
+    }
+    const std::vector<WId> &order() const { return m_order; }
+    int changes() const { return m_changes; }
+    // Its place, bottom 0; -1 when not there.
+    int place(WId id) const
+    {
+        const auto it = std::find(m_order.begin(), m_order.end(), id);
+        return it == m_order.end() ? -1 : int(it - m_order.begin());
+    }
+
+private:
+    QProcess m_spy;
+    QByteArray m_output;
+    std::vector<WId> m_order;
+    int m_changes = 0;
+};
+
+// A spot of the main window that no other window of the program covers.
+std::optional<QPoint> freeSpot(MDIForm1 *mainWindow)
+{
+    const QWidget *inside = mainWindow->mdiArea();
+    const QRect area(inside->mapToGlobal(QPoint(0, 0)), inside->size());
+    const QRect in = area.adjusted(8, 8, -8, -8);
+    for (const QPoint &spot : {in.bottomLeft(), in.bottomRight(), in.topLeft(), in.topRight()}) {
+        bool covered = false;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != mainWindow && w->isVisible() && w->frameGeometry().contains(spot))
+                covered = true;
+        if (!covered)
+            return spot;
+    }
+    return std::nullopt;
+}
+
+// The operator clicks on the main window: the window manager raises it and
+// keeps the tool window above it only when it knows the main window as the
+// tool window's owner.
+void expectStaysAboveAfterAClickOnTheMainWindow(ProgramRig &rig, QWidget *tool)
+{
+    const WId main = rig.window->winId();
+    const WId own = tool->winId();
+    EXPECT_EQ(transientFor(own), std::vector<WId>{main}) << "the owner the window manager reads";
+    Stacking stacking;
+    ASSERT_TRUE(rig.waitFor([&] { return stacking.changes() > 0; }));
+    // The program's shown windows that the manager does not keep above the
+    // main window: the click puts the main window over them.
+    std::vector<WId> others;
+    for (WId id : stacking.order())
+        if (id != main && transientFor(id) != std::vector<WId>{main})
+            others.push_back(id);
+    const std::optional<QPoint> spot = freeSpot(rig.window);
+    ASSERT_TRUE(spot);
+    runX11Tool("xdotool",
+               {"mousemove", QString::number(spot->x()), QString::number(spot->y()), "click", "1"});
+    ASSERT_TRUE(rig.waitFor([&] {
+        if (!rig.window->isActiveWindow())
+            return false;
+        for (WId id : others)
+            if (stacking.place(id) > stacking.place(main))
+                return false;
+        return true;
+    })) << "the click did not raise the main window";
+    EXPECT_GT(stacking.place(own), stacking.place(main))
+        << tool->metaObject()->className() << " went behind the main window";
+}
+
 struct ToolWindow
 {
     const char *windowClass;
@@ -119,7 +250,7 @@ struct ToolWindow
     std::function<void(ProgramRig &)> open;
     // Owned by the main window, so a click on the main window does not bury
     // it (the reader settings window is owned only while its pin box is
-    // pressed).
+    // pressed; the capture boxes have no owner).
     bool owned = true;
 };
 
@@ -167,9 +298,8 @@ void checkPlacement(ProgramRig &rig, const std::vector<ToolWindow> &tools)
             std::fprintf(stderr, "placement %s %d frame %d,%d %dx%d inside %d,%d\n",
                          tool.windowClass, opening, frame.x(), frame.y(), frame.width(),
                          frame.height(), inside.x(), inside.y());
-            if (tool.owned)
-                EXPECT_EQ(w->parentWidget() ? w->parentWidget()->window() : nullptr,
-                          static_cast<QWidget *>(rig.window));
+            if (tool.owned && opening == 0)
+                expectStaysAboveAfterAClickOnTheMainWindow(rig, w);
             if (opening == 0) {
                 first = frame;
                 // The title bar, between the frame's top and the inside, on
@@ -255,6 +385,104 @@ TEST(ToolWindowsFramed, HfReaderWindowsOpenFreeOfTheMenusAndComeBackInPlace)
         ASSERT_TRUE(rig->waitFor([&] { return settled(bus.pollingWindow()); }));
         EXPECT_EQ(managedFrame(bus.pollingWindow())->topLeft(), stands) << run;
     }
+}
+
+// A window opened by its menu item (or another command) and framed.
+QWidget *openFramed(ProgramRig &rig, const char *windowClass,
+                    const std::function<void(ProgramRig &)> &open)
+{
+    ShownWindow shown(windowClass);
+    open(rig);
+    EXPECT_TRUE(rig.waitFor([&] { return settled(shown.window()); }))
+        << windowClass << (shown.window() ? " shown but not framed" : " not shown") << "; "
+        << rig.boxes.join('\n').toStdString();
+    return settled(shown.window()) ? shown.window() : nullptr;
+}
+
+// The windows of the HF reader that open from a reply or a pin: the plot
+// of a sample message, the reader settings window while its pin box is
+// pressed (then owned by the main window).
+TEST(ToolWindowsFramed, HfReaderWindowsOwnedByTheMainWindowStayAboveIt)
+{
+    if (!onX11())
+        GTEST_SKIP() << "needs X11 with a window manager; "
+                        "ToolWindowPlacement.UnderAWindowManager runs it";
+    const std::unique_ptr<ProgramRig> rig = startRig(nullptr, 0x2026);
+    ASSERT_TRUE(rig);
+    ASSERT_TRUE(rig->waitFor([&] { return settled(rig->window); }));
+    QWidget *plot = openFramed(*rig, "frmPlot",
+                               [](ProgramRig &r) { r.app->commandSender.sendBusCommand(145, {}); });
+    ASSERT_TRUE(plot);
+    expectStaysAboveAfterAClickOnTheMainWindow(*rig, plot);
+    plot->close();
+
+    auto *settings =
+        static_cast<frmReaderSettings *>(openFramed(*rig, "frmReaderSettings", item("mnuConfig")));
+    ASSERT_TRUE(settings);
+    settings = static_cast<frmReaderSettings *>(
+        openFramed(*rig, "frmReaderSettings", [settings](ProgramRig &) {
+            ASSERT_FALSE(settings->chkOnTop->isChecked());
+            settings->chkOnTop->click();
+        }));
+    ASSERT_TRUE(settings);
+    expectStaysAboveAfterAClickOnTheMainWindow(*rig, settings);
+    settings->chkOnTop->click();
+    EXPECT_TRUE(rig->waitFor([&] { return !settings->isVisible(); }));
+}
+
+// The Gen2 reader's diagnosis windows: HF diagnosis, power sweep and the
+// spectrum (which restarts the reader, so it comes last).
+TEST(ToolWindowsFramed, Gen2ReaderWindowsStayAboveTheMainWindow)
+{
+    if (!onX11())
+        GTEST_SKIP() << "needs X11 with a window manager; "
+                        "ToolWindowPlacement.UnderAWindowManager runs it";
+    const std::unique_ptr<ProgramRig> rig = startRig("gen2", 0x2101);
+    ASSERT_TRUE(rig);
+    ASSERT_TRUE(rig->waitFor([&] { return settled(rig->window); }));
+    const struct
+    {
+        const char *item;
+        const char *windowClass;
+    } windows[] = {{"mnuViewHfDiagnostics", "frmHfDiagnostics"},
+                   {"mnuPowerSweapReadTest", "frmSweapTest"},
+                   {"mnuShowFFT", "frmFFT"}};
+    for (const auto &w : windows) {
+        SCOPED_TRACE(w.windowClass);
+        QWidget *tool = openFramed(*rig, w.windowClass, item(w.item));
+        ASSERT_TRUE(tool);
+        expectStaysAboveAfterAClickOnTheMainWindow(*rig, tool);
+        QPointer<QWidget> closing = tool;
+        tool->close();
+        ASSERT_TRUE(rig->waitFor([&] { return !closing || !closing->isVisible(); }));
+    }
+}
+
+// The bus window shown at start ([Options] ShowPollingWindow) with nothing
+// stored: centred over the maximised main window, and above it.
+TEST(ToolWindowsFramed, BusWindowShownAtStartIsCentredOverTheMainWindowAndAboveIt)
+{
+    if (!onX11())
+        GTEST_SKIP() << "needs X11 with a window manager; "
+                        "ToolWindowPlacement.UnderAWindowManager runs it";
+    // A store of its own: nothing stored from the other cases.
+    ScopedEnv config("XDG_CONFIG_HOME", testsupport::freshDir("placement start config").toUtf8());
+    auto rig = std::make_unique<ProgramRig>(DeviceConfig(), LinkKind::TcpServer,
+                                            QStringLiteral("[Options]\nShowPollingWindow=-1\n"),
+                                            QStringLiteral("placement bus at start"));
+    ASSERT_TRUE(rig->started);
+    rig->start();
+    BusDevicesWindows &bus = *rig->window->busDevicesWindows();
+    ASSERT_TRUE(rig->waitFor([&] {
+        return rig->window->isMaximized() && settled(rig->window) && settled(bus.pollingWindow());
+    })) << rig->boxes.join('\n').toStdString();
+    const QRect main = *managedFrame(rig->window);
+    const QRect own = *managedFrame(bus.pollingWindow());
+    EXPECT_LE(std::abs(own.center().x() - main.center().x()), 1 + TolerancePx)
+        << ::testing::PrintToString(own) << " over " << ::testing::PrintToString(main);
+    EXPECT_LE(std::abs(own.center().y() - main.center().y()), 1 + TolerancePx)
+        << ::testing::PrintToString(own) << " over " << ::testing::PrintToString(main);
+    expectStaysAboveAfterAClickOnTheMainWindow(*rig, bus.pollingWindow());
 }
 
 TEST(ToolWindowsFramed, UhfReaderWindowsOpenFreeOfTheMenusAndComeBackInPlace)
@@ -358,7 +586,7 @@ TEST(ToolWindowsFramed, ConcentratorWindowOpensFreeOfTheMenusAndComesBackInPlace
 
 TEST(ToolWindowPlacement, UnderAWindowManager)
 {
-    for (const char *tool : {"Xvfb", "openbox"})
+    for (const char *tool : {"Xvfb", "openbox", "xdotool", "xprop"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             GTEST_SKIP() << tool << " is not installed (scripts/deps.sh installs it)";
     if (onX11())
@@ -414,7 +642,7 @@ TEST(ToolWindowPlacement, UnderAWindowManager)
         [&] { return child.state() == QProcess::NotRunning; }, 240000));
     const QString output = QString::fromLocal8Bit(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 4 tests."))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 7 tests."))) << output.toStdString();
 
     manager.terminate();
     manager.waitForFinished(5000);

@@ -43,6 +43,7 @@ bool BusDevicesWindows::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_mainWindow && event->type() == QEvent::WindowActivate &&
         m_devices.detection.detectionRunning() && m_lowerMainWindow)
         m_lowerMainWindow(m_mainWindow);
+
     return QObject::eventFilter(watched, event);
 }
 
@@ -83,8 +84,7 @@ void BusDevicesWindows::showPollingWindow()
     }
     if (m_busyDialog)
         m_busyDialog->setOwner(m_polling);
-    m_polling->show();
-    m_polling->raise();
+    m_polling->showAndActivate();
 }
 
 void BusDevicesWindows::unloadPollingWindow()

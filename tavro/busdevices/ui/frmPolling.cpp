@@ -436,6 +436,30 @@ bool frmPolling::event(QEvent *event)
     return QWidget::event(event);
 }
 
+void frmPolling::showAndActivate()
+{
+    // A window shown anew is activated as the window manager shows it.
+    if (isVisible())
+        activateWindow();
+    show();
+    raise();
+    portChanged();
+}
+
+void frmPolling::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    auto *focused = qobject_cast<QPushButton *>(focusWidget());
+    QPushButton *button = focused && !focused->isCheckable() ? focused : m_command2;
+    if (button->isEnabled() && button->isVisible())
+        button->click();
+    event->accept();
+}
+
 void frmPolling::portChanged()
 {
     showBusStatus();

@@ -60,6 +60,10 @@ public:
 
     // The query-unload steps, then the window goes (deleted later).
     void unload();
+    // Shown (an open one activated) and brought to the front; what an
+    // activation updates is updated also when the window manager leaves the
+    // focus where it is.
+    void showAndActivate();
     // showPollingWindow: loaded and not closed by the operator.
     bool showPollingWindow() const { return m_showPollingWindow; }
 
@@ -95,6 +99,10 @@ protected:
     void showEvent(QShowEvent *event) override;
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Enter and Return that the control with the focus leaves: the default
+    // button's ("&Detect Device(s)"); a push button with the focus takes
+    // them itself.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QWidget *buildLeft();

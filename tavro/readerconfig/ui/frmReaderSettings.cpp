@@ -34,9 +34,14 @@ namespace {
 const QString PlacementKey = QLatin1String(windowkeys::frmReaderSettings);
 const QString FileFilter = QStringLiteral("Configuration (*.cfg);;All (*.*)");
 
+// Restyled only when its colour changes: a style sheet set again repolishes
+// the control and everything in it, and every version reply refreshes the
+// window.
 void setRed(QWidget *w, bool red)
 {
-    w->setStyleSheet(red ? QStringLiteral("color: red") : QString());
+    const QString sheet = red ? QStringLiteral("color: red") : QString();
+    if (w->styleSheet() != sheet)
+        w->setStyleSheet(sheet);
 }
 
 void select(QComboBox *box, int index)
@@ -528,7 +533,7 @@ void frmReaderSettings::followPin(bool pinned)
     // A new parent hides the window; it comes back where it was.
     const bool shown = isVisible();
     const QPoint at = pos();
-    setParent(owner, windowFlags());
+    Windows::setOwner(this, owner);
     move(at);
     if (shown)
         show();

@@ -139,6 +139,9 @@ struct FramePlacement
     std::optional<QPoint> position;
     std::optional<int> width, height;
     bool onScreen = false;
+    // Centred in this rectangle instead, by the frame it turns out to have
+    // (`position` is where it is expected until then).
+    std::optional<QRect> centreIn;
 };
 
 // Places a top-level window framed with `m`: its inside goes where the frame
@@ -153,6 +156,9 @@ void placeFramed(QWidget *w, const FramePlacement &p, const QMargins &m)
         w->resize(inside);
     const QPoint corner(m.left(), m.top());
     QRect outer(p.position.value_or(w->geometry().topLeft() - corner), inside.grownBy(m));
+    if (p.centreIn)
+        outer.moveTopLeft(QPoint(p.centreIn->left() + (p.centreIn->width() - outer.width()) / 2,
+                                 p.centreIn->top() + (p.centreIn->height() - outer.height()) / 2));
     if (p.onScreen)
         outer.moveTopLeft(keptOnScreen(w, outer));
     if (!w->testAttribute(Qt::WA_WState_Created)) {
@@ -402,6 +408,14 @@ private:
     std::function<void()> m_centre;
 };
 
+// The flags of a top-level window with or without an owner: the window
+// system learns the owner of a dialog only (WM_TRANSIENT_FOR); the title-bar
+// buttons stay as they are.
+Qt::WindowFlags ownedKind(Qt::WindowFlags flags, bool owned)
+{
+    return (flags & ~Qt::WindowType_Mask) | (owned ? Qt::Dialog : Qt::Window);
+}
+
 } // namespace
 
 Windows::Windows(RegistryStore *store, const QString &applicationName)
@@ -511,9 +525,25 @@ void Windows::saveWindowPosition(QWidget *window, const QString &key)
                    toTwips(frame.height(), ty)});
 }
 
+void Windows::setOwner(QWidget *window, QWidget *owner)
+{
+    window->setParent(owner, ownedKind(window->windowFlags(), owner != nullptr));
+}
+
+void Windows::keepAboveOwner(QWidget *window) const
+{
+    if (!m_mainWindow || window == m_mainWindow || !window->isWindow() ||
+        window->windowType() != Qt::Window || window->isVisible())
+        return;
+    const QWidget *owner = window->parentWidget();
+    if (owner && owner->window() == m_mainWindow->window())
+        window->setWindowFlags(ownedKind(window->windowFlags(), true));
+}
+
 bool Windows::restore(QWidget *window, const QString &key, bool positionOnly, bool maximise,
                       bool onScreen)
 {
+    keepAboveOwner(window);
     QWidget *w = placed(window);
     FrameKeeper::keep(w, m_framesSeen);
     const RestorePlan plan = planRestore(key, positionOnly, maximise, stateOf(w) == StateNormal);
@@ -574,6 +604,7 @@ void Windows::restoreWindowOrCentre(QWidget *window, const QString &key)
 
 void Windows::moveFrame(QWidget *window, const QPoint &frameTopLeft)
 {
+    keepAboveOwner(window);
     QWidget *w = placed(window);
     FrameKeeper::keep(w, m_framesSeen);
     FramePlacement placement;
@@ -584,6 +615,7 @@ void Windows::moveFrame(QWidget *window, const QPoint &frameTopLeft)
 
 bool Windows::restorePinnedPosition(QWidget *window, const QString &key)
 {
+    keepAboveOwner(window);
     QWidget *w = placed(window);
     FrameKeeper::keep(w, m_framesSeen);
     const RestorePlan plan = planRestore(key, true, false, stateOf(w) == StateNormal);
@@ -604,6 +636,7 @@ bool Windows::restorePinnedPosition(QWidget *window, const QString &key)
 
 void Windows::centre(QWidget *window) const
 {
+    keepAboveOwner(window);
     QWidget *w = placed(window);
     FrameKeeper::keep(w, m_framesSeen);
     if (w->isWindow() && !w->isVisible())
@@ -620,10 +653,17 @@ void Windows::centreNow(QWidget *window) const
             utlWidgets::centreForm(w, m_mainWindow);
         return;
     }
-    // No main window to centre over (yet): the screen stands in for it.
+    // No main window to centre over (yet): the screen stands in for it; a
+    // main window maximised but not yet framed takes the available screen,
+    // where the window manager is putting it.
     std::optional<QRect> reference;
-    if (overMain)
-        reference = outerGeometry(m_mainWindow->window());
+    const QWidget *main = overMain ? m_mainWindow->window() : nullptr;
+    if (main && main->isMaximized() && !exposedFrame(main)) {
+        if (const QScreen *screen =
+                main->screen() ? main->screen() : QGuiApplication::primaryScreen())
+            reference = screen->availableGeometry();
+    } else if (main)
+        reference = outerGeometry(main);
     else if (const QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen())
         reference = screen->availableGeometry();
     if (!reference)
@@ -632,6 +672,7 @@ void Windows::centreNow(QWidget *window) const
     FramePlacement placement;
     placement.position = QPoint(reference->left() + (reference->width() - own.width()) / 2,
                                 reference->top() + (reference->height() - own.height()) / 2);
+    placement.centreIn = *reference;
     placement.onScreen = true;
     placeFrame(w, placement, m_framesSeen);
 }

@@ -30,6 +30,14 @@ class RegistryStore;
 // is put in place once the manager has framed it. Restored and centred
 // windows are kept on the available screen with their title bar on it.
 //
+// A top-level window owned by the main window (its parent) is transient for
+// it in the window system, so that the window manager keeps it above the main
+// window: a click on the main window does not bury it. Qt tells the window
+// system the owner of dialogs only, so such a window is made a dialog, with
+// the title-bar buttons it had, when it is placed (every placement below does
+// this for the window it places, before the window is first shown). A window
+// whose owner changes while it lives takes its new one through setOwner.
+//
 // One instance, owned by the application, on the application's store.
 class Windows
 {
@@ -59,6 +67,9 @@ public:
     // Puts the window's frame (once it has one) with its top-left corner at
     // `frameTopLeft`, kept on the screen.
     void moveFrame(QWidget *window, const QPoint &frameTopLeft);
+    // Gives a top-level window a new owner (none: an ordinary window of its
+    // own), transient for it in the window system. Hides the window.
+    static void setOwner(QWidget *window, QWidget *owner);
 
     // Dialogs with the pin box ("stay on top", "keep window open") take the
     // stored left and top; a window with no top stored, or one at or above
@@ -105,6 +116,9 @@ public:
 
 private:
     QString section(const QString &key) const;
+    // A window owned by the main window and not shown yet becomes transient
+    // for it.
+    void keepAboveOwner(QWidget *window) const;
     // `onScreen`: the restored window is moved wholly into the screen's
     // available area, frame included: again once a window manager has
     // framed it on its showing.

@@ -114,6 +114,11 @@ frmWriteEPCgen2::frmWriteEPCgen2(const TransponderServices &services, QWidget *p
     txtEdit->setObjectName(QStringLiteral("txtEdit"));
     lblEditHint->setVisible(false);
     lblEditHint->setStyleSheet(QStringLiteral("color: blue"));
+    // The hint comes and goes with the field editor's focus; its line stays,
+    // so nothing below it moves.
+    QSizePolicy keepLine = lblEditHint->sizePolicy();
+    keepLine.setRetainSizeWhenHidden(true);
+    lblEditHint->setSizePolicy(keepLine);
     transponderui::setUpSerialNumberBox(cbSerialNumber);
     cbSerialNumber->setMinimumContentsLength(24);
     cmdRefresh->setToolTip(QStringLiteral("refresh serial no list"));
