@@ -485,6 +485,44 @@ TEST(ToolWindowsFramed, BusWindowShownAtStartIsCentredOverTheMainWindowAndAboveI
     expectStaysAboveAfterAClickOnTheMainWindow(*rig, bus.pollingWindow());
 }
 
+// The main window, maximised, hides while the configuration program runs
+// (a stand-in that ends at once) and shows again maximised; the program's
+// end stores it maximised, so the next start is.
+TEST(ToolWindowsFramed, MainWindowStaysMaximisedOverAHandOverToTheConfigurationProgram)
+{
+    if (!onX11())
+        GTEST_SKIP() << "needs X11 with a window manager; "
+                        "ToolWindowPlacement.UnderAWindowManager runs it";
+    ScopedEnv config("XDG_CONFIG_HOME",
+                     testsupport::freshDir("placement hand-over config").toUtf8());
+    auto rig = std::make_unique<ProgramRig>(DeviceConfig(), LinkKind::TcpServer,
+                                            QStringLiteral("[Stelvane]\nShowStartMessage=0\n"),
+                                            QStringLiteral("placement hand-over"));
+    ASSERT_TRUE(rig->started);
+    rig->start();
+    ASSERT_TRUE(rig->waitFor([&] { return rig->window->isMaximized() && settled(rig->window); }));
+    const QRect maximised = *managedFrame(rig->window);
+    rig->app->stelvanePath = QStringLiteral(STANDIN_PATH);
+    rig->app->stelvaneAvailable = true;
+    rig->window->commands().applyMenuVisibility();
+    rig->window->commands().updateUiState();
+    QAction *start =
+        rig->window->commands().menus().action(QStringLiteral("mnuReaderStartStelvane"));
+    ASSERT_TRUE(start && start->isVisible());
+    ShowHideLog shown(rig->window);
+    start->trigger();
+    ASSERT_TRUE(shown.saw("hide") && shown.saw("show"))
+        << "the main window did not hide for the run";
+    ASSERT_TRUE(rig->waitFor([&] { return settled(rig->window); }));
+    EXPECT_TRUE(rig->window->isMaximized());
+    EXPECT_EQ(*managedFrame(rig->window), maximised);
+    // The operator's close ends the program, which stores the placement.
+    rig->window->close();
+    EXPECT_EQ(rig->app->windows.getSettingNumber(QStringLiteral("MAINWINDOW"),
+                                                 QStringLiteral("windowState"), -1),
+              Windows::StateMaximised);
+}
+
 TEST(ToolWindowsFramed, UhfReaderWindowsOpenFreeOfTheMenusAndComeBackInPlace)
 {
     if (!onX11())
@@ -642,7 +680,7 @@ TEST(ToolWindowPlacement, UnderAWindowManager)
         [&] { return child.state() == QProcess::NotRunning; }, 240000));
     const QString output = QString::fromLocal8Bit(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 7 tests."))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 8 tests."))) << output.toStdString();
 
     manager.terminate();
     manager.waitForFinished(5000);

@@ -340,7 +340,12 @@ protected:
             }
         } else if (event->type() == QEvent::Show && m_frame) {
             // Shown again: the frame goes back where it was, from before
-            // the platform window is shown.
+            // the platform window is shown. A maximised window is where the
+            // window manager puts it (moving it would make it normal).
+            if (stateOf(m_window) != Windows::StateNormal) {
+                m_frame.reset();
+                return false;
+            }
             FramePlacement placement;
             placement.position = m_frame->topLeft();
             placement.onScreen = true;
