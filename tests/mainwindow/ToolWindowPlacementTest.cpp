@@ -509,13 +509,15 @@ TEST(ToolWindowsFramed, MainWindowStaysMaximisedOverAHandOverToTheConfigurationP
     QAction *start =
         rig->window->commands().menus().action(QStringLiteral("mnuReaderStartStelvane"));
     ASSERT_TRUE(start && start->isVisible());
-    ShowHideLog shown(rig->window);
-    start->trigger();
-    ASSERT_TRUE(shown.saw("hide") && shown.saw("show"))
-        << "the main window did not hide for the run";
-    ASSERT_TRUE(rig->waitFor([&] { return settled(rig->window); }));
-    EXPECT_TRUE(rig->window->isMaximized());
-    EXPECT_EQ(*managedFrame(rig->window), maximised);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        ShowHideLog shown(rig->window);
+        start->trigger();
+        ASSERT_TRUE(shown.saw("hide") && shown.saw("show")) << "the main window did not hide";
+        ASSERT_TRUE(rig->waitFor([&] { return settled(rig->window); }));
+        EXPECT_TRUE(rig->window->isMaximized());
+        EXPECT_EQ(*managedFrame(rig->window), maximised);
+    }
     // The operator's close ends the program, which stores the placement.
     rig->window->close();
     EXPECT_EQ(rig->app->windows.getSettingNumber(QStringLiteral("MAINWINDOW"),
