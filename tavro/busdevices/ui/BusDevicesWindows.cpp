@@ -43,7 +43,6 @@ bool BusDevicesWindows::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_mainWindow && event->type() == QEvent::WindowActivate &&
         m_devices.detection.detectionRunning() && m_lowerMainWindow)
         m_lowerMainWindow(m_mainWindow);
-
     return QObject::eventFilter(watched, event);
 }
 
