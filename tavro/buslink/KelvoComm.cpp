@@ -648,11 +648,14 @@ void KelvoComm::pumpInput(PumpBound bound)
     const qint64 start = bounded ? receiveNowMs() : 0;
     int frames = 0;
     while (!m_holding && m_inputPos < m_input.size()) {
-        // At least one frame per event, so the input always moves on.
-        if (bounded && frames > 0 &&
-            (frames >= ReceiveEventFrames || receiveNowMs() - start >= ReceiveEventMs)) {
-            postPump();
-            return;
+        // The clock is read every ReceiveClockFrames frames, so an event
+        // takes at least that many and the input always moves on.
+        if (bounded && frames >= ReceiveClockFrames) {
+            if (receiveNowMs() - start >= ReceiveEventMs) {
+                postPump();
+                return;
+            }
+            frames = 0;
         }
         if (m_listenersStale)
             refreshListeners();
@@ -700,6 +703,17 @@ void KelvoComm::postPump()
         this,
         [this] {
             m_pumpPosted = false;
+            // A handler of a frame decoded here that waits for a further
+            // reply runs an event loop, which runs this first: the hold ends
+            // and the reply comes in. Without such a wait it runs after this
+            // event, where a hold taken again for the next one stays.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_link && !m_pumpPosted)
+                        m_link->setInputHeld(false);
+                },
+                Qt::QueuedConnection);
             pumpInput(PumpBound::ReceiveEvent);
         },
         Qt::QueuedConnection);

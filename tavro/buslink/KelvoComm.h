@@ -277,14 +277,21 @@ public:
 
     // ---- Receive path --------------------------------------------------
 
-    // A receive event of a link decodes at most ReceiveEventFrames frames
-    // and starts no further frame once it has run ReceiveEventMs; what is
-    // left is decoded in the events that follow, with the link's input held
-    // meanwhile (KelvoLink::setInputHeld). So however much a device sends,
+    // A receive event of a link starts no further frame once it has run
+    // ReceiveEventMs. The clock is read as the event starts and then every
+    // ReceiveClockFrames frames, so an event takes at least that many (the
+    // input always moves on) and small frames pay next to nothing for it.
+    // What is left is decoded in an event posted for it, with the link's
+    // input held (KelvoLink::setInputHeld) until everything is decoded: what
+    // arrives meanwhile waits in the transport. The hold bounds the work of
+    // an event, never what a handler hears: a handler that waits for a
+    // further reply (a send-and-wait, a box, a started program) runs an
+    // event loop, whose first events end the hold, so it hears the reply
+    // whichever event decoded its own frame. So however much a device sends,
     // and however long its replies take to handle, other events (the
     // operator, the timers, a stop) get in between.
-    static constexpr int ReceiveEventFrames = 64;
     static constexpr qint64 ReceiveEventMs = 20;
+    static constexpr int ReceiveClockFrames = 16;
 
     // Bytes from the bus, in arrival order. Safe to call from inside a
     // handler of this control's signals: the bytes are taken after those
@@ -342,11 +349,12 @@ private:
 
     void onLinkBytes(KelvoLink *from, const QByteArray &bytes);
     void onLineError(int errnum);
-    // A receive event's pump is bounded (see ReceiveEventFrames); direct
-    // calls (receiveBytes) decode everything.
+    // A receive event's pump is bounded (see ReceiveEventMs); direct calls
+    // (receiveBytes) decode everything.
     enum class PumpBound { Unbounded, ReceiveEvent };
     void pumpInput(PumpBound bound = PumpBound::Unbounded);
-    // The rest of the input in an event of its own, the link held meanwhile.
+    // The rest of the input in an event of its own, the link held meanwhile
+    // unless a handler waits.
     void postPump();
     qint64 receiveNowMs() const;
     // True when the byte ended a frame.

@@ -29,12 +29,12 @@
 // - A receive event takes at most ReceiveSliceBytes; a transport with more
 //   waiting posts itself another event, so a burst never holds the event
 //   loop for long.
-// - The bus control bounds its own work per receive event (frames and time)
-//   and decodes the rest in later events; meanwhile it holds the link's
-//   input (setInputHeld): a held link reads nothing more, and what arrives
-//   waits where the transport keeps it (the system's socket buffers, the
-//   serial port, the radio). Released, a link with input waiting reads it
-//   in an event of its own.
+// - The bus control bounds its own work per receive event (by time) and
+//   decodes the rest in later events; meanwhile, unless one of its handlers
+//   waits for a reply, it holds the link's input (setInputHeld): a held link
+//   reads nothing more, and what arrives waits where the transport keeps it
+//   (the system's socket buffers, the serial port, the radio). Released, a
+//   link with input waiting reads it in an event of its own.
 // - Flow control (the server bridge): bytesToWrite is what the transport
 //   still holds to send, backlogShrunk says some of it went out. A transport
 //   that can hold back its input (TCP: the peer's sends then block) stops

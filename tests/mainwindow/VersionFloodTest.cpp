@@ -50,8 +50,9 @@ QByteArray versionReplies(const DeviceConfig &device, int count)
 
 // How much of the stream the program takes between two turns of its event
 // loop, and how long a turn lasts: a zero timer runs once a turn, and each
-// version reply handled in between is counted against that turn. The count
-// does not depend on the machine's speed; the time is only a coarse guard.
+// version reply handled in between is counted against that turn. Each reply
+// takes ReplyMs on the bus control's receive clock, so the count does not
+// depend on the machine's speed; the time is only a coarse guard.
 class Responsiveness
 {
 public:
@@ -82,9 +83,19 @@ private:
 // seconds one unbounded event took.
 constexpr qint64 TurnGuardMs = 1000;
 
+// The time a version reply takes on the receive clock, and the replies one
+// receive event takes at that: the clock is read every ReceiveClockFrames
+// frames and the event stops at the first reading past its time.
+constexpr qint64 ReplyMs = 1;
+constexpr int RepliesPerEvent =
+    int((KelvoComm::ReceiveEventMs + ReplyMs * KelvoComm::ReceiveClockFrames - 1) /
+        (ReplyMs * KelvoComm::ReceiveClockFrames)) *
+    KelvoComm::ReceiveClockFrames;
+
 TEST(VersionFlood, AStreamOfVersionRepliesLeavesTheProgramAnswering)
 {
     const DeviceConfig device = reader();
+    SteppingClock receiveClock(0); // outlives the program, which reads it
     ProgramRig p(device, LinkKind::TcpServer, QString(), QStringLiteral("version flood"));
     ASSERT_TRUE(p.started);
     p.start();
@@ -98,10 +109,15 @@ TEST(VersionFlood, AStreamOfVersionRepliesLeavesTheProgramAnswering)
     const int count = int(256 * 1024 / one.size()) + 1;
     int handled = 0;
     Responsiveness ui;
-    QObject::connect(&p.app->connection.dc(), &KelvoComm::MessageReceived, p.window, [&](int msg) {
+    KelvoComm &control = p.app->connection.dc();
+    KelvoComm::Services services = control.services();
+    services.receiveClock = &receiveClock;
+    control.setServices(services);
+    QObject::connect(&control, &KelvoComm::MessageReceived, p.window, [&](int msg) {
         if (msg == 2) {
             ++handled;
             ui.handled();
+            receiveClock.advance(ReplyMs);
         }
     });
     p.sim->link(0)->write(p.sim->link(0)->peers().front(), one.repeated(count));
@@ -110,7 +126,7 @@ TEST(VersionFlood, AStreamOfVersionRepliesLeavesTheProgramAnswering)
 
     // One turn takes at most one receive event's share of the stream, so
     // the operator's input, the timers and a stop get in between.
-    EXPECT_LE(ui.mostRepliesInOneTurn(), KelvoComm::ReceiveEventFrames);
+    EXPECT_LE(ui.mostRepliesInOneTurn(), RepliesPerEvent);
     EXPECT_LT(ui.longestTurnMs(), TurnGuardMs);
     ::testing::Test::RecordProperty("longest_turn_ms", int(ui.longestTurnMs()));
     // The tip that showed took the versions: the same window throughout.

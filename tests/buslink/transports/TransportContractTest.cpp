@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QSerialPort>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -25,6 +27,16 @@ namespace {
 
 constexpr int kDevice = 0x3F;
 constexpr int kWaitMs = 3000;
+
+// The frames one receive event decodes when each frame's handler takes
+// `msPerFrame` on the receive clock: the event reads the clock every
+// ReceiveClockFrames frames and stops at the first reading past its time.
+constexpr int framesPerEvent(qint64 msPerFrame)
+{
+    const qint64 perReading = msPerFrame * KelvoComm::ReceiveClockFrames;
+    return int((KelvoComm::ReceiveEventMs + perReading - 1) / perReading) *
+           KelvoComm::ReceiveClockFrames;
+}
 
 // How a test reaches the simulator over one transport. Each trait names its
 // link and opens and closes the connection the way the main window does.
@@ -143,8 +155,17 @@ protected:
 
     SimLink &link() { return *sim->link(0); }
     bool open() { return Transport::open(rig, link()); }
+    // The bus control times its receive events on a clock the test steps.
+    SteppingClock &useReceiveClock()
+    {
+        KelvoComm::Services services = rig.control.services();
+        services.receiveClock = &receiveClock;
+        rig.control.setServices(services);
+        return receiveClock;
+    }
 
     std::unique_ptr<Simulator> sim;
+    SteppingClock receiveClock{0}; // outlives the control, which reads it
     BusRig rig;
 };
 
@@ -186,10 +207,11 @@ using NetworkTransports = ::testing::Types<TcpTransport, UdpTransport>;
 TYPED_TEST_SUITE(NetworkTransportContract, NetworkTransports, TransportNames);
 
 // A device that sends a thousand replies at once: they are decoded over
-// many receive events, each bounded in frames and in time, so an event
-// posted while they are handled runs after a few of them, not after all. Each
-// handled frame posts such an event and notes how many frames came before it
-// ran.
+// many receive events, each bounded in time, so an event posted while they
+// are handled runs after a few of them, not after all. Each handled frame
+// posts such an event and notes how many frames came before it ran. The
+// handlers take their time on the receive clock, so the share of an event
+// does not depend on the machine's speed.
 TYPED_TEST(NetworkTransportContract, AReceiveEventDecodesABoundedShareOfABurst)
 {
     ASSERT_TRUE(this->open());
@@ -202,23 +224,16 @@ TYPED_TEST(NetworkTransportContract, AReceiveEventDecodesABoundedShareOfABurst)
     constexpr int Burst = 1000;
     const QByteArray reply =
         testsupport::plainReply(2, QByteArray::fromHex("78563412262023010102"));
-    SteppingClock receiveClock(0);
+    SteppingClock &receiveClock = this->useReceiveClock();
     struct Case
     {
         const char *what;
-        const WaitClock *clock;
         qint64 msPerFrame;
-        int most; // frames an event takes at most
     };
-    const Case cases[] = {
-        {"frames", nullptr, 0, KelvoComm::ReceiveEventFrames},
-        {"time", &receiveClock, 15, 2},
-    };
+    const Case cases[] = {{"quick handlers", 1}, {"slow handlers", 15}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        KelvoComm::Services services = this->rig.control.services();
-        services.receiveClock = c.clock;
-        this->rig.control.setServices(services);
+        const int share = framesPerEvent(c.msPerFrame);
         int handled = 0;
         int most = 0;
         QObject probe;
@@ -234,7 +249,80 @@ TYPED_TEST(NetworkTransportContract, AReceiveEventDecodesABoundedShareOfABurst)
             << handled;
         QCoreApplication::processEvents();
         EXPECT_EQ(handled, Burst);
-        EXPECT_LT(most, c.most);
+        // A whole share in one event, and no more.
+        EXPECT_EQ(most, share - 1);
+    }
+}
+
+// A handler that waits for a further reply (a send-and-wait, a box raised
+// from a reply, a started program whose traffic comes through the bridge)
+// hears it, whether its own frame was decoded in the event that read the
+// burst or in one of the events that decode what it left. From the 20th
+// frame on each frame takes a whole event's time on the receive clock, so
+// where the events end does not depend on the machine's speed.
+TYPED_TEST(TransportContract, AHandlerThatWaitsHearsTheReplyWhicheverEventDecodedItsFrame)
+{
+    ASSERT_TRUE(this->open());
+    ASSERT_TRUE(this->rig.sendVersionRequest(kDevice));
+    ASSERT_EQ(waitUntil([&] { return !this->rig.events.messages.isEmpty(); }, kWaitMs),
+              WaitResult::Satisfied);
+    ASSERT_FALSE(this->link().peers().empty());
+    const int peer = this->link().peers().front();
+
+    constexpr int Burst = 200;
+    constexpr int FirstTimedFrame = 20;
+    constexpr int Further = 0x10; // the command of the awaited reply
+    constexpr int WaitGuardMs = 1500;
+    const QByteArray version =
+        testsupport::plainReply(2, QByteArray::fromHex("78563412262023010102"));
+    const QByteArray further = testsupport::plainReply(Further, QByteArray::fromHex("01"));
+    SteppingClock &receiveClock = this->useReceiveClock();
+    struct Case
+    {
+        const char *what;
+        int waiter; // the frame whose handler waits
+        bool inFirstEvent;
+    };
+    const Case cases[] = {{"first event", 10, true}, {"later event", 100, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        int handled = 0;
+        bool furtherReceived = false;
+        bool heardInTheWait = false;
+        bool eventsRan = false; // an event ran since the first frame
+        bool waiterInFirstEvent = false;
+        QObject probe;
+        QObject::connect(&this->rig.control, &KelvoComm::MessageReceived, &probe, [&](int msg) {
+            if (msg == Further) {
+                furtherReceived = true;
+                return;
+            }
+            ++handled;
+            if (handled == 1)
+                QMetaObject::invokeMethod(
+                    &probe, [&] { eventsRan = true; }, Qt::QueuedConnection);
+            if (handled >= FirstTimedFrame)
+                receiveClock.advance(KelvoComm::ReceiveEventMs);
+            if (handled != c.waiter)
+                return;
+            waiterInFirstEvent = !eventsRan;
+            QEventLoop wait;
+            QObject::connect(&this->rig.control, &KelvoComm::MessageReceived, &wait, [&](int m) {
+                if (m == Further)
+                    wait.quit();
+            });
+            QTimer::singleShot(WaitGuardMs, &wait, &QEventLoop::quit);
+            this->link().write(peer, further);
+            wait.exec();
+            heardInTheWait = furtherReceived;
+        });
+        this->link().write(peer, version.repeated(Burst));
+        ASSERT_EQ(waitUntil([&] { return furtherReceived && handled >= Burst; }, 10 * kWaitMs),
+                  WaitResult::Satisfied)
+            << handled;
+        EXPECT_EQ(waiterInFirstEvent, c.inFirstEvent);
+        EXPECT_TRUE(heardInTheWait);
+        EXPECT_EQ(handled, Burst);
     }
 }
 
