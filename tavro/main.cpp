@@ -11,27 +11,14 @@
 
 #include <QApplication>
 
-#include <chrono>
-
 TAVRO_EMBED_FILE_VERSION(TAVRO_VERSION_TEXT);
-
-namespace {
-
-// After a stop signal the program has this long to take itself down; a wait
-// that does not end on the program's cancel cannot keep it alive beyond.
-// The ordinary stop ends well within it (receive events are bounded, so the
-// posted stop gets in); this covers the windows' teardown after the event
-// loop has returned too.
-constexpr std::chrono::milliseconds StopDeadline{1500};
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
     // SIGINT and SIGTERM end the program whatever is open, as closing the
     // main window does, so the settings are saved and the ports closed.
     // Taken from the first moment on, before any other thread starts.
-    StopSignals stopSignals(StopDeadline);
+    StopSignals stopSignals(TavroProgram::StopDeadline);
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavro"));

@@ -3,23 +3,11 @@
 #include "V7wLibLocate.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
 namespace {
-
-std::string programDir()
-{
-    char path[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
-        return std::string();
-    std::string p(path, size_t(n));
-    const auto slash = p.rfind('/');
-    return slash == std::string::npos ? std::string() : p.substr(0, slash);
-}
 
 template <typename Fn>
 Fn lookup(void *library, const char *name)
@@ -42,7 +30,7 @@ bool CUsbRadio::Entries::complete() const
 
 std::vector<std::string> CUsbRadio::defaultCandidates()
 {
-    return v7wlib::candidatePaths(programDir());
+    return v7wlib::candidatePaths(v7wlib::programDir());
 }
 
 bool CUsbRadio::VersionPasses(qint32 major, qint32 minor, qint32 build)

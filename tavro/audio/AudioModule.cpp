@@ -1,7 +1,6 @@
 #include "AudioModule.h"
 
-#include "UserPaths.h"
-
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
 #include <QLibrary>
@@ -19,16 +18,9 @@ AudioModule::~AudioModule() = default;
 
 QStringList AudioModule::defaultCandidates()
 {
-    const QString name = QString::fromLatin1(FileName);
-    QStringList paths;
-    const QString programDir = userpaths::programDir();
-    if (!programDir.isEmpty())
-        paths << programDir + u'/' + name;
-#ifdef TAVRO_AUDIO_BUILD_DIR
-    paths << QStringLiteral(TAVRO_AUDIO_BUILD_DIR "/") + name;
-#endif
-    paths << name;
-    return paths;
+    if (!QCoreApplication::instance())
+        return {};
+    return {QCoreApplication::applicationDirPath() + u'/' + QString::fromLatin1(FileName)};
 }
 
 AudioOutput *AudioModule::output()

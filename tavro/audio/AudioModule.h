@@ -9,9 +9,9 @@
 
 // The audio output from its module (libtavro_audio.so), loaded when a sound
 // first asks for it, so that a start loads none of the sound libraries.
-// Looked for in the program folder (an installed program keeps it there),
-// then in the folder the build put it in, then by bare name (the loader's
-// search path). When no candidate loads, one warning says why and every
+// Looked for in the program folder only (the build and an installed program
+// keep it there; no other folder, so nobody can put code into the program
+// through one). When no candidate loads, one warning says why and every
 // sound stays silent, as without an audio device; it is not tried again.
 class AudioModule
 {

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -43,6 +44,14 @@ public:
         // is built (the start-options dialog).
         std::function<void(TavroApp &)> beforeWindow;
     };
+
+    // After a stop signal the program has this long to take itself down;
+    // a wait that does not end on the program's cancel cannot keep it alive
+    // beyond (main() ends the process then). The ordinary stop, and the
+    // close of the main window, end well within it (receive events are
+    // bounded, so the posted stop gets in); it also covers the windows'
+    // teardown after the event loop has returned.
+    static constexpr std::chrono::milliseconds StopDeadline{1500};
 
     explicit TavroProgram(Options options);
     ~TavroProgram();

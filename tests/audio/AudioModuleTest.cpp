@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,16 @@ TEST(AudioModule, LoadsFromTheBuild)
     EXPECT_TRUE(audio.error().isEmpty());
     EXPECT_EQ(audio.output(), output);
     output->playSamples(QByteArray(2 * 220, '\0'), 22050);
+}
+
+// The module is looked for in the program's own folder only, where the
+// build puts it beside each program and test binary that loads it.
+TEST(AudioModule, IsLookedForInTheProgramFolderOnly)
+{
+    EXPECT_EQ(AudioModule::defaultCandidates().join(u'|').toStdString(),
+              (QCoreApplication::applicationDirPath() + QStringLiteral("/") +
+               QLatin1String(AudioModule::FileName))
+                  .toStdString());
 }
 
 // Without the module every sound is silent: no output, an error naming the

@@ -1,33 +1,38 @@
 // The real program on a virtual display under a window manager, against a
 // simulated UHF reader: the operator opens the configuration window ("G")
 // and tool windows by their keys, then ends the program by File, Exit, by
-// the main window's close box, or a stop signal; each way the process ends
-// within the stop time.
+// the window manager's close of the main window (its close box), or a stop
+// signal; each way the process ends within the program's stop time of the
+// request, with its settings written.
 
+#include "CIniFile.h"
 #include "DeliveredWait.h"
 #include "Simulator.h"
+#include "TavroProgram.h"
 #include "TestSupport.h"
 #include "UhfSimReader.h"
+#include "WindowManagerClose.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
 namespace {
 
+// Only ends a wait that failed: a start, a window that never shows.
 constexpr int StartTimeoutMs = 60000;
-// The program ends within this long, whatever is open.
-constexpr int EndWithinMs = 2000;
-// How long a window opened by keys may take to show before the keys are
-// sent again.
-constexpr int AttemptMs = 3000;
 
 QString run(const QString &program, const QStringList &arguments, const QProcessEnvironment &env)
 {
@@ -120,18 +125,18 @@ public:
         return run(QStandardPaths::findExecutable(QStringLiteral("xdotool")), arguments, env);
     }
 
-    // Makes `window` the active one: asked again when the window manager
-    // did not take the request (a window it has not managed yet ignores it).
-    // No waiting inside xdotool, whose "--sync" waits for good then.
-    bool activate(const QString &window) const
+    QString activeWindow() const { return xdo({QStringLiteral("getactivewindow")}); }
+
+    // The visible window of the process `pid` whose title matches `name`
+    // (a regular expression, letters without regard to case); empty while
+    // there is none. The searches ask for every condition ("--all"): by
+    // default xdotool takes a window that meets any of them.
+    QString windowNamed(qint64 pid, const QString &name) const
     {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            xdo({QStringLiteral("windowactivate"), window});
-            if (changesUntil([&] { return xdo({QStringLiteral("getactivewindow")}) == window; },
-                             AttemptMs))
-                return true;
-        }
-        return false;
+        return xdo({QStringLiteral("search"), QStringLiteral("--all"),
+                    QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid),
+                    QStringLiteral("--name"), name})
+            .section(u'\n', 0, 0);
     }
 
     // The main window of the process `pid`, once it shows: of the visible
@@ -141,8 +146,9 @@ public:
     QString mainWindowOf(qint64 pid) const
     {
         const QStringList found =
-            xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                 QString::number(pid), QStringLiteral("--name"), QStringLiteral("^Tavro [0-9]")})
+            xdo({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                 QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"),
+                 QStringLiteral("^Tavro [0-9]")})
                 .split(u'\n', Qt::SkipEmptyParts);
         const auto first =
             std::min_element(found.begin(), found.end(), [](const QString &a, const QString &b) {
@@ -152,15 +158,15 @@ public:
     }
 
     // The visible windows of the process `pid` that have a title of more
-    // than one word: the version tip, which closes by itself a few seconds
-    // after the last version and would make the count move under a slow
-    // test, has only the program's name (xdotool matches names without
-    // regard to case, so "[^a-z]" asks for a character other than a letter).
+    // than one word, for a failure's message: not the version tip, which
+    // closes by itself a few seconds after the last version and has only the
+    // program's name (xdotool matches names without regard to case, so
+    // "[^a-z]" asks for a character other than a letter).
     QStringList windowsOf(qint64 pid) const
     {
-        return xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                    QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"),
-                    QStringLiteral("[^a-z]")})
+        return xdo({QStringLiteral("search"), QStringLiteral("--all"),
+                    QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid),
+                    QStringLiteral("--name"), QStringLiteral("[^a-z]")})
             .split(u'\n', Qt::SkipEmptyParts);
     }
 
@@ -178,6 +184,8 @@ public:
             },
             ms);
     }
+
+    QString displayName() const { return env.value(QStringLiteral("DISPLAY")); }
 
     QProcessEnvironment env;
     int events = 0;
@@ -255,52 +263,92 @@ TEST(ProgramProcessShutdown, EndsWithinTheStopTimeWithTheConfigurationAndToolWin
             },
             StartTimeoutMs));
 
-        // Keys to the main window, made the active one first; each opens a
-        // window of its own, sent again when nothing showed.
-        auto open = [&](const QStringList &keys) {
-            const int before = display.windowsOf(pid).size();
-            for (int attempt = 0; attempt < 5; ++attempt) {
-                if (!display.activate(mainWindow))
-                    return false;
-                display.xdo(QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
-                                        QStringLiteral("50")} +
-                            keys);
-                if (display.changesUntil([&] { return display.windowsOf(pid).size() > before; },
-                                         AttemptMs))
+        // Keys to the main window: sent once it is the active window right
+        // before them, made so again after each change of the display until
+        // it is (a window that just showed may take the activation).
+        auto keysToMain = [&](const QStringList &keys) {
+            return display.changesUntil(
+                [&] {
+                    if (display.activeWindow() != mainWindow) {
+                        display.xdo({QStringLiteral("windowactivate"), mainWindow});
+                        return false;
+                    }
+                    display.xdo(QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
+                                            QStringLiteral("50")} +
+                                keys);
                     return true;
-            }
-            return false;
+                },
+                StartTimeoutMs);
         };
-        // "G": the configuration window; the noise monitor and the HF
-        // diagnosis window from the View menu.
-        EXPECT_TRUE(open({QStringLiteral("g")}));
-        EXPECT_TRUE(open({QStringLiteral("alt+v"), QStringLiteral("n")}));
-        EXPECT_TRUE(open({QStringLiteral("alt+v"), QStringLiteral("h")}));
-        const QStringList windows = display.windowsOf(pid);
-        EXPECT_GE(windows.size(), 4) << windows.join(' ').toStdString();
+        // Each window opened by keys: the keys go once (a second press of a
+        // View item closes its window again), then the window shows and
+        // takes the activation (each of these windows activates itself as it
+        // shows), so that it cannot take it from the main window after the
+        // next keys' check.
+        auto open = [&](const QStringList &keys, const QString &name) {
+            if (!keysToMain(keys))
+                return false;
+            return display.changesUntil(
+                [&] {
+                    const QString shown = display.windowNamed(pid, name);
+                    return !shown.isEmpty() && display.activeWindow() == shown;
+                },
+                StartTimeoutMs);
+        };
+        // "G": the configuration window; the noise monitor and the bus
+        // window from the View menu.
+        ASSERT_TRUE(open({QStringLiteral("g")}, QStringLiteral("^Tavro : reader configuration")));
+        ASSERT_TRUE(
+            open({QStringLiteral("alt+v"), QStringLiteral("n")}, QStringLiteral("^Noise monitor")));
+        ASSERT_TRUE(
+            open({QStringLiteral("alt+v"), QStringLiteral("p")}, QStringLiteral("^Tavro : Kelvo")));
 
+        // The settings and the placements, written again as the program
+        // closes.
+        const QDir settingsDir(env.value(QStringLiteral("XDG_CONFIG_HOME")) +
+                               QStringLiteral("/tavro"));
+        const QString settingsFile = settingsDir.filePath(QStringLiteral("tavro.ini"));
+        const QString registryFile = settingsDir.filePath(QStringLiteral("registry.ini"));
+        const auto writtenAt = [](const QString &file) {
+            return QFileInfo(file).lastModified().toUTC();
+        };
+        const QDateTime settingsBefore = writtenAt(settingsFile);
+        const QDateTime registryBefore = writtenAt(registryFile);
+
+        // From the request on: the program ends within its stop time.
+        QElapsedTimer sinceRequest;
         switch (end) {
         case End::Exit:
-            ASSERT_TRUE(display.activate(mainWindow));
-            display.xdo({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"),
-                         QStringLiteral("alt+f"), QStringLiteral("x")});
+            ASSERT_TRUE(keysToMain({QStringLiteral("alt+f"), QStringLiteral("x")}));
+            sinceRequest.start();
             break;
         case End::CloseBox:
-            // The window manager's close of the active window.
-            ASSERT_TRUE(display.activate(mainWindow));
-            display.xdo({QStringLiteral("key"), QStringLiteral("alt+F4")});
+            sinceRequest.start();
+            ASSERT_TRUE(testsupport::requestWindowClose(display.displayName(), mainWindow));
             break;
         case End::Signal:
+            sinceRequest.start();
             ::kill(pid_t(pid), SIGTERM);
             break;
         }
-        EXPECT_TRUE(testsupport::DeliveredWait::until(
-            [&] { return tavro.state() == QProcess::NotRunning; }, EndWithinMs))
+        // The time limit only ends a program that does not end: the time it
+        // took is measured and checked.
+        ASSERT_TRUE(testsupport::DeliveredWait::until(
+            [&] { return tavro.state() == QProcess::NotRunning; }, StartTimeoutMs))
             << "still shown: " << display.windowsOf(pid).join(' ').toStdString();
-        if (tavro.state() == QProcess::NotRunning) {
-            EXPECT_EQ(tavro.exitStatus(), QProcess::NormalExit) << output.toStdString();
-            EXPECT_EQ(tavro.exitCode(), 0);
-        }
+        const qint64 took = sinceRequest.elapsed();
+        std::printf("[ shutdown ] %s: ended %lld ms after the request\n",
+                    end == End::Exit       ? "File, Exit"
+                    : end == End::CloseBox ? "close box"
+                                           : "SIGTERM",
+                    took);
+        EXPECT_LE(took, TavroProgram::StopDeadline.count());
+        EXPECT_EQ(tavro.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(tavro.exitCode(), 0);
+        EXPECT_GT(writtenAt(settingsFile), settingsBefore) << settingsFile.toStdString();
+        EXPECT_GT(writtenAt(registryFile), registryBefore) << registryFile.toStdString();
+        EXPECT_NE(CIniFile(registryFile).GetString("Tavro\\MAINWINDOW", "windowState", "missing"),
+                  QStringLiteral("missing"));
     }
 }
 

@@ -4,6 +4,7 @@
 // program as main() builds it, and the menu items the README names for it
 // open their windows.
 
+#include "DiagnosticsWindows.h"
 #include "MainCommands.h"
 #include "MainMenuBar.h"
 #include "ProgramRig.h"
@@ -12,6 +13,7 @@
 #include "SimSteppingClock.h"
 #include "ZubAccess.h"
 #include "ZubSettingsWindow.h"
+#include "frmDiagnostics.h"
 #include "frmLogin.h"
 #include "frmZubSettings.h"
 
@@ -24,6 +26,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -203,6 +206,40 @@ TEST(ShippedReaders, UhfLoginTakesTheDocumentedTestPassword)
     w->cmdPowerTab->click();
     EXPECT_TRUE(p.waitFor([&] { return shown.classes.contains(QLatin1String("frmZubPowerTab")); }))
         << shown.classes.join(' ').toStdString();
+}
+
+// The "gen2" run: the reader status window shows the reader module's status
+// as the reader sends it, a module at rest with no fault.
+TEST(ShippedReaders, Gen2ReaderStatusWindowShowsTheModuleStatus)
+{
+    QString error;
+    const std::optional<SimConfig> config =
+        SimConfigReader::readFile(shippedconfigs::path("gen2", ".json"), &error);
+    ASSERT_TRUE(config) << error.toStdString();
+    ProgramRig p(config->devices.front(), LinkKind::TcpServer, optionalText("gen2", ".ini"),
+                 QStringLiteral("shipped gen2 status"), nullptr,
+                 optionalText("gen2", ".args").trimmed());
+    ASSERT_TRUE(p.started);
+    p.start();
+    ASSERT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == 0x2101; }));
+    QAction *item = p.window->commands().menus().action(QStringLiteral("mnuReaderStatusWindow"));
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(p.waitFor([&] { return item->isEnabled(); }));
+    item->trigger();
+    frmDiagnostics *w = p.window->diagnostics().statusWindow();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(p.waitFor([&] { return !w->text()->toPlainText().isEmpty(); }));
+    const QStringList lines = w->text()->toPlainText().split(u'\n');
+    ASSERT_GE(lines.size(), 2) << w->text()->toPlainText().toStdString();
+    const QStringList values = lines[1].split(u'\t');
+    const QStringList expected = {QStringLiteral("25\u00B0C"), QStringLiteral("31\u00B0C      "),
+                                  QStringLiteral("33\u00B0C"), QStringLiteral("27dBm"),
+                                  QStringLiteral("8.5dBm"),    QStringLiteral("47Ohms"),
+                                  QStringLiteral("-70dBm")};
+    EXPECT_EQ(values, expected) << lines[1].toStdString();
+    EXPECT_EQ(lines.mid(2), (QStringList{QStringLiteral("RF mode : None -> carrier off"),
+                                         QStringLiteral("IO status out:____ in:____")}))
+        << w->text()->toPlainText().toStdString();
 }
 
 } // namespace

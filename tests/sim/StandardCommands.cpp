@@ -8,6 +8,8 @@
 #include "SimClock.h"
 #include "TagCommands.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 
 namespace kelvosim {
@@ -472,12 +474,55 @@ QByteArray uhfMeasurement(SimDevice &device)
     return data;
 }
 
+// The device types of the UHF reader-module generation (Gen2), which answer
+// the status request with their 19-byte module status.
+constexpr std::array<quint16, 23> ModuleStatusTypes = {
+    0x208B, 0x209A, 0x20AC, 0x20B3, 0x20BC, 0x20BF, 0x20D2, 0x20D5, 0x20E8, 0x20E9, 0x2101, 0x2102,
+    0x2103, 0x210A, 0x211A, 0x216F, 0x2170, 0x2185, 0x218F, 0x2190, 0x21C0, 0x21DD, 0x21F3};
+
+bool answersModuleStatus(const SimDevice &device)
+{
+    return device.config().family == ReaderFamily::Uhf &&
+           std::find(ModuleStatusTypes.begin(), ModuleStatusTypes.end(),
+                     device.config().deviceType) != ModuleStatusTypes.end();
+}
+
+// The module status of a reader at rest: no error, carrier off, no output
+// or input set; ambient, PA and RF transceiver temperatures in degrees,
+// transmit and reverse power, the antenna's DC resistance in ohms and the
+// jammer level, powers in 0.1 dBm, words low byte first.
+QByteArray moduleStatus()
+{
+    constexpr quint8 RfModeOff = 0;
+    constexpr qint16 TransmitPower = 270;
+    constexpr quint8 AmbientDegrees = 25;
+    constexpr quint8 PaDegrees = 31;
+    constexpr quint8 TransceiverDegrees = 33;
+    constexpr qint16 ReversePower = 85;
+    constexpr qint32 AntennaOhms = 47;
+    constexpr qint16 JammerLevel = -700;
+    QByteArray data = diagnostics::sweepStatus(RfModeOff, TransmitPower);
+    data[6] = char(AmbientDegrees);
+    data[7] = char(PaDegrees);
+    data[8] = char(TransceiverDegrees);
+    const auto put = [&data](int at, qint32 value, int count) {
+        for (int i = 0; i < count; ++i)
+            data[at + i] = char((quint32(value) >> (8 * i)) & 0xFF);
+    };
+    put(11, ReversePower, 2);
+    put(13, AntennaOhms, 4);
+    put(17, JammerLevel, 2);
+    return data;
+}
+
 } // namespace
 
 std::optional<SimReply> status(SimDevice &device, const SimCommand &command)
 {
     if (!device.config().statusData.isEmpty())
         return reply(command, 0, device.config().statusData);
+    if (answersModuleStatus(device))
+        return reply(command, 0, moduleStatus());
     if (device.config().family == ReaderFamily::Uhf && !device.config().noiseSamples.empty())
         return reply(command, 0, uhfMeasurement(device));
     // The record follows a leading byte; noise values low byte first.

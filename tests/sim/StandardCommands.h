@@ -63,9 +63,10 @@ std::optional<SimReply> acknowledge(SimDevice &device, const SimCommand &command
 // of them is answered.
 std::optional<SimReply> resetCommand(SimDevice &device, const SimCommand &command);
 // 13: the status record (configured bytes, or the long-range HF record:
-// 0, status, flags, power, modulation, temperature, three noise words; with
-// noise samples a UHF reader's 14-byte measurement record instead). Noise
-// samples, when configured, give each request the next triple.
+// 0, status, flags, power, modulation, temperature, three noise words; a
+// UHF reader of the module generation (Gen2) its 19-byte module status;
+// another UHF reader with noise samples its 14-byte measurement record).
+// Noise samples, when configured, give each request the next triple.
 std::optional<SimReply> status(SimDevice &device, const SimCommand &command);
 // 17 []: the free channels; 17 [b]: b and the HF diagnosis measurement.
 std::optional<SimReply> channels(SimDevice &device, const SimCommand &command);

@@ -1,7 +1,5 @@
 #include "UsbRadioDll.h"
 
-#include "UserPaths.h"
-
 #include <V7wLibLocate.h>
 
 #include <dlfcn.h>
@@ -9,7 +7,7 @@
 QStringList UsbRadioDll::defaultCandidates()
 {
     QStringList out;
-    for (const std::string &path : v7wlib::candidatePaths(userpaths::programDir().toStdString()))
+    for (const std::string &path : v7wlib::candidatePaths(v7wlib::programDir()))
         out.append(QString::fromStdString(path));
     return out;
 }
@@ -26,7 +24,6 @@ void *UsbRadioDll::resolve(const char *name)
 {
     if (!m_handle) {
         for (const QString &candidate : m_candidates) {
-            // A bare name goes to the loader's search; a path is taken as it is.
             m_handle = dlopen(candidate.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
             if (m_handle) {
                 m_loadedFrom = candidate;

@@ -16,8 +16,8 @@ public:
     static constexpr int kErrorLoadingLibrary = 48;
     static constexpr int kEntryPointNotFound = 453;
 
-    // Where the library is looked for (V7wLibLocate.h): the program folder,
-    // the build's library folder, then the loader's own search.
+    // Where the library is looked for (V7wLibLocate.h): the program folder
+    // only.
     static QStringList defaultCandidates();
 
     explicit UsbRadioDll(QStringList candidates = defaultCandidates());

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTimer>
 
 namespace {
@@ -202,4 +203,17 @@ TEST(UsbRadioDllLoad, AMissingLibraryIsReportedNotCountedAsARadio)
     modSarn real(found);
     EXPECT_TRUE(real.usbInit());
     EXPECT_TRUE(found.isLoaded());
+}
+
+// The build puts the library beside each program and test binary that loads
+// it, and it is loaded from there: the program's own folder is the only
+// place looked at.
+TEST(UsbRadioDllLoad, TheLibraryComesFromTheProgramFolderOnly)
+{
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/libv7wlib.so");
+    EXPECT_EQ(UsbRadioDll::defaultCandidates().join(u'|').toStdString(), beside.toStdString());
+    UsbRadioDll found;
+    modSarn real(found);
+    EXPECT_TRUE(real.usbInit());
+    EXPECT_EQ(found.loadedFrom().toStdString(), beside.toStdString());
 }

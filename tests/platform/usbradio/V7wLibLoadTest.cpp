@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -38,6 +39,19 @@ Fn entry(const char *name)
 }
 
 } // namespace
+
+// A program looks for the library in its own folder only: no folder of the
+// build, no search path of the loader (whoever could write one could put
+// code into the program).
+TEST(V7wLibLoad, IsLookedForInTheProgramFolderOnly)
+{
+    EXPECT_EQ(v7wlib::candidatePaths("/opt/tavro"),
+              std::vector<std::string>{"/opt/tavro/libv7wlib.so"});
+    EXPECT_TRUE(v7wlib::candidatePaths("").empty());
+    EXPECT_EQ(v7wlib::candidatePaths(QCoreApplication::applicationDirPath().toStdString()),
+              std::vector<std::string>{
+                  (QCoreApplication::applicationDirPath() + "/libv7wlib.so").toStdString()});
+}
 
 TEST(V7wLibLoad, LoadsByNameAndResolvesEveryEntryPoint)
 {

@@ -635,6 +635,20 @@ TEST_F(ReaderTest, UhfReaderWithNoiseAnswersItsMeasurementRecord)
     EXPECT_EQ(askOne(13), "FB 11 3F 0D 00 00 00 64 00 1B 00 0A 00 64 00 00 02 FF FF");
 }
 
+TEST_F(ReaderTest, Gen2ReaderAnswersItsModuleStatus)
+{
+    DeviceConfig d = hfReader();
+    d.family = ReaderFamily::Uhf;
+    d.deviceType = 0x2101;
+    d.noiseSamples = {{100, 0x0200, 0xFFFF}};
+    start(d);
+    // Status, flags A and B, RF mode off, a spare byte, IO status; 25, 31
+    // and 33 degrees; transmit power 270 and reverse power 85 (0.1 dBm),
+    // 47 ohms, jammer level -700 (0.1 dBm), low byte first.
+    EXPECT_EQ(askOne(13),
+              "FB 11 3F 0D 00 00 00 00 00 00 00 19 1F 21 0E 01 55 00 2F 00 00 00 44 FD");
+}
+
 } // namespace
 
 TEST_F(ReaderTest, DiagnosticsStreams)

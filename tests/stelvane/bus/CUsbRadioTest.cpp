@@ -4,6 +4,7 @@
 #include "PortTestSupport.h"
 #include "ScopedRadioList.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,15 @@ TEST(CUsbRadio, VersionRule)
                           Case{2, 3, 7, true}, Case{0, 9, 9, false}})
         EXPECT_EQ(CUsbRadio::VersionPasses(c.major, c.minor, c.build), c.ok)
             << c.major << "." << c.minor << "." << c.build;
+}
+
+// Stelvane looks for the library in its program folder only.
+TEST(CUsbRadio, TheLibraryIsLookedForInTheProgramFolderOnly)
+{
+    EXPECT_EQ(CUsbRadio::defaultCandidates(),
+              std::vector<std::string>{
+                  (QCoreApplication::applicationDirPath() + "/libv7wlib.so").toStdString()});
+    EXPECT_TRUE(CUsbRadio().IsLoaded());
 }
 
 TEST(CUsbRadio, MissingLibraryOrEntryLeavesItUnloaded)
