@@ -971,15 +971,15 @@ TEST_F(PagesFixture, TheSameVersionAnsweredNoProgramsNothingAndLeavesTheBootLoad
 
 // An update file the update cannot use is told as a fault of that file (its
 // name and what is wrong) on the page and in one box, never as a fault of
-// the line or as a success: the update fails (exit code 4) without sending
-// a data record. An empty file leaves the device as it was; once the boot
-// loader was caught the device stays in it, kept alive.
+// the line or as a success: the update fails (exit code 4, "programming
+// failure" in the job log) without sending a data record. An empty file
+// leaves the device as it was; once the boot loader was caught the device
+// stays in it, kept alive. Each file on a program of its own, whose exit
+// code is that file's alone.
 TEST_F(PagesFixture, AnUpdateFileThatCannotBeUsedIsToldAsAFaultOfTheFile)
 {
-    start({"-c9", "-b9600", "-a21"});
-    ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
-    frame->actions(stelvanecmd::ShowVersion).first()->trigger();
-    ASSERT_TRUE(wait.until([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
+    const QStringList options = {"-c9", "-b9600", "-a21"};
+    start(options);
     SimDevice *device = rig.sim->device("dev");
     struct Case
     {
@@ -987,21 +987,44 @@ TEST_F(PagesFixture, AnUpdateFileThatCannotBeUsedIsToldAsAFaultOfTheFile)
         QByteArray content;
         const char *fault; // with the file's name in quotes
         int startRecords;  // start records (3F 01) the boot loader gets
+        const char *after; // the box's last line
     };
+    const char *const untouched = "Nothing has been sent to the device.\r\n";
+    const char *const nothingProgrammed =
+        "Nothing has been programmed; the device stays in its boot loader.\r\n";
     const Case cases[] = {
-        // (The empty file first: the device is still in its application.)
-        {"empty.bl", "", "'empty.bl' is empty", 0},
+        {"empty.bl", "", "'empty.bl' is empty", 0, untouched},
         {"comments.bl", "; firmware 7.09\r\n\r\n; built for the reader\r\n",
-         "'comments.bl' holds no update record", 0},
+         "'comments.bl' holds no update record", 0, nothingProgrammed},
         {"prose.bl", "Update for the reader\r\nInstall it with care\r\n",
-         "'prose.bl' holds no update record", 0},
+         "'prose.bl' holds no update record", 0, nothingProgrammed},
         {"short.bl", "; start\r\n3F 01\r\n3F 02 00 10 07 09\r\n",
-         "the first record of 'short.bl' (line 2) has fewer than 3 bytes", 0},
+         "the first record of 'short.bl' (line 2) has fewer than 3 bytes", 0, nothingProgrammed},
         {"long.bl", "3F 01 00 00\r\n" + QByteArray(2100, '1') + "\r\n3F 02 10 10 CC DD\r\n",
-         "line 2 of 'long.bl' is longer than 2050 characters", 1},
+         "line 2 of 'long.bl' is longer than 2050 characters", 1,
+         "Nothing more has been programmed; the device stays in its boot loader.\r\n"},
     };
+    bool first = true;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        if (!first) {
+            // A fresh program, and the device back in its application.
+            program.reset();
+            QMetaObject::invokeMethod(
+                rig.sim->sim(), [device] { device->setState(DeviceState::Application); },
+                Qt::BlockingQueuedConnection);
+            launch(options);
+        }
+        first = false;
+        std::mutex logLock;
+        QStringList log;
+        worker->setLogObserver([&](const QString &line) {
+            std::lock_guard hold(logLock);
+            log << line;
+        });
+        ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
+        frame->actions(stelvanecmd::ShowVersion).first()->trigger();
+        ASSERT_TRUE(wait.until([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
         const int startsBefore = boot->starts.load();
         const int recordsBefore = boot->dataRecords.load();
         const QString path = dir + "/" + c.name;
@@ -1011,24 +1034,24 @@ TEST_F(PagesFixture, AnUpdateFileThatCannotBeUsedIsToldAsAFaultOfTheFile)
             << shownText().toStdString();
         const QString fault = QString::fromLatin1(c.fault);
         EXPECT_TRUE(shownText().contains("update failed: " + fault)) << shownText().toStdString();
-        const bool untouched = c.content.isEmpty();
+        const bool deviceUntouched = c.content.isEmpty();
         ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
         EXPECT_EQ(boxes[0], "The update file can not be used:\r\n" +
                                 QString(fault).replace(QLatin1Char('\'') + c.name + '\'',
                                                        QLatin1Char('\'') + path + '\'') +
-                                ".\r\n\r\n" +
-                                (untouched ? "Nothing has been sent to the device.\r\n"
-                                           : "Nothing more has been programmed; the device "
-                                             "stays in its boot loader.\r\n"));
+                                ".\r\n\r\n" + QLatin1String(c.after));
         boxes.clear();
         EXPECT_EQ(field("u1"), "Update again");
-        EXPECT_EQ(app->exitCode(), 4);
         EXPECT_EQ(boot->dataRecords.load(), recordsBefore) << "no data record sent";
         EXPECT_EQ(boot->starts.load() - startsBefore, c.startRecords);
         EXPECT_EQ(device->config().state,
-                  untouched ? DeviceState::Application : DeviceState::BootLoader);
-        EXPECT_EQ(worker->followUpJob(), untouched ? 0 : int(CFirmwareUpdate::FollowUpBootLoader))
+                  deviceUntouched ? DeviceState::Application : DeviceState::BootLoader);
+        EXPECT_EQ(worker->followUpJob(),
+                  deviceUntouched ? 0 : int(CFirmwareUpdate::FollowUpBootLoader))
             << "a device left in its boot loader is kept alive";
+        EXPECT_EQ(program->Exit(), 4);
+        std::lock_guard hold(logLock);
+        EXPECT_TRUE(log.contains("programming failure\r\n")) << log.join('|').toStdString();
     }
 }
 
@@ -1325,10 +1348,17 @@ TEST_F(PagesFixture, ClosingDuringAnUpdateThatCannotBeInterruptedAsksAndNoKeepsI
 
 // The program's stop signal closes the frame as the close box does, but
 // answers the question Yes itself: the update is ended and the frame goes.
+// The update was cut off: it failed, and the exit code says so.
 TEST_F(PagesFixture, TheStopSignalEndsAnUpdateThatCannotBeInterruptedWithoutAsking)
 {
     HeldUpdate update(*this);
     ASSERT_TRUE(update.begin());
+    std::mutex logLock;
+    QStringList log;
+    worker->setLogObserver([&](const QString &line) {
+        std::lock_guard hold(logLock);
+        log << line;
+    });
     clock.setWorkerWaitsPass(true);
     program->Stop();
     EXPECT_FALSE(frame->isVisible());
@@ -1338,6 +1368,31 @@ TEST_F(PagesFixture, TheStopSignalEndsAnUpdateThatCannotBeInterruptedWithoutAski
     EXPECT_LT(boot->dataRecords.load(), 3);
     update.release();
     clock.setWorkerWaitsPass(false);
+    EXPECT_EQ(program->Exit(), 4);
+    std::lock_guard hold(logLock);
+    EXPECT_TRUE(log.contains("programming failure\r\n")) << log.join('|').toStdString();
+}
+
+// Yes to the question ends the update the same way: the frame goes, and
+// the update counts as failed.
+TEST_F(PagesFixture, TerminatingAnUpdateThatCannotBeInterruptedEndsItAsFailed)
+{
+    HeldUpdate update(*this);
+    ASSERT_TRUE(update.begin());
+    QStringList questions;
+    answerBox = [&](QMessageBox *box) {
+        questions << box->text();
+        box->button(QMessageBox::Yes)->click();
+    };
+    clock.setWorkerWaitsPass(true);
+    EXPECT_TRUE(frame->close());
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(questions, QStringList{QLatin1String(CUpdateDoc::TerminateQuestion)});
+    EXPECT_EQ(worker->StopThread(0), 1) << "no thread left to stop";
+    update.release();
+    clock.setWorkerWaitsPass(false);
+    answerBox = nullptr;
+    EXPECT_EQ(program->Exit(), 4);
 }
 
 // A job that comes to rest when asked (a search polls for it) is ended by
