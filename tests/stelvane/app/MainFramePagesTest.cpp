@@ -248,6 +248,16 @@ struct PagesFixture : ::testing::Test
     {
         return showsPageA() && field("v1") == interval;
     }
+    // The frame takes the operator's commands again: no job's progress
+    // window blocks it any more (the window goes a moment after the worker
+    // comes to rest).
+    void frameAtRest()
+    {
+        if (CProgressWnd *progress = frame->progressWindow())
+            wait.watch(progress, &QObject::destroyed, "progress window gone");
+        EXPECT_TRUE(wait.until([&] { return frame->progressWindow() == nullptr; }));
+        frame->updateCommandUi();
+    }
     // Writes an update file into the test's folder and opens it as the
     // document; true once its page offers to start the update.
     bool openUpdateFile(const QString &path, const QByteArray &content)
@@ -392,6 +402,7 @@ TEST_F(PagesFixture, TheServiceLevelEnteredInItsDialogShowsTheFieldItGates)
         EXPECT_EQ(dialog->passwordEdit()->echoMode(), QLineEdit::Password);
         dialog->findChild<QPushButton *>("ok")->click();
     });
+    frameAtRest();
     const QList<QAction *> keys = frame->actions(stelvanecmd::ServiceMode);
     ASSERT_FALSE(keys.isEmpty());
     keys.first()->trigger();
@@ -494,6 +505,7 @@ TEST_F(PagesFixture, TheAddressAndBaudDialogsMoveTheDeviceAndItKeepsItsPage)
     start({"-c9", "-b9600", "-a21"});
     ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
     // "show Version & Configuration" from the Device menu.
+    frameAtRest();
     frame->actions(stelvanecmd::ShowVersion).first()->trigger();
     ASSERT_TRUE(wait.until([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
     CDeviceInfo *device = devices().GetSelectedDevice();
@@ -523,6 +535,7 @@ TEST_F(PagesFixture, TheAddressAndBaudDialogsMoveTheDeviceAndItKeepsItsPage)
         dialog->addressEdit()->setText("35");
         dialog->okButton()->click();
     };
+    frameAtRest();
     const QList<QAction *> setAddress = frame->actions(stelvanecmd::SetAddress);
     ASSERT_FALSE(setAddress.isEmpty());
     ASSERT_TRUE(setAddress.first()->isEnabled());
@@ -549,6 +562,7 @@ TEST_F(PagesFixture, TheAddressAndBaudDialogsMoveTheDeviceAndItKeepsItsPage)
         EXPECT_FALSE(dialog->rateButton(1014)->isVisible()) << "no -XBD";
         dialog->rateButton(1011)->click();
     };
+    frameAtRest();
     const QList<QAction *> baud = frame->actions(stelvanecmd::ReprogramBaudrate);
     ASSERT_FALSE(baud.isEmpty());
     ASSERT_TRUE(baud.first()->isEnabled());
@@ -577,6 +591,7 @@ TEST_F(PagesFixture, TheAddressAndBaudDialogsMoveTheDeviceAndItKeepsItsPage)
         dialog->addressEdit()->setText("2C");
         dialog->okButton()->click();
     };
+    frameAtRest();
     const QList<QAction *> setup = frame->actions(stelvanecmd::PortSetup);
     ASSERT_EQ(setup.size(), 2);
     ASSERT_TRUE(setup.last()->isEnabled());
@@ -597,11 +612,13 @@ TEST_F(PagesFixture, ABaudChangeTheDeviceDoesNotConfirmEndsWithItsBox)
     baudChange = BaudChange::SwitchSilently;
     start({"-c9", "-b9600", "-a21"});
     ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
+    frameAtRest();
     frame->actions(stelvanecmd::ShowVersion).first()->trigger();
     ASSERT_TRUE(wait.until([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
     frame->updateCommandUi();
     WhenAnyShown<CBaudDlg> dialogDriver(
         [](CBaudDlg *dialog) { dialog->rateButton(1011)->click(); });
+    frameAtRest();
     const QList<QAction *> baud = frame->actions(stelvanecmd::ReprogramBaudrate);
     ASSERT_FALSE(baud.isEmpty());
     ASSERT_TRUE(baud.first()->isEnabled());
@@ -626,6 +643,7 @@ TEST_F(PagesFixture, ASavedConfigurationOpensFromTheCommandLineADropAndTheRecent
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(frame->windowTitle(), "no file loaded - Kelvo Stelvane");
     // "show Version & Configuration" from the Device menu.
+    frameAtRest();
     frame->actions(stelvanecmd::ShowVersion).first()->trigger();
     ASSERT_TRUE(wait.until([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
     frame->updateCommandUi();
@@ -643,6 +661,7 @@ TEST_F(PagesFixture, ASavedConfigurationOpensFromTheCommandLineADropAndTheRecent
         name->setText(saved);
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     });
+    frameAtRest();
     frame->actions(stelvanecmd::FileSaveAs).first()->trigger();
     EXPECT_TRUE(suggested.endsWith("/no.defg")) << suggested.toStdString();
     ASSERT_TRUE(QFileInfo::exists(saved));
@@ -653,6 +672,7 @@ TEST_F(PagesFixture, ASavedConfigurationOpensFromTheCommandLineADropAndTheRecent
     EXPECT_EQ(document->recentFiles(), QStringList{saved});
 
     // "&Format Overview": the loaded descriptions.
+    frameAtRest();
     frame->actions(stelvanecmd::FormatOverview).first()->trigger();
     ASSERT_TRUE(wait.until([&] { return shownText().contains("CFG 00C0FFEE"); }))
         << shownText().toStdString();
@@ -689,6 +709,7 @@ TEST_F(PagesFixture, ASavedConfigurationOpensFromTheCommandLineADropAndTheRecent
     ASSERT_EQ(recent.size(), 2);
     EXPECT_EQ(recent[1]->text(), "&2 " + saved);
     EXPECT_FALSE(frame->actions(stelvanecmd::RecentFile).first()->isVisible());
+    frameAtRest();
     recent[1]->trigger();
     EXPECT_EQ(document->pathName(), saved);
     ASSERT_TRUE(wait.until([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
@@ -705,6 +726,7 @@ TEST_F(PagesFixture, AnUpdateFileProgramsTheDeviceThroughItsBootLoader)
     start({"-c9", "-b9600", "-a21", "-SB"});
     ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
     // "show Version & Configuration" from the Device menu.
+    frameAtRest();
     frame->actions(stelvanecmd::ShowVersion).first()->trigger();
     ASSERT_TRUE(wait.until([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
     SimDevice *device = rig.sim->device("dev");
@@ -886,6 +908,7 @@ TEST_F(PagesFixture, TheSameVersionAnsweredNoProgramsNothingAndLeavesTheBootLoad
 {
     start({"-c9", "-b9600", "-a21"});
     ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
+    frameAtRest();
     frame->actions(stelvanecmd::ShowVersion).first()->trigger();
     ASSERT_TRUE(wait.until([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
     SimDevice *device = rig.sim->device("dev");
@@ -953,6 +976,7 @@ TEST_F(PagesFixture, TheSameVersionAnsweredNoProgramsNothingAndLeavesTheBootLoad
     // programs the same version without asking (a question would be left in
     // `boxes`).
     frame->updateCommandUi();
+    frameAtRest();
     QAction *rewrite = frame->actions(stelvanecmd::RewriteSame).first();
     ASSERT_TRUE(rewrite->isEnabled());
     rewrite->trigger();
@@ -1023,6 +1047,7 @@ TEST_F(PagesFixture, AnUpdateFileThatCannotBeUsedIsToldAsAFaultOfTheFile)
             log << line;
         });
         ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
+        frameAtRest();
         frame->actions(stelvanecmd::ShowVersion).first()->trigger();
         ASSERT_TRUE(wait.until([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
         const int startsBefore = boot->starts.load();
@@ -1062,6 +1087,7 @@ TEST_F(PagesFixture, AnUpdateThatCannotReachTheBootLoaderEndsWithExitCodeOne)
     deviceCommandErrors = {{1, 0x35}}; // the hold in the boot loader is refused
     start({"-c9", "-b9600", "-a21"});
     ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
+    frameAtRest();
     frame->actions(stelvanecmd::ShowVersion).first()->trigger();
     ASSERT_TRUE(wait.until([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
     ASSERT_TRUE(openUpdateFile(dir + "/firmware.bl", "3F 01 00 00\r\n3F 02 00 10 07 09 AA BB\r\n"));
@@ -1264,6 +1290,7 @@ struct HeldUpdate
         f.start({"-c9", "-b9600", "-a21"});
         if (!f.wait.until([&] { return f.showsStartPage() && !f.worker->IsBusy(); }))
             return false;
+        f.frameAtRest();
         f.frame->actions(stelvanecmd::ShowVersion).first()->trigger();
         if (!f.wait.until([&] { return f.showsDevicePage("300") && !f.worker->IsBusy(); }))
             return false;
