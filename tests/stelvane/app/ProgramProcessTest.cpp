@@ -139,26 +139,30 @@ TEST(StelvaneProcess, ClosingDuringAnUpdateAsksWhetherToTerminateAndYesEndsItAsF
 
     StelvaneProcess program;
     ASSERT_TRUE(program.start(display, QStringLiteral("stelvane update close"),
-                              {QStringLiteral("/c3F@") + endpoint, QStringLiteral("-autostart")}));
+                              {QStringLiteral("/c3F@") + endpoint, QStringLiteral("-autostart"),
+                               QStringLiteral("-hidetree")}));
     const QString frame = frameOf(display, program);
     ASSERT_FALSE(frame.isEmpty()) << program.output.toStdString();
     // The device's page: its configuration areas were read.
-    ASSERT_TRUE(DeliveredWait::until([&] { return areas->reads(0x10) > 0; }, StartTimeoutMs))
+    ASSERT_TRUE(DeliveredWait::until([&] { return areas->reads(configurable::PowerArea) > 0; },
+                                     StartTimeoutMs))
         << program.output.toStdString();
 
-    // Ctrl+O, the update file's name, Enter; once the file is the document
-    // (the frame's title names it), the page's button (the first in the tab
-    // order) by Tab and Enter. Keys that came before the update's page
-    // reached the device's page instead: the file is opened again.
-    const QString file = testsupport::freshDir(QStringLiteral("stelvane update file")) +
-                         QStringLiteral("/firmware.bl");
-    {
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(updateFile(UpdateRecords));
-    }
+    // Ctrl+O, an update file's name, Enter; once the file is the document
+    // (the frame's title names it), the page's button. The device's page
+    // can still come after the update's (its job was under way): then
+    // another file is opened, whose page comes last.
+    const QString folder = testsupport::freshDir(QStringLiteral("stelvane update file"));
+    const QByteArray content = updateFile(UpdateRecords);
     const QString openTitle = QStringLiteral("^Open$");
-    const auto openUpdateFile = [&] {
+    const auto openUpdateFile = [&](int number) {
+        const QString name = QStringLiteral("firmware%1.bl").arg(number);
+        const QString file = folder + QLatin1Char('/') + name;
+        {
+            QFile out(file);
+            if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size())
+                return false;
+        }
         QString dialog;
         for (int attempt = 0; attempt < 5 && dialog.isEmpty(); ++attempt) {
             if (!display.activate(frame))
@@ -177,20 +181,36 @@ TEST(StelvaneProcess, ClosingDuringAnUpdateAsksWhetherToTerminateAndYesEndsItAsF
             return false;
         display.xdo(
             {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), file});
-        display.xdo({QStringLiteral("key"), QStringLiteral("Return")});
+        // Enter, again when the dialog stayed (the name's completion list
+        // can take the first one).
+        bool closed = false;
+        for (int enter = 0; enter < 3 && !closed; ++enter) {
+            if (!display.activate(dialog))
+                break;
+            display.xdo({QStringLiteral("key"), QStringLiteral("Return")});
+            closed = display.changesUntil(
+                [&] { return display.windowsNamed(program.pid(), openTitle).isEmpty(); },
+                DisplayAttemptMs);
+        }
         return display.changesUntil(
             [&] {
                 return display.windowsNamed(program.pid(), openTitle).isEmpty() &&
                        display.xdo({QStringLiteral("getwindowname"), frame})
-                           .startsWith(QLatin1String("firmware.bl - "));
+                           .startsWith(name + QStringLiteral(" - "));
             },
             StartTimeoutMs);
     };
     bool started = false;
     for (int attempt = 0; attempt < 5 && !started; ++attempt) {
-        ASSERT_TRUE(openUpdateFile()) << "the Open dialog did not open the file";
+        ASSERT_TRUE(openUpdateFile(attempt))
+            << "the Open dialog did not open the file; windows: "
+            << display.windowsNamed(program.pid(), QStringLiteral(".")).join(' ').toStdString()
+            << " "
+            << display.xdo({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")})
+                   .toStdString();
         ASSERT_TRUE(display.activate(frame));
-        // A blank place of the page, below its button.
+        // Tab from a blank place of the page, below the button, which is
+        // the first in the tab order (the page is the frame's only pane).
         display.xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), frame,
                      QStringLiteral("850"), QStringLiteral("600"), QStringLiteral("click"),
                      QStringLiteral("1")});
