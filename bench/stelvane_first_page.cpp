@@ -3,20 +3,21 @@
 // -a3f -autostart" against the simulator's default reader here (which
 // serves a configuration), in a fresh folder, offscreen unless
 // QT_QPA_PLATFORM says otherwise. Measured from the process start until its
-// HTML view has finished loading its first page: the device's page, after the
-// connection, the description download and the area reads.
+// HTML view has finished loading its first page and the page, as the browser
+// holds it, is in the file STELVANE_SHOWN_PAGE names.
 //
 // The reference, in the same run and in turns with it: a fresh process of
 // this same file (so the same libraries load) that shows a bare browser view
-// with a one-line page, until that page has finished loading. Reported: both
-// (min / median / max) and the ratio of the medians, which is what the
-// program adds to the browser's own start.
+// with a one-line page, until that page is in the file the same way.
+// Reported: both (min / median / max) and the ratio of the medians, which is
+// what the program adds to the browser's own start.
 //
 // Optionally a third kind of process in the same turns, for comparing with
 // an earlier build: STELVANE_BENCH_REFERENCE names a Stelvane program file
 // whose build writes every shown page to the file STELVANE_SHOWN_PAGE names
-// (the earlier builds did); its start to that file is `reference_ms`, and
-// `ratio_to_reference` the ratio of the medians.
+// (the earlier builds did, in the way the children here do); its start to
+// that file is `reference_ms`, and `ratio_to_reference` the ratio of the
+// medians. Every kind is timed by that one mark: the first page's file.
 
 #include "BenchSupport.h"
 #include "CHmView.h"
@@ -39,6 +40,7 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QProcess>
+#include <QSaveFile>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -63,9 +65,6 @@ namespace {
 
 constexpr int kGiveUpMs = 30000;
 constexpr int kTurns = 7;
-// What a child writes on its standard output when its first page has
-// finished loading.
-constexpr char kLoadedLine[] = "first-page-loaded\n";
 const char kProgramChild[] = "--stelvane-program";
 const char kBareChild[] = "--bare-view";
 const char kShownPageVariable[] = "STELVANE_SHOWN_PAGE";
@@ -80,15 +79,29 @@ void prepareBrowserEnvironment()
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
-void reportLoaded()
+// Once `view` has finished loading a page: the page's name and the page as
+// the browser holds it into the shown-page file, as the earlier builds of
+// the program wrote it; then the child ends.
+void recordFirstPage(QWebEngineView *view)
 {
-    std::fputs(kLoadedLine, stdout);
-    std::fflush(stdout);
+    const QString path = qEnvironmentVariable(kShownPageVariable);
+    QObject::connect(view, &QWebEngineView::loadFinished, view, [view, path](bool ok) {
+        if (!ok)
+            return;
+        const QString url = view->url().fileName();
+        view->page()->toHtml([path, url](const QString &html) {
+            QSaveFile file(path);
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write((url + QLatin1Char('\n') + html).toUtf8());
+                file.commit();
+            }
+            QCoreApplication::exit(0);
+        });
+    });
 }
 
 // The program as main() builds it, with the arguments that follow the
-// child's switch; it writes kLoadedLine once its view has finished loading a
-// page, then ends.
+// child's switch; it records its first page, then ends.
 int runProgramChild(int argc, char **argv)
 {
     prepareBrowserEnvironment();
@@ -105,12 +118,7 @@ int runProgramChild(int argc, char **argv)
     CHmView *view = program.frame() ? program.frame()->htmlView() : nullptr;
     if (!view)
         return 2;
-    QObject::connect(view->browser(), &QWebEngineView::loadFinished, &qapp, [](bool ok) {
-        if (!ok)
-            return;
-        reportLoaded();
-        QCoreApplication::exit(0);
-    });
+    recordFirstPage(view->browser());
     if (!program.Show())
         return program.Exit();
     const int result = qapp.exec();
@@ -130,12 +138,7 @@ int runBareChild(int argc, char **argv)
     auto *page = new QWebEnginePage(&profile, &view);
     view.setPage(page);
     view.resize(1000, 700);
-    QObject::connect(&view, &QWebEngineView::loadFinished, &qapp, [](bool ok) {
-        if (!ok)
-            return;
-        reportLoaded();
-        QCoreApplication::exit(0);
-    });
+    recordFirstPage(&view);
     view.show();
     view.setHtml(QStringLiteral("<html><body><p>Stelvane</p></body></html>"));
     return qapp.exec();
@@ -157,9 +160,8 @@ struct Figures
 };
 
 // One start in a fresh folder: the milliseconds from the process start until
-// its first page has loaded, or -1. A child of this file says so on its
-// output; a reference program by writing the shown-page file.
-double timeOneStart(const QString &program, const QStringList &arguments, bool byShownPage)
+// its first page is in the shown-page file, or -1.
+double timeOneStart(const QString &program, const QStringList &arguments)
 {
     const QString folder = QDir::tempPath() + QStringLiteral("/bench_stelvane_first_page_") +
                            QString::number(::getpid());
@@ -176,15 +178,14 @@ double timeOneStart(const QString &program, const QStringList &arguments, bool b
     if (env.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty())
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     const QString shownPage = folder + QStringLiteral("/pages/shown.htm");
-    if (byShownPage)
-        env.insert(QLatin1String(kShownPageVariable), shownPage);
+    env.insert(QLatin1String(kShownPageVariable), shownPage);
 
     QProcess child;
     child.setProcessEnvironment(env);
     child.setWorkingDirectory(folder);
     child.setProgram(program);
     child.setArguments(arguments);
-    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.setStandardOutputFile(QProcess::nullDevice());
     child.setStandardErrorFile(QProcess::nullDevice());
 
     QEventLoop loop;
@@ -197,28 +198,20 @@ double timeOneStart(const QString &program, const QStringList &arguments, bool b
         }
     };
     QFileSystemWatcher watcher;
-    if (byShownPage) {
-        watcher.addPath(folder + QStringLiteral("/pages"));
-        QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, &loop, [&] {
-            if (QFileInfo::exists(shownPage))
-                loaded();
-        });
-    } else {
-        QObject::connect(&child, &QProcess::readyReadStandardOutput, &loop, [&] {
-            if (child.readAllStandardOutput().contains(kLoadedLine))
-                loaded();
-        });
-    }
+    watcher.addPath(folder + QStringLiteral("/pages"));
+    QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, &loop, [&] {
+        if (QFileInfo::exists(shownPage))
+            loaded();
+    });
     QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(kGiveUpMs, &loop, &QEventLoop::quit);
     clock.start();
     child.start();
     loop.exec();
-    // A child of this file ends by itself once its page has loaded; a
+    // A child of this file ends by itself once its page is recorded; a
     // reference program is asked to.
     if (child.state() != QProcess::NotRunning) {
-        if (byShownPage || loadedAt < 0)
-            child.terminate();
+        child.terminate();
         if (!child.waitForFinished(10000)) {
             child.kill();
             child.waitForFinished();
@@ -262,18 +255,18 @@ void BM_StelvaneFirstPage(benchmark::State &state)
             double ms = -1;
             switch (kind) {
             case 0:
-                ms = timeOneStart(
-                    self, QStringList{QLatin1String(kProgramChild)} + programArguments, false);
+                ms = timeOneStart(self,
+                                  QStringList{QLatin1String(kProgramChild)} + programArguments);
                 if (ms >= 0)
                     program.ms.push_back(ms);
                 break;
             case 1:
-                ms = timeOneStart(self, {QLatin1String(kBareChild)}, false);
+                ms = timeOneStart(self, {QLatin1String(kBareChild)});
                 if (ms >= 0)
                     bare.ms.push_back(ms);
                 break;
             default:
-                ms = timeOneStart(reference, programArguments, true);
+                ms = timeOneStart(reference, programArguments);
                 if (ms >= 0)
                     earlier.ms.push_back(ms);
                 break;

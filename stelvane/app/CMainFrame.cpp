@@ -251,14 +251,29 @@ void CMainFrame::runDeferred()
         if (m_progress)
             m_progress->deleteLater();
         m_progress = nullptr;
+        blockInput(false);
         return;
     }
     if (!m_progress) {
         m_progress = new CProgressWnd(update.sink, this);
+        blockInput(true);
         m_progress->show();
     }
     m_progress->setSink(update.sink);
     m_progress->setText(update.text);
+}
+
+void CMainFrame::blockInput(bool blocked)
+{
+    // A modal progress window would block the frame's close as well: the
+    // window manager's close request and File > Exit would never reach
+    // closeEvent. The pages, the tree and every other command wait instead.
+    if (m_inputBlocked == blocked)
+        return;
+    m_inputBlocked = blocked;
+    if (QWidget *client = centralWidget())
+        client->setEnabled(!blocked);
+    updateCommandUi();
 }
 
 void CMainFrame::postMessageBox(const QString &text)
@@ -368,6 +383,7 @@ void CMainFrame::updateRecentFiles()
         auto *action = new QAction(
             QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(files.at(i))), this);
         action->setData(id);
+        action->setEnabled(!m_inputBlocked);
         connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
         m_fileMenu->insertAction(placeholders.first(), action);
         m_recentActions << action;
@@ -392,14 +408,14 @@ void CMainFrame::NotifyViews(int hint, qint64 value)
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (m_app.document() && event->mimeData()->hasUrls())
+    if (!m_inputBlocked && m_app.document() && event->mimeData()->hasUrls())
         event->acceptProposedAction();
 }
 
 void CMainFrame::dropEvent(QDropEvent *event)
 {
     DocumentHost *document = m_app.document();
-    if (!document)
+    if (!document || m_inputBlocked)
         return;
     // One document: of several files the first one that is a local file.
     for (const QUrl &url : event->mimeData()->urls()) {
@@ -417,7 +433,7 @@ void CMainFrame::updateCommandUi()
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
         const CConfigApp::CommandState state = m_app.commandState(it.key());
         QAction *action = it.value();
-        action->setEnabled(state.enabled);
+        action->setEnabled(state.enabled && (!m_inputBlocked || it.key() == Exit));
         action->setStatusTip(state.missing ? QLatin1String(kNotAvailableTip)
                                            : action->property(kPromptProperty).toString());
         action->setCheckable(state.checkable);

@@ -125,6 +125,9 @@ private:
     void runDeferred();
     // A box of that icon (QMessageBox::Icon), shown on this thread later.
     void postBox(int icon, const QString &title, const QString &text);
+    // While a job's progress window shows, the frame takes no input but its
+    // close (the close box, File > Exit).
+    void blockInput(bool blocked);
 
     CConfigApp &m_app;
     QMultiHash<int, QAction *> m_actions;
@@ -147,5 +150,6 @@ private:
     bool m_deferredPending = false;
     QTimer m_deferredTimer;
     QPointer<CProgressWnd> m_progress;
+    bool m_inputBlocked = false;
     bool m_terminating = false;
 };

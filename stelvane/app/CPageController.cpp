@@ -41,6 +41,8 @@ const char kFailedText[] =
     "taken too much memory or computing capacity\r\n";
 const char kFileFaultText[] = "The update file can not be used:\r\n";
 const char kFileFaultUntouched[] = "Nothing has been sent to the device.\r\n";
+const char kFileFaultNothingSent[] =
+    "Nothing has been programmed; the device stays in its boot loader.\r\n";
 const char kFileFaultInBootLoader[] =
     "Nothing more has been programmed; the device stays in its boot loader.\r\n";
 } // namespace
@@ -171,7 +173,8 @@ void CPageController::ShowUpdateResult(qint64 value)
                                CFirmwareUpdate::FileFaultText(outcome.fault, outcome.line, path) +
                                QStringLiteral(".\r\n\r\n") +
                                QLatin1String(outcome.deviceUntouched() ? kFileFaultUntouched
-                                                                       : kFileFaultInBootLoader),
+                                             : outcome.recordSent      ? kFileFaultInBootLoader
+                                                                       : kFileFaultNothingSent),
                            msgbox::Ok | msgbox::IconError);
         ShowUpdatePage(
             true,

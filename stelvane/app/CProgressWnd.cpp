@@ -11,9 +11,9 @@ CProgressWnd::CProgressWnd(std::weak_ptr<CStatusSink> sink, QWidget *owner)
     , m_sink(std::move(sink))
     , m_label(new QLabel(QStringLiteral("please wait"), this))
 {
-    // Window-modal: the owner takes no input while the window shows, without
-    // disabling it (which would disable this child window too).
-    setWindowModality(Qt::WindowModal);
+    // Not modal: the owner keeps its close (the close box, File > Exit), which
+    // a modal window would swallow; the owner blocks the rest of its input
+    // itself while this window shows (CMainFrame).
     m_label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_label->setAutoFillBackground(true);
     m_label->setStyleSheet(

@@ -8,8 +8,8 @@ class CStatusSink;
 class QLabel;
 
 // A job's progress window: the text on yellow, no caption. While it shows,
-// its owner takes no input. Enter and Esc go to the sink (OK, cancel); neither
-// closes the window, the job does by hiding its sink.
+// its owner takes no input but its close. Enter and Esc go to the sink (OK,
+// cancel); neither closes the window, the job does by hiding its sink.
 class CProgressWnd : public QDialog
 {
     Q_OBJECT

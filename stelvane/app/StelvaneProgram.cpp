@@ -397,7 +397,18 @@ bool StelvaneProgram::Show()
 {
     if (!m_frame)
         return false;
-    m_frame->show();
+    if (const auto &placement = m_setup.startupPlacement) {
+        // Started by another program: over its main window, and maximised
+        // when that is.
+        m_frame->resize(placement->geometry.size());
+        m_frame->move(placement->geometry.topLeft());
+        if (placement->maximised())
+            m_frame->showMaximized();
+        else
+            m_frame->show();
+    } else {
+        m_frame->show();
+    }
     // The file named on the command line is the document; one that cannot
     // be opened ends the start (after its box).
     const QString named = m_app->m_options.m_strFileName;

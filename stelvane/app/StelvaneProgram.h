@@ -5,6 +5,7 @@
 #include "CConfigJobs.h"
 #include "CNetworkSearch.h"
 #include "CUsbRadio.h"
+#include "StartupPlacement.h"
 
 #include <QObject>
 #include <QString>
@@ -82,6 +83,10 @@ public:
         // The frame's page column: the HTML view, or a plain text browser
         // for tests of the frame's other parts.
         bool htmlView = true;
+        // The first window's placement, given by the program that started
+        // this one (over its main window, maximised when that is); none:
+        // the frame's own size.
+        std::optional<startupplacement::Placement> startupPlacement;
     };
 
     explicit StelvaneProgram(Setup setup);

@@ -1,5 +1,6 @@
 #include "FileVersion.h"
 #include "RegistryStore.h"
+#include "StartupPlacement.h"
 #include "StelvaneProgram.h"
 #include "StopSignals.h"
 
@@ -49,6 +50,9 @@ int main(int argc, char *argv[])
         platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
     StelvaneProgram::Setup setup;
     setup.registry = &registry;
+    // A program that started this one (Tavro) hands over where the first
+    // window goes.
+    setup.startupPlacement = startupplacement::read(QProcessEnvironment::systemEnvironment());
     setup.plainBox = [headless](const QString &text) {
         if (!headless)
             QMessageBox::information(nullptr, QStringLiteral("Stelvane"), text);

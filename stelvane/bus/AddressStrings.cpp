@@ -156,9 +156,9 @@ QString GetMacAddress(const QString &text)
 QString GetPathPart(const QString &text)
 {
     const QString port = SkipAddressPrefixes(text);
-    // On this system a path is written with '/', where the design's had '\'
-    // and a drive colon; all three mark a path.
-    if (port.contains(u':') || port.contains(u'\\') || port.contains(u'/'))
+    // On this system a path holds a '/' (a '\' is taken too), never a drive
+    // colon: a name with a ':' and a port is a network address.
+    if (port.contains(u'\\') || port.contains(u'/'))
         return port;
     return QString();
 }

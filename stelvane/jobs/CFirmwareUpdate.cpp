@@ -3,6 +3,7 @@
 #include "CBootNode.h"
 #include "CBusWorker.h"
 #include "CStatusSink.h"
+#include "CThreadExeption.h"
 #include "CommPortControl.h"
 #include "UpdateFile.h"
 #include "WorkerHost.h"
@@ -104,14 +105,19 @@ QString CFirmwareUpdate::FileFaultText(FileFault fault, int line, const QString 
     return QString();
 }
 
+void CFirmwareUpdate::ReportState(int state)
+{
+    m_stateReported = true;
+    if (kStateTexts[state][0] != 0)
+        m_worker.LogLine(QLatin1String(kStateTexts[state]));
+    if (m_exitCode)
+        m_exitCode(state);
+}
+
 int CFirmwareUpdate::EndUnstarted(const Outcome &outcome)
 {
-    if (outcome.state != Programmed) {
-        if (kStateTexts[outcome.state][0] != 0)
-            m_worker.LogLine(QLatin1String(kStateTexts[outcome.state]));
-        if (m_exitCode)
-            m_exitCode(outcome.state);
-    }
+    if (outcome.state != Programmed)
+        ReportState(outcome.state);
     m_worker.ClearStatus();
     m_worker.ClearProgress();
     m_worker.postNotify(NotifyUpdateResult, outcome.value());
@@ -119,6 +125,21 @@ int CFirmwareUpdate::EndUnstarted(const Outcome &outcome)
 }
 
 int CFirmwareUpdate::UpdateFirmware(const QString &path, bool rewrite, bool raiseBaud)
+{
+    m_stateReported = false;
+    try {
+        return RunUpdate(path, rewrite, raiseBaud);
+    } catch (const CThreadExeption &) {
+        // The worker was stopped in the middle of the update (the operator
+        // terminated the job, or the program's stop signal came): the update
+        // failed, and the program's exit code says so.
+        if (!m_stateReported)
+            ReportState(Failed);
+        throw;
+    }
+}
+
+int CFirmwareUpdate::RunUpdate(const QString &path, bool rewrite, bool raiseBaud)
 {
     QFile file(path);
     // A file that cannot be used ends the update before the boot loader is
@@ -179,7 +200,11 @@ int CFirmwareUpdate::UpdateFirmware(const QString &path, bool rewrite, bool rais
     // A file that does not give every record whole stops the update as
     // failed: an over-long line is never cut, a read error never taken for
     // the file's end.
-    const auto fileFault = [&](FileFault fault) { outcome = {Failed, fault, reader.line()}; };
+    const auto fileFault = [&](FileFault fault) {
+        outcome.state = Failed;
+        outcome.fault = fault;
+        outcome.line = reader.line();
+    };
 
     QByteArray record;
     quint16 word = 0;
@@ -202,6 +227,7 @@ int CFirmwareUpdate::UpdateFirmware(const QString &path, bool rewrite, bool rais
     }
     if (state == Programmed) {
         const auto *bytes = reinterpret_cast<const quint8 *>(record.constData());
+        outcome.recordSent = true;
         if (!goesOn(boot.SendUpdateRecord(bytes, int(record.size()), &word, RecordTries)))
             state = Refused;
         showProgress();
@@ -262,9 +288,7 @@ int CFirmwareUpdate::UpdateFirmware(const QString &path, bool rewrite, bool rais
     }
     // Every way out of the loop is the end of the file or a state.
     const bool failed = !programmed;
-    m_worker.LogLine(QLatin1String(kStateTexts[state]));
-    if (m_exitCode)
-        m_exitCode(state);
+    ReportState(state);
     if (raised) {
         sink->Show(QStringLiteral("Restore baudrate to %1 Bd").arg(target));
         rateNode.ChangeBaudRate(target);

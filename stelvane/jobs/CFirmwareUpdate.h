@@ -57,17 +57,23 @@ public:
         FileReadError = 6,
     };
     // The outcome 0x900D carries: the state in the low byte, the file fault
-    // in the next and the line it was found on above them.
+    // in the next, then whether a record went to the boot loader, and the
+    // line the fault was found on above them.
     struct Outcome
     {
         int state = Programmed;
         FileFault fault = FileFine;
         int line = 0;
+        bool recordSent = false;
 
-        qint64 value() const { return qint64(line) << 16 | qint64(fault) << 8 | state; }
+        qint64 value() const
+        {
+            return qint64(line) << 17 | qint64(recordSent) << 16 | qint64(fault) << 8 | state;
+        }
         static Outcome fromValue(qint64 value)
         {
-            return {int(value & 0xFF), FileFault((value >> 8) & 0xFF), int(value >> 16)};
+            return {int(value & 0xFF), FileFault((value >> 8) & 0xFF), int(value >> 17),
+                    ((value >> 16) & 1) != 0};
         }
         // Faults found before the boot loader was asked leave the device as
         // it was; the others leave it in its boot loader.
@@ -100,11 +106,16 @@ public:
     void setRaiseBaud(bool raise) { m_raiseBaud.store(raise); }
 
 private:
+    int RunUpdate(const QString &path, bool rewrite, bool raiseBaud);
     // Ends an update that did not reach the boot loader.
     int EndUnstarted(const Outcome &outcome);
+    // The state's line in the job log and the state into the exit code.
+    void ReportState(int state);
 
     CBusWorker &m_worker;
     WorkerHost *m_host;
     std::function<void(int)> m_exitCode;
     std::atomic<bool> m_raiseBaud{false};
+    // Whether the running update has reported its state (worker thread).
+    bool m_stateReported = false;
 };

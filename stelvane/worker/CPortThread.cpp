@@ -1,5 +1,6 @@
 #include "CPortThread.h"
 
+#include "AddressStrings.h"
 #include "CThreadExeption.h"
 #include "CommPortControl.h"
 #include "WorkerHost.h"
@@ -37,6 +38,23 @@ void CPortThread::setIdleObserver(std::function<void()> observer)
 {
     std::lock_guard lock(m_eventLock);
     m_idleObserver = std::move(observer);
+}
+
+void CPortThread::LogLine(const QString &line)
+{
+    std::function<void(const QString &)> observer;
+    {
+        std::lock_guard lock(m_eventLock);
+        observer = m_logObserver;
+    }
+    if (observer)
+        observer(line);
+}
+
+void CPortThread::setLogObserver(std::function<void(const QString &)> observer)
+{
+    std::lock_guard lock(m_eventLock);
+    m_logObserver = std::move(observer);
 }
 
 void CPortThread::signalJobEvent()
@@ -511,7 +529,11 @@ int CPortThread::OpenPort()
         // One box for one failure: the port's reason, when it has one,
         // goes into the worker's box.
         if (m_host) {
-            QString text = QStringLiteral("can't open port '%1' at %2 Bd").arg(name).arg(baud);
+            // A network address has no rate: what failed is the connection.
+            QString text =
+                addressstrings::GetAddressKind(name) == addressstrings::KindNetwork
+                    ? QStringLiteral("can't connect to '%1'").arg(name)
+                    : QStringLiteral("can't open port '%1' at %2 Bd").arg(name).arg(baud);
             const QString reason = opened ? QString() : m_port.OpenFailure();
             if (!reason.isEmpty())
                 text += QStringLiteral("\n\n") + reason;

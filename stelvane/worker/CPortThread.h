@@ -108,7 +108,10 @@ public:
     quint8 targetAddress() const;
     void setTargetBaud(quint32 baud);
 
-    virtual void LogLine(const QString &line) { Q_UNUSED(line); }
+    // The job log: shown nowhere; a log observer, when set, is told each line
+    // on the worker's thread.
+    virtual void LogLine(const QString &line);
+    void setLogObserver(std::function<void(const QString &)> observer);
 
     // Told each time the worker goes idle, right after the idle event is
     // set, on the thread that made it idle (possibly with the worker lock
@@ -212,6 +215,7 @@ private:
     bool m_idleEvent = false;
     bool m_threadReady = false;           // the thread went idle or took its first job
     std::function<void()> m_idleObserver; // guarded by m_eventLock
+    std::function<void(const QString &)> m_logObserver; // guarded by m_eventLock
     bool m_jobEvent = false;
     bool m_stopEvent = false;
 };

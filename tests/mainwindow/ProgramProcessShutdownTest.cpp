@@ -7,11 +7,11 @@
 
 #include "CIniFile.h"
 #include "DeliveredWait.h"
+#include "ManagedDisplay.h"
 #include "Simulator.h"
 #include "TavroProgram.h"
 #include "TestSupport.h"
 #include "UhfSimReader.h"
-#include "WindowManagerClose.h"
 
 #include <gtest/gtest.h>
 
@@ -31,176 +31,15 @@
 
 namespace {
 
+using testsupport::ManagedDisplay;
 // Only ends a wait that failed: a start, a window that never shows.
-constexpr int StartTimeoutMs = 60000;
-
-QString run(const QString &program, const QStringList &arguments, const QProcessEnvironment &env)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program, arguments);
-    p.waitForFinished(10000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
-// An X server of its own with openbox managing it, and a watch that makes
-// every window created, shown, hidden or moved on it, and every change of
-// the active window, an event here.
-class ManagedDisplay
-{
-public:
-    static QString missing()
-    {
-        for (const char *tool : {"Xvfb", "openbox", "xdotool", "xev"})
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                return QString::fromLatin1(tool);
-        return QString();
-    }
-
-    bool start()
-    {
-        m_server.start(QStandardPaths::findExecutable(QStringLiteral("Xvfb")),
-                       {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                        QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                        QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("1280x1024x24")});
-        if (!m_server.waitForStarted())
-            return false;
-        QByteArray number;
-        if (!testsupport::DeliveredWait::until(
-                [&] {
-                    number += m_server.readAllStandardOutput();
-                    return number.contains('\n');
-                },
-                StartTimeoutMs))
-            return false;
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), u':' + QString::fromLatin1(number.trimmed()));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), testsupport::freshDir("openbox-cache e2e"));
-
-        // Openbox runs its start-up command once it manages the screen.
-        const QByteArray ready = "tavro-window-manager-ready";
-        m_manager.setProcessEnvironment(env);
-        m_manager.setProcessChannelMode(QProcess::MergedChannels);
-        m_manager.start(QStandardPaths::findExecutable(QStringLiteral("openbox")),
-                        {QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
-                         QStringLiteral("echo ") + QString::fromLatin1(ready)});
-        QByteArray said;
-        if (!m_manager.waitForStarted() || !testsupport::DeliveredWait::until(
-                                               [&] {
-                                                   said += m_manager.readAll();
-                                                   return said.contains(ready);
-                                               },
-                                               StartTimeoutMs))
-            return false;
-
-        m_watch.setProcessEnvironment(env);
-        QObject::connect(&m_watch, &QProcess::readyReadStandardOutput, &m_watch, [this] {
-            m_watch.readAllStandardOutput();
-            ++events;
-        });
-        m_watch.start(QStandardPaths::findExecutable(QStringLiteral("xev")),
-                      {QStringLiteral("-root"), QStringLiteral("-event"),
-                       QStringLiteral("substructure"), QStringLiteral("-event"),
-                       QStringLiteral("property")});
-        return m_watch.waitForStarted();
-    }
-
-    ~ManagedDisplay()
-    {
-        for (QProcess *p : {&m_watch, &m_manager, &m_server}) {
-            if (p->state() == QProcess::NotRunning)
-                continue;
-            p->terminate();
-            if (!p->waitForFinished(5000)) {
-                p->kill();
-                p->waitForFinished();
-            }
-        }
-    }
-
-    QString xdo(const QStringList &arguments) const
-    {
-        return run(QStandardPaths::findExecutable(QStringLiteral("xdotool")), arguments, env);
-    }
-
-    QString activeWindow() const { return xdo({QStringLiteral("getactivewindow")}); }
-
-    // The visible window of the process `pid` whose title matches `name`
-    // (a regular expression, letters without regard to case); empty while
-    // there is none. The searches ask for every condition ("--all"): by
-    // default xdotool takes a window that meets any of them.
-    QString windowNamed(qint64 pid, const QString &name) const
-    {
-        return xdo({QStringLiteral("search"), QStringLiteral("--all"),
-                    QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid),
-                    QStringLiteral("--name"), name})
-            .section(u'\n', 0, 0);
-    }
-
-    // The main window of the process `pid`, once it shows: of the visible
-    // windows with the program's versioned title, the one made first (the
-    // lowest id; the version tip can carry the same title for a moment on a
-    // loaded machine).
-    QString mainWindowOf(qint64 pid) const
-    {
-        const QStringList found =
-            xdo({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                 QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"),
-                 QStringLiteral("^Tavro [0-9]")})
-                .split(u'\n', Qt::SkipEmptyParts);
-        const auto first =
-            std::min_element(found.begin(), found.end(), [](const QString &a, const QString &b) {
-                return a.toULongLong() < b.toULongLong();
-            });
-        return first == found.end() ? QString() : *first;
-    }
-
-    // The visible windows of the process `pid` that have a title of more
-    // than one word, for a failure's message: not the version tip, which
-    // closes by itself a few seconds after the last version and has only the
-    // program's name (xdotool matches names without regard to case, so
-    // "[^a-z]" asks for a character other than a letter).
-    QStringList windowsOf(qint64 pid) const
-    {
-        return xdo({QStringLiteral("search"), QStringLiteral("--all"),
-                    QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid),
-                    QStringLiteral("--name"), QStringLiteral("[^a-z]")})
-            .split(u'\n', Qt::SkipEmptyParts);
-    }
-
-    // Whether `condition` holds within `ms`; looked at after each change of
-    // the display.
-    bool changesUntil(const std::function<bool()> &condition, int ms) const
-    {
-        int looked = -1;
-        return testsupport::DeliveredWait::until(
-            [&] {
-                if (looked == events)
-                    return false;
-                looked = events;
-                return condition();
-            },
-            ms);
-    }
-
-    QString displayName() const { return env.value(QStringLiteral("DISPLAY")); }
-
-    QProcessEnvironment env;
-    int events = 0;
-
-private:
-    QProcess m_server;
-    QProcess m_manager;
-    QProcess m_watch;
-};
+constexpr int StartTimeoutMs = testsupport::DisplayStartTimeoutMs;
 
 enum class End { Exit, CloseBox, Signal };
 
 TEST(ProgramProcessShutdown, EndsWithinTheStopTimeWithTheConfigurationAndToolWindowsOpen)
 {
-    const QString missing = ManagedDisplay::missing();
+    const QString missing = ManagedDisplay::missing({"wmctrl"});
     if (!missing.isEmpty())
         GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
     ManagedDisplay display;
@@ -258,7 +97,7 @@ TEST(ProgramProcessShutdown, EndsWithinTheStopTimeWithTheConfigurationAndToolWin
         QString mainWindow;
         ASSERT_TRUE(display.changesUntil(
             [&] {
-                mainWindow = display.mainWindowOf(pid);
+                mainWindow = display.mainWindowOf(pid, QStringLiteral("^Tavro [0-9]"));
                 return !mainWindow.isEmpty();
             },
             StartTimeoutMs));
@@ -324,7 +163,7 @@ TEST(ProgramProcessShutdown, EndsWithinTheStopTimeWithTheConfigurationAndToolWin
             break;
         case End::CloseBox:
             sinceRequest.start();
-            ASSERT_TRUE(testsupport::requestWindowClose(display.displayName(), mainWindow));
+            display.requestClose(mainWindow);
             break;
         case End::Signal:
             sinceRequest.start();

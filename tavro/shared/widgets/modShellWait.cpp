@@ -1,6 +1,7 @@
 #include "modShellWait.h"
 
 #include "ProgramTitle.h"
+#include "StartupPlacement.h"
 #include "WaitUntil.h"
 
 #include <QApplication>
@@ -22,12 +23,7 @@ int modShellWait::startupShowCode(int showCode, bool mainWindowMaximised)
 QProcessEnvironment modShellWait::startupEnvironment(const QRect &geometry, int showCode)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TAVRO_STARTUP_GEOMETRY"), QStringLiteral("%1,%2,%3,%4")
-                                                             .arg(geometry.x())
-                                                             .arg(geometry.y())
-                                                             .arg(geometry.width())
-                                                             .arg(geometry.height()));
-    env.insert(QStringLiteral("TAVRO_STARTUP_SHOW"), QString::number(showCode));
+    startupplacement::write(env, geometry, showCode);
     return env;
 }
 

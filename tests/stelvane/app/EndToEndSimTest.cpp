@@ -133,11 +133,11 @@ TEST(EndToEnd, ADescriptionGoesToTheUsersDataFolderWhenTheCommonOneCannotBeMade)
 
 // The demo of scripts/run.sh: kelvo-sim as it starts it (the default reader
 // on TCP), and Stelvane started for that reader as Tavro starts it, on the
-// system's clocks. The reader serves its description, so the page is its
-// configuration page.
+// system's clocks: Tavro connected by address, and Tavro connected by host
+// name, whose name it hands over as it is. The reader serves its
+// description, so the page is its configuration page.
 TEST(EndToEnd, TheDemoReaderShowsItsConfigurationPage)
 {
-    const QString root = testsupport::freshDir(QStringLiteral("e2e_demo"));
     QProcess sim;
     sim.start(KELVO_SIM_PROGRAM, {"--port", "0"});
     ASSERT_TRUE(sim.waitForStarted(10000));
@@ -155,36 +155,46 @@ TEST(EndToEnd, TheDemoReaderShowsItsConfigurationPage)
         if (line.startsWith("kelvo-sim: link ") && line.contains("tcp"))
             endpoint = QString::fromLatin1(line.split(' ').last()).trimmed();
     ASSERT_FALSE(endpoint.isEmpty()) << simOut.toStdString();
+    const QString byName = QStringLiteral("localhost:") + endpoint.section(QLatin1Char(':'), -1);
 
-    RegistryStore registry(QStringLiteral("stelvane"), root + "/registry.ini",
-                           root + "/machine.ini");
-    StelvaneProgram::Setup setup;
-    setup.registry = &registry;
-    setup.programPath = root + QStringLiteral("/stelvane");
-    setup.descriptionFolders = CConfigJobs::Folders{root + "/common/", root + "/user/"};
-    bool showsPage = false;
-    QString page;
-    {
-        StelvaneProgram program(std::move(setup));
-        ASSERT_TRUE(program.Init({"/c3F@" + endpoint, "-autostart", "-hidetree"}));
-        ASSERT_TRUE(program.Start());
-        ASSERT_TRUE(program.Show());
-        showsPage = waitForShownPage(
-            program,
-            [](const QString &shown) {
+    for (const QString &connection : {endpoint, byName}) {
+        SCOPED_TRACE(connection.toStdString());
+        const QString root = testsupport::freshDir(QStringLiteral("e2e_demo"));
+        RegistryStore registry(QStringLiteral("stelvane"), root + "/registry.ini",
+                               root + "/machine.ini");
+        StelvaneProgram::Setup setup;
+        setup.registry = &registry;
+        setup.programPath = root + QStringLiteral("/stelvane");
+        setup.descriptionFolders = CConfigJobs::Folders{root + "/common/", root + "/user/"};
+        bool showsPage = false;
+        QString page;
+        {
+            StelvaneProgram program(std::move(setup));
+            ASSERT_TRUE(program.Init({"/c3F@" + connection, "-autostart", "-hidetree"}));
+            ASSERT_TRUE(program.Start());
+            ASSERT_TRUE(program.Show());
+            const auto devicePage = [](const QString &shown) {
                 return isDevicePage(shown) && shown.contains("Apply Changes");
-            },
-            PageWaitMs);
-        page = shownPage(program.frame()->htmlView());
-        program.Exit();
+            };
+            // (A failed connect is an end too: its page names the port.)
+            waitForShownPage(
+                program,
+                [&](const QString &shown) {
+                    return devicePage(shown) || shown.contains("connect to ");
+                },
+                PageWaitMs);
+            page = shownPage(program.frame()->htmlView());
+            showsPage = devicePage(page);
+            program.Exit();
+        }
+        EXPECT_TRUE(showsPage) << page.toStdString();
+        EXPECT_TRUE(page.contains("Configurable device"));
+        EXPECT_FALSE(page.contains(configurable::ServiceFieldLabel))
+            << "the service field waits for a service level";
     }
     sim.terminate();
     if (!sim.waitForFinished(10000))
         sim.kill();
-    ASSERT_TRUE(showsPage) << page.toStdString();
-    EXPECT_TRUE(page.contains("Configurable device"));
-    EXPECT_FALSE(page.contains(configurable::ServiceFieldLabel))
-        << "the service field waits for a service level";
 }
 
 // The shipped program writes no file for a variable of its environment:

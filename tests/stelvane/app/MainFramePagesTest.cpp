@@ -248,6 +248,16 @@ struct PagesFixture : ::testing::Test
     {
         return showsPageA() && field("v1") == interval;
     }
+    // The frame takes the operator's commands again: no job's progress
+    // window blocks it any more (the window goes a moment after the worker
+    // comes to rest).
+    void frameAtRest()
+    {
+        if (CProgressWnd *progress = frame->progressWindow())
+            wait.watch(progress, &QObject::destroyed, "progress window gone");
+        EXPECT_TRUE(wait.until([&] { return frame->progressWindow() == nullptr; }));
+        frame->updateCommandUi();
+    }
     // Writes an update file into the test's folder and opens it as the
     // document; true once its page offers to start the update.
     bool openUpdateFile(const QString &path, const QByteArray &content)
@@ -392,6 +402,7 @@ TEST_F(PagesFixture, TheServiceLevelEnteredInItsDialogShowsTheFieldItGates)
         EXPECT_EQ(dialog->passwordEdit()->echoMode(), QLineEdit::Password);
         dialog->findChild<QPushButton *>("ok")->click();
     });
+    frameAtRest();
     const QList<QAction *> keys = frame->actions(stelvanecmd::ServiceMode);
     ASSERT_FALSE(keys.isEmpty());
     keys.first()->trigger();
@@ -494,6 +505,7 @@ TEST_F(PagesFixture, TheAddressAndBaudDialogsMoveTheDeviceAndItKeepsItsPage)
     start({"-c9", "-b9600", "-a21"});
     ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
     // "show Version & Configuration" from the Device menu.
+    frameAtRest();
     frame->actions(stelvanecmd::ShowVersion).first()->trigger();
     ASSERT_TRUE(wait.until([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
     CDeviceInfo *device = devices().GetSelectedDevice();
@@ -523,6 +535,7 @@ TEST_F(PagesFixture, TheAddressAndBaudDialogsMoveTheDeviceAndItKeepsItsPage)
         dialog->addressEdit()->setText("35");
         dialog->okButton()->click();
     };
+    frameAtRest();
     const QList<QAction *> setAddress = frame->actions(stelvanecmd::SetAddress);
     ASSERT_FALSE(setAddress.isEmpty());
     ASSERT_TRUE(setAddress.first()->isEnabled());
@@ -549,6 +562,7 @@ TEST_F(PagesFixture, TheAddressAndBaudDialogsMoveTheDeviceAndItKeepsItsPage)
         EXPECT_FALSE(dialog->rateButton(1014)->isVisible()) << "no -XBD";
         dialog->rateButton(1011)->click();
     };
+    frameAtRest();
     const QList<QAction *> baud = frame->actions(stelvanecmd::ReprogramBaudrate);
     ASSERT_FALSE(baud.isEmpty());
     ASSERT_TRUE(baud.first()->isEnabled());
@@ -577,6 +591,7 @@ TEST_F(PagesFixture, TheAddressAndBaudDialogsMoveTheDeviceAndItKeepsItsPage)
         dialog->addressEdit()->setText("2C");
         dialog->okButton()->click();
     };
+    frameAtRest();
     const QList<QAction *> setup = frame->actions(stelvanecmd::PortSetup);
     ASSERT_EQ(setup.size(), 2);
     ASSERT_TRUE(setup.last()->isEnabled());
@@ -597,11 +612,13 @@ TEST_F(PagesFixture, ABaudChangeTheDeviceDoesNotConfirmEndsWithItsBox)
     baudChange = BaudChange::SwitchSilently;
     start({"-c9", "-b9600", "-a21"});
     ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
+    frameAtRest();
     frame->actions(stelvanecmd::ShowVersion).first()->trigger();
     ASSERT_TRUE(wait.until([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
     frame->updateCommandUi();
     WhenAnyShown<CBaudDlg> dialogDriver(
         [](CBaudDlg *dialog) { dialog->rateButton(1011)->click(); });
+    frameAtRest();
     const QList<QAction *> baud = frame->actions(stelvanecmd::ReprogramBaudrate);
     ASSERT_FALSE(baud.isEmpty());
     ASSERT_TRUE(baud.first()->isEnabled());
@@ -626,6 +643,7 @@ TEST_F(PagesFixture, ASavedConfigurationOpensFromTheCommandLineADropAndTheRecent
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(frame->windowTitle(), "no file loaded - Kelvo Stelvane");
     // "show Version & Configuration" from the Device menu.
+    frameAtRest();
     frame->actions(stelvanecmd::ShowVersion).first()->trigger();
     ASSERT_TRUE(wait.until([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
     frame->updateCommandUi();
@@ -643,6 +661,7 @@ TEST_F(PagesFixture, ASavedConfigurationOpensFromTheCommandLineADropAndTheRecent
         name->setText(saved);
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     });
+    frameAtRest();
     frame->actions(stelvanecmd::FileSaveAs).first()->trigger();
     EXPECT_TRUE(suggested.endsWith("/no.defg")) << suggested.toStdString();
     ASSERT_TRUE(QFileInfo::exists(saved));
@@ -653,6 +672,7 @@ TEST_F(PagesFixture, ASavedConfigurationOpensFromTheCommandLineADropAndTheRecent
     EXPECT_EQ(document->recentFiles(), QStringList{saved});
 
     // "&Format Overview": the loaded descriptions.
+    frameAtRest();
     frame->actions(stelvanecmd::FormatOverview).first()->trigger();
     ASSERT_TRUE(wait.until([&] { return shownText().contains("CFG 00C0FFEE"); }))
         << shownText().toStdString();
@@ -689,6 +709,7 @@ TEST_F(PagesFixture, ASavedConfigurationOpensFromTheCommandLineADropAndTheRecent
     ASSERT_EQ(recent.size(), 2);
     EXPECT_EQ(recent[1]->text(), "&2 " + saved);
     EXPECT_FALSE(frame->actions(stelvanecmd::RecentFile).first()->isVisible());
+    frameAtRest();
     recent[1]->trigger();
     EXPECT_EQ(document->pathName(), saved);
     ASSERT_TRUE(wait.until([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
@@ -705,6 +726,7 @@ TEST_F(PagesFixture, AnUpdateFileProgramsTheDeviceThroughItsBootLoader)
     start({"-c9", "-b9600", "-a21", "-SB"});
     ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
     // "show Version & Configuration" from the Device menu.
+    frameAtRest();
     frame->actions(stelvanecmd::ShowVersion).first()->trigger();
     ASSERT_TRUE(wait.until([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
     SimDevice *device = rig.sim->device("dev");
@@ -886,6 +908,7 @@ TEST_F(PagesFixture, TheSameVersionAnsweredNoProgramsNothingAndLeavesTheBootLoad
 {
     start({"-c9", "-b9600", "-a21"});
     ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
+    frameAtRest();
     frame->actions(stelvanecmd::ShowVersion).first()->trigger();
     ASSERT_TRUE(wait.until([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
     SimDevice *device = rig.sim->device("dev");
@@ -953,6 +976,7 @@ TEST_F(PagesFixture, TheSameVersionAnsweredNoProgramsNothingAndLeavesTheBootLoad
     // programs the same version without asking (a question would be left in
     // `boxes`).
     frame->updateCommandUi();
+    frameAtRest();
     QAction *rewrite = frame->actions(stelvanecmd::RewriteSame).first();
     ASSERT_TRUE(rewrite->isEnabled());
     rewrite->trigger();
@@ -971,15 +995,15 @@ TEST_F(PagesFixture, TheSameVersionAnsweredNoProgramsNothingAndLeavesTheBootLoad
 
 // An update file the update cannot use is told as a fault of that file (its
 // name and what is wrong) on the page and in one box, never as a fault of
-// the line or as a success: the update fails (exit code 4) without sending
-// a data record. An empty file leaves the device as it was; once the boot
-// loader was caught the device stays in it, kept alive.
+// the line or as a success: the update fails (exit code 4, "programming
+// failure" in the job log) without sending a data record. An empty file
+// leaves the device as it was; once the boot loader was caught the device
+// stays in it, kept alive. Each file on a program of its own, whose exit
+// code is that file's alone.
 TEST_F(PagesFixture, AnUpdateFileThatCannotBeUsedIsToldAsAFaultOfTheFile)
 {
-    start({"-c9", "-b9600", "-a21"});
-    ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
-    frame->actions(stelvanecmd::ShowVersion).first()->trigger();
-    ASSERT_TRUE(wait.until([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
+    const QStringList options = {"-c9", "-b9600", "-a21"};
+    start(options);
     SimDevice *device = rig.sim->device("dev");
     struct Case
     {
@@ -987,21 +1011,45 @@ TEST_F(PagesFixture, AnUpdateFileThatCannotBeUsedIsToldAsAFaultOfTheFile)
         QByteArray content;
         const char *fault; // with the file's name in quotes
         int startRecords;  // start records (3F 01) the boot loader gets
+        const char *after; // the box's last line
     };
+    const char *const untouched = "Nothing has been sent to the device.\r\n";
+    const char *const nothingProgrammed =
+        "Nothing has been programmed; the device stays in its boot loader.\r\n";
     const Case cases[] = {
-        // (The empty file first: the device is still in its application.)
-        {"empty.bl", "", "'empty.bl' is empty", 0},
+        {"empty.bl", "", "'empty.bl' is empty", 0, untouched},
         {"comments.bl", "; firmware 7.09\r\n\r\n; built for the reader\r\n",
-         "'comments.bl' holds no update record", 0},
+         "'comments.bl' holds no update record", 0, nothingProgrammed},
         {"prose.bl", "Update for the reader\r\nInstall it with care\r\n",
-         "'prose.bl' holds no update record", 0},
+         "'prose.bl' holds no update record", 0, nothingProgrammed},
         {"short.bl", "; start\r\n3F 01\r\n3F 02 00 10 07 09\r\n",
-         "the first record of 'short.bl' (line 2) has fewer than 3 bytes", 0},
+         "the first record of 'short.bl' (line 2) has fewer than 3 bytes", 0, nothingProgrammed},
         {"long.bl", "3F 01 00 00\r\n" + QByteArray(2100, '1') + "\r\n3F 02 10 10 CC DD\r\n",
-         "line 2 of 'long.bl' is longer than 2050 characters", 1},
+         "line 2 of 'long.bl' is longer than 2050 characters", 1,
+         "Nothing more has been programmed; the device stays in its boot loader.\r\n"},
     };
+    bool first = true;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        if (!first) {
+            // A fresh program, and the device back in its application.
+            program.reset();
+            QMetaObject::invokeMethod(
+                rig.sim->sim(), [device] { device->setState(DeviceState::Application); },
+                Qt::BlockingQueuedConnection);
+            launch(options);
+        }
+        first = false;
+        std::mutex logLock;
+        QStringList log;
+        worker->setLogObserver([&](const QString &line) {
+            std::lock_guard hold(logLock);
+            log << line;
+        });
+        ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
+        frameAtRest();
+        frame->actions(stelvanecmd::ShowVersion).first()->trigger();
+        ASSERT_TRUE(wait.until([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
         const int startsBefore = boot->starts.load();
         const int recordsBefore = boot->dataRecords.load();
         const QString path = dir + "/" + c.name;
@@ -1011,24 +1059,24 @@ TEST_F(PagesFixture, AnUpdateFileThatCannotBeUsedIsToldAsAFaultOfTheFile)
             << shownText().toStdString();
         const QString fault = QString::fromLatin1(c.fault);
         EXPECT_TRUE(shownText().contains("update failed: " + fault)) << shownText().toStdString();
-        const bool untouched = c.content.isEmpty();
+        const bool deviceUntouched = c.content.isEmpty();
         ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
         EXPECT_EQ(boxes[0], "The update file can not be used:\r\n" +
                                 QString(fault).replace(QLatin1Char('\'') + c.name + '\'',
                                                        QLatin1Char('\'') + path + '\'') +
-                                ".\r\n\r\n" +
-                                (untouched ? "Nothing has been sent to the device.\r\n"
-                                           : "Nothing more has been programmed; the device "
-                                             "stays in its boot loader.\r\n"));
+                                ".\r\n\r\n" + QLatin1String(c.after));
         boxes.clear();
         EXPECT_EQ(field("u1"), "Update again");
-        EXPECT_EQ(app->exitCode(), 4);
         EXPECT_EQ(boot->dataRecords.load(), recordsBefore) << "no data record sent";
         EXPECT_EQ(boot->starts.load() - startsBefore, c.startRecords);
         EXPECT_EQ(device->config().state,
-                  untouched ? DeviceState::Application : DeviceState::BootLoader);
-        EXPECT_EQ(worker->followUpJob(), untouched ? 0 : int(CFirmwareUpdate::FollowUpBootLoader))
+                  deviceUntouched ? DeviceState::Application : DeviceState::BootLoader);
+        EXPECT_EQ(worker->followUpJob(),
+                  deviceUntouched ? 0 : int(CFirmwareUpdate::FollowUpBootLoader))
             << "a device left in its boot loader is kept alive";
+        EXPECT_EQ(program->Exit(), 4);
+        std::lock_guard hold(logLock);
+        EXPECT_TRUE(log.contains("programming failure\r\n")) << log.join('|').toStdString();
     }
 }
 
@@ -1039,6 +1087,7 @@ TEST_F(PagesFixture, AnUpdateThatCannotReachTheBootLoaderEndsWithExitCodeOne)
     deviceCommandErrors = {{1, 0x35}}; // the hold in the boot loader is refused
     start({"-c9", "-b9600", "-a21"});
     ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
+    frameAtRest();
     frame->actions(stelvanecmd::ShowVersion).first()->trigger();
     ASSERT_TRUE(wait.until([&] { return showsDevicePage("300") && !worker->IsBusy(); }));
     ASSERT_TRUE(openUpdateFile(dir + "/firmware.bl", "3F 01 00 00\r\n3F 02 00 10 07 09 AA BB\r\n"));
@@ -1241,6 +1290,7 @@ struct HeldUpdate
         f.start({"-c9", "-b9600", "-a21"});
         if (!f.wait.until([&] { return f.showsStartPage() && !f.worker->IsBusy(); }))
             return false;
+        f.frameAtRest();
         f.frame->actions(stelvanecmd::ShowVersion).first()->trigger();
         if (!f.wait.until([&] { return f.showsDevicePage("300") && !f.worker->IsBusy(); }))
             return false;
@@ -1325,10 +1375,17 @@ TEST_F(PagesFixture, ClosingDuringAnUpdateThatCannotBeInterruptedAsksAndNoKeepsI
 
 // The program's stop signal closes the frame as the close box does, but
 // answers the question Yes itself: the update is ended and the frame goes.
+// The update was cut off: it failed, and the exit code says so.
 TEST_F(PagesFixture, TheStopSignalEndsAnUpdateThatCannotBeInterruptedWithoutAsking)
 {
     HeldUpdate update(*this);
     ASSERT_TRUE(update.begin());
+    std::mutex logLock;
+    QStringList log;
+    worker->setLogObserver([&](const QString &line) {
+        std::lock_guard hold(logLock);
+        log << line;
+    });
     clock.setWorkerWaitsPass(true);
     program->Stop();
     EXPECT_FALSE(frame->isVisible());
@@ -1338,6 +1395,31 @@ TEST_F(PagesFixture, TheStopSignalEndsAnUpdateThatCannotBeInterruptedWithoutAski
     EXPECT_LT(boot->dataRecords.load(), 3);
     update.release();
     clock.setWorkerWaitsPass(false);
+    EXPECT_EQ(program->Exit(), 4);
+    std::lock_guard hold(logLock);
+    EXPECT_TRUE(log.contains("programming failure\r\n")) << log.join('|').toStdString();
+}
+
+// Yes to the question ends the update the same way: the frame goes, and
+// the update counts as failed.
+TEST_F(PagesFixture, TerminatingAnUpdateThatCannotBeInterruptedEndsItAsFailed)
+{
+    HeldUpdate update(*this);
+    ASSERT_TRUE(update.begin());
+    QStringList questions;
+    answerBox = [&](QMessageBox *box) {
+        questions << box->text();
+        box->button(QMessageBox::Yes)->click();
+    };
+    clock.setWorkerWaitsPass(true);
+    EXPECT_TRUE(frame->close());
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(questions, QStringList{QLatin1String(CUpdateDoc::TerminateQuestion)});
+    EXPECT_EQ(worker->StopThread(0), 1) << "no thread left to stop";
+    update.release();
+    clock.setWorkerWaitsPass(false);
+    answerBox = nullptr;
+    EXPECT_EQ(program->Exit(), 4);
 }
 
 // A job that comes to rest when asked (a search polls for it) is ended by

@@ -234,8 +234,7 @@ TEST(ProgramBuilder, AnAutostartConnectToASilentHostShowsItsStatusAndEscEndsIt)
         5000));
     EXPECT_LT(sinceEsc.elapsed(), 1000);
     EXPECT_TRUE(wait.until([&] { return !boxes.isEmpty(); }, 5000));
-    EXPECT_EQ(boxes,
-              QStringList{QStringLiteral("can't open port '%1' at 115200 Bd").arg(silent.name())});
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("can't connect to '%1'").arg(silent.name())});
     EXPECT_GE(boxAfterEscMs, 0);
     EXPECT_LT(boxAfterEscMs, 1000);
     EXPECT_EQ(program.Exit(), 0);
@@ -638,7 +637,7 @@ TEST(ProgramBuilder, AHostNameIsLookedUpOnceByTheOpenAndAFailedOpenIsOneBox)
     QCoreApplication::processEvents();
     EXPECT_EQ(names.lookups(), 1u) << "one look-up per open";
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("can't open port '%1' at ").arg(host)))
+    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("can't connect to '%1'\n\n").arg(host)))
         << boxes[0].text.toStdString();
     EXPECT_TRUE(boxes[0].text.endsWith(QStringLiteral("'%1' is not a valid Hostname").arg(host)))
         << boxes[0].text.toStdString();
@@ -658,8 +657,7 @@ TEST(ProgramBuilder, AHostNameIsLookedUpOnceByTheOpenAndAFailedOpenIsOneBox)
     QCoreApplication::processEvents();
     ASSERT_EQ(boxes.size() + std::size_t(portBoxes.size()), 1u)
         << portBoxes.join('|').toStdString();
-    EXPECT_TRUE(boxes[0].text.startsWith(
-        QStringLiteral("can't open port '%1' at 115200 Bd\n\n").arg(refused)))
+    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("can't connect to '%1'\n\n").arg(refused)))
         << boxes[0].text.toStdString();
     EXPECT_TRUE(
         boxes[0].text.contains(QStringLiteral("ATTENTION:  Windows Error #%1").arg(ECONNREFUSED)))

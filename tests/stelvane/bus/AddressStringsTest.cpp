@@ -46,7 +46,14 @@ TEST(AddressStrings, KindsAndParts)
         {"/home/op/unit.defg", KindPath, "", ""},
         {" OFFLINE", KindNone, "", ""},
         {"localhost", KindNetwork, "", ""},
-        {"localhost:2101", KindPath, "", ""}, // a colon is looked at before a lookup
+        // A path holds a '/', never a drive colon: a name with a port is a
+        // network address.
+        {"localhost:2101", KindNetwork, "", ""},
+        {"3F@localhost:2101", KindNetwork, "", ""},
+        {"reader-7.example:10001", KindNetwork, "", ""},
+        {"/home/op/unit 12:30.defg", KindPath, "", ""},
+        {"localhost:70000", KindNone, "", ""},
+        {"c:unit.defg", KindNone, "", ""},
         // A host name is classified by its form, never looked up: a name
         // the resolver does not know is still a network address (the
         // connection reports it when it opens).

@@ -1,0 +1,216 @@
+#pragma once
+
+// An X server of a test's own (Xvfb) with a window manager (openbox), for
+// tests that run a program as its operator does: keys and the window
+// manager's requests through xdotool and wmctrl, and every change of the
+// display an event of the test's event loop.
+
+#include "DeliveredWait.h"
+#include "TestSupport.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
+
+namespace testsupport {
+
+constexpr int DisplayStartTimeoutMs = 60000;
+// How long a window opened by keys may take to show before the keys are
+// sent again.
+constexpr int DisplayAttemptMs = 3000;
+
+// The standard output of a tool run to its end.
+inline QString runTool(const QString &program, const QStringList &arguments,
+                       const QProcessEnvironment &env)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, arguments);
+    p.waitForFinished(10000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+// An X server of its own with openbox managing it, and a watch that makes
+// every window created, shown, hidden or moved on it, and every change of
+// the active window, an event here.
+class ManagedDisplay
+{
+public:
+    // The first tool not installed (of these and `more`), or empty.
+    static QString missing(std::initializer_list<const char *> more = {})
+    {
+        for (const std::initializer_list<const char *> &tools :
+             {std::initializer_list<const char *>{"Xvfb", "openbox", "xdotool", "xev"}, more})
+            for (const char *tool : tools)
+                if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                    return QString::fromLatin1(tool);
+        return QString();
+    }
+
+    bool start()
+    {
+        m_server.start(QStandardPaths::findExecutable(QStringLiteral("Xvfb")),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                        QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                        QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("1280x1024x24")});
+        if (!m_server.waitForStarted())
+            return false;
+        QByteArray number;
+        if (!DeliveredWait::until(
+                [&] {
+                    number += m_server.readAllStandardOutput();
+                    return number.contains('\n');
+                },
+                DisplayStartTimeoutMs))
+            return false;
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), u':' + QString::fromLatin1(number.trimmed()));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), freshDir("openbox-cache e2e"));
+
+        // Openbox runs its start-up command once it manages the screen.
+        const QByteArray ready = "tavro-window-manager-ready";
+        m_manager.setProcessEnvironment(env);
+        m_manager.setProcessChannelMode(QProcess::MergedChannels);
+        m_manager.start(QStandardPaths::findExecutable(QStringLiteral("openbox")),
+                        {QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
+                         QStringLiteral("echo ") + QString::fromLatin1(ready)});
+        QByteArray said;
+        if (!m_manager.waitForStarted() || !DeliveredWait::until(
+                                               [&] {
+                                                   said += m_manager.readAll();
+                                                   return said.contains(ready);
+                                               },
+                                               DisplayStartTimeoutMs))
+            return false;
+
+        m_watch.setProcessEnvironment(env);
+        QObject::connect(&m_watch, &QProcess::readyReadStandardOutput, &m_watch, [this] {
+            m_watch.readAllStandardOutput();
+            ++events;
+        });
+        m_watch.start(QStandardPaths::findExecutable(QStringLiteral("xev")),
+                      {QStringLiteral("-root"), QStringLiteral("-event"),
+                       QStringLiteral("substructure"), QStringLiteral("-event"),
+                       QStringLiteral("property")});
+        return m_watch.waitForStarted();
+    }
+
+    ~ManagedDisplay()
+    {
+        for (QProcess *p : {&m_watch, &m_manager, &m_server}) {
+            if (p->state() == QProcess::NotRunning)
+                continue;
+            p->terminate();
+            if (!p->waitForFinished(5000)) {
+                p->kill();
+                p->waitForFinished();
+            }
+        }
+    }
+
+    QString xdo(const QStringList &arguments) const
+    {
+        return runTool(QStandardPaths::findExecutable(QStringLiteral("xdotool")), arguments, env);
+    }
+
+    // The window manager's close request for `window`, what its close button
+    // sends: _NET_CLOSE_WINDOW, which the manager passes on to the program
+    // as WM_DELETE_WINDOW (xdotool's windowclose would destroy the window).
+    void requestClose(const QString &window) const
+    {
+        runTool(QStandardPaths::findExecutable(QStringLiteral("wmctrl")),
+                {QStringLiteral("-i"), QStringLiteral("-c"), window}, env);
+    }
+
+    // The visible windows of the process `pid` whose title matches `title`
+    // (both: xdotool's search takes any one condition unless told "--all").
+    QStringList windowsNamed(qint64 pid, const QString &title) const
+    {
+        return xdo({QStringLiteral("search"), QStringLiteral("--all"),
+                    QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid),
+                    QStringLiteral("--name"), title})
+            .split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    // The first of windowsNamed, or empty while there is none.
+    QString windowNamed(qint64 pid, const QString &title) const
+    {
+        return windowsNamed(pid, title).value(0);
+    }
+
+    QString activeWindow() const { return xdo({QStringLiteral("getactivewindow")}); }
+
+    // Makes `window` the active one: asked again when the window manager
+    // did not take the request (a window it has not managed yet ignores it).
+    // No waiting inside xdotool, whose "--sync" waits for good then.
+    bool activate(const QString &window) const
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            xdo({QStringLiteral("windowactivate"), window});
+            if (changesUntil([&] { return activeWindow() == window; }, DisplayAttemptMs))
+                return true;
+        }
+        return false;
+    }
+
+    // The main window of the process `pid`, once it shows: of the visible
+    // windows whose title matches `title`, the one made first (the lowest
+    // id; Tavro's version tip can carry its title for a moment on a loaded
+    // machine).
+    QString mainWindowOf(qint64 pid, const QString &title) const
+    {
+        const QStringList found =
+            xdo({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                 QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), title})
+                .split(u'\n', Qt::SkipEmptyParts);
+        const auto first =
+            std::min_element(found.begin(), found.end(), [](const QString &a, const QString &b) {
+                return a.toULongLong() < b.toULongLong();
+            });
+        return first == found.end() ? QString() : *first;
+    }
+
+    // The visible windows of the process `pid` that have a title of more
+    // than one word: the version tip, which closes by itself a few seconds
+    // after the last version and would make the count move under a slow
+    // test, has only the program's name (xdotool matches names without
+    // regard to case, so "[^a-z]" asks for a character other than a letter).
+    QStringList windowsOf(qint64 pid) const
+    {
+        return xdo({QStringLiteral("search"), QStringLiteral("--all"),
+                    QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid),
+                    QStringLiteral("--name"), QStringLiteral("[^a-z]")})
+            .split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    // Whether `condition` holds within `ms`; looked at after each change of
+    // the display.
+    bool changesUntil(const std::function<bool()> &condition, int ms) const
+    {
+        int looked = -1;
+        return DeliveredWait::until(
+            [&] {
+                if (looked == events)
+                    return false;
+                looked = events;
+                return condition();
+            },
+            ms);
+    }
+
+    QProcessEnvironment env;
+    int events = 0;
+
+private:
+    QProcess m_server;
+    QProcess m_manager;
+    QProcess m_watch;
+};
+
+} // namespace testsupport

@@ -1,0 +1,333 @@
+// The real program on a virtual display under a window manager, as its
+// operator runs it: connected to a simulated configurable device over TCP,
+// with keys, the mouse and the window manager's requests from outside.
+// - During a firmware update (the device's boot loader answers each record
+//   a tenth of a second late) the window manager's close request to the
+//   frame and File, Exit each ask "Terminate anyway?", No by default; No
+//   keeps the update going, Yes ends it and the program, with the update's
+//   failure state as its exit code.
+// - Started with a placement in its environment (as Tavro starts it), the
+//   first window takes it: over the starter's window, maximised when the
+//   starter's is.
+
+#include "ConfigAreaPersona.h"
+#include "ConfigurableDevice.h"
+#include "DeliveredWait.h"
+#include "ManagedDisplay.h"
+#include "Recorder.h"
+#include "SimThread.h"
+#include "StartupPlacement.h"
+#include "StelvanePersona.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <atomic>
+#include <memory>
+
+using testsupport::DeliveredWait;
+using testsupport::DisplayAttemptMs;
+using testsupport::ManagedDisplay;
+
+namespace {
+
+constexpr int StartTimeoutMs = testsupport::DisplayStartTimeoutMs;
+// The close's wait for the job (5 s) and the question's showing, in a
+// sanitizer build on a loaded machine.
+constexpr int QuestionTimeoutMs = 60000;
+constexpr int UpdateRecords = 3000;
+constexpr int RecordDelayMs = 100;
+const char FrameTitle[] = "Kelvo Stelvane$";
+const char BoxTitle[] = "^Stelvane$";
+
+// The program as a process on `display`, with folders of its own.
+struct StelvaneProcess
+{
+    QProcess process;
+    QByteArray output;
+
+    bool start(const ManagedDisplay &display, const QString &name, const QStringList &arguments,
+               const QProcessEnvironment &extra = {})
+    {
+        QProcessEnvironment env = display.env;
+        const QString home = testsupport::freshDir(name);
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_DATA_DIRS"), home + QStringLiteral("/common"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   QStringLiteral("detect_leaks=0:abort_on_error=1"));
+        for (const QString &key : extra.keys())
+            env.insert(key, extra.value(key));
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&process, &QProcess::readyRead, &process,
+                         [this] { output += process.readAll(); });
+        process.start(QStringLiteral(STELVANE_PROGRAM), arguments);
+        return process.waitForStarted();
+    }
+    ~StelvaneProcess()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+    qint64 pid() const { return process.processId(); }
+    bool running() const { return process.state() != QProcess::NotRunning; }
+};
+
+// The frame of `program` once it shows.
+QString frameOf(const ManagedDisplay &display, const StelvaneProcess &program)
+{
+    QString frame;
+    display.changesUntil(
+        [&] {
+            frame = display.mainWindowOf(program.pid(), QLatin1String(FrameTitle));
+            return !frame.isEmpty();
+        },
+        StartTimeoutMs);
+    return frame;
+}
+
+// An update file: the start, the record with the new version, and
+// `records` records more.
+QByteArray updateFile(int records)
+{
+    QByteArray file = "3F 01 00 00\r\n3F 02 00 10 07 09 AA BB\r\n";
+    for (int i = 1; i <= records; ++i)
+        file += QByteArray("3F 02 ") + QByteArray::number(i & 0xFF, 16).rightJustified(2, '0') +
+                ' ' + QByteArray::number(0x10 + (i >> 8), 16).rightJustified(2, '0') + " CC DD\r\n";
+    return file;
+}
+
+} // namespace
+
+TEST(StelvaneProcess, ClosingDuringAnUpdateAsksWhetherToTerminateAndYesEndsItAsFailed)
+{
+    const QString missing = ManagedDisplay::missing({"wmctrl"});
+    if (!missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
+    ManagedDisplay display;
+    ASSERT_TRUE(display.start()) << "no display with a window manager";
+
+    // The device on TCP; its boot loader answers each record (0x3F) late.
+    kelvosim::SimConfig config;
+    config.devices = {stelvaneDevice(0x3F)};
+    config.devices[0].faults.commandDelayMs = {{0x3F, RecordDelayMs}};
+    kelvosim::LinkConfig link;
+    link.name = QStringLiteral("tcp");
+    link.kind = kelvosim::LinkKind::TcpServer;
+    link.port = 0;
+    config.links.push_back(link);
+    // Every frame on the bus is an event here: the test looks again.
+    QObject here;
+    std::shared_ptr<kelvosim::SimBootLoader> boot;
+    auto areas = configurable::makeAreas();
+    SimThread sim(config);
+    const QString endpoint = sim.begin([&](kelvosim::Simulator &s) {
+        installConfigAreaPersona(*s.device("dev"), areas);
+        boot = kelvosim::installStelvanePersona(*s.device("dev"));
+        QObject::connect(&s.recorder(), &kelvosim::Recorder::recorded, &here, [] {});
+    });
+    ASSERT_FALSE(endpoint.isEmpty());
+
+    StelvaneProcess program;
+    ASSERT_TRUE(program.start(display, QStringLiteral("stelvane update close"),
+                              {QStringLiteral("/c3F@") + endpoint, QStringLiteral("-autostart"),
+                               QStringLiteral("-hidetree")}));
+    const QString frame = frameOf(display, program);
+    ASSERT_FALSE(frame.isEmpty()) << program.output.toStdString();
+    // The device's page: its configuration areas were read.
+    ASSERT_TRUE(DeliveredWait::until([&] { return areas->reads(configurable::PowerArea) > 0; },
+                                     StartTimeoutMs))
+        << program.output.toStdString();
+
+    // Ctrl+O, an update file's name, Enter; once the file is the document
+    // (the frame's title names it), the page's button. The device's page
+    // can still come after the update's (its job was under way): then
+    // another file is opened, whose page comes last.
+    const QString folder = testsupport::freshDir(QStringLiteral("stelvane update file"));
+    const QByteArray content = updateFile(UpdateRecords);
+    const QString openTitle = QStringLiteral("^Open$");
+    const auto openUpdateFile = [&](int number) {
+        const QString name = QStringLiteral("firmware%1.bl").arg(number);
+        const QString file = folder + QLatin1Char('/') + name;
+        {
+            QFile out(file);
+            if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size())
+                return false;
+        }
+        QString dialog;
+        for (int attempt = 0; attempt < 5 && dialog.isEmpty(); ++attempt) {
+            if (!display.activate(frame))
+                return false;
+            display.xdo({QStringLiteral("key"), QStringLiteral("ctrl+o")});
+            display.changesUntil(
+                [&] {
+                    const QStringList found = display.windowsNamed(program.pid(), openTitle);
+                    dialog = found.isEmpty() ? QString() : found.first();
+                    return !dialog.isEmpty();
+                },
+                DisplayAttemptMs);
+        }
+        // The name goes into the dialog's name field, which has the focus.
+        if (dialog.isEmpty() || !display.activate(dialog))
+            return false;
+        display.xdo(
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), file});
+        // Enter, again when the dialog stayed (the name's completion list
+        // can take the first one).
+        bool closed = false;
+        for (int enter = 0; enter < 3 && !closed; ++enter) {
+            if (!display.activate(dialog))
+                break;
+            display.xdo({QStringLiteral("key"), QStringLiteral("Return")});
+            closed = display.changesUntil(
+                [&] { return display.windowsNamed(program.pid(), openTitle).isEmpty(); },
+                DisplayAttemptMs);
+        }
+        return display.changesUntil(
+            [&] {
+                return display.windowsNamed(program.pid(), openTitle).isEmpty() &&
+                       display.xdo({QStringLiteral("getwindowname"), frame})
+                           .startsWith(name + QStringLiteral(" - "));
+            },
+            StartTimeoutMs);
+    };
+    bool started = false;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        ASSERT_TRUE(openUpdateFile(attempt))
+            << "the Open dialog did not open the file; windows: "
+            << display.windowsNamed(program.pid(), QStringLiteral(".")).join(' ').toStdString()
+            << " "
+            << display.xdo({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")})
+                   .toStdString();
+        ASSERT_TRUE(display.activate(frame));
+        // Tab from a blank place of the page, below the button, which is
+        // the first in the tab order (the page is the frame's only pane).
+        display.xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), frame,
+                     QStringLiteral("850"), QStringLiteral("600"), QStringLiteral("click"),
+                     QStringLiteral("1")});
+        display.xdo({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"),
+                     QStringLiteral("Tab"), QStringLiteral("Return")});
+        started = DeliveredWait::until([&] { return boot->dataRecords.load() >= 3; },
+                                       DisplayAttemptMs + 20 * RecordDelayMs);
+    }
+    ASSERT_TRUE(started) << "the update did not start";
+
+    // The window manager's close request to the frame (its close button):
+    // after the close's wait for the job, the program's box (titled
+    // "Stelvane"; its text is the frame's tests' business) asks.
+    display.requestClose(frame);
+    QString box;
+    ASSERT_TRUE(display.changesUntil(
+        [&] {
+            const QStringList boxes = display.windowsNamed(program.pid(), QLatin1String(BoxTitle));
+            box = boxes.isEmpty() ? QString() : boxes.first();
+            return !box.isEmpty();
+        },
+        QuestionTimeoutMs))
+        << "no question; records: " << boot->dataRecords.load();
+    // Enter takes the default: No. The update goes on.
+    ASSERT_TRUE(display.activate(box));
+    display.xdo({QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(display.changesUntil(
+        [&] { return display.windowsNamed(program.pid(), QLatin1String(BoxTitle)).isEmpty(); },
+        StartTimeoutMs));
+    const int recordsAtNo = boot->dataRecords.load();
+    EXPECT_TRUE(DeliveredWait::until([&] { return boot->dataRecords.load() > recordsAtNo + 2; },
+                                     StartTimeoutMs))
+        << "the update stopped";
+    EXPECT_TRUE(program.running());
+
+    // File, Exit: the same question; Yes ends the update and the program.
+    box.clear();
+    for (int attempt = 0; attempt < 5 && box.isEmpty(); ++attempt) {
+        ASSERT_TRUE(display.activate(frame));
+        display.xdo({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"),
+                     QStringLiteral("alt+f"), QStringLiteral("x")});
+        display.changesUntil(
+            [&] {
+                const QStringList boxes =
+                    display.windowsNamed(program.pid(), QLatin1String(BoxTitle));
+                box = boxes.isEmpty() ? QString() : boxes.first();
+                return !box.isEmpty();
+            },
+            QuestionTimeoutMs);
+    }
+    ASSERT_FALSE(box.isEmpty()) << "no question after File, Exit";
+    ASSERT_TRUE(display.activate(box));
+    display.xdo({QStringLiteral("key"), QStringLiteral("alt+y")});
+    ASSERT_TRUE(DeliveredWait::until([&] { return !program.running(); }, StartTimeoutMs))
+        << program.output.toStdString();
+    EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit) << program.output.toStdString();
+    EXPECT_EQ(program.process.exitCode(), 4) << "the update's failure state";
+    EXPECT_LT(boot->dataRecords.load(), UpdateRecords);
+}
+
+// Tavro hands its main window's frame and show code over in the
+// environment: Stelvane's first window goes over that window, or is
+// maximised when Tavro's is.
+TEST(StelvaneProcess, TheFirstWindowTakesThePlacementItsStarterGives)
+{
+    const QString missing = ManagedDisplay::missing({"xprop"});
+    if (!missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
+    ManagedDisplay display;
+    ASSERT_TRUE(display.start()) << "no display with a window manager";
+    const QRect starter(160, 120, 900, 640);
+    for (const int show : {1, startupplacement::ShowMaximized}) {
+        SCOPED_TRACE(show);
+        QProcessEnvironment placement;
+        startupplacement::write(placement, starter, show);
+        StelvaneProcess program;
+        ASSERT_TRUE(program.start(display, QStringLiteral("stelvane placement %1").arg(show), {},
+                                  placement));
+        const QString frame = frameOf(display, program);
+        ASSERT_FALSE(frame.isEmpty()) << program.output.toStdString();
+        // What the window manager made of it.
+        const auto state = [&] {
+            return testsupport::runTool(
+                QStandardPaths::findExecutable(QStringLiteral("xprop")),
+                {QStringLiteral("-id"), frame, QStringLiteral("_NET_WM_STATE")}, display.env);
+        };
+        const auto position = [&] {
+            const QString text = display.xdo({QStringLiteral("getwindowgeometry"), frame});
+            const QRegularExpressionMatch m =
+                QRegularExpression(QStringLiteral("Position: (-?\\d+),(-?\\d+)")).match(text);
+            return m.hasMatch() ? QPoint(m.captured(1).toInt(), m.captured(2).toInt())
+                                : QPoint(-1, -1);
+        };
+        if (show == startupplacement::ShowMaximized) {
+            EXPECT_TRUE(display.changesUntil(
+                [&] {
+                    const QString s = state();
+                    return s.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT")) &&
+                           s.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_HORZ"));
+                },
+                StartTimeoutMs))
+                << state().toStdString();
+        } else {
+            // The window's inside lies within its frame's borders of the
+            // starter's corner.
+            QPoint at;
+            EXPECT_TRUE(display.changesUntil(
+                [&] {
+                    at = position();
+                    return at.x() >= starter.x() && at.x() <= starter.x() + 40 &&
+                           at.y() >= starter.y() && at.y() <= starter.y() + 80;
+                },
+                StartTimeoutMs))
+                << at.x() << "," << at.y();
+            EXPECT_FALSE(state().contains(QLatin1String("MAXIMIZED")));
+        }
+        program.process.terminate();
+        EXPECT_TRUE(DeliveredWait::until([&] { return !program.running(); }, StartTimeoutMs));
+    }
+}
