@@ -211,8 +211,8 @@ public:
     // write window sent last (kept for the run).
     modEPC::ModEpc modEpc;
     modEPC::WriteEpcTexts writeEpcTexts;
-    // The windows of later parts: the EPC decoding, the diagnostics' while
-    // the main window has them, and one stand-in for the rest.
+    // What the replies ask of the diagnostics windows (while the main window
+    // has them) and the EPC decoding.
     DiagnosticsLaterWindows laterWindows{modEpc, [this] { return settings.showAscii; }};
     // The reader error boxes, in the main window's message window (the
     // reply wiring hands it in).

@@ -14,9 +14,9 @@
 // one instance brought to the front), whether it is open and how to unload
 // it. Whoever needs a single window asks here by name: the menus show it, the
 // version reply unloads the windows that do not fit the reader, and the
-// registry answers which windows are open. The windows that come with later
-// parts are known by name: unloading one of them finds nothing open; a name
-// that is neither is traced.
+// registry answers which windows are open. A few names are known without an
+// entry (notYetBuilt): unloading one of them finds nothing open; a name that
+// is neither is traced.
 class WindowRegistry : public ReplySingleWindows
 {
 public:
@@ -31,7 +31,7 @@ public:
         bool insideMainWindow = false;
     };
 
-    // The names of single windows that later parts bring.
+    // The names known without an entry.
     static const QStringList &notYetBuilt();
 
     explicit WindowRegistry(std::function<void(const QString &)> trace)

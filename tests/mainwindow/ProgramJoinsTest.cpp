@@ -270,7 +270,7 @@ TEST(ProgramJoins, SingleWindowsAreOneEachAndTheVersionReplyUnloadsWhatDoesNotFi
     ASSERT_TRUE(windows.isOpen(QStringLiteral("frmNoiseMonitor")));
     rig.app->commandSender.sendBusCommand(2, {});
     EXPECT_TRUE(rig.waitFor([&] { return !windows.isOpen(QStringLiteral("frmNoiseMonitor")); }));
-    // Windows of later parts are known, none of them open.
+    // The names known without an entry are known, none of them open.
     for (const QString &name : WindowRegistry::notYetBuilt())
         EXPECT_FALSE(windows.isOpen(name)) << name.toStdString();
 }
