@@ -6,10 +6,10 @@
 
 #include "BusDeviceReplies.h"
 #include "CSender.h"
+#include "DiagnosticsAndEpc.h"
 #include "EnablingRules.h"
 #include "HobConfiguration.h"
 #include "KelvoSendLog.h"
-#include "LaterWindows.h"
 #include "PlotWindow.h"
 #include "ReaderConfigWindow.h"
 #include "ReaderReplyHost.h"
@@ -38,7 +38,7 @@ class ReplyFuzzHost : public ReaderReplyHost,
                       public BusDeviceReplies,
                       public ReaderConfigWindow,
                       public UhfConfigReplies,
-                      public LaterWindows
+                      public DiagnosticsAndEpc
 {
 public:
     explicit ReplyFuzzHost(unsigned options)
@@ -119,7 +119,7 @@ public:
     void showZubSettings() override {}
     bool configurationEnable() const override { return m_options & 16; }
 
-    // LaterWindows
+    // DiagnosticsAndEpc
     bool readerTestOpen() const override { return m_options & 2; }
     void readerTestFinished() override {}
     void readerTestAddZubMessung() override {}

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                .devices = &host,
                                .readerConfig = &host,
                                .uhf = &host,
-                               .later = &host});
+                               .diagnosticsAndEpc = &host});
     StatusFuzzHost diagnostics(options >> 3);
     ReaderStatusPanel panel;
     StatusReplies statusReplies(state);
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                .data = &host,
                                .statusLine = &host,
                                .panel = &panel,
-                               .later = &host});
+                               .diagnosticsAndEpc = &host});
     ReplyParserSet parsers({&configReplies, &statusReplies, nullptr});
     ascii.setServices({.replyHost = &host,
                        .trace = &host.trace,

@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                          .readerConfig = &host,
                          .uhf = &host});
     TagReplies tags(state, settings);
-    tags.setServices({.data = &host, .statusLine = &host, .later = &host});
+    tags.setServices({.data = &host, .statusLine = &host, .diagnosticsAndEpc = &host});
     BusReplyDispatcher dispatcher(state, clock, settings);
     FuzzConfig config(options);
     ConfigReplies configReplies(state);
@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
          .devices = &host,
          .readerConfig = &host,
          .uhf = &host,
-         .later = &host});
+         .diagnosticsAndEpc = &host});
     StatusFuzzHost diagnostics(options >> 3);
     ReaderStatusPanel panel;
     StatusReplies statusReplies(state);
@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                .data = &host,
                                .statusLine = &host,
                                .panel = &panel,
-                               .later = &host});
+                               .diagnosticsAndEpc = &host});
     // The programming-information request runs for odd device types.
     modGetReadersProgramming programming(state);
     programming.progInfoActive = data[1] & 1;
@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                             .version = &version,
                             .data = &host,
                             .devices = &host,
-                            .later = &host});
+                            .diagnosticsAndEpc = &host});
 
     for (bool tagged : {false, true}) {
         const KelvoFrame decoded = KelvoFrame::decode(frame, tagged);

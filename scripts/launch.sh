@@ -83,7 +83,7 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 if [ "$ready" -eq 0 ]; then
-  echo "The simulator did not start (is port $sim_port in use?)." >&2
+  echo "The simulator did not start (is port $sim_port in use? TAVRO_SIM_PORT=<port> chooses another)." >&2
   exit 1
 fi
 cat "$work/sim.out"

@@ -314,7 +314,6 @@ void CConfigApp::SetDocument(DocumentHost *document)
 {
     SetWatchedFile(QString());
     m_document = document;
-    m_services.document = document != nullptr;
 }
 
 void CConfigApp::SetWatchedFile(const QString &path)
@@ -533,37 +532,11 @@ CConfigApp::CommandState CConfigApp::commandRule(int id, const SelectionInfo &se
         s.enabled = isDocumentCommand(id);
         break;
     }
-    s.missing = !commandBuilt(id, services);
-    if (s.missing)
+    // The pages these commands show are the HTML view's.
+    if (!services.htmlView &&
+        (id == OpenWebInterface || id == CopyConfiguration || id == StartScreen))
         s.enabled = false;
     return s;
-}
-
-bool CConfigApp::commandBuilt(int id, const Services &services)
-{
-    switch (id) {
-    case ShowVersion:
-    case SearchAddresses:
-    case ResetDevice:
-    case TcpSearch:
-        return services.worker;
-    case SetAddress:
-        return services.worker && services.addressDialog;
-    case ReprogramBaudrate:
-        return services.worker && services.baudDialog;
-    case OpenWebInterface:
-        return services.htmlView;
-    case CopyConfiguration:
-        return services.copyPages;
-    case PortSetup:
-        return services.portSetupDialog;
-    case StartScreen:
-        return services.htmlView;
-    case ServiceMode:
-        return services.serviceModeDialog;
-    default:
-        return isDocumentCommand(id) ? services.document : true;
-    }
 }
 
 QString CConfigApp::webInterfaceUrl() const
@@ -713,8 +686,7 @@ bool CConfigApp::OnCommand(int id)
     default:
         if (isDocumentCommand(id) && m_document)
             m_document->RunCommand(id);
-        // Otherwise reserved keys, and commands whose work is not built yet
-        // (they are disabled until it is).
+        // Otherwise the reserved keys, which do nothing.
         break;
     }
     return true;

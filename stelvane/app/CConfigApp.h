@@ -72,18 +72,12 @@ public:
 class CConfigApp
 {
 public:
-    // What is built of the program so far; commands whose work is missing
-    // stay disabled.
+    // The frame's HTML view with its copy pages. A frame built with a plain
+    // page column (tests of the frame's other parts) has none: the commands
+    // that show pages stay disabled there.
     struct Services
     {
-        bool worker = false;
-        bool addressDialog = false;
-        bool baudDialog = false;
-        bool portSetupDialog = false;
         bool htmlView = false;
-        bool document = false;
-        bool serviceModeDialog = false;
-        bool copyPages = false;
     };
 
     struct CommandState
@@ -91,9 +85,6 @@ public:
         bool enabled = false;
         bool checkable = false;
         bool checked = false;
-        // The command's window or work is not in this version yet: it stays
-        // disabled whatever the selection.
-        bool missing = false;
     };
 
     struct Connection
@@ -222,7 +213,6 @@ public:
     void setServiceModeDialog(std::function<bool(QString *selector, QString *password)> dialog)
     {
         m_serviceModeDialog = std::move(dialog);
-        m_services.serviceModeDialog = bool(m_serviceModeDialog);
     }
 
     // The device dialogs (set when they exist). The port setup edits the
@@ -232,28 +222,21 @@ public:
     void setPortSetupDialog(std::function<bool(Connection *connection, bool extended)> dialog)
     {
         m_portSetupDialog = std::move(dialog);
-        m_services.portSetupDialog = bool(m_portSetupDialog);
     }
     void setBaudDialog(std::function<int(bool extended)> dialog)
     {
         m_baudDialog = std::move(dialog);
-        m_services.baudDialog = bool(m_baudDialog);
     }
     void setAddressDialog(std::function<bool(QString *text)> dialog)
     {
         m_addressDialog = std::move(dialog);
-        m_services.addressDialog = bool(m_addressDialog);
     }
     // The text the address dialog opens with.
     static constexpr const char *DefaultNewAddress = "21";
 
     // Jobs: every menu command and form post that starts one goes through
     // here. StartActivity reports a refusal in a box, QueueActivity does not.
-    void setWorker(ActivityQueue *worker)
-    {
-        m_worker = worker;
-        m_services.worker = worker != nullptr;
-    }
+    void setWorker(ActivityQueue *worker) { m_worker = worker; }
     bool StartActivity(const Activity &activity);
     bool QueueActivity(const Activity &activity);
     bool StartActivity(int job, quint32 data);
@@ -287,10 +270,8 @@ public:
     // another id.
     static quint32 baudForButton(int buttonId);
 
-    // Enabling: the design's rule for the command, limited to what is built.
+    // Enabling: the command's rule, and the document's for its commands.
     CommandState commandState(int id) const;
-    // False for a command whose window or work this version lacks.
-    static bool commandBuilt(int id, const Services &services);
     // The File commands, the recent files and "&Format Overview".
     static bool isDocumentCommand(int id);
     static CommandState commandRule(int id, const SelectionInfo &selection,

@@ -35,9 +35,6 @@ namespace {
 const char kAppCaption[] = "Stelvane";
 const char kWindowTitle[] = "Kelvo Stelvane";
 const char kReloadCaption[] = "Modified file reload offer";
-// The prompt of a command this version does not have yet.
-const char kNotAvailableTip[] = "Not available in this version yet";
-const char kPromptProperty[] = "stelvanePrompt";
 
 QMessageBox::StandardButton standardButtonOf(int answer)
 {
@@ -184,7 +181,6 @@ QWidget *CMainFrame::buildPageColumn(PageParts &parts)
     m_pageController->SetCopyPages(std::make_unique<CCopyPages>(
         m_app, *parts.model, *parts.writer, *parts.sources, *m_pageView, CHmView::PageA));
     m_app.m_services.htmlView = true;
-    m_app.m_services.copyPages = true;
     return m_htmlView;
 }
 
@@ -330,7 +326,6 @@ QAction *CMainFrame::makeAction(int id, const QString &text, const char *shortcu
             const QString prompt = QString::fromLatin1(p.text);
             const qsizetype newline = prompt.indexOf(QLatin1Char('\n'));
             action->setStatusTip(prompt.left(newline));
-            action->setProperty(kPromptProperty, prompt.left(newline));
             if (newline >= 0)
                 action->setToolTip(prompt.mid(newline + 1));
         }
@@ -434,8 +429,6 @@ void CMainFrame::updateCommandUi()
         const CConfigApp::CommandState state = m_app.commandState(it.key());
         QAction *action = it.value();
         action->setEnabled(state.enabled && (!m_inputBlocked || it.key() == Exit));
-        action->setStatusTip(state.missing ? QLatin1String(kNotAvailableTip)
-                                           : action->property(kPromptProperty).toString());
         action->setCheckable(state.checkable);
         if (state.checkable)
             action->setChecked(state.checked);

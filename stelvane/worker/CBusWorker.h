@@ -18,10 +18,10 @@ struct BusWorkerSettings
 };
 
 // The worker of the program: the job table, the job queue (a ring of 10
-// entries, 9 usable), the status line, the model lock, and the jobs built
-// here (cancel, connect, baud rate, address, reset, the keep-alive check).
-// Jobs of other parts (pages, searches, firmware update) are added with
-// SetJobHandler; without a handler a job number is refused.
+// entries, 9 usable), the status line, the model lock, and the bus jobs of
+// its own (cancel, connect, baud rate, address, reset, the keep-alive check).
+// The jobs of the configuration model, the searches and the firmware update
+// are added with SetJobHandler; without a handler a job number is refused.
 class CBusWorker : public CBusMaster
 {
 public:
@@ -100,7 +100,8 @@ public:
         m_zuxMode.store(settings.zuxMode);
     }
 
-    // The job handlers of this part, for handlers of later parts to build on.
+    // The worker's own connect job, which the configuration jobs' connect
+    // handler builds on.
     int ConnectJob();
 
 protected:

@@ -13,7 +13,7 @@
 class CommandTable
 {
 public:
-    static constexpr const char *NotAvailableTip = "Not available in this version yet";
+    static constexpr const char *NotAvailableTip = "Not available";
 
     using Command = std::function<void()>;
     using Trace = std::function<void(const QString &)>;

@@ -1,6 +1,7 @@
 #include "ShortcutKeys.h"
 
 #include "KeyCommands.h"
+#include "modTestFunktion.h"
 
 ShortcutKeys::ShortcutKeys(KeyCommands &commands, std::function<qint64()> clockMs)
     : m_commands(commands)
@@ -38,14 +39,13 @@ void ShortcutKeys::handleShortcutKey(qint16 &keyCode, qint16 shift)
     }
     if (key == KeyEscape)
         countEsc(); // not consumed: the key-press handler still sees it
-    if (key == KeyF1 && !(shift & ShiftMask)) {
+    // F1 goes on only when the test hook answers true (it always does).
+    if (key == KeyF1 && modTestFunktion::testFunction()) {
         consume();
-        m_commands.showAbout();
-        return;
-    }
-    if (key == KeyF1) {
-        consume();
-        m_commands.openHelpFile();
+        if (shift & ShiftMask)
+            m_commands.openHelpFile();
+        else
+            m_commands.showAbout();
         return;
     }
     if (key == 'L' && shift == AltMask) {

@@ -171,7 +171,7 @@ MDIForm1::~MDIForm1()
     disconnect(&m_app.views.sounds, nullptr, this, nullptr);
     m_commands->setToolWindows(nullptr);
     m_commands->setTagDialogKeys(nullptr);
-    m_app.laterWindows.setDiagnostics(nullptr);
+    m_app.diagnosticsAndEpc.setDiagnostics(nullptr);
     m_diagnostics.reset();
     m_app.uhfConfiguration.setView(nullptr);
     m_zubSettings.reset();
@@ -264,7 +264,7 @@ void MDIForm1::buildZubSettings()
     s.clock = m_app.clock;
     s.cancel = &m_app.cancel.cancelRequested;
     s.developerSwitch = &m_app.startFlags.accessLevelSwitch;
-    s.readerTest = &m_app.laterWindows;
+    s.readerTest = &m_app.diagnosticsAndEpc;
     s.dialogs = buildZubOptions();
     m_zubSettings = std::make_unique<ZubSettingsWindow>(std::move(s));
     m_app.uhfConfiguration.setView(m_zubSettings.get());
@@ -312,7 +312,7 @@ void MDIForm1::buildDiagnostics()
     };
     diagnosticsjoins::fillServices(m_app, s);
     m_diagnostics = std::make_unique<DiagnosticsWindows>(std::move(s));
-    m_app.laterWindows.setDiagnostics(m_diagnostics.get());
+    m_app.diagnosticsAndEpc.setDiagnostics(m_diagnostics.get());
     m_singleWindows << diagnosticsjoins::registerCommands(m_app, *m_commands, *m_diagnostics, this);
     // The noise monitor's menu tick and toolbar button follow the window,
     // also when it closes itself.

@@ -41,8 +41,9 @@ class UserCommandWiring;
 class ViewWindows;
 
 // The main window of Tavro: the MDI area for the child windows, the menu bar
-// and the status bar. Thin: what start-up, reload and shutdown do is decided
-// by StartSequence, which this window hands its events to.
+// and the status bar. It also builds the owners of the tool windows and
+// wires their services. What start-up, reload and shutdown do is decided by
+// StartSequence, which this window hands its events to.
 class MDIForm1 : public QMainWindow, public MainWindowView
 {
     Q_OBJECT

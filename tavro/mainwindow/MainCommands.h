@@ -37,9 +37,10 @@ class frmAbout;
 // state, runs them at their moments and copies their results onto the
 // widgets.
 //
-// What later parts provide comes in through `commands` (register a command
-// under its menu item's or toolbar key's name), `setToolWindows` and
-// `setLaterKeys`; until then their items stay disabled and say so.
+// The subsystems' commands come in through `commands` (each registered under
+// its menu item's or toolbar key's name), the tool windows through
+// `setToolWindows` and the tag dialogs' keys through `setTagDialogKeys`. An
+// item whose command is not registered stays disabled and says so.
 class MainCommands : public QObject,
                      public UiStateEffects,
                      public LayoutView,

@@ -34,7 +34,8 @@ public:
     // rules tick (the toolbar's View items). Captions the rules set replace
     // the built ones.
     void apply(const UiStateModel &model);
-    // Re-reads which commands exist (after a later part registered some).
+    // Re-reads which commands exist (after commands were registered or
+    // removed).
     void refreshAvailability();
     // The rules' Enabled word for an item (true for items the rules do not
     // write).

@@ -78,7 +78,7 @@ void ReplyWiring::wire()
     version.uhf = &app.uhfConfiguration;
     app.versionReply.setServices(version);
 
-    app.tagReplies.setServices({&app.views, statusLine, &app.laterWindows});
+    app.tagReplies.setServices({&app.views, statusLine, &app.diagnosticsAndEpc});
 
     ConfigReplies::Services config;
     config.config = m_roles.config;
@@ -90,11 +90,11 @@ void ReplyWiring::wire()
     config.devices = &app.busDevices;
     config.readerConfig = &app.readerConfiguration;
     config.uhf = &app.uhfConfiguration;
-    config.later = &app.laterWindows;
+    config.diagnosticsAndEpc = &app.diagnosticsAndEpc;
     app.configReplies.setServices(config);
 
     app.statusReplies.setServices(
-        {m_roles.status, &app.views, statusLine, &app.readerStatusPanel, &app.laterWindows});
+        {m_roles.status, &app.views, statusLine, &app.readerStatusPanel, &app.diagnosticsAndEpc});
     app.readerProgramming.setServices(
         {&app.connection.dc(), &app.sendWait, &app.cancel, view, &app.readerErrorBoxes, view});
 
@@ -109,7 +109,7 @@ void ReplyWiring::wire()
     bus.version = &app.versionReply;
     bus.data = &app.views;
     bus.devices = &app.busDevices;
-    bus.later = &app.laterWindows;
+    bus.diagnosticsAndEpc = &app.diagnosticsAndEpc;
     app.busReplyDispatcher.setServices(bus);
 
     AsciiReplies::Services ascii;

@@ -24,8 +24,9 @@ struct MainSettings;
 // The owners: the status line is the views' StatusLine; the data window's
 // lines, serial numbers and sounds are the views'; polling and detection the
 // bus devices'; the register and its window the reader configuration's; the
-// UHF image modZub's; the concentrator's configuration modHob's; the later
-// windows and the EPC decoding laterWindows'; the trace, the broadcaster,
+// UHF image modZub's; the concentrator's configuration modHob's; the
+// diagnostics windows and the EPC decoding the application's
+// diagnosticsAndEpc; the trace, the broadcaster,
 // the AutoLog and the stress-test timer (user scheduler) the application's;
 // the enabling rules the connection services'; the windows that do not fit a
 // reader the window registry's; the region step its own timer's. The main

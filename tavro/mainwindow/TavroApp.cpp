@@ -80,7 +80,7 @@ TavroApp::TavroApp(const CommandLine &commandLine_, const QString &fileVersionTe
     commands.cancel = &cancel;
     commands.clock = clock;
     commands.uhf = &uhfConfiguration;
-    commands.later = &laterWindows;
+    commands.diagnosticsAndEpc = &diagnosticsAndEpc;
     readerCommands.setServices(commands);
     SendWait::Services waits;
     waits.host = &connectionServices;

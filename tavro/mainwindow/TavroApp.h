@@ -17,7 +17,7 @@
 #include "CommandSender.h"
 #include "ConfigReplies.h"
 #include "ConnectionServices.h"
-#include "DiagnosticsLaterWindows.h"
+#include "DiagnosticsWindowsAndEpc.h"
 #include "EpcWrite.h"
 #include "KelvoScheduleHost.h"
 #include "KeyState.h"
@@ -195,7 +195,7 @@ public:
     // the dispatchers (bus replies from dc, ASCII replies from cp), which
     // replyWiring attaches; the roles the replies need are answered by
     // their owners (views, busDevices, readerConfiguration,
-    // uhfConfiguration, laterWindows).
+    // uhfConfiguration, diagnosticsAndEpc).
     ReplySettings replySettings;
     MimicTable mimicTable; // [Mimicry]
     ReaderStatusPanel readerStatusPanel;
@@ -211,9 +211,9 @@ public:
     // write window sent last (kept for the run).
     modEPC::ModEpc modEpc;
     modEPC::WriteEpcTexts writeEpcTexts;
-    // The windows of later parts: the EPC decoding, the diagnostics' while
-    // the main window has them, and one stand-in for the rest.
-    DiagnosticsLaterWindows laterWindows{modEpc, [this] { return settings.showAscii; }};
+    // What the replies ask of the diagnostics windows (while the main window
+    // has them) and the EPC decoding.
+    DiagnosticsWindowsAndEpc diagnosticsAndEpc{modEpc, [this] { return settings.showAscii; }};
     // The reader error boxes, in the main window's message window (the
     // reply wiring hands it in).
     ModFehlerAnzeigen readerErrorBoxes{readerState, nullptr, presenter};

@@ -23,8 +23,11 @@ class WaitClock;
 // Tavro, assembled: the application's objects, the main window, the
 // connection handling, the start steps of every subsystem and the start
 // sequence. main() and every end-to-end test build the program through this
-// one class; main() adds only what needs a real desktop (the stop signals,
-// the sound player, the USB reset window).
+// one class. What they hand in differs: main() gives the command line, the
+// version, the on-screen message boxes and the start-options dialog (Ctrl
+// and Shift held at the start), where a test gives its own, and adds what
+// needs a real desktop (the stop signals, the sound player, the USB reset
+// window).
 class TavroProgram
 {
 public:

@@ -3,9 +3,9 @@
 
 #include "BusDeviceReplies.h"
 #include "BusReply.h"
+#include "DiagnosticsAndEpc.h"
 #include "KelvoComm.h"
 #include "KelvoSendLog.h"
-#include "LaterWindows.h"
 #include "PlotWindow.h"
 #include "ReaderErrors.h"
 #include "ReaderReplyHost.h"
@@ -292,9 +292,9 @@ void BusReplyDispatcher::commandReceived(const KelvoComm &dc, int msg)
     if (m_state.appClosing)
         return;
     logReply(BusReply{msg, dc.currentFrame()});
-    LaterWindows *later = m_services.later;
-    if (later && msg == MsgReaderTestDone && later->readerTestOpen())
-        later->readerTestFinished();
+    DiagnosticsAndEpc *diagnosticsAndEpc = m_services.diagnosticsAndEpc;
+    if (diagnosticsAndEpc && msg == MsgReaderTestDone && diagnosticsAndEpc->readerTestOpen())
+        diagnosticsAndEpc->readerTestFinished();
 }
 
 void BusReplyDispatcher::crcError()

@@ -7,7 +7,7 @@
 class BusDeviceReplies;
 class KelvoComm;
 class KelvoSendLog;
-class LaterWindows;
+class DiagnosticsAndEpc;
 class PlotWindow;
 class ReaderReplyHost;
 class ReaderReplyParsers;
@@ -45,7 +45,7 @@ public:
         // The polling, retriggered by a reply.
         BusDeviceReplies *devices = nullptr;
         // The reader test, told its test finished.
-        LaterWindows *later = nullptr;
+        DiagnosticsAndEpc *diagnosticsAndEpc = nullptr;
     };
 
     // Reply codes with a handler of their own.

@@ -2,8 +2,8 @@
 
 #include "BusDeviceReplies.h"
 #include "ConfigReplyHost.h"
+#include "DiagnosticsAndEpc.h"
 #include "HobConfiguration.h"
-#include "LaterWindows.h"
 #include "ReaderConfigWindow.h"
 #include "ReaderErrors.h"
 #include "ReaderState.h"
@@ -79,8 +79,8 @@ void ConfigReplies::dispatchChannelReply(const QByteArray &data)
     ConfigReplyHost *config = m_services.config;
     ack(QStringLiteral("HF Diagnosis received"), SoundDataReceived);
     if (!data.isEmpty() && quint8(data.at(0)) == HfDiagnosisMarker) {
-        if (m_services.later && m_services.later->hfDiagnosisOpen()) {
-            m_services.later->hfDiagnosisMeasurement(data);
+        if (m_services.diagnosticsAndEpc && m_services.diagnosticsAndEpc->hfDiagnosisOpen()) {
+            m_services.diagnosticsAndEpc->hfDiagnosisMeasurement(data);
             sound(SoundMeasurement);
         }
         return;
@@ -100,7 +100,8 @@ void ConfigReplies::dispatchParameterReply(const QByteArray &data, int offset, i
     const QByteArray d = data.mid(qMax(0, offset));
     if (d.size() <= 1) {
         m_state.flags.configAcknowledged = true;
-        if (m_state.readerTestActive || (m_services.later && m_services.later->readerTestOpen()))
+        if (m_state.readerTestActive ||
+            (m_services.diagnosticsAndEpc && m_services.diagnosticsAndEpc->readerTestOpen()))
             return;
         if (m_services.statusLine)
             m_services.statusLine->showSuccess(QStringLiteral("configuration updated"),

@@ -8,7 +8,7 @@
 class BusDeviceReplies;
 class HobConfiguration;
 class ConfigReplyHost;
-class LaterWindows;
+class DiagnosticsAndEpc;
 class ReaderConfigWindow;
 class ReaderStatusLine;
 class ReplyDataWindow;
@@ -35,7 +35,7 @@ public:
         BusDeviceReplies *devices = nullptr;
         ReaderConfigWindow *readerConfig = nullptr;
         UhfConfigReplies *uhf = nullptr;
-        LaterWindows *later = nullptr;
+        DiagnosticsAndEpc *diagnosticsAndEpc = nullptr;
     };
 
     static constexpr int ChannelCount = 64;

@@ -5,7 +5,7 @@
 #include <QString>
 
 struct CancelState;
-class LaterWindows;
+class DiagnosticsAndEpc;
 class UhfConfigReplies;
 class CIniFile;
 class CommandSender;
@@ -42,7 +42,7 @@ public:
         // The UHF register image (configured directly or with Stelvane) and
         // the concentrator's configuration.
         UhfConfigReplies *uhf = nullptr;
-        LaterWindows *later = nullptr;
+        DiagnosticsAndEpc *diagnosticsAndEpc = nullptr;
     };
 
     // Bus command codes.

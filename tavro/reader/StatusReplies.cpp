@@ -1,6 +1,6 @@
 #include "StatusReplies.h"
 
-#include "LaterWindows.h"
+#include "DiagnosticsAndEpc.h"
 #include "LongRangeStatusRecord.h"
 #include "ReaderState.h"
 #include "ReaderStatusLine.h"
@@ -89,8 +89,8 @@ void StatusReplies::measurementRecord(const QByteArray &data)
     if (!windows)
         return;
     windows->parseZubStatus(data);
-    if (m_services.later && m_services.later->readerTestOpen())
-        m_services.later->readerTestAddZubMessung();
+    if (m_services.diagnosticsAndEpc && m_services.diagnosticsAndEpc->readerTestOpen())
+        m_services.diagnosticsAndEpc->readerTestAddZubMessung();
     if (windows->readerStatusWindowOption())
         windows->showDiagnosticsJom();
     noiseMonitor(hexText(data.left(NoiseBytesUhf)));
@@ -99,12 +99,12 @@ void StatusReplies::measurementRecord(const QByteArray &data)
 void StatusReplies::moduleStatus(const QByteArray &data)
 {
     StatusReplyHost *windows = m_services.windows;
-    LaterWindows *later = m_services.later;
+    DiagnosticsAndEpc *diagnosticsAndEpc = m_services.diagnosticsAndEpc;
     if (!windows)
         return;
     const bool statusWindow = windows->readerStatusWindowOption();
-    const bool sweep = later && later->sweepTestRunning();
-    const bool finder = later && later->tagFinderRunning();
+    const bool sweep = diagnosticsAndEpc && diagnosticsAndEpc->sweepTestRunning();
+    const bool finder = diagnosticsAndEpc && diagnosticsAndEpc->tagFinderRunning();
     if (!statusWindow && !sweep && !finder)
         return;
     if (statusWindow)
@@ -114,14 +114,14 @@ void StatusReplies::moduleStatus(const QByteArray &data)
     const StatusReplyHost::ModuleRegisters reg = windows->moduleRegisters(data);
     if (sweep) {
         if (reg.rfMode == 0)
-            later->sweepStopTest(false);
+            diagnosticsAndEpc->sweepStopTest(false);
         else
-            later->sweepNewSweap(reg.transmitPower);
+            diagnosticsAndEpc->sweepNewSweap(reg.transmitPower);
     }
     if (finder) {
         if (reg.rfMode == 0)
-            later->tagFinderPowerOff(reg.transmitPower);
+            diagnosticsAndEpc->tagFinderPowerOff(reg.transmitPower);
         else
-            later->tagFinderPowerStep(reg.transmitPower);
+            diagnosticsAndEpc->tagFinderPowerStep(reg.transmitPower);
     }
 }

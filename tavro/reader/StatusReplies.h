@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
-class LaterWindows;
+class DiagnosticsAndEpc;
 class ReaderStatusLine;
 class ReaderStatusPanel;
 class ReplyDataWindow;
@@ -26,7 +26,7 @@ public:
         ReaderStatusLine *statusLine = nullptr;
         ReaderStatusPanel *panel = nullptr;
         // The reader test, the power-sweep test and the tag finder.
-        LaterWindows *later = nullptr;
+        DiagnosticsAndEpc *diagnosticsAndEpc = nullptr;
     };
 
     static constexpr int SoundDataReceived = 64;

@@ -7,7 +7,7 @@ struct LongRangeStatusRecord;
 
 // What the status replies need of the diagnostics windows: the reader status
 // window and the noise monitor. Their owner implements it; tests use fakes;
-// the reader test, the power-sweep test and the tag finder are LaterWindows.
+// the reader test, the power-sweep test and the tag finder are DiagnosticsAndEpc.
 class StatusReplyHost
 {
 public:

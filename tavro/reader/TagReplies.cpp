@@ -2,7 +2,7 @@
 #include "ReplyText.h"
 
 #include "BusReply.h"
-#include "LaterWindows.h"
+#include "DiagnosticsAndEpc.h"
 #include "ReaderState.h"
 #include "ReaderStatusLine.h"
 #include "ReaderTexts.h"
@@ -205,8 +205,8 @@ void TagReplies::multiTagReply(const BusReply &reply)
         if (rec.kinds == DataSerial && next <= total + 8 && b(reply, next + 2) != DataSerial)
             next = parseTagRecord(reply, next);
         m_state.flags.tagDataReceived = true;
-        if (m_services.later)
-            m_services.later->sweepTestNewRead();
+        if (m_services.diagnosticsAndEpc)
+            m_services.diagnosticsAndEpc->sweepTestNewRead();
         if (rec.kinds & DataInfo)
             suffix = tagInfoText();
         const QString serialHex = hexText(rec.serialNumber);
@@ -225,8 +225,8 @@ void TagReplies::multiTagReply(const BusReply &reply)
             QString epc;
             if (data)
                 data->addSerialNumber(serialHex, rec.tagType);
-            if (m_services.later)
-                epc = m_services.later->decodedEpcText(rec);
+            if (m_services.diagnosticsAndEpc)
+                epc = m_services.diagnosticsAndEpc->decodedEpcText(rec);
             if (!epc.isEmpty() && m_settings.showEpcNumbers)
                 showBlockLine(serialHex + QLatin1Char('-') + epc, -1, true, suffix);
             else

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-class LaterWindows;
+class DiagnosticsAndEpc;
 class ReplyDataWindow;
 class ReaderStatusLine;
 struct BusReply;
@@ -22,7 +22,7 @@ public:
         ReplyDataWindow *data = nullptr;
         ReaderStatusLine *statusLine = nullptr;
         // The power-sweep test and the EPC decoding.
-        LaterWindows *later = nullptr;
+        DiagnosticsAndEpc *diagnosticsAndEpc = nullptr;
     };
 
     // Record data types.

@@ -219,8 +219,8 @@ TEST(MainCommandsTest, ItemsWithoutTheirCommandAreDisabledAndSaySo)
 {
     Program p(QStringLiteral("-nologo"));
     p.sequence.load();
-    // Without its command an item is unavailable and says so; a part that
-    // registers it makes the item follow the rules again.
+    // Without its command an item is unavailable and says so; registering
+    // the command makes the item follow the rules again.
     p.commands().commands.remove("mnuEpcRead");
     p.commands().refreshAvailability();
     EXPECT_FALSE(p.commands().menus().action("mnuEpcRead")->isEnabled());

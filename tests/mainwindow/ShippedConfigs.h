@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 namespace shippedconfigs {
 
@@ -21,6 +22,17 @@ inline QString optionalText(const char *name, const char *suffix)
 {
     QFile file(path(name, suffix));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The names of the configurations shipped: every NAME.json of the folder.
+inline QStringList names()
+{
+    QStringList names =
+        QDir(QStringLiteral(TAVRO_SIM_CONFIGS)).entryList({QStringLiteral("*.json")}, QDir::Files);
+    for (QString &name : names)
+        name.chop(int(qstrlen(".json")));
+    names.sort();
+    return names;
 }
 
 } // namespace shippedconfigs

@@ -1,8 +1,9 @@
 // The simulator configurations shipped in tests/sim/configs, which
 // `scripts/run.sh NAME` starts: each one, with the settings (NAME.ini) and
 // the switches (NAME.args) the run gives Tavro, is started against the
-// program as main() builds it, and the menu items the README names for it
-// open their windows.
+// program as main() builds it, with Stelvane beside it as the run builds it,
+// and the menu items and keys the README names for it open their windows.
+// Every configuration of the folder has its case here.
 
 #include "DiagnosticsWindows.h"
 #include "MainCommands.h"
@@ -11,6 +12,7 @@
 #include "ShippedConfigs.h"
 #include "SimConfigReader.h"
 #include "SimSteppingClock.h"
+#include "UserCommandWiring.h"
 #include "ZubAccess.h"
 #include "ZubSettingsWindow.h"
 #include "frmDiagnostics.h"
@@ -27,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -73,7 +76,8 @@ protected:
 
 struct Reach
 {
-    const char *item;        // the menu item
+    const char *item;        // the menu item, or
+    char key;                // the key pressed on the main window
     const char *windowClass; // the window it opens
 };
 
@@ -97,28 +101,54 @@ const Shipped shipped[] = {
     {"gen2",
      0x2101,
      true,
-     {{"mnuread", "frmReadUHF2"},
-      {"mnuWrite", "frmWriteUHF2"},
-      {"mnuTagFunctions", "frmWriteEPCgen2"},
-      {"mnuKillTag", "frmKillTag"},
-      {"mnuGen2Personalisieren", "frmGen2Personalisieren"},
-      {"mnuReaderStatusWindow", "frmDiagnostics"},
-      {"mnuViewHfDiagnostics", "frmHfDiagnostics"},
-      {"mnuPowerSweapReadTest", "frmSweapTest"},
-      {"mnuShowDowserWindow", "frmDowser"},
-      {"mnuShowFFT", "frmFFT"}}},
-    // Older UHF reader: its configuration window (the login comes after the
-    // table), the noise monitor and the EPC windows.
+     {{"mnuread", 0, "frmReadUHF2"},
+      {"mnuWrite", 0, "frmWriteUHF2"},
+      {"mnuTagFunctions", 0, "frmWriteEPCgen2"},
+      {"mnuKillTag", 0, "frmKillTag"},
+      {"mnuGen2Personalisieren", 0, "frmGen2Personalisieren"},
+      {"mnuReaderStatusWindow", 0, "frmDiagnostics"},
+      {"mnuViewHfDiagnostics", 0, "frmHfDiagnostics"},
+      {"mnuPowerSweapReadTest", 0, "frmSweapTest"},
+      {"mnuShowDowserWindow", 0, "frmDowser"},
+      {"mnuShowFFT", 0, "frmFFT"}}},
+    // Older UHF reader: the noise monitor, the EPC windows and, by "G", its
+    // configuration window (the login comes after the table).
     {"uhf",
      0x2072,
      true,
-     {{"mnuNoiseMonitor", "frmNoiseMonitor"},
-      {"mnuEpcRead", "frmReadEPC"},
-      {"mnuConfig", "frmZubSettings"}}},
-    {"hob", 0x2046, true, {{"mnuConfig", "frmHobSettings"}}},
-    {"epc", 0x2063, true, {{"mnuEpcRead", "frmReadEPC"}, {"mnuEpcWrite", "frmWriteEPC"}}},
-    {"ascii", 0x2026, false, {{"mnuread", "frmReadOrvik"}, {"mnuWrite", "frmWriteOrvik"}}},
+     {{"mnuNoiseMonitor", 0, "frmNoiseMonitor"},
+      {"mnuEpcRead", 0, "frmReadEPC"},
+      {nullptr, 'G', "frmZubSettings"}}},
+    {"hob", 0x2046, true, {{nullptr, 'G', "frmHobSettings"}}},
+    {"epc", 0x2063, true, {{"mnuEpcRead", 0, "frmReadEPC"}, {"mnuEpcWrite", 0, "frmWriteEPC"}}},
+    {"ascii", 0x2026, false, {{"mnuread", 0, "frmReadOrvik"}, {"mnuWrite", 0, "frmWriteOrvik"}}},
 };
+
+// The operator's key on the main window, where the focus is.
+void pressOnMainWindow(ProgramRig &p, char key)
+{
+    p.window->activateWindow();
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClick(focus && p.window->isAncestorOf(focus) ? focus : p.window, key);
+}
+
+// Stelvane beside Tavro, as the run builds it: the Reader menu gives way to
+// it for the UHF readers and the concentrator.
+void stelvaneBeside(ProgramRig &p)
+{
+    p.app->stelvaneAvailable = true;
+    p.window->commands().updateUiState();
+}
+
+// A configuration added to the folder without a case here fails.
+TEST(ShippedReaders, EveryShippedConfigurationHasItsCase)
+{
+    QStringList cases;
+    for (const Shipped &s : shipped)
+        cases << QLatin1String(s.name);
+    cases.sort();
+    EXPECT_EQ(shippedconfigs::names().join(' ').toStdString(), cases.join(' ').toStdString());
+}
 
 class ShippedReaders : public testing::TestWithParam<Shipped>
 {};
@@ -149,21 +179,28 @@ TEST_P(ShippedReaders, OpenTheWindowsTheyAreShippedFor)
     ASSERT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == s.deviceType; }))
         << p.boxes.join('\n').toStdString();
     EXPECT_EQ(p.app->readerState.busMode, s.busMode);
+    stelvaneBeside(p);
     if (s.busMode)
         p.settleOnTheLine(clock);
 
     for (const Reach &r : s.windows) {
-        SCOPED_TRACE(r.item);
-        QAction *item = p.window->commands().menus().action(QLatin1String(r.item));
-        ASSERT_TRUE(item);
-        EXPECT_TRUE(item->isVisible());
-        ASSERT_TRUE(p.waitFor([&] { return item->isEnabled(); }));
+        SCOPED_TRACE(r.item ? r.item : std::string(1, r.key));
         ShownWidgets shown;
-        item->trigger();
+        if (r.item) {
+            QAction *item = p.window->commands().menus().action(QLatin1String(r.item));
+            ASSERT_TRUE(item);
+            EXPECT_TRUE(item->isVisible());
+            ASSERT_TRUE(p.waitFor([&] { return item->isEnabled(); }));
+            item->trigger();
+        } else {
+            pressOnMainWindow(p, r.key);
+        }
         EXPECT_TRUE(p.waitFor([&] { return shown.classes.contains(QLatin1String(r.windowClass)); }))
             << r.windowClass << " not among " << shown.classes.join(' ').toStdString() << "; "
             << p.boxes.join('\n').toStdString();
     }
+    // Nothing of it was handed to Stelvane.
+    EXPECT_EQ(p.window->userCommands().lastStelvaneCommandLine(), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Configs, ShippedReaders, testing::ValuesIn(shipped),
@@ -186,7 +223,8 @@ TEST(ShippedReaders, UhfLoginTakesTheDocumentedTestPassword)
     ASSERT_TRUE(p.started);
     p.start();
     ASSERT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == 0x2072; }));
-    p.window->commands().menus().action(QStringLiteral("mnuConfig"))->trigger();
+    stelvaneBeside(p);
+    pressOnMainWindow(p, 'G');
     ZubSettingsWindow &host = p.window->zubSettings();
     ASSERT_TRUE(p.waitFor([&] { return host.window() && host.window()->isVisible(); }));
     frmZubSettings *w = host.window();

@@ -4,7 +4,7 @@
 #include "ConfigReplies.h"
 #include "ConfigReplyHost.h"
 #include "HobConfiguration.h"
-#include "QuietLaterWindows.h"
+#include "QuietDiagnosticsAndEpc.h"
 #include "ReplyRig.h"
 #include "modDevProps.h"
 
@@ -17,7 +17,7 @@ class FakeConfig : public ConfigReplyHost,
                    public BusDeviceReplies,
                    public ReaderConfigWindow,
                    public UhfConfigReplies,
-                   public QuietLaterWindows
+                   public QuietDiagnosticsAndEpc
 {
 public:
     QStringList calls;
@@ -88,7 +88,7 @@ struct ConfigRig
                              .devices = &config,
                              .readerConfig = &config,
                              .uhf = &config,
-                             .later = &config});
+                             .diagnosticsAndEpc = &config});
     }
     QStringList all() const
     {

@@ -48,7 +48,7 @@ struct ProgRig
                                   .version = &r.version,
                                   .data = &r.host,
                                   .devices = &r.host,
-                                  .later = &r.host});
+                                  .diagnosticsAndEpc = &r.host});
         // The reader answers each request as `answers` says (no entry: no
         // answer), after the send, as an event.
         r.rig.onSend = [this] {

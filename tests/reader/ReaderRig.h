@@ -7,7 +7,7 @@
 #include "ConfigurationProgram.h"
 #include "HobConfiguration.h"
 #include "KelvoComm.h"
-#include "QuietLaterWindows.h"
+#include "QuietDiagnosticsAndEpc.h"
 #include "ReaderCommands.h"
 #include "ReaderHost.h"
 #include "ReaderKeys.h"
@@ -37,7 +37,7 @@ class FakeDesk : public ReaderHost,
                  public ConfigurationProgram,
                  public HobConfiguration,
                  public UhfConfigReplies,
-                 public QuietLaterWindows,
+                 public QuietDiagnosticsAndEpc,
                  public ReaderKeys,
                  public ReaderStatusLine,
                  public ReplyClockLabel,
@@ -167,7 +167,7 @@ struct ReaderRig
         c.cancel = &cancel;
         c.clock = &clock;
         c.uhf = &desk;
-        c.later = &desk;
+        c.diagnosticsAndEpc = &desk;
         commands.setServices(c);
         wait.setServices({.host = &desk, .windows = &desk, .clock = &clock});
         dc.setTxDST(0x3F);

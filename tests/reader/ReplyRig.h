@@ -5,10 +5,10 @@
 #include "BusReply.h"
 #include "BusReplyDispatcher.h"
 #include "CSender.h"
+#include "DiagnosticsAndEpc.h"
 #include "EnablingRules.h"
 #include "HobConfiguration.h"
 #include "KelvoSendLog.h"
-#include "LaterWindows.h"
 #include "MimicTable.h"
 #include "PlotWindow.h"
 #include "ReaderConfigWindow.h"
@@ -46,7 +46,7 @@ class FakeReplyHost : public ReaderReplyHost,
                       public BusDeviceReplies,
                       public ReaderConfigWindow,
                       public UhfConfigReplies,
-                      public LaterWindows
+                      public DiagnosticsAndEpc
 {
 public:
     QStringList calls;
@@ -250,8 +250,8 @@ struct ReplyRig
                                 .version = &version,
                                 .data = &host,
                                 .devices = &host,
-                                .later = &host});
-        tags.setServices({.data = &host, .statusLine = &rig.desk, .later = &host});
+                                .diagnosticsAndEpc = &host});
+        tags.setServices({.data = &host, .statusLine = &rig.desk, .diagnosticsAndEpc = &host});
         ascii.setServices({.host = &rig.desk,
                            .replyHost = &host,
                            .trace = &trace,
@@ -292,6 +292,6 @@ struct ReplyRig
                                 .version = &version,
                                 .data = &host,
                                 .devices = &host,
-                                .later = &host});
+                                .diagnosticsAndEpc = &host});
     }
 };

@@ -4,7 +4,7 @@
 
 #include "StatusReplies.h"
 #include "LongRangeStatusRecord.h"
-#include "QuietLaterWindows.h"
+#include "QuietDiagnosticsAndEpc.h"
 #include "ReaderStatusPanel.h"
 #include "ReplyRig.h"
 #include "StatusReplyHost.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-class FakeDiagnostics : public StatusReplyHost, public QuietLaterWindows
+class FakeDiagnostics : public StatusReplyHost, public QuietDiagnosticsAndEpc
 {
 public:
     QStringList calls;
@@ -65,7 +65,7 @@ struct StatusRig
                              .data = &r.host,
                              .statusLine = &r.rig.desk,
                              .panel = &panel,
-                             .later = &diagnostics});
+                             .diagnosticsAndEpc = &diagnostics});
         r.dispatcher.setServices({.host = &r.host,
                                   .statusLine = &r.rig.desk,
                                   .parsers = &replies,
@@ -73,7 +73,7 @@ struct StatusRig
                                   .version = &r.version,
                                   .data = &r.host,
                                   .devices = &r.host,
-                                  .later = &r.host});
+                                  .diagnosticsAndEpc = &r.host});
         r.ascii.setServices({.host = &r.rig.desk,
                              .replyHost = &r.host,
                              .statusLine = &r.rig.desk,

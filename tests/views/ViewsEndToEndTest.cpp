@@ -89,8 +89,8 @@ protected:
                                   .version = &r.version,
                                   .data = &host,
                                   .devices = &host,
-                                  .later = &host});
-        r.tags.setServices({.data = &host, .statusLine = &r.rig.desk, .later = &host});
+                                  .diagnosticsAndEpc = &host});
+        r.tags.setServices({.data = &host, .statusLine = &r.rig.desk, .diagnosticsAndEpc = &host});
         r.rig.wait.setServices({.host = &r.rig.desk, .windows = &r.rig.desk});
 
         views.monitor.attachBus(r.rig.dc);

@@ -81,7 +81,7 @@ TEST(CaptureEndToEnd, TwoReadersCountPerTagAndPerReader)
     host.sink = &capture;
     host.dc = &r.rig.dc;
     r.useTagReplies();
-    r.tags.setServices({.data = &host, .statusLine = &r.rig.desk, .later = &host});
+    r.tags.setServices({.data = &host, .statusLine = &r.rig.desk, .diagnosticsAndEpc = &host});
     r.dispatcher.attach(r.rig.dc);
     r.rig.wait.setServices({.host = &r.rig.desk, .windows = &r.rig.desk});
     ASSERT_TRUE(connection.connect(sim));

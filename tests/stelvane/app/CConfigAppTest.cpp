@@ -213,7 +213,10 @@ TEST(ConfigApp, CommandsStartJobsThroughTheWorker)
     QStringList boxes;
     f.app->setDefaultMessageBox([&](const QString &t) { boxes << t; });
     ASSERT_TRUE(f.app->InitInstance({}));
-    EXPECT_FALSE(f.app->OnCommand(ShowVersion)) << "no worker yet";
+    // Without a worker (the program always has one) a job is refused.
+    EXPECT_FALSE(f.app->StartActivity(4, 0)) << "no worker yet";
+    EXPECT_EQ(boxes.size(), 1);
+    boxes.clear();
     f.app->setWorker(&worker);
     EXPECT_TRUE(f.app->OnCommand(ShowVersion));
     EXPECT_TRUE(f.app->OnCommand(TcpSearch));
@@ -399,8 +402,7 @@ TEST(ConfigApp, ReloadOffer)
 TEST(ConfigApp, EnablingRules)
 {
     CConfigApp::Services all;
-    all.worker = all.addressDialog = all.baudDialog = all.portSetupDialog = all.htmlView =
-        all.document = all.serviceModeDialog = all.copyPages = true;
+    all.htmlView = true;
     CAppCommandLineInfo options;
     SelectionInfo none;
     SelectionInfo com;
@@ -446,9 +448,12 @@ TEST(ConfigApp, EnablingRules)
             EXPECT_EQ(CConfigApp::commandRule(c.id, *sel, options, 2, all).enabled, expected)
                 << c.id << " selection " << n++;
     }
-    // Without the worker nothing that starts a job is enabled.
-    EXPECT_FALSE(CConfigApp::commandRule(ShowVersion, none, options, 2, {}).enabled);
+    // Without the HTML view the commands that show its pages are disabled;
+    // the others keep their rule.
     EXPECT_FALSE(CConfigApp::commandRule(StartScreen, none, options, 2, {}).enabled);
+    EXPECT_FALSE(CConfigApp::commandRule(OpenWebInterface, net, options, 2, {}).enabled);
+    EXPECT_FALSE(CConfigApp::commandRule(CopyConfiguration, com, options, 2, {}).enabled);
+    EXPECT_TRUE(CConfigApp::commandRule(ShowVersion, none, options, 2, {}).enabled);
     // Auto reload: disabled in mode 2, checked in mode 1.
     EXPECT_FALSE(CConfigApp::commandRule(AutoReload, none, options, 2, all).enabled);
     EXPECT_TRUE(CConfigApp::commandRule(AutoReload, none, options, 1, all).checked);
@@ -469,14 +474,15 @@ TEST(MainFrame, MenusAndEnablingAtStart)
         titles << a->text();
     EXPECT_EQ(titles, (QStringList{"&File", "&Device", "&Settings", "&Help"}));
 
+    // Nothing selected; a frame without the HTML view (its page column is
+    // plain text here).
     const int enabled[] = {
-        RewriteSame, IncreaseUpdateBaud, ZuxMode,   IgnoreSerial, HoldOpen, About,
-        Exit,        Reserved1,          Reserved2, Reserved3,    NextPane, PreviousPane};
-    const int disabled[] = {ShowVersion,     SetAddress, ReprogramBaudrate, ResetDevice,
-                            SearchAddresses, TcpSearch,  OpenWebInterface,  CopyConfiguration,
-                            PortSetup,       AutoReload, StartScreen,       FileNew,
-                            FileOpen,        FileSave,   FileSaveAs,        FormatOverview,
-                            ServiceMode};
+        RewriteSame, IncreaseUpdateBaud, ZuxMode,    IgnoreSerial, HoldOpen, About,
+        Exit,        Reserved1,          Reserved2,  Reserved3,    NextPane, PreviousPane,
+        ShowVersion, SearchAddresses,    TcpSearch,  PortSetup,    FileOpen, FileSave,
+        FileSaveAs,  FormatOverview,     ServiceMode};
+    const int disabled[] = {SetAddress,        ReprogramBaudrate, ResetDevice, OpenWebInterface,
+                            CopyConfiguration, AutoReload,        StartScreen, FileNew};
     for (int id : enabled) {
         ASSERT_FALSE(frame.actions(id).isEmpty()) << id;
         for (QAction *a : frame.actions(id))
@@ -490,10 +496,11 @@ TEST(MainFrame, MenusAndEnablingAtStart)
     EXPECT_EQ(frame.actions(PortSetup).size(), 2);
     EXPECT_EQ(frame.actions(ServiceMode).size(), 2);
     EXPECT_EQ(frame.actions(FileOpen).first()->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
-    // Without a worker the job commands say they are not there; the others
-    // keep their prompts.
+    // Every command shows its own prompt, enabled or not.
     EXPECT_EQ(frame.actions(ShowVersion).first()->statusTip(),
-              QStringLiteral("Not available in this version yet"));
+              QStringLiteral("request version information from the selected device"));
+    EXPECT_EQ(frame.actions(StartScreen).first()->statusTip(),
+              QStringLiteral("Display the Stelvane start screen again"));
     EXPECT_EQ(frame.actions(HoldOpen).first()->statusTip(),
               QStringLiteral("Tick to keep the connection always open (Bluetooth)"));
     EXPECT_FALSE(frame.actions(ZuxMode).first()->isChecked());

@@ -843,8 +843,8 @@ TEST_F(PagesFixture, CopyConfigurationWritesIntoTheDevicesOfTheSameSchemeWithRet
     EXPECT_EQ(field("v2"), "9");
 
     ASSERT_TRUE(app->commandState(stelvanecmd::CopyConfiguration).enabled);
-    EXPECT_NE(frame->actions(stelvanecmd::CopyConfiguration).front()->statusTip(),
-              QStringLiteral("Not available in this version yet"));
+    EXPECT_EQ(frame->actions(stelvanecmd::CopyConfiguration).front()->statusTip(),
+              QStringLiteral("Copy the selected configuration into another device"));
     ASSERT_TRUE(app->OnCommand(stelvanecmd::CopyConfiguration));
     ASSERT_TRUE(wait.until([&] {
         return field("u99") == "Possible targets for CFG:00C0FFEE" && !worker->IsBusy();

@@ -313,9 +313,11 @@ TEST(ProgramBuilder, MessageBoxesHaveTheirTypesButtonsIconAndAnswer)
     EXPECT_EQ(program.Exit(), 0);
 }
 
-// Commands whose window this version lacks stay disabled and say so in their
-// prompt; the commands of what is built follow their rules.
-TEST(ProgramBuilder, CommandsWithoutTheirWindowStayDisabledAndSaySo)
+// The program builds the worker, the dialogs and the document behind every
+// command; built with a plain page column instead of the HTML view, only
+// the commands that show its pages stay disabled, and every command keeps
+// its own prompt.
+TEST(ProgramBuilder, WithoutTheHtmlViewOnlyItsPageCommandsStayDisabled)
 {
     using namespace stelvanecmd;
     ShownProgram shown(QStringLiteral("program_commands"));
@@ -323,30 +325,14 @@ TEST(ProgramBuilder, CommandsWithoutTheirWindowStayDisabledAndSaySo)
     StelvaneProgram &program = *shown.program;
     CMainFrame *frame = program.frame();
     ASSERT_NE(frame, nullptr);
-    const QString notYet = QStringLiteral("Not available in this version yet");
 
-    // Every command of the menus and keys is either built or waits for a
-    // window this build does not have: without a page column what the HTML
-    // view shows (the start screen, the web interface's test page, the copy
-    // pages). The README's "not yet" list names none of them.
-    const std::set<int> missing = {CopyConfiguration, StartScreen, OpenWebInterface};
-    std::set<int> shownAsMissing;
-    for (const Popup &popup : kMenus)
-        for (int i = 0; i < popup.count; ++i)
-            if (popup.items[i].id != 0 && program.app().commandState(popup.items[i].id).missing)
-                shownAsMissing.insert(popup.items[i].id);
-    for (const Accelerator &key : kAccelerators)
-        if (program.app().commandState(key.id).missing)
-            shownAsMissing.insert(key.id);
-    EXPECT_EQ(shownAsMissing, missing);
-    for (int id : missing) {
+    const std::set<int> pageCommands = {CopyConfiguration, StartScreen, OpenWebInterface};
+    for (int id : pageCommands) {
         SCOPED_TRACE(id);
         const QList<QAction *> actions = frame->actions(id);
         ASSERT_FALSE(actions.isEmpty());
-        for (QAction *a : actions) {
+        for (QAction *a : actions)
             EXPECT_FALSE(a->isEnabled());
-            EXPECT_EQ(a->statusTip(), notYet);
-        }
         EXPECT_FALSE(program.app().OnCommand(id));
     }
     // The service-mode keys have their dialog.
@@ -356,15 +342,16 @@ TEST(ProgramBuilder, CommandsWithoutTheirWindowStayDisabledAndSaySo)
                          PortSetup,   FileOpen,        FormatOverview};
     for (int id : built) {
         SCOPED_TRACE(id);
-        for (QAction *a : frame->actions(id)) {
+        for (QAction *a : frame->actions(id))
             EXPECT_TRUE(a->isEnabled());
-            EXPECT_NE(a->statusTip(), notYet);
-        }
     }
-    EXPECT_EQ(frame->actions(ShowVersion).front()->statusTip(),
-              QStringLiteral("request version information from the selected device"));
-    EXPECT_EQ(frame->actions(TcpSearch).front()->statusTip(),
-              QStringLiteral("search for new devices connected by TCP/IP (e.g. Ethernet)"));
+    // Every command of the menus and keys shows its own prompt.
+    for (const Prompt &prompt : kPrompts) {
+        SCOPED_TRACE(prompt.id);
+        const QString text = QString::fromLatin1(prompt.text).section(QLatin1Char('\n'), 0, 0);
+        for (QAction *a : frame->actions(prompt.id))
+            EXPECT_EQ(a->statusTip(), text);
+    }
     EXPECT_EQ(program.Exit(), 0);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LaterWindows.h"
+#include "DiagnosticsAndEpc.h"
 #include "ModEpc.h"
 #include "ReaderState.h"
 
@@ -9,12 +9,12 @@
 // The EPC decoding of the replies: the EPC of every tag record with serial
 // number and block data goes to the program's EPC codec, which shows it in
 // the EPC read window while that is loaded. The diagnostics windows' part of
-// LaterWindows is DiagnosticsLaterWindows'.
-class LaterWindowsWithEpc : public LaterWindows
+// DiagnosticsAndEpc is DiagnosticsWindowsAndEpc'.
+class ModEpcDecoding : public DiagnosticsAndEpc
 {
 public:
     // `showAscii`: [Options] "ShowAscii", read at each decode.
-    LaterWindowsWithEpc(modEPC::ModEpc &epc, std::function<bool()> showAscii)
+    ModEpcDecoding(modEPC::ModEpc &epc, std::function<bool()> showAscii)
         : m_epc(epc)
         , m_showAscii(std::move(showAscii))
     {}

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "LaterWindows.h"
+#include "DiagnosticsAndEpc.h"
 
 #include <QString>
 
 // Test equipment for the reply-side tests that do not look at the windows
 // above them: no reader test, HF diagnosis, power sweep or tag finder is
 // open or running, what would reach them is dropped, and no EPC decodes.
-class QuietLaterWindows : public LaterWindows
+class QuietDiagnosticsAndEpc : public DiagnosticsAndEpc
 {
 public:
     bool readerTestOpen() const override { return false; }

@@ -1,76 +1,76 @@
-#include "DiagnosticsLaterWindows.h"
+#include "DiagnosticsWindowsAndEpc.h"
 
 #include "DiagnosticsWindows.h"
 
-bool DiagnosticsLaterWindows::readerTestOpen() const
+bool DiagnosticsWindowsAndEpc::readerTestOpen() const
 {
     return m_diagnostics && m_diagnostics->readerTestOpen();
 }
 
-void DiagnosticsLaterWindows::readerTestFinished()
+void DiagnosticsWindowsAndEpc::readerTestFinished()
 {
     if (m_diagnostics)
         m_diagnostics->readerTestFinished();
 }
 
-void DiagnosticsLaterWindows::readerTestAddZubMessung()
+void DiagnosticsWindowsAndEpc::readerTestAddZubMessung()
 {
     if (m_diagnostics)
         m_diagnostics->readerTestAddZubMessung();
 }
 
-bool DiagnosticsLaterWindows::hfDiagnosisOpen() const
+bool DiagnosticsWindowsAndEpc::hfDiagnosisOpen() const
 {
     return m_diagnostics && m_diagnostics->hfDiagnosisOpen();
 }
 
-void DiagnosticsLaterWindows::hfDiagnosisMeasurement(const QByteArray &data)
+void DiagnosticsWindowsAndEpc::hfDiagnosisMeasurement(const QByteArray &data)
 {
     if (m_diagnostics)
         m_diagnostics->hfDiagnosisMeasurement(data);
 }
 
-bool DiagnosticsLaterWindows::sweepTestRunning() const
+bool DiagnosticsWindowsAndEpc::sweepTestRunning() const
 {
     return m_diagnostics && m_diagnostics->sweepTestRunning();
 }
 
-void DiagnosticsLaterWindows::sweepTestNewRead()
+void DiagnosticsWindowsAndEpc::sweepTestNewRead()
 {
     if (m_diagnostics)
         m_diagnostics->sweepNewRead();
 }
 
-void DiagnosticsLaterWindows::sweepNewSweap(int transmitPower)
+void DiagnosticsWindowsAndEpc::sweepNewSweap(int transmitPower)
 {
     if (m_diagnostics)
         m_diagnostics->sweepNewSweap(transmitPower);
 }
 
-void DiagnosticsLaterWindows::sweepStopTest(bool manualStop)
+void DiagnosticsWindowsAndEpc::sweepStopTest(bool manualStop)
 {
     if (m_diagnostics)
         m_diagnostics->sweepStopTest(manualStop);
 }
 
-bool DiagnosticsLaterWindows::tagFinderRunning() const
+bool DiagnosticsWindowsAndEpc::tagFinderRunning() const
 {
     return m_diagnostics && m_diagnostics->tagFinderRunning();
 }
 
-void DiagnosticsLaterWindows::tagFinderPowerOff(int transmitPower)
+void DiagnosticsWindowsAndEpc::tagFinderPowerOff(int transmitPower)
 {
     if (m_diagnostics)
         m_diagnostics->tagFinderPowerOff(transmitPower);
 }
 
-void DiagnosticsLaterWindows::tagFinderPowerStep(int transmitPower)
+void DiagnosticsWindowsAndEpc::tagFinderPowerStep(int transmitPower)
 {
     if (m_diagnostics)
         m_diagnostics->tagFinderPowerStep(transmitPower);
 }
 
-void DiagnosticsLaterWindows::start()
+void DiagnosticsWindowsAndEpc::start()
 {
     if (m_diagnostics)
         m_diagnostics->startReaderTest();

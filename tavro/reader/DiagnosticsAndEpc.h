@@ -8,11 +8,11 @@ struct TagRecord;
 // What the replies and commands ask of the windows above the reply side:
 // the reader test, the HF diagnosis, the power-sweep test, the tag finder
 // and the EPC decoding. The program answers through its windows
-// (DiagnosticsLaterWindows).
-class LaterWindows
+// (DiagnosticsWindowsAndEpc).
+class DiagnosticsAndEpc
 {
 public:
-    virtual ~LaterWindows() = default;
+    virtual ~DiagnosticsAndEpc() = default;
 
     // The reader test window: open, told its test finished, a UHF measurement.
     virtual bool readerTestOpen() const = 0;

@@ -1,19 +1,19 @@
 #pragma once
 
-#include "LaterWindowsWithEpc.h"
+#include "ModEpcDecoding.h"
 #include "ZubSettingsCommands.h"
 
 class DiagnosticsWindows;
 
-// The diagnostics' part of what the replies ask of later windows (reader
+// The diagnostics' part of what the replies ask of the windows (reader
 // test, HF diagnosis, power-sweep test, tag finder), answered by the main
 // window's DiagnosticsWindows while it exists; the EPC decoding by
-// LaterWindowsWithEpc. It also starts the reader test for the UHF reader
+// ModEpcDecoding. It also starts the reader test for the UHF reader
 // configuration window.
-class DiagnosticsLaterWindows : public LaterWindowsWithEpc, public ZubReaderTest
+class DiagnosticsWindowsAndEpc : public ModEpcDecoding, public ZubReaderTest
 {
 public:
-    using LaterWindowsWithEpc::LaterWindowsWithEpc;
+    using ModEpcDecoding::ModEpcDecoding;
 
     void setDiagnostics(DiagnosticsWindows *diagnostics) { m_diagnostics = diagnostics; }
 
