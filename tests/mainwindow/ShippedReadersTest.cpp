@@ -140,6 +140,23 @@ void stelvaneBeside(ProgramRig &p)
     p.window->commands().updateUiState();
 }
 
+// The shipped configuration `name` started as its run starts it (its first
+// device on TCP, its settings and switches) into `rig`, once the reader's
+// version has come in with the type `type`.
+void startShipped(std::optional<ProgramRig> &rig, const char *name, const QString &label, int type)
+{
+    QString error;
+    const std::optional<SimConfig> config =
+        SimConfigReader::readFile(shippedconfigs::path(name, ".json"), &error);
+    ASSERT_TRUE(config) << error.toStdString();
+    rig.emplace(config->devices.front(), LinkKind::TcpServer, optionalText(name, ".ini"), label,
+                nullptr, optionalText(name, ".args").trimmed());
+    ProgramRig &p = *rig;
+    ASSERT_TRUE(p.started);
+    p.start();
+    ASSERT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == type; }));
+}
+
 // A configuration added to the folder without a case here fails.
 TEST(ShippedReaders, EveryShippedConfigurationHasItsCase)
 {
@@ -213,16 +230,9 @@ INSTANTIATE_TEST_SUITE_P(Configs, ShippedReaders, testing::ValuesIn(shipped),
 // advanced area at that level with the power presets.
 TEST(ShippedReaders, UhfLoginTakesTheDocumentedTestPassword)
 {
-    QString error;
-    const std::optional<SimConfig> config =
-        SimConfigReader::readFile(shippedconfigs::path("uhf", ".json"), &error);
-    ASSERT_TRUE(config) << error.toStdString();
-    ProgramRig p(config->devices.front(), LinkKind::TcpServer, optionalText("uhf", ".ini"),
-                 QStringLiteral("shipped uhf login"), nullptr,
-                 optionalText("uhf", ".args").trimmed());
-    ASSERT_TRUE(p.started);
-    p.start();
-    ASSERT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == 0x2072; }));
+    std::optional<ProgramRig> rig;
+    ASSERT_NO_FATAL_FAILURE(startShipped(rig, "uhf", QStringLiteral("shipped uhf login"), 0x2072));
+    ProgramRig &p = *rig;
     stelvaneBeside(p);
     pressOnMainWindow(p, 'G');
     ZubSettingsWindow &host = p.window->zubSettings();
@@ -250,16 +260,10 @@ TEST(ShippedReaders, UhfLoginTakesTheDocumentedTestPassword)
 // as the reader sends it, a module at rest with no fault.
 TEST(ShippedReaders, Gen2ReaderStatusWindowShowsTheModuleStatus)
 {
-    QString error;
-    const std::optional<SimConfig> config =
-        SimConfigReader::readFile(shippedconfigs::path("gen2", ".json"), &error);
-    ASSERT_TRUE(config) << error.toStdString();
-    ProgramRig p(config->devices.front(), LinkKind::TcpServer, optionalText("gen2", ".ini"),
-                 QStringLiteral("shipped gen2 status"), nullptr,
-                 optionalText("gen2", ".args").trimmed());
-    ASSERT_TRUE(p.started);
-    p.start();
-    ASSERT_TRUE(p.waitFor([&] { return p.app->readerState.identity.deviceType == 0x2101; }));
+    std::optional<ProgramRig> rig;
+    ASSERT_NO_FATAL_FAILURE(
+        startShipped(rig, "gen2", QStringLiteral("shipped gen2 status"), 0x2101));
+    ProgramRig &p = *rig;
     QAction *item = p.window->commands().menus().action(QStringLiteral("mnuReaderStatusWindow"));
     ASSERT_TRUE(item);
     ASSERT_TRUE(p.waitFor([&] { return item->isEnabled(); }));

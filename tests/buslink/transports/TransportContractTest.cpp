@@ -155,6 +155,17 @@ protected:
 
     SimLink &link() { return *sim->link(0); }
     bool open() { return Transport::open(rig, link()); }
+    // Open, with the device's side of the connection known once it answered
+    // a version request: `peer`, to which the test writes as the device.
+    void openWithPeer(int &peer)
+    {
+        ASSERT_TRUE(open());
+        ASSERT_TRUE(rig.sendVersionRequest(kDevice));
+        ASSERT_EQ(waitUntil([&] { return !rig.events.messages.isEmpty(); }, kWaitMs),
+                  WaitResult::Satisfied);
+        ASSERT_FALSE(link().peers().empty());
+        peer = link().peers().front();
+    }
     // The bus control times its receive events on a clock the test steps.
     SteppingClock &useReceiveClock()
     {
@@ -214,12 +225,8 @@ TYPED_TEST_SUITE(NetworkTransportContract, NetworkTransports, TransportNames);
 // does not depend on the machine's speed.
 TYPED_TEST(NetworkTransportContract, AReceiveEventDecodesABoundedShareOfABurst)
 {
-    ASSERT_TRUE(this->open());
-    ASSERT_TRUE(this->rig.sendVersionRequest(kDevice));
-    ASSERT_EQ(waitUntil([&] { return !this->rig.events.messages.isEmpty(); }, kWaitMs),
-              WaitResult::Satisfied);
-    ASSERT_FALSE(this->link().peers().empty());
-    const int peer = this->link().peers().front();
+    int peer = -1;
+    ASSERT_NO_FATAL_FAILURE(this->openWithPeer(peer));
 
     constexpr int Burst = 1000;
     const QByteArray reply =
@@ -262,12 +269,8 @@ TYPED_TEST(NetworkTransportContract, AReceiveEventDecodesABoundedShareOfABurst)
 // where the events end does not depend on the machine's speed.
 TYPED_TEST(TransportContract, AHandlerThatWaitsHearsTheReplyWhicheverEventDecodedItsFrame)
 {
-    ASSERT_TRUE(this->open());
-    ASSERT_TRUE(this->rig.sendVersionRequest(kDevice));
-    ASSERT_EQ(waitUntil([&] { return !this->rig.events.messages.isEmpty(); }, kWaitMs),
-              WaitResult::Satisfied);
-    ASSERT_FALSE(this->link().peers().empty());
-    const int peer = this->link().peers().front();
+    int peer = -1;
+    ASSERT_NO_FATAL_FAILURE(this->openWithPeer(peer));
 
     constexpr int Burst = 200;
     constexpr int FirstTimedFrame = 20;
