@@ -13,6 +13,11 @@ constexpr qint64 UsPerMs = 1000;
 // moved: a byte that is never read (the program closed its port, a dropped
 // connection) stops it only that long.
 constexpr auto TransitHoldLimit = std::chrono::seconds(2);
+// The same after the program's last write for what the program wrote: its
+// port on the same clock may write to a peer that is not the simulator (a
+// test's silent listener), whose reads nobody counts. Well beyond what a
+// loaded machine's kernel takes to carry a write across a pty.
+constexpr auto ProgramTransitHoldLimit = std::chrono::milliseconds(250);
 } // namespace
 
 SharedTime::SharedTime(double scale)
@@ -55,7 +60,10 @@ bool SharedTime::bytesCarried() const
 
 bool SharedTime::inTransit(Clock::time_point now) const
 {
-    return (m_toSimulator > 0 || m_toProgram > 0) && now - m_lastActivity < TransitHoldLimit;
+    if (now - m_lastActivity >= TransitHoldLimit)
+        return false;
+    return m_toProgram > 0 ||
+           (m_toSimulator > 0 && now - m_lastProgramWrite < ProgramTransitHoldLimit);
 }
 
 void SharedTime::look(Clock::time_point now)
@@ -158,6 +166,7 @@ void SharedTime::programWrote(qint64 count)
     const Clock::time_point now = Clock::now();
     look(now);
     m_toSimulator += count;
+    m_lastProgramWrite = now;
     active(now);
 }
 

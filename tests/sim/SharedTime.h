@@ -128,6 +128,7 @@ private:
     qint64 m_toSimulator = 0; // written by the program
     qint64 m_toProgram = 0;   // written by the simulator
     Clock::time_point m_lastActivity;
+    Clock::time_point m_lastProgramWrite;
     std::mutex m_stallMutex;
     std::function<void(Wake)> m_stall;
 };
