@@ -98,6 +98,8 @@ void PtyLink::close()
     if (m_master >= 0)
         ::close(m_master);
     m_master = -1;
+    if (m_time)
+        m_time->simulatorWrote(-m_pending.size()); // never goes now
     m_pending.clear();
     if (wasOpen)
         emit peerDisconnected(Peer);
@@ -127,8 +129,6 @@ void PtyLink::readAvailable()
             continue;
         break; // EAGAIN: all read. EIO cannot come while our slave is open.
     }
-    if (m_time && !bytes.isEmpty())
-        m_time->simulatorRead(bytes.size());
     if (!bytes.isEmpty())
         emit received(Peer, bytes);
 }
@@ -152,8 +152,6 @@ void PtyLink::flush()
         const ssize_t n = ::write(m_master, m_pending.constData(), size_t(m_pending.size()));
         if (n > 0) {
             m_pending.remove(0, n);
-            if (m_time)
-                m_time->simulatorWrote(n);
             continue;
         }
         if (n < 0 && errno == EINTR)

@@ -9,6 +9,15 @@ namespace {
 constexpr double MinScale = 0.001;
 constexpr double MaxScale = 1e6;
 constexpr qint64 UsPerMs = 1000;
+// How long bytes on their way hold the time at most after the last thing that
+// moved: a byte that is never read (the program closed its port, a dropped
+// connection) stops it only that long.
+constexpr auto TransitHoldLimit = std::chrono::seconds(2);
+// The same after the program's last write for what the program wrote: its
+// port on the same clock may write to a peer that is not the simulator (a
+// test's silent listener), whose reads nobody counts. Well beyond what a
+// loaded machine's kernel takes to carry a write across a pty.
+constexpr auto ProgramTransitHoldLimit = std::chrono::milliseconds(250);
 } // namespace
 
 SharedTime::SharedTime(double scale)
@@ -49,9 +58,17 @@ bool SharedTime::bytesCarried() const
     return anyLine(m_carry);
 }
 
+bool SharedTime::inTransit(Clock::time_point now) const
+{
+    if (now - m_lastActivity >= TransitHoldLimit)
+        return false;
+    return m_toProgram > 0 ||
+           (m_toSimulator > 0 && now - m_lastProgramWrite < ProgramTransitHoldLimit);
+}
+
 void SharedTime::look(Clock::time_point now)
 {
-    const bool idle = m_work == 0 && !linesWaiting();
+    const bool idle = m_work == 0 && !linesWaiting() && !inTransit(now);
     if (idle && m_idleAtLastLook) {
         const auto realUs =
             std::chrono::duration_cast<std::chrono::microseconds>(now - m_lastLook).count();
@@ -128,37 +145,47 @@ void SharedTime::unwatch(const void *owner)
 void SharedTime::simulatorRead(qint64 count)
 {
     std::lock_guard lock(m_mutex);
-    // Bytes the program wrote before a discard may still arrive.
-    m_toSimulator = std::max<qint64>(0, m_toSimulator - count);
-    active(Clock::now());
+    const Clock::time_point now = Clock::now();
+    look(now);
+    m_toSimulator -= count;
+    active(now);
 }
 
 void SharedTime::simulatorWrote(qint64 count)
 {
     std::lock_guard lock(m_mutex);
+    const Clock::time_point now = Clock::now();
+    look(now);
     m_toProgram += count;
-    active(Clock::now());
+    active(now);
 }
 
 void SharedTime::programWrote(qint64 count)
 {
     std::lock_guard lock(m_mutex);
+    const Clock::time_point now = Clock::now();
+    look(now);
     m_toSimulator += count;
-    active(Clock::now());
+    m_lastProgramWrite = now;
+    active(now);
 }
 
 void SharedTime::programRead(qint64 count)
 {
     std::lock_guard lock(m_mutex);
-    m_toProgram = std::max<qint64>(0, m_toProgram - count);
-    active(Clock::now());
+    const Clock::time_point now = Clock::now();
+    look(now);
+    m_toProgram -= count;
+    active(now);
 }
 
 void SharedTime::programFlushed(bool input, bool output)
 {
     std::lock_guard lock(m_mutex);
-    // What was on its way is gone; a write counted only after the discard
-    // keeps the balance above 0 until the next one, which costs speed only.
+    look(Clock::now());
+    // What was on its way is gone. A count that comes only after the discard
+    // leaves the balance off until the next one: above 0 it holds the time
+    // for TransitHoldLimit at most, below 0 a later byte is not waited for.
     if (input)
         m_toProgram = 0;
     if (output)

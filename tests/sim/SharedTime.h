@@ -17,13 +17,16 @@ namespace kelvosim {
 // time at all. It stands still
 // - while bytes wait unread on a watched line, and while the simulator reads
 //   and handles them (`Work`);
+// - while bytes that either end wrote are on their way to the other (the
+//   kernel's line buffers, the program's reader thread): a loaded machine
+//   that is slow to carry a command or an answer does not run out the
+//   program's wait for it (but only for a while after the last move, so
+//   bytes nobody will read do not hold it for good);
 // - at the due time of the simulator's next timed action (`setNextDue`) until
 //   that action has run, so a late timer delays the action in real time only.
 // Time passes only between two looks that both find the simulator idle: when
 // a look (any `nowMs`) or a `Work` finds it busy, the span since the previous
 // look counts nothing, since the bytes may have waited unseen all along.
-// What the kernel and the program's own threads take to carry bytes from the
-// simulator to the program still runs at the scaled rate.
 //
 // A program's wait may pass idle time (`passIdle`): when every byte either
 // end wrote has been read at the other (or discarded), nothing waits unread
@@ -79,8 +82,9 @@ public:
 
     // What moved on the lines, in bytes: the simulator's reads and writes,
     // and the program's (its port tells them through its clock), and what
-    // the program's driver discarded. Bytes written at one end and not yet
-    // read at the other are on their way, and no idle time passes.
+    // the program's driver discarded (a negative write: queued bytes that
+    // never went). Bytes written at one end and not yet read at the other are
+    // on their way: the time stands still, and no idle time passes.
     void simulatorRead(qint64 count);
     void simulatorWrote(qint64 count);
     void programWrote(qint64 count);
@@ -104,6 +108,9 @@ private:
     void look(Clock::time_point now);
     bool linesWaiting() const;
     bool bytesCarried() const;
+    // Bytes one end wrote and the other has not read yet (in the kernel, in
+    // a starved reader thread), while something moved lately; under m_mutex.
+    bool inTransit(Clock::time_point now) const;
     // Something happened on the simulator's side; under m_mutex.
     void active(Clock::time_point now) { m_lastActivity = now; }
 
@@ -116,9 +123,12 @@ private:
     std::map<const void *, qint64> m_due;
     std::map<const void *, std::function<bool()>> m_lines;
     std::map<const void *, std::function<bool()>> m_carry;
-    qint64 m_toSimulator = 0; // written by the program, not yet read
-    qint64 m_toProgram = 0;   // written by the simulator, not yet read
+    // Written by one end, not yet read at the other; signed, since the two
+    // ends may count the same bytes in either order.
+    qint64 m_toSimulator = 0; // written by the program
+    qint64 m_toProgram = 0;   // written by the simulator
     Clock::time_point m_lastActivity;
+    Clock::time_point m_lastProgramWrite;
     std::mutex m_stallMutex;
     std::function<void(Wake)> m_stall;
 };

@@ -1,5 +1,7 @@
 #include "SimLink.h"
 
+#include "SharedTime.h"
+
 #include <algorithm>
 
 namespace kelvosim {
@@ -9,8 +11,18 @@ SimLink::SimLink(const LinkConfig &config, QObject *parent)
     , m_config(config)
 {
     // Connected first, so it counts before anything handles the bytes.
-    connect(this, &SimLink::received, this,
-            [this](int, const QByteArray &bytes) { m_bytesReceived += bytes.size(); });
+    connect(this, &SimLink::received, this, [this](int, const QByteArray &bytes) {
+        m_bytesReceived += bytes.size();
+        if (m_time)
+            m_time->simulatorRead(bytes.size());
+    });
+}
+
+void SimLink::countSent(qint64 count)
+{
+    m_bytesSent += count;
+    if (m_time)
+        m_time->simulatorWrote(count);
 }
 
 bool SimLink::hasPeer(int peer) const

@@ -68,8 +68,9 @@ signals:
     void peerDisconnected(int peer);
 
 protected:
-    // What write() took to send (negative: queued bytes dropped again).
-    void countSent(qint64 count) { m_bytesSent += count; }
+    // What write() took to send (negative: queued bytes dropped again); the
+    // shared time hears of it as bytes on their way to the program.
+    void countSent(qint64 count);
 
     LinkConfig m_config;
     int m_lineRate = 0;

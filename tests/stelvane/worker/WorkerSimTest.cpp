@@ -153,7 +153,7 @@ TEST_F(WorkerSimFixture, AddressChangeChecksTheNewAddressAndReconnects)
     run(CBusWorker::JobAddress, 0x35);
     const QStringList log = worker->log();
     ASSERT_GE(log.size(), 1);
-    EXPECT_EQ(log[0], "bus address changed from 21 to 35\r\n");
+    ASSERT_EQ(log[0], "bus address changed from 21 to 35\r\n");
     EXPECT_EQ(worker->statuses().count("check if address free"), 4);
     EXPECT_NE(deviceOnCom9(0x35), nullptr);
     bool shown = false;
@@ -192,8 +192,9 @@ TEST_F(WorkerSimFixture, BaudChangeIsVerifiedAndCarriedIntoTheNextJob)
     startWith({stelvaneDevice(0x21)});
     devices.SetConnection(0x21, "COM9", 9600);
     run(CBusWorker::JobBaudRate, 38400);
-    EXPECT_EQ(worker->log().last(), "baud rate changed from 9600 to 38400\r\n");
-    EXPECT_EQ(port->GetBaudRate(), 38400u);
+    // Without the change the wait below could only run out.
+    ASSERT_EQ(worker->log().last(), "baud rate changed from 9600 to 38400\r\n");
+    ASSERT_EQ(port->GetBaudRate(), 38400u);
     // The target takes the job's rate after the job, when the worker is
     // already idle.
     EXPECT_TRUE(rig.events.until([&] { return worker->targetBaud() == 38400u; }))
