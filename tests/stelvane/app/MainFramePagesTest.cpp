@@ -574,11 +574,12 @@ TEST_F(PagesFixture, TheAddressAndBaudDialogsMoveTheDeviceAndItKeepsItsPage)
     EXPECT_EQ(rig.sim->device("dev")->baudRate(), 38400);
     EXPECT_EQ(devices().GetSelectedDevice()->m_serial, serial);
 
-    // "&Port Setup": filled from the connection; OK sets it.
+    // "&Port Setup": filled from the connection as it stands when the
+    // operator opens it (the device's new rate reaches the connection in a
+    // notification of the frame); OK sets it.
     quint8 address = 0;
     QString port;
     quint32 rate = 0;
-    app->GetConnection(&address, &port, &rate);
     QString shownPort, shownRate, shownAddress;
     wanted = "CCommSetupDlg";
     act = [&](QWidget *modal) {
@@ -592,6 +593,10 @@ TEST_F(PagesFixture, TheAddressAndBaudDialogsMoveTheDeviceAndItKeepsItsPage)
         dialog->okButton()->click();
     };
     frameAtRest();
+    ASSERT_TRUE(wait.until([&] {
+        app->GetConnection(&address, &port, &rate);
+        return rate == 38400;
+    }));
     const QList<QAction *> setup = frame->actions(stelvanecmd::PortSetup);
     ASSERT_EQ(setup.size(), 2);
     ASSERT_TRUE(setup.last()->isEnabled());

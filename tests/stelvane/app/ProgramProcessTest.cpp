@@ -200,14 +200,19 @@ TEST(StelvaneProcess, ClosingDuringAnUpdateAsksWhetherToTerminateAndYesEndsItAsF
             },
             StartTimeoutMs);
     };
+    // The keys go again on the same page first (a page still loading on a
+    // loaded machine takes no keys), then with another file. An update the
+    // boot loader saw begin is waited for as long as a start may take.
     bool started = false;
-    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
-        ASSERT_TRUE(openUpdateFile(attempt))
-            << "the Open dialog did not open the file; windows: "
-            << display.windowsNamed(program.pid(), QStringLiteral(".")).join(' ').toStdString()
-            << " "
-            << display.xdo({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")})
-                   .toStdString();
+    const int startsBefore = boot->starts.load();
+    for (int attempt = 0; attempt < 8 && !started; ++attempt) {
+        if (attempt % 2 == 0)
+            ASSERT_TRUE(openUpdateFile(attempt / 2))
+                << "the Open dialog did not open the file; windows: "
+                << display.windowsNamed(program.pid(), QStringLiteral(".")).join(' ').toStdString()
+                << " "
+                << display.xdo({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")})
+                       .toStdString();
         ASSERT_TRUE(display.activate(frame));
         // Tab from a blank place of the page, below the button, which is
         // the first in the tab order (the page is the frame's only pane).
@@ -216,8 +221,10 @@ TEST(StelvaneProcess, ClosingDuringAnUpdateAsksWhetherToTerminateAndYesEndsItAsF
                      QStringLiteral("1")});
         display.xdo({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"),
                      QStringLiteral("Tab"), QStringLiteral("Return")});
-        started = DeliveredWait::until([&] { return boot->dataRecords.load() >= 3; },
-                                       DisplayAttemptMs + 20 * RecordDelayMs);
+        const auto recordsCame = [&] { return boot->dataRecords.load() >= 3; };
+        started = DeliveredWait::until(recordsCame, DisplayAttemptMs + 20 * RecordDelayMs) ||
+                  (boot->starts.load() > startsBefore &&
+                   DeliveredWait::until(recordsCame, StartTimeoutMs));
     }
     ASSERT_TRUE(started) << "the update did not start";
 
