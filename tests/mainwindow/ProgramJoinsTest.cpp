@@ -282,15 +282,19 @@ TEST(ProgramJoins, UhfReadAndWriteDialogsCloseOnTheirTypesVersionAndForTheConfig
     JoinRig rig(readerWithTags(0x20BB, 0), QStringLiteral("[Stelvane]\nShowStartMessage=0\n"),
                 QStringLiteral("joins uhf dialogs"));
     ASSERT_EQ(rig.app->readerState.identity.deviceType, 0x20BB);
-    const auto shown = [&rig] {
+    const QStringList both{"frmReadUHF2", "frmWriteUHF2"};
+    // Which of the two show (the connection's own window may come and go
+    // beside them).
+    const auto shown = [&rig, &both] {
         QStringList out;
-        for (QDialog *d : rig.window->findChildren<QDialog *>(Qt::FindDirectChildrenOnly))
-            if (d->isVisible())
-                out << QString::fromLatin1(d->metaObject()->className());
+        for (QDialog *d : rig.window->findChildren<QDialog *>(Qt::FindDirectChildrenOnly)) {
+            const QString name = QString::fromLatin1(d->metaObject()->className());
+            if (d->isVisible() && both.contains(name))
+                out << name;
+        }
         out.sort();
         return out;
     };
-    const QStringList both{"frmReadUHF2", "frmWriteUHF2"};
     const struct
     {
         const char *what;
