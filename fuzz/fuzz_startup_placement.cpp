@@ -1,6 +1,7 @@
 // Arbitrary texts as the start-up placement a starting program hands over
-// in the environment: either no placement or one with a positive size, and
-// a placement written out reads back as it was.
+// in the environment: either no placement or one with a positive size that
+// lies within the window system's coordinates (its edges did not overflow),
+// and a placement written out reads back as it was.
 
 #include "FuzzCheck.h"
 #include "StartupPlacement.h"
@@ -20,7 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto placement = startupplacement::parse(geometry, show);
     if (!placement)
         return 0;
-    check(placement->geometry.width() > 0 && placement->geometry.height() > 0);
+    const QRect &rect = placement->geometry;
+    check(rect.width() > 0 && rect.height() > 0);
+    // An edge computed with an overflow ends before the rectangle begins.
+    check(rect.right() >= rect.left() && rect.bottom() >= rect.top());
+    check(rect.left() >= startupplacement::MinCoordinate &&
+          rect.top() >= startupplacement::MinCoordinate &&
+          rect.right() <= startupplacement::MaxCoordinate &&
+          rect.bottom() <= startupplacement::MaxCoordinate);
     QProcessEnvironment env;
     startupplacement::write(env, placement->geometry, placement->showCode);
     const auto again = startupplacement::read(env);

@@ -28,7 +28,12 @@ std::optional<Placement> parse(const QString &geometry, const QString &showCode)
         if (!ok)
             return std::nullopt;
     }
-    if (values[2] <= 0 || values[3] <= 0)
+    // The start first, so that the room left after it cannot overflow.
+    const auto spans = [](int start, int length) {
+        return start >= MinCoordinate && start <= MaxCoordinate && length > 0 &&
+               length <= MaxCoordinate - start + 1;
+    };
+    if (!spans(values[0], values[2]) || !spans(values[1], values[3]))
         return std::nullopt;
     Placement placement;
     placement.geometry = QRect(values[0], values[1], values[2], values[3]);

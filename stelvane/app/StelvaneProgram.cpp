@@ -26,6 +26,7 @@
 #include "MessageBoxType.h"
 #include "RegistryStore.h"
 #include "ServiceModeSettings.h"
+#include "StartupFrame.h"
 #include "WorkerActivityQueue.h"
 #include "WorkerClock.h"
 
@@ -400,12 +401,7 @@ bool StelvaneProgram::Show()
     if (const auto &placement = m_setup.startupPlacement) {
         // Started by another program: over its main window, and maximised
         // when that is.
-        m_frame->resize(placement->geometry.size());
-        m_frame->move(placement->geometry.topLeft());
-        if (placement->maximised())
-            m_frame->showMaximized();
-        else
-            m_frame->show();
+        showAtStartupPlacement(m_frame.get(), *placement);
     } else {
         m_frame->show();
     }

@@ -1,6 +1,7 @@
 #include "Windows.h"
 
 #include "RegistryStore.h"
+#include "ScreenArea.h"
 #include "utlWidgets.h"
 
 #include <QEvent>
@@ -114,16 +115,13 @@ std::optional<QRect> availableArea(const QWidget *w, const QPoint &at)
 
 // The outer rectangle moved wholly into the available area of its screen;
 // one larger than the area keeps its top-left corner (and so its title bar)
-// in it.
+// in it (the rule Stelvane's first window keeps too).
 QPoint keptOnScreen(const QWidget *w, const QRect &outer)
 {
     const std::optional<QRect> area = availableArea(w, outer.topLeft());
     if (!area)
         return outer.topLeft();
-    return {std::clamp(outer.x(), area->left(),
-                       std::max(area->left(), area->right() + 1 - outer.width())),
-            std::clamp(outer.y(), area->top(),
-                       std::max(area->top(), area->bottom() + 1 - outer.height()))};
+    return screenarea::keptInside(outer, *area);
 }
 
 // The smallest inside the window can be laid out in.

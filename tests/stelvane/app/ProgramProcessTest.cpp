@@ -7,7 +7,8 @@
 //   keeps the update going, Yes ends it and the program, with the update's
 //   failure state as its exit code.
 // - Started with a placement in its environment (as Tavro starts it), the
-//   first window takes it: over the starter's window, maximised when the
+//   first window takes it: its frame over the starter's frame (moved onto
+//   the available screen where that is off it), maximised when the
 //   starter's is.
 
 #include "ConfigAreaPersona.h"
@@ -29,6 +30,8 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <string>
 
 using testsupport::DeliveredWait;
 using testsupport::DisplayAttemptMs;
@@ -93,6 +96,16 @@ QString frameOf(const ManagedDisplay &display, const StelvaneProcess &program)
         },
         StartTimeoutMs);
     return frame;
+}
+
+std::string rectText(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(r.x())
+        .arg(r.y())
+        .arg(r.width())
+        .arg(r.height())
+        .toStdString();
 }
 
 // An update file: the start, the record with the new version, and
@@ -279,39 +292,94 @@ TEST(StelvaneProcess, ClosingDuringAnUpdateAsksWhetherToTerminateAndYesEndsItAsF
 }
 
 // Tavro hands its main window's frame and show code over in the
-// environment: Stelvane's first window goes over that window, or is
-// maximised when Tavro's is.
+// environment: Stelvane's first window's frame, as the window manager has
+// it, covers that frame, moved onto the available screen where it would
+// leave it, or the window is maximised when Tavro's is.
 TEST(StelvaneProcess, TheFirstWindowTakesThePlacementItsStarterGives)
 {
-    const QString missing = ManagedDisplay::missing({"xprop"});
+    const QString missing = ManagedDisplay::missing({"xprop", "xwininfo"});
     if (!missing.isEmpty())
         GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
     ManagedDisplay display;
     ASSERT_TRUE(display.start()) << "no display with a window manager";
-    const QRect starter(160, 120, 900, 640);
-    for (const int show : {1, startupplacement::ShowMaximized}) {
-        SCOPED_TRACE(show);
+    const auto xprop = [&](const QStringList &arguments) {
+        return testsupport::runTool(QStandardPaths::findExecutable(QStringLiteral("xprop")),
+                                    arguments, display.env);
+    };
+    // The numbers of a property ("NAME(CARDINAL) = 0, 0, 1280, 1024").
+    const auto numbers = [](const QString &property) {
+        QList<int> values;
+        const qsizetype equals = property.indexOf(u'=');
+        if (equals < 0)
+            return values;
+        for (const QString &part : property.mid(equals + 1).split(u',')) {
+            bool ok = false;
+            const int value = part.trimmed().toInt(&ok);
+            if (!ok)
+                return QList<int>();
+            values << value;
+        }
+        return values;
+    };
+    // The screen's available area as the window manager tells it.
+    const QList<int> work =
+        numbers(xprop({QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")}));
+    ASSERT_GE(work.size(), 4);
+    const QRect area(work[0], work[1], work[2], work[3]);
+
+    const struct
+    {
+        const char *what;
+        QRect starter;
+        int show;
+        QRect frame; // the frame expected, for the normal showing
+    } cases[] = {
+        {"over the starter", QRect(160, 120, 900, 640), 1, QRect(160, 120, 900, 640)},
+        // Past the screen's bottom-right corner: moved as little as takes
+        // it wholly onto the available screen.
+        {"off the screen", QRect(5000, 4000, 900, 600), 1,
+         QRect(area.right() + 1 - 900, area.bottom() + 1 - 600, 900, 600)},
+        {"maximised", QRect(160, 120, 900, 640), startupplacement::ShowMaximized, QRect()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
         QProcessEnvironment placement;
-        startupplacement::write(placement, starter, show);
+        startupplacement::write(placement, c.starter, c.show);
         StelvaneProcess program;
-        ASSERT_TRUE(program.start(display, QStringLiteral("stelvane placement %1").arg(show), {},
+        ASSERT_TRUE(program.start(display, QStringLiteral("stelvane placement %1").arg(c.what), {},
                                   placement));
         const QString frame = frameOf(display, program);
         ASSERT_FALSE(frame.isEmpty()) << program.output.toStdString();
         // What the window manager made of it.
         const auto state = [&] {
-            return testsupport::runTool(
-                QStandardPaths::findExecutable(QStringLiteral("xprop")),
-                {QStringLiteral("-id"), frame, QStringLiteral("_NET_WM_STATE")}, display.env);
+            return xprop({QStringLiteral("-id"), frame, QStringLiteral("_NET_WM_STATE")});
         };
-        const auto position = [&] {
-            const QString text = display.xdo({QStringLiteral("getwindowgeometry"), frame});
-            const QRegularExpressionMatch m =
-                QRegularExpression(QStringLiteral("Position: (-?\\d+),(-?\\d+)")).match(text);
-            return m.hasMatch() ? QPoint(m.captured(1).toInt(), m.captured(2).toInt())
-                                : QPoint(-1, -1);
+        // The frame: the window's inside on the screen (xwininfo's absolute
+        // corner; xdotool's counts the inside's offset in its frame twice),
+        // grown by the extents of the frame the manager drew round it.
+        const auto managedFrame = [&]() -> std::optional<QRect> {
+            const QString info =
+                testsupport::runTool(QStandardPaths::findExecutable(QStringLiteral("xwininfo")),
+                                     {QStringLiteral("-id"), frame}, display.env);
+            const auto field = [&](const char *name) -> std::optional<int> {
+                const QRegularExpressionMatch m =
+                    QRegularExpression(QLatin1String(name) + QStringLiteral(":\\s+(-?\\d+)"))
+                        .match(info);
+                return m.hasMatch() ? std::optional<int>(m.captured(1).toInt()) : std::nullopt;
+            };
+            const auto x = field("Absolute upper-left X");
+            const auto y = field("Absolute upper-left Y");
+            const auto width = field("Width");
+            const auto height = field("Height");
+            const QList<int> extents = numbers(
+                xprop({QStringLiteral("-id"), frame, QStringLiteral("_NET_FRAME_EXTENTS")}));
+            if (!x || !y || !width || !height || extents.size() != 4)
+                return std::nullopt;
+            // _NET_FRAME_EXTENTS: left, right, top, bottom.
+            return QRect(*x, *y, *width, *height)
+                .marginsAdded(QMargins(extents[0], extents[2], extents[1], extents[3]));
         };
-        if (show == startupplacement::ShowMaximized) {
+        if (c.show == startupplacement::ShowMaximized) {
             EXPECT_TRUE(display.changesUntil(
                 [&] {
                     const QString s = state();
@@ -321,17 +389,16 @@ TEST(StelvaneProcess, TheFirstWindowTakesThePlacementItsStarterGives)
                 StartTimeoutMs))
                 << state().toStdString();
         } else {
-            // The window's inside lies within its frame's borders of the
-            // starter's corner.
-            QPoint at;
+            std::optional<QRect> seen;
             EXPECT_TRUE(display.changesUntil(
                 [&] {
-                    at = position();
-                    return at.x() >= starter.x() && at.x() <= starter.x() + 40 &&
-                           at.y() >= starter.y() && at.y() <= starter.y() + 80;
+                    seen = managedFrame();
+                    return seen == c.frame;
                 },
                 StartTimeoutMs))
-                << at.x() << "," << at.y();
+                << "frame " << (seen ? rectText(*seen) : std::string("none")) << ", expected "
+                << rectText(c.frame);
+            EXPECT_TRUE(area.contains(c.frame));
             EXPECT_FALSE(state().contains(QLatin1String("MAXIMIZED")));
         }
         program.process.terminate();

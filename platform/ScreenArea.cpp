@@ -1,0 +1,15 @@
+#include "ScreenArea.h"
+
+#include <algorithm>
+
+namespace screenarea {
+
+QPoint keptInside(const QRect &outer, const QRect &area)
+{
+    return {
+        std::clamp(outer.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())),
+        std::clamp(outer.y(), area.top(),
+                   std::max(area.top(), area.bottom() + 1 - outer.height()))};
+}
+
+} // namespace screenarea

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "StartupPlacement.h"
+
+class QWidget;
+
+// Shows the first window where a starting program asked: its frame over the
+// rectangle handed over (the starter's frame), moved onto the available
+// screen by the rule Tavro keeps its own windows on it with
+// (screenarea::keptInside), or maximised for that show code, with the
+// rectangle as its normal placement.
+//
+// A window manager frames a window some time after it shows, and only then
+// are the frame's measures known: until then the inside takes the whole
+// rectangle from its corner (without a window manager that is all of it);
+// once the window is framed in this showing, the inside gives up the
+// frame's measures, so that the frame ends where the rectangle does.
+void showAtStartupPlacement(QWidget *window, const startupplacement::Placement &placement);
