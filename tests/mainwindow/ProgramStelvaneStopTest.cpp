@@ -141,10 +141,14 @@ TEST(ProgramStelvaneStop, AStopSignalDuringTheStartStartsNothingAndEndsAsAStop)
         ASSERT_TRUE(QDir().mkpath(settingsDir.path()));
         const QString settingsFile = settingsDir.filePath(QStringLiteral("tavro.ini"));
         const QString registryFile = settingsDir.filePath(QStringLiteral("registry.ini"));
-        if (c.stopDuring == StopDuring::Run) {
+        {
+            // The bus window shows at the start; its settings are written as
+            // it unloads: by the stop, while the notice is open.
             QFile ini(settingsFile);
             ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-            ini.write("[Stelvane]\nShowStartMessage=0\n");
+            ini.write("[Options]\nShowPollingWindow=-1\n");
+            if (c.stopDuring == StopDuring::Run)
+                ini.write("[Stelvane]\nShowStartMessage=0\n");
         }
 
         QProcess tavro;
@@ -183,38 +187,46 @@ TEST(ProgramStelvaneStop, AStopSignalDuringTheStartStartsNothingAndEndsAsAStop)
             },
             StartTimeoutMs));
 
-        // Keys go once, to the main window while it is the active one.
-        auto keysToMain = [&](const QStringList &keys) {
-            return display.changesUntil(
-                [&] {
-                    if (display.activeWindow() != mainWindow) {
-                        display.xdo({QStringLiteral("windowactivate"), mainWindow});
-                        return false;
-                    }
-                    display.xdo(QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
-                                            QStringLiteral("50")} +
-                                keys);
-                    return true;
-                },
-                StartTimeoutMs);
+        // What is on screen, for a failure's message.
+        auto screen = [&] {
+            QStringList shown;
+            for (const QString &w : display.windowsNamed(pid, QStringLiteral(".")))
+                shown << w + u' ' + display.xdo({QStringLiteral("getwindowname"), w});
+            return (QStringLiteral("active ") + display.activeWindow() + QStringLiteral(", main ") +
+                    mainWindow + QStringLiteral("; shown: ") + shown.join(QStringLiteral(", ")))
+                .toStdString();
         };
-        // The bus window (View, "Kelvo Polling"), whose settings an unload
-        // writes: the stop's, while the notice is open. It activates itself
-        // as it shows, so it cannot take the activation from the main window
-        // after the next keys' check.
-        ASSERT_TRUE(keysToMain({QStringLiteral("alt+v"), QStringLiteral("p")}));
+        // Keys go once, to the main window once it is the active one (asked
+        // again while the window manager has not made it so).
+        auto keysToMain = [&](const QStringList &keys) {
+            if (!display.activate(mainWindow))
+                return false;
+            display.xdo(QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
+                                    QStringLiteral("50")} +
+                        keys);
+            return true;
+        };
+        // The start is over once the main window and the bus window are
+        // the program's only windows (the connection's progress window,
+        // which holds the activation, closes a moment after the connect).
         ASSERT_TRUE(display.changesUntil(
             [&] {
-                const QString shown = display.windowNamed(pid, QStringLiteral("^Tavro : Kelvo"));
-                return !shown.isEmpty() && display.activeWindow() == shown;
+                const QString bus = display.windowNamed(pid, QStringLiteral("^Tavro : Kelvo"));
+                QStringList shown = display.windowsOf(pid);
+                shown.sort();
+                QStringList expected{mainWindow, bus};
+                expected.sort();
+                return !bus.isEmpty() && shown == expected;
             },
-            StartTimeoutMs));
+            StartTimeoutMs))
+            << screen();
         // "S" is the first of the Reader menu's two "S" items; Return takes
         // it.
         ASSERT_TRUE(keysToMain(c.start == Start::GKey
                                    ? QStringList{QStringLiteral("g")}
                                    : QStringList{QStringLiteral("alt+r"), QStringLiteral("s"),
-                                                 QStringLiteral("Return")}));
+                                                 QStringLiteral("Return")}))
+            << screen();
         if (c.stopDuring == StopDuring::Notice) {
             ASSERT_TRUE(display.changesUntil(
                 [&] {
@@ -224,13 +236,15 @@ TEST(ProgramStelvaneStop, AStopSignalDuringTheStartStartsNothingAndEndsAsAStop)
                                 .isEmpty();
                 },
                 StartTimeoutMs))
-                << "no start notice; shown: " << display.windowsOf(pid).join(' ').toStdString();
+                << "no start notice; " << screen();
         } else {
             // The main window hides once the configuration program has
-            // started.
+            // started (a search that failed as a window went reads as
+            // hidden too: the program must be there).
             ASSERT_TRUE(display.changesUntil(
                 [&] {
-                    return !display.windowsNamed(pid, QStringLiteral(".")).contains(mainWindow);
+                    return !display.windowsNamed(pid, QStringLiteral(".")).contains(mainWindow) &&
+                           !processesOf(configurationProgram).isEmpty();
                 },
                 StartTimeoutMs))
                 << output.toStdString();
