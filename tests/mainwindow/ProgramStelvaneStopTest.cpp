@@ -123,8 +123,10 @@ TEST(ProgramStelvaneStop, AStopSignalDuringTheStartStartsNothingAndEndsAsAStop)
             gen2SimReader(0x2101, QByteArray::fromHex("300833B2DDD9014000000001")));
         kelvosim::LinkConfig link;
         link.name = QStringLiteral("link");
-        link.kind = kelvosim::LinkKind::TcpServer;
-        link.port = 0;
+        // The reader on a serial line, the simulator's pseudo-terminal as
+        // COM9 (a TCP connection shows a progress window at the start,
+        // which a loaded display can leave on screen).
+        link.kind = kelvosim::LinkKind::Pty;
         config.links.push_back(link);
         kelvosim::Simulator sim(config);
         QString error;
@@ -135,6 +137,8 @@ TEST(ProgramStelvaneStop, AStopSignalDuringTheStartStartsNothingAndEndsAsAStop)
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
         env.insert(QStringLiteral("ASAN_OPTIONS"),
                    QStringLiteral("detect_leaks=0:abort_on_error=1"));
+        env.insert(QStringLiteral("TAVRO_COMPORTS"),
+                   QStringLiteral("COM9=") + sim.link(0)->endpoint());
         env.insert(QStringLiteral("STANDIN_OUT"), mark);
         env.insert(QStringLiteral("STANDIN_HOLD"), QStringLiteral("1"));
         const QDir settingsDir(configHome + QStringLiteral("/tavro"));
@@ -158,8 +162,7 @@ TEST(ProgramStelvaneStop, AStopSignalDuringTheStartStartsNothingAndEndsAsAStop)
         QObject::connect(&tavro, &QProcess::readyRead, &tavro, [&] { output += tavro.readAll(); });
         tavro.start(QDir(folder).filePath(QFileInfo(QStringLiteral(TAVRO_PROGRAM)).fileName()),
                     {QStringLiteral("-nologo"), QStringLiteral("-debugoutput"),
-                     QStringLiteral("-myinifile"),
-                     QStringLiteral("-c3f@127.0.0.1:%1").arg(sim.link(0)->port())});
+                     QStringLiteral("-myinifile"), QStringLiteral("-c9")});
         ASSERT_TRUE(tavro.waitForStarted());
         struct End
         {
@@ -206,18 +209,8 @@ TEST(ProgramStelvaneStop, AStopSignalDuringTheStartStartsNothingAndEndsAsAStop)
                         keys);
             return true;
         };
-        // The start is over once the main window and the bus window are
-        // the program's only windows (the connection's progress window,
-        // which holds the activation, closes a moment after the connect).
         ASSERT_TRUE(display.changesUntil(
-            [&] {
-                const QString bus = display.windowNamed(pid, QStringLiteral("^Tavro : Kelvo"));
-                QStringList shown = display.windowsOf(pid);
-                shown.sort();
-                QStringList expected{mainWindow, bus};
-                expected.sort();
-                return !bus.isEmpty() && shown == expected;
-            },
+            [&] { return !display.windowNamed(pid, QStringLiteral("^Tavro : Kelvo")).isEmpty(); },
             StartTimeoutMs))
             << screen();
         // "S" is the first of the Reader menu's two "S" items; Return takes
@@ -286,8 +279,7 @@ TEST(ProgramStelvaneStop, AStopSignalDuringTheStartStartsNothingAndEndsAsAStop)
             EXPECT_EQ(processesOf(configurationProgram), runningBefore);
             QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(runningBefore.value(0)));
             ASSERT_TRUE(commandLine.open(QIODevice::ReadOnly));
-            EXPECT_TRUE(commandLine.readAll().split('\0').contains(
-                QStringLiteral("/c3F@127.0.0.1:%1").arg(sim.link(0)->port()).toUtf8()));
+            EXPECT_TRUE(commandLine.readAll().split('\0').contains("/c3F@COM9"));
         }
     }
 }
