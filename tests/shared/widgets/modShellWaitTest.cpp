@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -182,7 +183,8 @@ TEST(modShellWait, AStopEndsTheWaitAndLeavesTheProgramRunning)
     sigset_t old;
     pthread_sigmask(SIG_BLOCK, &stopSignals, &old);
     // Open without close-on-exec: not handed on all the same.
-    const int held = ::open("/dev/null", O_RDONLY);
+    const QString heldFile = testsupport::freshDir(QStringLiteral("shellwait stop")) + "/held";
+    const int held = ::open(QFile::encodeName(heldFile).constData(), O_WRONLY | O_CREAT, 0600);
     ASSERT_GE(held, 0);
     const QList<pid_t> before = childProcesses();
 
@@ -197,9 +199,11 @@ TEST(modShellWait, AStopEndsTheWaitAndLeavesTheProgramRunning)
             program = child;
     ASSERT_GT(program, 0) << "the program is not a child of ours";
     EXPECT_NE(processState(program), QByteArray("Z")) << "the program has ended";
-    EXPECT_EQ(QDir(QStringLiteral("/proc/%1/fd").arg(program))
-                  .entryList(QDir::NoDotAndDotDot | QDir::AllEntries, QDir::Name),
-              (QStringList{"0", "1", "2"}));
+    // (The program's loader may hold a library open for a moment.)
+    const QString fds = QStringLiteral("/proc/%1/fd/").arg(program);
+    EXPECT_EQ(QFileInfo(fds + "0").symLinkTarget(), QStringLiteral("/dev/null"));
+    for (const QString &fd : QDir(fds).entryList(QDir::NoDotAndDotDot | QDir::AllEntries))
+        EXPECT_NE(QFileInfo(fds + fd).symLinkTarget().toStdString(), heldFile.toStdString());
     EXPECT_EQ(shown.events, QStringList{QStringLiteral("hide")});
     EXPECT_FALSE(run.main.isVisible());
     EXPECT_EQ(run.cleared, 0);
