@@ -21,6 +21,12 @@ MainStelvaneHost::MainStelvaneHost(TavroApp &app, QWidget *mainWindow,
     , m_busWindows(busWindows)
 {}
 
+bool MainStelvaneHost::stopping() const
+{
+    // Set by the stop signal's stop and by the main window's close alike.
+    return m_app.readerState.appClosing;
+}
+
 bool MainStelvaneHost::shiftHeld()
 {
     return KeyState::isShiftDown();
@@ -158,6 +164,7 @@ bool MainStelvaneHost::shellAndWait(const QString &program, const QStringList &a
     hooks.tavroVisible = [this] { return m_app.stelvaneSettings.tavroVisible; };
     hooks.clearWindows = clearWindows;
     hooks.presenter = m_app.presenter;
+    hooks.stopping = [this] { return stopping(); };
     modShellWait shell(m_mainWindow, std::move(hooks));
     return shell.shellAndWait(program, arguments, commandLine, showCode);
 }

@@ -26,6 +26,7 @@ public:
     bool showConfigToolMissing();
 
     // StelvaneRunHost
+    bool stopping() const override;
     bool shiftHeld() override;
     void sendBusCommand(quint8 command, const QByteArray &data) override;
     bool showStelvaneNotice() override;

@@ -16,17 +16,33 @@ bool StelvaneRun::shiftRequestsConfiguration()
 
 void StelvaneRun::startStelvane()
 {
+    // A stop can begin wherever events run: in the caller's wait before the
+    // start, in the notice, the unloads, the port's close and the bridge's
+    // switch. From then on the start is abandoned: nothing is started, and
+    // what was closed for it stays closed.
+    if (m_host.stopping())
+        return;
     if (shiftRequestsConfiguration()) {
         m_host.sendBusCommand(configurationCommand, QByteArray::fromHex("0241"));
         return;
     }
-    if (m_settings.showStartMessage && m_host.showStelvaneNotice()) {
-        m_settings.showStartMessage = false;
-        m_host.saveStelvaneSettings(m_settings);
+    if (m_settings.showStartMessage) {
+        const bool ticked = m_host.showStelvaneNotice();
+        // A stop closes the notice without its OK.
+        if (m_host.stopping())
+            return;
+        if (ticked) {
+            m_settings.showStartMessage = false;
+            m_host.saveStelvaneSettings(m_settings);
+        }
     }
     m_host.unloadToolWindows();
+    if (m_host.stopping())
+        return;
     const bool pollingWasOpen = m_host.pollingWindowOpen();
     m_host.unloadPollingWindow();
+    if (m_host.stopping())
+        return;
 
     const bool newForm = m_host.fileVersionAbove24(m_stelvanePath);
     const StelvaneConnection conn = m_host.connection();
@@ -43,7 +59,8 @@ void StelvaneRun::startStelvane()
         oldServerMode = m_host.serverMode();
         m_host.setServerMode(false);
         m_host.setLocalPortGlobal(m_settings.transportPort);
-        m_host.setServerMode(true);
+        if (!m_host.stopping())
+            m_host.setServerMode(true);
     } else if (conn.open) {
         m_host.toggleComPort();
         portClosed = true;
@@ -51,16 +68,22 @@ void StelvaneRun::startStelvane()
 
     // A failed start was reported by shellAndWait; the port and the bridge
     // come back all the same.
-    m_host.shellAndWait(m_stelvanePath, StelvaneCommandLine::arguments(m_settings, argument),
-                        m_lastCommandLine, 0);
+    if (!m_host.stopping())
+        m_host.shellAndWait(m_stelvanePath, StelvaneCommandLine::arguments(m_settings, argument),
+                            m_lastCommandLine, 0);
 
-    if (portClosed)
+    // During a stop only closes are sound: the bridge on the program's port
+    // goes and the local port takes its old value, but no port, no listener
+    // and no window comes back.
+    const bool stopping = m_host.stopping();
+    if (portClosed && !stopping)
         m_host.toggleComPort();
     if (isShared) {
         m_host.setServerMode(false);
         m_host.setLocalPortGlobal(oldLocalPort);
-        m_host.setServerMode(oldServerMode);
+        if (!stopping)
+            m_host.setServerMode(oldServerMode);
     }
-    if (pollingWasOpen)
+    if (pollingWasOpen && !stopping)
         m_host.showPollingWindow();
 }

@@ -14,6 +14,9 @@ class StelvaneRunHost
 public:
     virtual ~StelvaneRunHost() = default;
 
+    // The program is stopping (a stop signal, the main window's close): a
+    // start not yet made is abandoned, and nothing closed for it reopens.
+    virtual bool stopping() const = 0;
     // One reading of the Shift key.
     virtual bool shiftHeld() = 0;
     // mox.sendBusCommand (command, data).
@@ -42,6 +45,7 @@ public:
     // modShellWait.shellAndWait; false when the program could not start.
     // The program path and its arguments come apart (a folder with blanks
     // stays one path); `commandLine` is their text as the trace shows it.
+    // A stop ends the wait at once and leaves the program running.
     virtual bool shellAndWait(const QString &program, const QStringList &arguments,
                               const QString &commandLine, qint16 showCode) = 0;
 };

@@ -121,7 +121,19 @@ struct FakeRunHost : StelvaneRunHost
     qint32 localPort = 11111;
     bool server = false;
     int saves = 0;
+    // The stop begins while the step of the log entry that starts with this
+    // lets events run ("before": in the caller's wait, before the start).
+    QString stopDuring;
+    bool stopped = false;
 
+    void step(const QString &entry)
+    {
+        log << entry;
+        if (!stopDuring.isEmpty() && entry.startsWith(stopDuring))
+            stopped = true;
+    }
+
+    bool stopping() const override { return stopped || stopDuring == QLatin1String("before"); }
     bool shiftHeld() override { return shift; }
     void sendBusCommand(quint8 cmd, const QByteArray &data) override
     {
@@ -129,13 +141,17 @@ struct FakeRunHost : StelvaneRunHost
     }
     bool showStelvaneNotice() override
     {
-        log << QStringLiteral("notice");
+        step(QStringLiteral("notice"));
         return noticeTicked;
     }
     void saveStelvaneSettings(const StelvaneSettings &) override { ++saves; }
-    void unloadToolWindows() override { log << QStringLiteral("unload"); }
+    void unloadToolWindows() override { step(QStringLiteral("unload")); }
     bool pollingWindowOpen() const override { return pollingOpen; }
-    void unloadPollingWindow() override { pollingOpen = false; }
+    void unloadPollingWindow() override
+    {
+        pollingOpen = false;
+        step(QStringLiteral("unload polling"));
+    }
     void showPollingWindow() override { log << QStringLiteral("polling"); }
     bool fileVersionAbove24(const QString &) override { return above24; }
     void debugPrint(const QString &) override {}
@@ -146,17 +162,17 @@ struct FakeRunHost : StelvaneRunHost
     void setServerMode(bool on) override
     {
         server = on;
-        log << QStringLiteral("server %1 %2").arg(on).arg(localPort);
+        step(QStringLiteral("server %1 %2").arg(on).arg(localPort));
     }
     void toggleComPort() override
     {
         conn.open = !conn.open;
-        log << QStringLiteral("port %1").arg(conn.open);
+        step(QStringLiteral("port %1").arg(conn.open));
     }
     bool shellAndWait(const QString &program, const QStringList &arguments, const QString &line,
                       qint16 show) override
     {
-        log << QStringLiteral("run %1 [%2]").arg(show).arg(line);
+        step(QStringLiteral("run %1 [%2]").arg(show).arg(line));
         this->program = program;
         this->arguments = arguments;
         return startOk;
@@ -175,7 +191,7 @@ TEST(StelvaneRunTest, ClosedPortIsReopenedEvenWhenTheStartFails)
         StelvaneRun run(host, s, QStringLiteral("/p/stelvane"));
         run.startStelvane();
         EXPECT_EQ(host.log,
-                  (QStringList{"notice", "unload", "port 0",
+                  (QStringList{"notice", "unload", "unload polling", "port 0",
                                "run 0 [/p/stelvane  /c3F@COM3 /b9600 -autostart -hidetree]",
                                "port 1", "polling"}));
     }
@@ -193,7 +209,7 @@ TEST(StelvaneRunTest, SharedSerialMovesTheBridgeAndRestoresIt)
     StelvaneRun run(host, s, QStringLiteral("/p/stelvane"));
     run.startStelvane();
     EXPECT_EQ(host.log,
-              (QStringList{"unload", "server 0 11111", "server 1 12000",
+              (QStringList{"unload", "unload polling", "server 0 11111", "server 1 12000",
                            "run 0 [/p/stelvane  /c3 /b9600]", "server 0 12000", "server 0 11111"}));
     EXPECT_EQ(host.localPort, 11111);
     EXPECT_FALSE(host.server);
@@ -220,6 +236,62 @@ TEST(StelvaneRunTest, ShiftOnlyRequestsTheConfigurationAndTickedNoticeIsSaved)
     run.startStelvane();
     EXPECT_FALSE(quiet.log.contains(QStringLiteral("notice")));
     EXPECT_FALSE(quiet.log.join(' ').contains(QStringLiteral("port")));
+}
+
+// A stop (a stop signal, the main window's close) that begins while a step
+// of the start lets events run: nothing is started after it, no port, bridge
+// or window comes back, the bridge on the program's port goes and the local
+// port is the old one again. A notice the stop closed is no OK: its tick is
+// not kept.
+TEST(StelvaneRunTest, AStopDuringAnyStepAbandonsTheStart)
+{
+    const QString run =
+        QStringLiteral("run 0 [/p/stelvane  /c3F@COM3 /b9600 -autostart -hidetree]");
+    const QString shared =
+        QStringLiteral("run 0 [/p/stelvane  /c3F@127.0.0.1:12000 -autostart -hidetree]");
+    const QStringList before{"notice", "unload", "unload polling"};
+    struct Case
+    {
+        const char *stopDuring;
+        bool shared;
+        QStringList log;
+        int saves;
+    };
+    const Case cases[] = {
+        {"before", false, {}, 0},
+        {"notice", false, {"notice"}, 0},
+        {"unload", false, {"notice", "unload"}, 1},
+        {"unload polling", false, before, 1},
+        // The port's close: it stays closed.
+        {"port 0", false, before + QStringList{"port 0"}, 1},
+        // The wait for the program: it ends, and the port stays closed.
+        {"run", false, before + QStringList{"port 0", run}, 1},
+        // The bridge's switch: its server stays off.
+        {"server 0 11111", true, before + QStringList{"server 0 11111", "server 0 12000"}, 1},
+        {"server 1 12000", true,
+         before + QStringList{"server 0 11111", "server 1 12000", "server 0 12000"}, 1},
+        {"run", true,
+         before + QStringList{"server 0 11111", "server 1 12000", shared, "server 0 12000"}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.stopDuring) + (c.shared ? " (shared)" : ""));
+        FakeRunHost host;
+        host.stopDuring = QString::fromLatin1(c.stopDuring);
+        host.noticeTicked = true;
+        host.pollingOpen = true;
+        host.server = true;
+        StelvaneSettings s;
+        s.transportCOM = c.shared;
+        s.transportPort = 12000;
+        StelvaneRun(host, s, QStringLiteral("/p/stelvane")).startStelvane();
+        EXPECT_EQ(host.log.join(QStringLiteral(" | ")).toStdString(),
+                  c.log.join(QStringLiteral(" | ")).toStdString());
+        EXPECT_EQ(host.saves, c.saves);
+        EXPECT_EQ(s.showStartMessage, c.saves == 0);
+        EXPECT_EQ(host.localPort, 11111);
+        EXPECT_EQ(host.server, !c.shared);
+        EXPECT_EQ(host.conn.open, c.shared || !c.log.contains(QStringLiteral("port 0")));
+    }
 }
 
 TEST(StelvaneRunTest, ProgramFolderWithBlanksStaysOnePath)

@@ -37,6 +37,7 @@ struct BridgeRunHost : StelvaneRunHost
         , conn(sc)
     {}
 
+    bool stopping() const override { return false; }
     bool shiftHeld() override { return false; }
     void sendBusCommand(quint8, const QByteArray &) override {}
     bool showStelvaneNotice() override { return false; }

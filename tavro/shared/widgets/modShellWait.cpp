@@ -5,10 +5,103 @@
 #include "WaitUntil.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QWidget>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A started program, our child until it ends. Unlike a QProcess, which kills
+// its program when it goes, it can be let go with the program still running.
+class StartedProgram
+{
+public:
+    StartedProgram() = default;
+    StartedProgram(const StartedProgram &) = delete;
+    StartedProgram &operator=(const StartedProgram &) = delete;
+
+    // False when the program cannot be started (not found, not a program).
+    // A name without a folder is looked for on the PATH, as QProcess does.
+    bool start(const QString &program, const QStringList &arguments,
+               const QProcessEnvironment &environment)
+    {
+        if (program.isEmpty())
+            return false;
+        const QString path =
+            program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
+        if (path.isEmpty())
+            return false;
+        std::vector<QByteArray> texts{QFile::encodeName(path)};
+        for (const QString &a : arguments)
+            texts.push_back(a.toLocal8Bit());
+        const std::size_t argumentCount = texts.size();
+        for (const QString &e : environment.toStringList())
+            texts.push_back(e.toLocal8Bit());
+        std::vector<char *> argv;
+        std::vector<char *> envp;
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            (i < argumentCount ? argv : envp).push_back(texts[i].data());
+        argv.push_back(nullptr);
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        // Our ports and sockets stay ours: the program may outlive us.
+        posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        // The stop signals are blocked in every thread of ours (a thread of
+        // their own takes them); the program gets them as a program does.
+        sigset_t none;
+        sigemptyset(&none);
+        sigset_t all;
+        sigfillset(&all);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setsigdefault(&attributes, &all);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        pid_t pid = -1;
+        const int error =
+            posix_spawn(&pid, argv.front(), &actions, &attributes, argv.data(), envp.data());
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+        if (error != 0)
+            return false;
+        m_pid = pid;
+        return true;
+    }
+
+    // Whether it has ended (it is collected then).
+    bool ended()
+    {
+        if (m_pid <= 0)
+            return true;
+        int status = 0;
+        const pid_t got = ::waitpid(m_pid, &status, WNOHANG);
+        if (got == m_pid || (got < 0 && errno == ECHILD))
+            m_pid = -1;
+        return m_pid <= 0;
+    }
+
+    // Going away does not end the program: once we are gone, the system
+    // adopts it.
+    ~StartedProgram() = default;
+
+private:
+    pid_t m_pid = -1;
+};
+
+} // namespace
 
 modShellWait::modShellWait(QWidget *mainWindow, Hooks hooks)
     : m_mainWindow(mainWindow)
@@ -40,30 +133,9 @@ bool modShellWait::shellAndWait(const QString &program, const QStringList &argum
     const bool maximised = m_mainWindow && m_mainWindow->isMaximized();
     const QRect geometry = m_mainWindow ? m_mainWindow->frameGeometry() : QRect();
 
-    QProcess process;
-    process.setProcessEnvironment(
-        startupEnvironment(geometry, startupShowCode(showCode, maximised)));
-    // Nothing is handed over but the command line: no input, and the output
-    // goes where ours goes, so the child never blocks on a full pipe.
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-
-    bool failed = program.isEmpty();
-    bool started = false;
-    bool finished = false;
-    QObject::connect(&process, &QProcess::started, [&] { started = true; });
-    QObject::connect(&process, &QProcess::errorOccurred, [&](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            failed = true;
-    });
-    QObject::connect(&process, &QProcess::finished, [&] { finished = true; });
-    if (!failed) {
-        process.setProgram(program);
-        process.setArguments(arguments);
-        process.start();
-        waitUntil([&] { return started || failed; }, -1);
-    }
-    if (failed) {
+    StartedProgram started;
+    if (!started.start(program, arguments,
+                       startupEnvironment(geometry, startupShowCode(showCode, maximised)))) {
         if (m_hooks.presenter)
             m_hooks.presenter(QStringLiteral("Execution failed : ") + commandLine, programTitle(),
                               MsgBox::Exclamation | MsgBox::OkOnly);
@@ -80,8 +152,14 @@ bool modShellWait::shellAndWait(const QString &program, const QStringList &argum
             hiddenWindows = hideOtherWindows();
         m_mainWindow->setVisible(visible);
     }
-    // Everything of ours keeps running: timers, received bytes, menu commands.
-    waitUntil([&] { return finished || process.state() == QProcess::NotRunning; }, -1);
+    // Everything of ours keeps running: timers, received bytes, menu
+    // commands, and a stop, which ends the wait.
+    const auto stopping = [this] { return m_hooks.stopping && m_hooks.stopping(); };
+    waitUntil([&] { return started.ended() || stopping(); }, -1);
+    // The stop has closed our windows: none comes back, and the program is
+    // left running.
+    if (stopping())
+        return true;
 
     if (m_mainWindow) {
         if (m_mainWindow->isHidden() && m_hooks.clearWindows)

@@ -22,6 +22,13 @@
 // program is started directly, never through a shell. The started program learns where to put its
 // first window from the environment: TAVRO_STARTUP_GEOMETRY "x,y,width,height" (the main window's
 // frame in pixels) and TAVRO_STARTUP_SHOW, the show code.
+//
+// The started program gets no descriptor of ours but its standard output and
+// error (its input is the null device), and the signals in their default
+// state. A stop of our program (the `stopping` hook) ends the wait at once:
+// the started program is left running, the operator's own window with its
+// own close (a device it is updating is not cut off, and nothing of ours is
+// held open by it), and nothing of ours comes back on screen.
 class modShellWait
 {
 public:
@@ -34,12 +41,15 @@ public:
         // MDIForm1.clearWindows.
         std::function<void()> clearWindows;
         MsgBox::Presenter presenter = MsgBoxWidgets::presenter();
+        // The program is stopping; none: it never is.
+        std::function<bool()> stopping;
     };
 
     modShellWait(QWidget *mainWindow, Hooks hooks);
 
-    // Runs the command line and waits for it to end. False when it cannot be
-    // started (after an "Execution failed : " box); nothing else changes then.
+    // Runs the command line and waits for it to end, or for our program to
+    // stop. False when it cannot be started (after an "Execution failed : "
+    // box); nothing else changes then.
     bool shellAndWait(const QString &commandLine, qint16 showCode);
     // The same with the program and its arguments kept apart, so a program
     // path with blanks in it starts as it is; `commandLine` is only the text

@@ -4,14 +4,19 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -21,15 +26,43 @@ struct ShellRun
     QMainWindow main;
     bool visibleSetting = false;
     int cleared = 0;
+    bool stopping = false;
     QStringList boxes;
     modShellWait shell{&main,
                        {[this] { return visibleSetting; }, [this] { ++cleared; },
                         [this](const QString &text, const QString &title, int) {
                             boxes << title + "|" + text;
                             return MsgBox::Ok;
-                        }}};
+                        },
+                        [this] { return stopping; }}};
     ShellRun() { main.show(); }
 };
+
+// The children of this process, from every thread.
+QList<pid_t> childProcesses()
+{
+    QList<pid_t> out;
+    QDirIterator tasks(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tasks.hasNext()) {
+        QFile children(tasks.next() + QStringLiteral("/children"));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &pid : children.readAll().split(' '))
+            if (!pid.trimmed().isEmpty())
+                out << pid_t(pid.trimmed().toInt());
+    }
+    return out;
+}
+
+// The state letter of a process ("S" sleeping, "Z" ended and not collected).
+QByteArray processState(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1);
+}
 
 } // namespace
 
@@ -129,4 +162,56 @@ TEST(modShellWait, ProgramInAFolderWithBlanksStartsWithItsArguments)
     // A failure shows the text as built.
     EXPECT_FALSE(run.shell.shellAndWait(dir + "/missing", {"-x"}, dir + "/missing -x", 0));
     EXPECT_EQ(run.boxes, QStringList{"Tavro|Execution failed : " + dir + "/missing -x"});
+}
+
+// The program stops (its stop signal, its main window's close) while the
+// started program runs: the wait ends at once, nothing of ours comes back on
+// screen, and the started program is left running with nothing of ours open
+// in it and the stop signals ours blocks in their default state.
+TEST(modShellWait, AStopEndsTheWaitAndLeavesTheProgramRunning)
+{
+    ShellRun run;
+    ShowHideLog shown(&run.main);
+    // The stop comes once the program has started: when the main window
+    // hides for it.
+    OnEvent stop(&run.main, QEvent::Hide, [&] { run.stopping = true; });
+    // As in the program, a thread of its own takes the stop signals.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigset_t old;
+    pthread_sigmask(SIG_BLOCK, &stopSignals, &old);
+    // Open without close-on-exec: not handed on all the same.
+    const QString heldFile = testsupport::freshDir(QStringLiteral("shellwait stop")) + "/held";
+    const int held = ::open(QFile::encodeName(heldFile).constData(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(held, 0);
+    const QList<pid_t> before = childProcesses();
+
+    // The guard only ends a program the test failed to end.
+    EXPECT_TRUE(run.shell.shellAndWait(QStringLiteral("sleep"), {QStringLiteral("600")},
+                                       QStringLiteral("sleep 600"), 0));
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    ::close(held);
+    pid_t program = 0;
+    for (pid_t child : childProcesses())
+        if (!before.contains(child))
+            program = child;
+    ASSERT_GT(program, 0) << "the program is not a child of ours";
+    EXPECT_NE(processState(program), QByteArray("Z")) << "the program has ended";
+    // (The program's loader may hold a library open for a moment.)
+    const QString fds = QStringLiteral("/proc/%1/fd/").arg(program);
+    EXPECT_EQ(QFileInfo(fds + "0").symLinkTarget(), QStringLiteral("/dev/null"));
+    for (const QString &fd : QDir(fds).entryList(QDir::NoDotAndDotDot | QDir::AllEntries))
+        EXPECT_NE(QFileInfo(fds + fd).symLinkTarget().toStdString(), heldFile.toStdString());
+    EXPECT_EQ(shown.events, QStringList{QStringLiteral("hide")});
+    EXPECT_FALSE(run.main.isVisible());
+    EXPECT_EQ(run.cleared, 0);
+    EXPECT_TRUE(run.boxes.isEmpty());
+
+    // It ends on a stop signal as a program does.
+    ::kill(program, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(program, &status, 0), program);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
 }

@@ -1,6 +1,9 @@
 // Writes its arguments, one a line, to $STANDIN_OUT, connects to the host and
 // port of its "/c<dst>@<host>:<port>" argument, sends a version request and
 // appends "reply <hex>" once a frame comes back. Exit code 0 on a reply.
+// With STANDIN_HOLD set it stays once its arguments are written, as the
+// configuration program stays until its operator closes it (a guard ends it
+// after a minute).
 
 #include "FileVersion.h"
 
@@ -8,6 +11,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QTimer>
 
 TAVRO_EMBED_FILE_VERSION("1.30.0.0");
 
@@ -22,6 +26,11 @@ int main(int argc, char **argv)
         out.write(a.toUtf8() + '\n');
         if (a.startsWith(QStringLiteral("/c")))
             connect = a;
+    }
+    out.flush();
+    if (qEnvironmentVariableIsSet("STANDIN_HOLD")) {
+        QTimer::singleShot(60000, &app, &QCoreApplication::quit);
+        return app.exec();
     }
     const QRegularExpressionMatch m =
         QRegularExpression(QStringLiteral(R"(@([^@:]+):(\d+)$)")).match(connect);

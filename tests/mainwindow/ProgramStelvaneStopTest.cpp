@@ -1,0 +1,287 @@
+// The real program, with a configuration program beside it in its program
+// folder, on a virtual display under a window manager, against a simulated
+// Gen2 reader: the operator starts the configuration program (Reader,
+// "Configure with Stelvane", the toolbar button's command, or "G", the
+// reader's configuration, which is the configuration program's on this
+// reader), and a stop signal comes while the start notice is open or while
+// the configuration program runs. The program ends as any stop ends it
+// (exit code 0, its settings written) and starts nothing after the signal;
+// a configuration program it started before is left running.
+
+#include "CIniFile.h"
+#include "DeliveredWait.h"
+#include "ManagedDisplay.h"
+#include "Simulator.h"
+#include "TestSupport.h"
+#include "UhfSimReader.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+using testsupport::ManagedDisplay;
+// Only ends a wait that failed: a start, a window that never shows.
+constexpr int StartTimeoutMs = testsupport::DisplayStartTimeoutMs;
+
+// The program file and the libraries it loads, in a folder of their own, as
+// an installation has them: the program's own folder is where it looks for
+// the configuration program. Linked where the file system allows, else
+// copied.
+bool installProgram(const QString &folder)
+{
+    const QFileInfo program(QStringLiteral(TAVRO_PROGRAM));
+    QStringList files{program.fileName()};
+    files +=
+        program.dir().entryList({QStringLiteral("*.so"), QStringLiteral("*.so.*")}, QDir::Files);
+    for (const QString &file : files) {
+        const QString from = program.dir().filePath(file);
+        const QString to = QDir(folder).filePath(file);
+        if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0 &&
+            !QFile::copy(from, to))
+            return false;
+    }
+    return true;
+}
+
+// The processes running `program` (their program file), by id.
+QList<qint64> processesOf(const QString &program)
+{
+    QList<qint64> found;
+    QDirIterator processes(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (processes.hasNext()) {
+        const QString dir = processes.next();
+        bool number = false;
+        const qint64 pid = QFileInfo(dir).fileName().toLongLong(&number);
+        if (number && QFileInfo(dir + QStringLiteral("/exe")).symLinkTarget() == program)
+            found << pid;
+    }
+    return found;
+}
+
+enum class Start { Menu, GKey };
+enum class StopDuring { Notice, Run };
+
+struct Case
+{
+    const char *name;
+    Start start;
+    StopDuring stopDuring;
+};
+
+TEST(ProgramStelvaneStop, AStopSignalDuringTheStartStartsNothingAndEndsAsAStop)
+{
+    const QString missing = ManagedDisplay::missing();
+    if (!missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
+    ManagedDisplay display;
+    ASSERT_TRUE(display.start()) << "no display with a window manager";
+
+    const Case cases[] = {
+        {"Configure with Stelvane, notice open", Start::Menu, StopDuring::Notice},
+        {"G, notice open", Start::GKey, StopDuring::Notice},
+        {"Configure with Stelvane, program running", Start::Menu, StopDuring::Run},
+    };
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString scratch =
+            testsupport::freshDir(QStringLiteral("stelvane stop %1").arg(index++));
+        const QString folder = scratch + QStringLiteral("/program");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(installProgram(folder));
+        // The stand-in stays once started, as the configuration program
+        // stays until its operator closes it; it writes its arguments first.
+        const QString configurationProgram = folder + QStringLiteral("/stelvane");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(STANDIN_PATH), configurationProgram));
+        const QString mark = scratch + QStringLiteral("/started.txt");
+        // Whatever the case leaves running ends with it.
+        struct Cleanup
+        {
+            QString program;
+            ~Cleanup()
+            {
+                for (qint64 pid : processesOf(program))
+                    ::kill(pid_t(pid), SIGKILL);
+            }
+        } cleanup{configurationProgram};
+
+        kelvosim::SimConfig config;
+        config.devices.push_back(
+            gen2SimReader(0x2101, QByteArray::fromHex("300833B2DDD9014000000001")));
+        kelvosim::LinkConfig link;
+        link.name = QStringLiteral("link");
+        // The reader on a serial line, the simulator's pseudo-terminal as
+        // COM9 (a TCP connection shows a progress window at the start,
+        // which a loaded display can leave on screen).
+        link.kind = kelvosim::LinkKind::Pty;
+        config.links.push_back(link);
+        kelvosim::Simulator sim(config);
+        QString error;
+        ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+
+        QProcessEnvironment env = display.env;
+        const QString configHome = scratch + QStringLiteral("/config");
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   QStringLiteral("detect_leaks=0:abort_on_error=1"));
+        env.insert(QStringLiteral("TAVRO_COMPORTS"),
+                   QStringLiteral("COM9=") + sim.link(0)->endpoint());
+        env.insert(QStringLiteral("STANDIN_OUT"), mark);
+        env.insert(QStringLiteral("STANDIN_HOLD"), QStringLiteral("1"));
+        const QDir settingsDir(configHome + QStringLiteral("/tavro"));
+        ASSERT_TRUE(QDir().mkpath(settingsDir.path()));
+        const QString settingsFile = settingsDir.filePath(QStringLiteral("tavro.ini"));
+        const QString registryFile = settingsDir.filePath(QStringLiteral("registry.ini"));
+        {
+            // The bus window shows at the start; its settings are written as
+            // it unloads: by the stop, while the notice is open.
+            QFile ini(settingsFile);
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write("[Options]\nShowPollingWindow=-1\n");
+            if (c.stopDuring == StopDuring::Run)
+                ini.write("[Stelvane]\nShowStartMessage=0\n");
+        }
+
+        QProcess tavro;
+        tavro.setProcessEnvironment(env);
+        tavro.setProcessChannelMode(QProcess::MergedChannels);
+        QByteArray output;
+        QObject::connect(&tavro, &QProcess::readyRead, &tavro, [&] { output += tavro.readAll(); });
+        tavro.start(QDir(folder).filePath(QFileInfo(QStringLiteral(TAVRO_PROGRAM)).fileName()),
+                    {QStringLiteral("-nologo"), QStringLiteral("-debugoutput"),
+                     QStringLiteral("-myinifile"), QStringLiteral("-c9")});
+        ASSERT_TRUE(tavro.waitForStarted());
+        struct End
+        {
+            QProcess &p;
+            ~End()
+            {
+                if (p.state() != QProcess::NotRunning) {
+                    p.kill();
+                    p.waitForFinished();
+                }
+            }
+        } end{tavro};
+
+        // The reader's version reached the program: its menus and keys
+        // follow the reader.
+        ASSERT_TRUE(testsupport::DeliveredWait::until(
+            [&] { return output.contains("new device type detected"); }, StartTimeoutMs))
+            << output.toStdString();
+        const qint64 pid = tavro.processId();
+        QString mainWindow;
+        ASSERT_TRUE(display.changesUntil(
+            [&] {
+                mainWindow = display.mainWindowOf(pid, QStringLiteral("^Tavro [0-9]"));
+                return !mainWindow.isEmpty();
+            },
+            StartTimeoutMs));
+
+        // What is on screen, for a failure's message.
+        auto screen = [&] {
+            QStringList shown;
+            for (const QString &w : display.windowsNamed(pid, QStringLiteral(".")))
+                shown << w + u' ' + display.xdo({QStringLiteral("getwindowname"), w});
+            return (QStringLiteral("active ") + display.activeWindow() + QStringLiteral(", main ") +
+                    mainWindow + QStringLiteral("; shown: ") + shown.join(QStringLiteral(", ")))
+                .toStdString();
+        };
+        // Keys go once, to the main window once it is the active one (asked
+        // again while the window manager has not made it so).
+        auto keysToMain = [&](const QStringList &keys) {
+            if (!display.activate(mainWindow))
+                return false;
+            display.xdo(QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
+                                    QStringLiteral("50")} +
+                        keys);
+            return true;
+        };
+        ASSERT_TRUE(display.changesUntil(
+            [&] { return !display.windowNamed(pid, QStringLiteral("^Tavro : Kelvo")).isEmpty(); },
+            StartTimeoutMs))
+            << screen();
+        // "S" is the first of the Reader menu's two "S" items; Return takes
+        // it.
+        ASSERT_TRUE(keysToMain(c.start == Start::GKey
+                                   ? QStringList{QStringLiteral("g")}
+                                   : QStringList{QStringLiteral("alt+r"), QStringLiteral("s"),
+                                                 QStringLiteral("Return")}))
+            << screen();
+        if (c.stopDuring == StopDuring::Notice) {
+            ASSERT_TRUE(display.changesUntil(
+                [&] {
+                    return !display
+                                .windowNamed(pid,
+                                             QStringLiteral("^Tavro : start configuration program"))
+                                .isEmpty();
+                },
+                StartTimeoutMs))
+                << "no start notice; " << screen();
+        } else {
+            // The main window hides once the configuration program has
+            // started (a search that failed as a window went reads as
+            // hidden too: the program must be there).
+            ASSERT_TRUE(display.changesUntil(
+                [&] {
+                    return !display.windowsNamed(pid, QStringLiteral(".")).contains(mainWindow) &&
+                           !processesOf(configurationProgram).isEmpty();
+                },
+                StartTimeoutMs))
+                << output.toStdString();
+        }
+        const QList<qint64> runningBefore = processesOf(configurationProgram);
+        ASSERT_EQ(runningBefore.size(), c.stopDuring == StopDuring::Run ? 1 : 0);
+
+        const auto writtenAt = [](const QString &file) {
+            return QFileInfo(file).lastModified().toUTC();
+        };
+        const QDateTime settingsBefore = writtenAt(settingsFile);
+        const QDateTime registryBefore = writtenAt(registryFile);
+        QElapsedTimer sinceSignal;
+        sinceSignal.start();
+        ::kill(pid_t(pid), SIGTERM);
+        // The time limit only ends a program that does not end.
+        ASSERT_TRUE(testsupport::DeliveredWait::until(
+            [&] { return tavro.state() == QProcess::NotRunning; }, StartTimeoutMs))
+            << "still shown: " << display.windowsOf(pid).join(' ').toStdString();
+        std::printf("[ stelvane stop ] %s: ended %lld ms after the signal\n", c.name,
+                    sinceSignal.elapsed());
+
+        EXPECT_EQ(tavro.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(tavro.exitCode(), 0) << output.toStdString();
+        // The placements; the settings when the stop had some to write (the
+        // start unloads the bus window before the program runs).
+        EXPECT_GT(writtenAt(registryFile), registryBefore) << registryFile.toStdString();
+        if (c.stopDuring == StopDuring::Notice)
+            EXPECT_GT(writtenAt(settingsFile), settingsBefore) << settingsFile.toStdString();
+        EXPECT_NE(CIniFile(registryFile).GetString("Tavro\\MAINWINDOW", "windowState", "missing"),
+                  QStringLiteral("missing"));
+        if (c.stopDuring == StopDuring::Notice) {
+            // Nothing was started, before the end or at it.
+            EXPECT_FALSE(QFile::exists(mark)) << "the configuration program was started";
+            EXPECT_TRUE(processesOf(configurationProgram).isEmpty());
+        } else {
+            // The configuration program the operator works in is left
+            // running; it was handed the reader's connection.
+            EXPECT_EQ(processesOf(configurationProgram), runningBefore);
+            QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(runningBefore.value(0)));
+            ASSERT_TRUE(commandLine.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(commandLine.readAll().split('\0').contains("/c3F@COM9"));
+        }
+    }
+}
+
+} // namespace
