@@ -391,21 +391,24 @@ TEST(ProgramShutdown, TheSettingsAndPlacementsAreWrittenBeforeTheTeardownAndNoth
         if (monitorShown)
             placed << QString::fromLatin1(windowkeys::frmMonitor);
         for (const QString &key : placed)
-            EXPECT_NE(registry.GetString(QStringLiteral("Tavro\\") + key,
-                                         QStringLiteral("windowState"), QStringLiteral("missing")),
-                      QStringLiteral("missing"))
+            EXPECT_NE(registry
+                          .GetString(QStringLiteral("Tavro\\") + key, QStringLiteral("windowState"),
+                                     QStringLiteral("missing"))
+                          .toStdString(),
+                      "missing")
                 << key.toStdString();
         // The bus window's slots, stored as it unloads.
         EXPECT_NE(CIniFile(settingsFile)
                       .GetString(QStringLiteral("Kelvo"), QStringLiteral("pAddress16"),
-                                 QStringLiteral("missing")),
-                  QStringLiteral("missing"));
+                                 QStringLiteral("missing"))
+                      .toStdString(),
+                  "missing");
 
         // The teardown (the windows, the application's objects) writes
         // nothing.
         rig.reset();
-        EXPECT_EQ(fileBytes(registryFile), registryAtEnd);
-        EXPECT_EQ(fileBytes(settingsFile), settingsAtEnd);
+        EXPECT_EQ(fileBytes(registryFile).toStdString(), registryAtEnd.toStdString());
+        EXPECT_EQ(fileBytes(settingsFile).toStdString(), settingsAtEnd.toStdString());
     }
 }
 
