@@ -35,9 +35,16 @@ constexpr int GiveUpMs = testsupport::DisplayStartTimeoutMs;
 
 enum class End { Exit, CloseBox, Signal };
 
+// How often a run whose start or windows failed is tried.
+constexpr int SetupAttempts = 3;
+
+// What a run that failed failed at.
+constexpr double SetupFailed = -1;
+constexpr double StopFailed = -2;
+
 // One run: the program started, its windows opened, then ended as `end`
-// says. The stop's time in ms, or a negative number when a step failed
-// (`error` says which).
+// says. The stop's time in ms, or SetupFailed or StopFailed (`error` says
+// which step).
 double stopOnce(ManagedDisplay &display, End end, int run, QString &error)
 {
     kelvosim::SimConfig config;
@@ -49,11 +56,13 @@ double stopOnce(ManagedDisplay &display, End end, int run, QString &error)
     config.links.push_back(link);
     kelvosim::Simulator sim(config);
     if (!sim.start(&error))
-        return -1;
+        return SetupFailed;
 
     QProcessEnvironment env = display.env;
     env.insert(QStringLiteral("XDG_CONFIG_HOME"),
                testsupport::freshDir(QStringLiteral("bench stop %1").arg(run)));
+    // A sanitizer build's leak scan at the end would change the exit code.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=1"));
     QProcess tavro;
     tavro.setProcessEnvironment(env);
     tavro.setProcessChannelMode(QProcess::MergedChannels);
@@ -76,7 +85,7 @@ double stopOnce(ManagedDisplay &display, End end, int run, QString &error)
     } cleanup{tavro};
     auto fail = [&](const char *what) {
         error = QString::fromLatin1(what);
-        return -1.0;
+        return SetupFailed;
     };
     if (!tavro.waitForStarted())
         return fail("the program did not start");
@@ -140,11 +149,16 @@ double stopOnce(ManagedDisplay &display, End end, int run, QString &error)
         break;
     }
     if (!testsupport::DeliveredWait::until([&] { return tavro.state() == QProcess::NotRunning; },
-                                           GiveUpMs))
-        return fail("the program did not end");
+                                           GiveUpMs)) {
+        error = QStringLiteral("the program did not end");
+        return StopFailed;
+    }
     const double ms = double(sinceRequest.nsecsElapsed()) / 1e6;
-    if (tavro.exitStatus() != QProcess::NormalExit || tavro.exitCode() != 0)
-        return fail("the program did not end by its stop (forced end or crash)");
+    if (tavro.exitStatus() != QProcess::NormalExit || tavro.exitCode() != 0) {
+        error = QStringLiteral("the program did not end by its stop (exit code %1)")
+                    .arg(tavro.exitStatus() == QProcess::NormalExit ? tavro.exitCode() : -1);
+        return StopFailed;
+    }
     return ms;
 }
 
@@ -166,7 +180,11 @@ void BM_StopWithToolWindowsOpen(benchmark::State &state)
     int runs = 0;
     for (auto _ : state) {
         QString error;
-        const double ms = stopOnce(display, end, runs, error);
+        // A run whose windows did not come up (keys lost on a busy display)
+        // is started again; a stop that failed ends the benchmark.
+        double ms = SetupFailed;
+        for (int attempt = 0; attempt < SetupAttempts && ms == SetupFailed; ++attempt)
+            ms = stopOnce(display, end, runs, error);
         if (ms < 0) {
             state.SkipWithError(error.toStdString().c_str());
             break;

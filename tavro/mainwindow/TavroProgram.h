@@ -55,8 +55,8 @@ public:
     // stop writes the settings and placements before it takes anything down
     // (see StartSequence::queryUnload), and what follows (the posted stop
     // getting in, the tool windows' unload, the ports, the windows' teardown
-    // after the event loop, the process's end) took 0.3-0.8 s in a sanitizer
-    // build at load 25-45 on 8 cores and up to 3.9 s at heavier load. Ten
+    // after the event loop, the process's end) took 0.3-1.8 s in a sanitizer
+    // build at load 35-64 on 8 cores, and up to 3.9 s in earlier runs. Ten
     // seconds leaves more than twice the slowest stop seen, and still gives
     // a hung program back well before a service manager's own stop timeout
     // (90 s by default) would.
