@@ -10,6 +10,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <utility>
+
 ViewWindows::ViewWindows(TavroViews &views, QMdiArea *area, CIniFile *ini,
                          std::function<bool()> busMode, QObject *parent)
     : QObject(parent)
