@@ -243,14 +243,16 @@ void BusPolling::loadPollCycle(const CIniFile &ini)
 
 void BusPolling::savePollSlots(CIniFile &ini) const
 {
+    // One write for the whole table: the bus window stores it as the
+    // program closes.
+    CIniFile::KeyChanges keys;
     for (int n = 1; n <= SlotCount; ++n) {
-        ini.WriteString(kSection, slotKey("pAddress", n),
-                        modPolling::addressText(m_slotAddress[n]));
-        if (m_slotChecked[n])
-            ini.WriteNumber(kSection, slotKey("pReader", n), 1);
-        else
-            ini.DeleteKey(kSection, slotKey("pReader", n));
+        keys.emplace_back(slotKey("pAddress", n), modPolling::addressText(m_slotAddress[n]));
+        keys.emplace_back(slotKey("pReader", n), m_slotChecked[n]
+                                                     ? std::optional<QString>(QStringLiteral("1"))
+                                                     : std::nullopt);
     }
+    ini.WriteKeys(kSection, keys);
 }
 
 void BusPolling::savePollCycle(CIniFile &ini) const

@@ -790,6 +790,7 @@ void MDIForm1::restorePlacement()
 void MDIForm1::savePlacement()
 {
     m_app.windows.saveWindowPosition(this, QString::fromLatin1(windowkeys::MDIForm1));
+    m_viewWindows->savePlacements();
 }
 
 void MDIForm1::showMainWindow()

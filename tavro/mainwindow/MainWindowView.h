@@ -17,6 +17,7 @@ public:
     virtual void setUsbMenuEnabled(bool enabled) = 0;
     // Placement under "MAINWINDOW", maximised when nothing is stored.
     virtual void restorePlacement() = 0;
+    // Stores it, and the placements of the windows inside the main window.
     virtual void savePlacement() = 0;
     virtual void showMainWindow() = 0;
     // The sound icon of the status bar.

@@ -251,12 +251,18 @@ void StartSequence::queryUnload()
     m_app.cancel.cancelRequested = true;
     m_app.readerState.appClosing = true;
     m_app.readerState.flags.timeoutElapsed = true;
-    m_steps.run(StartStep::UnloadHobSettings);
     m_connection.stopMsgCountTimer();
+    // What the program keeps is written first: the main window's placement
+    // (with those of the windows inside it) and the user command list.
+    // Neither changes while the rest goes, so a stop cut off later (a forced
+    // end, a crash in a window's teardown) still leaves them written.
+    m_view.savePlacement();
+    m_steps.run(StartStep::SaveUserCommandList);
+    // Then the tool windows, each writing what its close writes as the first
+    // part of its unload, and the ports.
+    m_steps.run(StartStep::UnloadHobSettings);
     m_app.settings.http.server = false;
     m_steps.run(StartStep::HttpServerOff);
     m_steps.run(StartStep::UnloadToolWindows);
-    m_view.savePlacement();
-    m_steps.run(StartStep::SaveUserCommandList);
     m_connection.closeAllPorts();
 }

@@ -26,10 +26,10 @@ constexpr std::array<const char *, StartSteps::StepCount> kNames = {
     "loadAutoLogSettings",
     "loadStelvaneSettings",
     "reloadToolbarChoices",
+    "saveUserCommandList",
     "unloadHobSettings",
     "httpServerOff",
     "unloadToolWindows",
-    "saveUserCommandList",
 };
 
 } // namespace

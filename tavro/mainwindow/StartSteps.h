@@ -41,18 +41,19 @@ enum class StartStep {
     LoadStelvaneSettings,
     // After a reload of the settings.
     ReloadToolbarChoices,
-    // Shutdown, in order.
+    // Shutdown, in order: what the program keeps is written before
+    // anything is taken down.
+    SaveUserCommandList,
     UnloadHobSettings,
     HttpServerOff,
     UnloadToolWindows,
-    SaveUserCommandList,
 };
 
 class StartSteps
 {
 public:
     using Action = std::function<void()>;
-    static constexpr int StepCount = int(StartStep::SaveUserCommandList) + 1;
+    static constexpr int StepCount = int(StartStep::UnloadToolWindows) + 1;
 
     // The step's name as traces and tests show it ("showDataWindow").
     static QString name(StartStep step);

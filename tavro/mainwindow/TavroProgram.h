@@ -50,11 +50,17 @@ public:
 
     // After a stop signal the program has this long to take itself down;
     // a wait that does not end on the program's cancel cannot keep it alive
-    // beyond (main() ends the process then). The ordinary stop, and the
-    // close of the main window, end well within it (receive events are
-    // bounded, so the posted stop gets in); it also covers the windows'
-    // teardown after the event loop has returned.
-    static constexpr std::chrono::milliseconds StopDeadline{1500};
+    // beyond (main() ends the process then, with 128 + the signal). The
+    // deadline is for a program that hangs, not for one that is slow: the
+    // stop writes the settings and placements before it takes anything down
+    // (see StartSequence::queryUnload), and what follows (the posted stop
+    // getting in, the tool windows' unload, the ports, the windows' teardown
+    // after the event loop, the process's end) took 0.3-1.8 s in a sanitizer
+    // build at load 35-64 on 8 cores, and up to 3.9 s in earlier runs. Ten
+    // seconds leaves more than twice the slowest stop seen, and still gives
+    // a hung program back well before a service manager's own stop timeout
+    // (90 s by default) would.
+    static constexpr std::chrono::milliseconds StopDeadline{10000};
 
     explicit TavroProgram(Options options);
     ~TavroProgram();

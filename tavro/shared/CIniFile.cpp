@@ -235,6 +235,18 @@ void CIniFile::WriteSectionEntries(const QString &sectionName, const Entries &en
     });
 }
 
+void CIniFile::WriteKeys(const QString &sectionName, const KeyChanges &keys)
+{
+    change([&](IniDocument &doc) {
+        bool changed = false;
+        for (const auto &[key, value] : keys)
+            changed = (value ? doc.setValue(sectionName, key, *value)
+                             : doc.removeKey(sectionName, key)) ||
+                      changed;
+        return changed;
+    });
+}
+
 void CIniFile::DeleteSection(const QString &sectionName)
 {
     change([&](IniDocument &doc) { return doc.removeSection(sectionName); });

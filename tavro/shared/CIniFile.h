@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -57,6 +58,13 @@ public:
     // in order (what DeleteSection and a WriteString per entry do), written
     // in one rewrite.
     void WriteSectionEntries(const QString &sectionName, const Entries &entries);
+
+    // Several keys of one section in one write: each key in order gets its
+    // value, or is deleted where it has none (what a WriteString or
+    // DeleteKey per key does, without a file write per key). Nothing is
+    // written when no key changes.
+    using KeyChanges = std::vector<std::pair<QString, std::optional<QString>>>;
+    void WriteKeys(const QString &sectionName, const KeyChanges &keys);
 
     void DeleteSection(const QString &sectionName);
     void DeleteKey(const QString &sectionName, const QString &KeyName);

@@ -4,6 +4,7 @@
 #include "ReplyFrames.h"
 #include "SimConfig.h"
 #include "Simulator.h"
+#include "TavroProgram.h"
 #include "TestSupport.h"
 #include "WaitUntil.h"
 
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <sys/syscall.h>
@@ -179,8 +181,25 @@ TEST_F(ProgramEndToEndTest, VersionRequestReachesTheSimulator)
     EXPECT_EQ(settings.GetString("Options", "connectionType", "missing"), QStringLiteral("2"));
 }
 
-// A stop signal ends the program within this long, whatever is open.
-constexpr qint64 StopWithinMs = 2000;
+// Only ends a wait for a program that does not end at all: longer than the
+// program's own stop deadline, past which it ends itself with 128 + the
+// signal's number, so a stop cut off by that forced end is told by its exit
+// code. How long a stop takes is a benchmark's figure (bench_stop_time).
+constexpr qint64 StopGuardMs = StartTimeoutMs;
+static_assert(StopGuardMs > TavroProgram::StopDeadline.count());
+
+// Sends `signal` to the program and waits for its end (see StopGuardMs);
+// prints the time the stop took.
+bool stoppedBy(QProcess &process, int signal, const char *what)
+{
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    ::kill(pid_t(process.processId()), signal);
+    const bool done = ended(process, StopGuardMs);
+    std::printf("[ stop ] %s: ended %lld ms after the signal\n", what,
+                static_cast<long long>(sinceSignal.elapsed()));
+    return done;
+}
 // How long a window opened by keys on the virtual display may take to show
 // before the keys are sent again.
 constexpr qint64 AttemptMs = 2000;
@@ -213,8 +232,9 @@ TEST_F(ProgramEndToEndTest, StopSignalEndsTheProgramWhileTheConnectionErrorBoxIs
         ASSERT_TRUE(fileAppears(settingsFileIn(run.home), run.home));
         ASSERT_EQ(process.state(), QProcess::Running);
 
-        ::kill(pid_t(process.processId()), run.signal);
-        EXPECT_TRUE(ended(process, StopWithinMs));
+        EXPECT_TRUE(stoppedBy(process, run.signal,
+                              run.signal == SIGTERM ? "SIGTERM, connection error box"
+                                                    : "SIGINT, connection error box"));
         if (process.state() != QProcess::NotRunning)
             continue;
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
@@ -272,9 +292,9 @@ private:
 };
 
 // A stop signal while the reader floods the program with versions: the
-// ordinary stop gets in and ends the program in time, with its settings
-// (the window placements among them) written.
-TEST_F(ProgramEndToEndTest, StopSignalDuringAVersionFloodEndsInTimeWithTheSettingsWritten)
+// ordinary stop gets in and ends the program (exit code 0, not the forced
+// end), with its settings (the window placements among them) written.
+TEST_F(ProgramEndToEndTest, StopSignalDuringAVersionFloodEndsWithTheSettingsWritten)
 {
     VersionFloodPeer reader;
     // The program traces the first version it handles.
@@ -297,8 +317,7 @@ TEST_F(ProgramEndToEndTest, StopSignalDuringAVersionFloodEndsInTimeWithTheSettin
         StartTimeoutMs));
     ASSERT_EQ(program.state(), QProcess::Running);
 
-    ::kill(pid_t(program.processId()), SIGTERM);
-    ASSERT_TRUE(ended(program, StopWithinMs));
+    ASSERT_TRUE(stoppedBy(program, SIGTERM, "SIGTERM, version flood"));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     const CIniFile registry(registryFile());
@@ -320,8 +339,8 @@ QString run(const QString &program, const QStringList &arguments,
 
 // The programs as scripts/run.sh starts them, on a virtual display the test
 // drives with key presses: Tag Capture Control with its box, then the About
-// box, modal. SIGTERM ends Tavro within the stop time, and the script stops
-// the simulator.
+// box, modal. SIGTERM ends Tavro, and the script stops the simulator and
+// ends with Tavro's exit code 0.
 TEST(ProgramProcess, RunScriptEndsOnSigtermWithACaptureBoxAndAModalBoxOpen)
 {
     const QString xvfbPath = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
@@ -521,8 +540,12 @@ TEST(ProgramProcess, RunScriptEndsOnSigtermWithACaptureBoxAndAModalBoxOpen)
     QSocketNotifier endNotifier(qintptr(tavroEnd), QSocketNotifier::Read);
     QObject::connect(&endNotifier, &QSocketNotifier::activated, &endNotifier,
                      [&] { tavroEnded = true; });
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
     ::kill(pid_t(tavroPid), SIGTERM);
-    EXPECT_TRUE(testsupport::DeliveredWait::until([&] { return tavroEnded; }, StopWithinMs));
+    EXPECT_TRUE(testsupport::DeliveredWait::until([&] { return tavroEnded; }, int(StopGuardMs)));
+    std::printf("[ stop ] SIGTERM, run script: ended %lld ms after the signal\n",
+                static_cast<long long>(sinceSignal.elapsed()));
     endNotifier.setEnabled(false);
     ::close(tavroEnd);
     // The script then stops the simulator and ends with Tavro's status.

@@ -2,8 +2,10 @@
 // simulated UHF reader: the operator opens the configuration window ("G")
 // and tool windows by their keys, then ends the program by File, Exit, by
 // the window manager's close of the main window (its close box), or a stop
-// signal; each way the process ends within the program's stop time of the
-// request, with its settings written.
+// signal; each way the process ends by its stop (exit code 0, not the forced
+// end), with its settings and the windows' placements written and none of
+// its windows left on the display. The time the stop took is printed; its
+// limit is a benchmark's figure (bench_stop_time).
 
 #include "CIniFile.h"
 #include "DeliveredWait.h"
@@ -12,6 +14,7 @@
 #include "TavroProgram.h"
 #include "TestSupport.h"
 #include "UhfSimReader.h"
+#include "WindowKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +35,15 @@
 namespace {
 
 using testsupport::ManagedDisplay;
-// Only ends a wait that failed: a start, a window that never shows.
+// Only ends a wait that failed: a start, a window that never shows, a
+// program that does not end (longer than the program's own stop deadline,
+// so a stop cut off by the forced end is told by its exit code).
 constexpr int StartTimeoutMs = testsupport::DisplayStartTimeoutMs;
+static_assert(StartTimeoutMs > TavroProgram::StopDeadline.count());
 
 enum class End { Exit, CloseBox, Signal };
 
-TEST(ProgramProcessShutdown, EndsWithinTheStopTimeWithTheConfigurationAndToolWindowsOpen)
+TEST(ProgramProcessShutdown, EndsWithTheSettingsWrittenWithTheConfigurationAndToolWindowsOpen)
 {
     const QString missing = ManagedDisplay::missing({"wmctrl"});
     if (!missing.isEmpty())
@@ -154,7 +160,7 @@ TEST(ProgramProcessShutdown, EndsWithinTheStopTimeWithTheConfigurationAndToolWin
         const QDateTime settingsBefore = writtenAt(settingsFile);
         const QDateTime registryBefore = writtenAt(registryFile);
 
-        // From the request on: the program ends within its stop time.
+        // From the request on: the time the stop takes, printed.
         QElapsedTimer sinceRequest;
         switch (end) {
         case End::Exit:
@@ -170,8 +176,8 @@ TEST(ProgramProcessShutdown, EndsWithinTheStopTimeWithTheConfigurationAndToolWin
             ::kill(pid_t(pid), SIGTERM);
             break;
         }
-        // The time limit only ends a program that does not end: the time it
-        // took is measured and checked.
+        // The time limit only ends a program that does not end; what the
+        // stop did is checked, the time it took printed.
         ASSERT_TRUE(testsupport::DeliveredWait::until(
             [&] { return tavro.state() == QProcess::NotRunning; }, StartTimeoutMs))
             << "still shown: " << display.windowsOf(pid).join(' ').toStdString();
@@ -181,12 +187,26 @@ TEST(ProgramProcessShutdown, EndsWithinTheStopTimeWithTheConfigurationAndToolWin
                     : end == End::CloseBox ? "close box"
                                            : "SIGTERM",
                     took);
-        EXPECT_LE(took, TavroProgram::StopDeadline.count());
         EXPECT_EQ(tavro.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        // 0: the stop ended it, not the forced end (128 + the signal).
         EXPECT_EQ(tavro.exitCode(), 0);
+        EXPECT_TRUE(display.windowsOf(pid).isEmpty())
+            << display.windowsOf(pid).join(' ').toStdString();
         EXPECT_GT(writtenAt(settingsFile), settingsBefore) << settingsFile.toStdString();
         EXPECT_GT(writtenAt(registryFile), registryBefore) << registryFile.toStdString();
-        EXPECT_NE(CIniFile(registryFile).GetString("Tavro\\MAINWINDOW", "windowState", "missing"),
+        // The placements: the main window, the windows inside it and the
+        // tool windows that were open; the bus window's slots.
+        const CIniFile registry(registryFile);
+        for (const char *key :
+             {windowkeys::MDIForm1, windowkeys::frmData, windowkeys::frmZubSettings,
+              windowkeys::frmNoiseMonitor, windowkeys::frmPolling})
+            EXPECT_NE(registry.GetString(QStringLiteral("Tavro\\") + QLatin1String(key),
+                                         QStringLiteral("windowState"), QStringLiteral("missing")),
+                      QStringLiteral("missing"))
+                << key;
+        EXPECT_NE(CIniFile(settingsFile)
+                      .GetString(QStringLiteral("Kelvo"), QStringLiteral("pAddress16"),
+                                 QStringLiteral("missing")),
                   QStringLiteral("missing"));
     }
 }

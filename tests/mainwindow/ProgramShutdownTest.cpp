@@ -9,6 +9,8 @@
 #include "MainMenuBar.h"
 #include "ProgramRig.h"
 #include "UhfSimReader.h"
+#include "ViewWindows.h"
+#include "WindowKeys.h"
 #include "ZubOptionWindows.h"
 #include "ZubSettingsWindow.h"
 #include "frmHobSettings.h"
@@ -332,6 +334,81 @@ TEST(ProgramShutdown, EveryWayToEndClosesEveryToolWindowOfEachReaderKind)
                 << "open before: " << open.join(", ").toStdString()
                 << "\nstill open: " << visibleTopLevels().join(", ").toStdString();
         }
+    }
+}
+
+// ---- What the stop writes, and when ------------------------------------------
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The stop writes the settings and placements before anything slow: a
+// forced end (main() ends the process once the stop deadline has passed)
+// that cuts the stop off after the event loop was left, in the teardown of
+// the windows, still finds them written; and the teardown writes nothing
+// more, so nothing it would have written can be lost or differ. Each way to
+// end, with the configuration window, the noise monitor and the bus window
+// open beside the windows inside the main window.
+TEST(ProgramShutdown, TheSettingsAndPlacementsAreWrittenBeforeTheTeardownAndNothingAfter)
+{
+    const std::vector<ReaderKind> kinds = readerKinds();
+    for (const End end : {End::Exit, End::CloseBox, End::Stop}) {
+        SCOPED_TRACE(endName(end));
+        // A registry of its own: nothing stored by an earlier test.
+        const ScopedEnv config(
+            "XDG_CONFIG_HOME",
+            testsupport::freshDir(QStringLiteral("shutdown teardown config %1").arg(int(end)))
+                .toLocal8Bit());
+        auto rig = std::make_unique<ProgramRig>(uhfReader(), LinkKind::TcpServer, QString(),
+                                                QStringLiteral("shutdown teardown"));
+        ASSERT_TRUE(rig->started);
+        rig->start();
+        ASSERT_TRUE(
+            rig->waitFor([&] { return rig->app->readerState.identity.deviceType == 0x2072; }));
+        kinds[0].openMore(*rig);
+        for (const char *name : {"mnuNoiseMonitor", "mnuShowPolling"})
+            rig->window->commands().menus().action(QString::fromLatin1(name))->trigger();
+        for (const char *name : {"frmZubSettings", "frmNoiseMonitor", "frmPolling"})
+            ASSERT_TRUE(rig->app->windowRegistry.isOpen(QString::fromLatin1(name))) << name;
+        const bool monitorShown = rig->window->viewWindows()->monitor() != nullptr;
+        const QString registryFile = rig->app->registry.userFile();
+        const QString settingsFile = rig->app->iniFile.resolvedPath();
+
+        endProgram(*rig, end);
+        EXPECT_TRUE(visibleTopLevels().isEmpty()) << visibleTopLevels().join(", ").toStdString();
+        // The event loop is left now: what a forced end from here on finds.
+        const QByteArray registryAtEnd = fileBytes(registryFile);
+        const QByteArray settingsAtEnd = fileBytes(settingsFile);
+        const CIniFile registry(registryFile);
+        QStringList placed = {QString::fromLatin1(windowkeys::MDIForm1),
+                              QString::fromLatin1(windowkeys::frmData),
+                              QString::fromLatin1(windowkeys::frmZubSettings),
+                              QString::fromLatin1(windowkeys::frmNoiseMonitor),
+                              QString::fromLatin1(windowkeys::frmPolling)};
+        if (monitorShown)
+            placed << QString::fromLatin1(windowkeys::frmMonitor);
+        for (const QString &key : placed)
+            EXPECT_NE(registry
+                          .GetString(QStringLiteral("Tavro\\") + key, QStringLiteral("windowState"),
+                                     QStringLiteral("missing"))
+                          .toStdString(),
+                      "missing")
+                << key.toStdString();
+        // The bus window's slots, stored as it unloads.
+        EXPECT_NE(CIniFile(settingsFile)
+                      .GetString(QStringLiteral("Kelvo"), QStringLiteral("pAddress16"),
+                                 QStringLiteral("missing"))
+                      .toStdString(),
+                  "missing");
+
+        // The teardown (the windows, the application's objects) writes
+        // nothing.
+        rig.reset();
+        EXPECT_EQ(fileBytes(registryFile).toStdString(), registryAtEnd.toStdString());
+        EXPECT_EQ(fileBytes(settingsFile).toStdString(), settingsAtEnd.toStdString());
     }
 }
 

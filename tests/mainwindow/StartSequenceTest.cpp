@@ -203,8 +203,9 @@ TEST_F(StartSequenceTest, ShutdownEndsEveryWaitAndSavesInOrder)
     EXPECT_TRUE(app->readerState.appClosing);
     EXPECT_TRUE(app->readerState.flags.timeoutElapsed);
     EXPECT_FALSE(app->settings.http.server);
-    EXPECT_EQ(log, (QStringList{"unloadHobSettings", "stopMsgCountTimer", "httpServerOff",
-                                "unloadToolWindows", "savePlacement", "saveUserCommandList",
+    // What the program keeps first, then what goes.
+    EXPECT_EQ(log, (QStringList{"stopMsgCountTimer", "savePlacement", "saveUserCommandList",
+                                "unloadHobSettings", "httpServerOff", "unloadToolWindows",
                                 "closeAllPorts"}));
 }
 

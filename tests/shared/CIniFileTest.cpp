@@ -389,6 +389,44 @@ TEST_F(IniFileTest, ASectionReadOrWrittenInOneCallMatchesOneCallPerKey)
     EXPECT_TRUE(none.GetSectionEntries("List").empty());
 }
 
+TEST_F(IniFileTest, KeysWrittenInOneCallMatchOneCallPerKeyAndUnchangedKeysWriteNothing)
+{
+    const QByteArray files[] = {
+        "",
+        "[Kelvo]\r\npAddress1=21\r\npReader1=1\r\nother=x\r\n",
+        "; note\r\n[kelvo]\r\nPREADER2=1\r\n\r\n[Tail]\r\nt=1",
+    };
+    const CIniFile::KeyChanges changes[] = {
+        {},
+        {{"pAddress1", "22"}, {"pReader1", std::nullopt}, {"pAddress2", "23"}},
+        {{"pReader2", std::nullopt}, {"pReader1", "1"}, {"pReader1", std::nullopt}},
+        {{"pAddress1", "21"}, {"pReader1", "1"}},
+    };
+    int n = 0;
+    for (const QByteArray &file : files) {
+        for (const CIniFile::KeyChanges &keys : changes) {
+            const QString path = m_dir + QStringLiteral("/keys%1.ini").arg(n++);
+            writeBytes(path, file);
+            CIniFile ini(path);
+            for (const auto &[key, value] : keys) {
+                if (value)
+                    ini.WriteString("Kelvo", key, *value);
+                else
+                    ini.DeleteKey("Kelvo", key);
+            }
+            const QByteArray oneByOne = readBytes(path);
+            writeBytes(path, file);
+            const quint64 inode = CIniFile::FileStamp::of(path).inode;
+            ini.WriteKeys("Kelvo", keys);
+            EXPECT_EQ(readBytes(path), oneByOne) << file.constData();
+            // A file that would not change is not written again (a write
+            // replaces the file).
+            if (oneByOne == file)
+                EXPECT_EQ(CIniFile::FileStamp::of(path).inode, inode) << file.constData();
+        }
+    }
+}
+
 TEST(IniDocument, ValuesWrittenInOneCallMatchOneCallPerKey)
 {
     const QByteArray files[] = {

@@ -10,6 +10,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <utility>
+
 ViewWindows::ViewWindows(TavroViews &views, QMdiArea *area, CIniFile *ini,
                          std::function<bool()> busMode, QObject *parent)
     : QObject(parent)
@@ -21,10 +23,26 @@ ViewWindows::ViewWindows(TavroViews &views, QMdiArea *area, CIniFile *ini,
 
 ViewWindows::~ViewWindows()
 {
-    // The buffer outlives the window: stop journalling for it.
-    removeChild(m_monitor, windowkeys::frmMonitor);
-    removeChild(m_data, windowkeys::frmData);
-    removeChild(m_bigCounter, windowkeys::frmBigCounter);
+    // The buffer outlives the window: stop journalling for it. Their
+    // placements were stored by the shutdown (savePlacements), before the
+    // main window's teardown that ends here.
+    removeChild(m_monitor, nullptr);
+    removeChild(m_data, nullptr);
+    removeChild(m_bigCounter, nullptr);
+}
+
+void ViewWindows::savePlacements()
+{
+    if (!m_placement)
+        return;
+    const std::pair<QWidget *, const char *> windows[] = {
+        {m_monitor, windowkeys::frmMonitor},
+        {m_data, windowkeys::frmData},
+        {m_bigCounter, windowkeys::frmBigCounter},
+    };
+    for (const auto &[form, key] : windows)
+        if (form)
+            m_placement->saveWindowPosition(form, QString::fromLatin1(key));
 }
 
 QMdiSubWindow *ViewWindows::addChild(QWidget *form)
@@ -42,7 +60,7 @@ void ViewWindows::removeChild(QWidget *form, const char *placementKey)
 {
     if (!form)
         return;
-    if (m_placement)
+    if (m_placement && placementKey)
         m_placement->saveWindowPosition(form, QString::fromLatin1(placementKey));
     if (auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget())) {
         m_area->removeSubWindow(sub);

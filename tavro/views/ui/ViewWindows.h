@@ -31,6 +31,10 @@ public:
     // Where the windows store their placement when they close (none: not
     // stored). They are placed by the main window's arrangement.
     void setPlacementStore(Windows *windows) { m_placement = windows; }
+    // Stores the placement of each open window now: the program's shutdown,
+    // before anything is taken down. The windows that are still open when
+    // this object goes store nothing more.
+    void savePlacements();
 
     frmMonitor *monitor() const { return m_monitor; }
     frmData *data() const { return m_data; }
@@ -51,6 +55,8 @@ signals:
 
 private:
     QMdiSubWindow *addChild(QWidget *form);
+    // Unloads the window, storing its placement under `placementKey` (none:
+    // not stored).
     void removeChild(QWidget *form, const char *placementKey);
 
     TavroViews &m_views;

@@ -408,8 +408,9 @@ TEST_F(ConfigJobsFixture, ZuxWaitForTheAnswerEndsAtOnceWhenThePortIsGone)
     seen->timer.start();
     ASSERT_TRUE(worker->QueueAndStart(CConfigJobs::JobConnect, {}, nullptr));
     ASSERT_TRUE(rig.events.until([&] { return seen->endedMs >= 0; }));
+    // On the worker's clock, which the wait's own time would have moved on
+    // by its full length: the stop ended it, whatever the machine's speed.
     EXPECT_LT(seen->endedClock - seen->stoppedClock, quint64(CConfigJobs::ZuxRetryMs));
-    EXPECT_LT(seen->endedMs - seen->stoppedMs, qint64(CConfigJobs::ZuxAnswerMs / 5));
 }
 
 TEST_F(ConfigJobsFixture, AnAddressChangeReconnectsWithTheDevicesIdentity)
