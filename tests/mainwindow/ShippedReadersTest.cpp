@@ -242,11 +242,15 @@ const Shipped shipped[] = {
      }},
 };
 
-// The operator's key on the main window, where the focus is.
+// The operator's key on the main window, where the focus is, once no modal
+// window holds the keys (the connect progress stays a moment after the
+// connection stands) and the main window is active (a menu item's key acts
+// there only).
 void pressOnMainWindow(ProgramRig &p, QKeyCombination key)
 {
+    EXPECT_TRUE(p.waitFor([] { return !QApplication::activeModalWidget(); }))
+        << QApplication::activeModalWidget()->windowTitle().toStdString();
     p.window->activateWindow();
-    // A menu item's key acts in the active window only.
     EXPECT_TRUE(p.waitFor([&] { return QApplication::activeWindow() == p.window; }));
     QWidget *focus = QApplication::focusWidget();
     QTest::keyClick(focus && p.window->isAncestorOf(focus) ? focus : p.window, key.key(),
