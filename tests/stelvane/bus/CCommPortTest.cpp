@@ -321,7 +321,8 @@ TEST(CCommPort, CancelAbortsAHangingConnect)
     EXPECT_FALSE(port.Open(full.name(), 9600));
     testsupport::printTime("open_ms", timer.elapsed());
     // The kernel's own time-out (minutes away) would have left its error.
-    EXPECT_EQ(port.OpenFailure(), QString()) << "the cancel, not a time-out, ended the connect";
+    EXPECT_EQ(port.OpenFailure().toStdString(), "")
+        << "the cancel, not a time-out, ended the connect";
     canceller.join();
 }
 
@@ -343,7 +344,8 @@ TEST(CCommPort, StopEndsAHangingConnectAtOnce)
     opener.join();
     EXPECT_EQ(opened.load(), 0);
     // The kernel's own time-out (minutes away) would have left its error.
-    EXPECT_EQ(port.OpenFailure(), QString()) << "the stop, not a time-out, ended the connect";
+    EXPECT_EQ(port.OpenFailure().toStdString(), "")
+        << "the stop, not a time-out, ended the connect";
 }
 
 namespace {
