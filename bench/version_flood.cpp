@@ -84,22 +84,24 @@ class TurnWatch
 public:
     TurnWatch()
     {
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this] { m_longestMs = std::max(m_longestMs, m_sinceLast.restart()); });
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longestNs = std::max(m_longestNs, m_sinceLast.nsecsElapsed());
+            m_sinceLast.restart();
+        });
         m_sinceLast.start();
         m_timer.start(0);
     }
-    qint64 longestMs() const { return m_longestMs; }
+    double longestMs() const { return double(m_longestNs) / 1e6; }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_sinceLast;
-    qint64 m_longestMs = 0;
+    qint64 m_longestNs = 0;
 };
 
 struct FloodFigures
 {
-    qint64 longestTurnMs = 0;
+    double longestTurnMs = 0;
     double repliesPerSecond = 0;
     bool complete = false;
 };
@@ -203,13 +205,12 @@ void BM_VersionFlood(benchmark::State &state)
         state.SkipWithError("replies lost or the program did not start");
         return;
     }
-    state.counters["longest_turn_ms"] = double(ours.longestTurnMs);
+    state.counters["longest_turn_ms"] = ours.longestTurnMs;
     state.counters["replies_per_s"] = ours.repliesPerSecond;
-    state.counters["reference_longest_turn_ms"] = double(reference.longestTurnMs);
+    state.counters["reference_longest_turn_ms"] = reference.longestTurnMs;
     state.counters["reference_replies_per_s"] = reference.repliesPerSecond;
     state.counters["receive_event_ms"] = double(KelvoComm::ReceiveEventMs);
-    state.counters["ratio"] =
-        double(ours.longestTurnMs) / double(std::max<qint64>(1, reference.longestTurnMs));
+    state.counters["ratio"] = ours.longestTurnMs / std::max(0.001, reference.longestTurnMs);
 }
 BENCHMARK(BM_VersionFlood)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
