@@ -2,6 +2,11 @@
 // that shows 1,000 elements of four pages (numbers, hexadecimal numbers,
 // check boxes, radio lists and values computed by routines, each behind a
 // little visibility code), written into an HTML-like text.
+//
+// BM_EndlessLoopToItsStepBudget: how long a crafted program that loops
+// without end runs until its step budget (descprogram::MaxSteps) stops it
+// with its error, the time the model lock is held for it. The tests check
+// that it stops there; this is how long that takes.
 
 #include "../tests/stelvane/model/DescProgramBuilder.h"
 #include "CDescPages.h"
@@ -177,6 +182,37 @@ void BM_SummaryPageOf1000Elements(benchmark::State &state)
     state.counters["program_bytes"] = double(bytes.size());
 }
 BENCHMARK(BM_SummaryPageOf1000Elements)->Unit(benchmark::kMillisecond);
+
+void BM_EndlessLoopToItsStepBudget(benchmark::State &state)
+{
+    DescProgramBuilder builder;
+    const std::size_t top = builder.here();
+    builder.push(1).jumpTo(Op::OpJmpIfNonzero, top);
+    const auto bytes = builder.build();
+    CCfgBlock block(1, "bench", 0, 1);
+    block.SetData(bytes.data(), bytes.size());
+    CDescPages pages;
+    if (!pages.SelectProgram(&block)) {
+        state.SkipWithError("program not accepted");
+        return;
+    }
+    CfgMemoryImage image;
+    pages.SetDataSource(&image);
+    uint64_t steps = 0;
+    for (auto _ : state) {
+        pages.ResetMachine(0);
+        pages.Seek(builder.codeStart());
+        if (pages.RunProgram() != CDescInterpreter::ResultBudget) {
+            state.SkipWithError("the loop did not end at its budget");
+            return;
+        }
+        steps = pages.stepsUsed();
+    }
+    state.counters["steps"] = double(steps);
+    state.counters["steps_per_s"] =
+        benchmark::Counter(double(steps) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EndlessLoopToItsStepBudget)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -377,6 +377,8 @@ TEST(BusDevicesSim, WithPollImmidiateOnReplyEachPollFollowsTheReply)
     polling.setSlotChecked(1, true);
     polling.setSlotChecked(2, true);
     polling.applyPollCycle(QStringLiteral("10000"));
+    int timerPolls = 0;
+    QObject::connect(&polling.timerPolling(), &QTimer::timeout, [&] { ++timerPolls; });
     polling.setPolling(true);
     // Ten seconds per tick: only the replies can drive twenty polls along.
     EXPECT_EQ(waitUntil([&] { return heardCommands(*bus.sim, 11).size() >= 20; }, kWaitMs),
@@ -384,17 +386,16 @@ TEST(BusDevicesSim, WithPollImmidiateOnReplyEachPollFollowsTheReply)
     polling.setPolling(false);
     polling.tick();
     const std::vector<Heard> polls = heardCommands(*bus.sim, 11);
-    // Each poll goes out after the previous poll's reply, well inside the
-    // interval.
+    // Each poll goes out after the previous poll's reply, and each reply
+    // restarted the interval: the timer never ran out to send one.
+    EXPECT_EQ(timerPolls, 0);
     std::vector<double> replies;
     for (const RecordEntry &e : bus.sim->recorder().frames(RecordEntry::Direction::Sent))
         if (e.frame.size() > 3 && quint8(e.frame.at(3)) == 11)
             replies.push_back(e.timeMs());
     ASSERT_GE(replies.size(), 19u);
-    for (size_t i = 1; i < 19; ++i) {
+    for (size_t i = 1; i < 19; ++i)
         EXPECT_GT(polls[i].ms, replies[i - 1]) << i;
-        EXPECT_LT((polls[i].ms - polls[i - 1].ms) / 10000.0, 0.1) << i;
-    }
 }
 
 TEST(BusDevicesSim, SetAddressMovesTheDeviceNamedBySerialNumberAndType)

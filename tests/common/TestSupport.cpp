@@ -13,7 +13,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 namespace testsupport {
 
@@ -128,6 +130,13 @@ PortHold::~PortHold()
 {
     if (m_fd >= 0)
         ::close(m_fd);
+}
+
+void printTime(const char *key, qint64 ms)
+{
+    std::printf("[   time   ] %s: %lld ms\n", key, static_cast<long long>(ms));
+    std::fflush(stdout);
+    ::testing::Test::RecordProperty(key, std::to_string(ms));
 }
 
 } // namespace testsupport

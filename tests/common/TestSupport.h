@@ -37,6 +37,12 @@ QByteArray bytes(std::initializer_list<int> values);
 // again at once. Test processes start their search at different places.
 quint16 unusedPort();
 
+// How long something took, printed ("[   time   ] key: 123 ms") and kept as
+// the running case's property `key`. A test asserts what happened and may
+// print its time; a limit on that time is a benchmark's figure (bench/),
+// since a loaded machine may take any time.
+void printTime(const char *key, qint64 ms);
+
 // Holds a TCP port without listening on it while it lives: a connection to
 // it is refused, and no other socket (another test's simulator bound to
 // port 0) can take the port meanwhile. For a port a test closed to have

@@ -13,6 +13,7 @@
 #include "Simulator.h"
 #include "SteppingClock.h"
 #include "TavroApp.h"
+#include "TestSupport.h"
 #include "frmTipFenster.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,8 @@ QByteArray versionReplies(const DeviceConfig &device, int count)
 // loop, and how long a turn lasts: a zero timer runs once a turn, and each
 // version reply handled in between is counted against that turn. Each reply
 // takes ReplyMs on the bus control's receive clock, so the count does not
-// depend on the machine's speed; the time is only a coarse guard.
+// depend on the machine's speed. The longest turn is printed only: a loaded
+// machine may stretch any turn, and the figure is bench_version_flood's.
 class Responsiveness
 {
 public:
@@ -77,11 +79,6 @@ private:
     int m_thisTurn = 0;
     int m_mostInOneTurn = 0;
 };
-
-// A coarse bound on one turn of the event loop: far above a bounded receive
-// event even in the sanitizer build on two loaded cores, far below the
-// seconds one unbounded event took.
-constexpr qint64 TurnGuardMs = 1000;
 
 // The time a version reply takes on the receive clock, and the replies one
 // receive event takes at that: the clock is read every ReceiveClockFrames
@@ -127,8 +124,7 @@ TEST(VersionFlood, AStreamOfVersionRepliesLeavesTheProgramAnswering)
     // One turn takes at most one receive event's share of the stream, so
     // the operator's input, the timers and a stop get in between.
     EXPECT_LE(ui.mostRepliesInOneTurn(), RepliesPerEvent);
-    EXPECT_LT(ui.longestTurnMs(), TurnGuardMs);
-    ::testing::Test::RecordProperty("longest_turn_ms", int(ui.longestTurnMs()));
+    testsupport::printTime("longest_turn_ms", ui.longestTurnMs());
     // The tip that showed took the versions: the same window throughout.
     EXPECT_TRUE(tip && tip->isVisible());
     EXPECT_EQ(p.window->findChildren<frmTipFenster *>().size(), 1);

@@ -1,5 +1,6 @@
 #include "WaitUntil.h"
 #include "SteppingClock.h"
+#include "TestSupport.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -12,6 +13,27 @@ class StepClock : public WaitClock
 public:
     qint64 nowMs() const override { return now; }
     qint64 now = 0;
+};
+
+// A stepping clock that counts how often it was read and how often a wait
+// had it pass its idle time.
+class CountingClock : public SteppingClock
+{
+public:
+    using SteppingClock::SteppingClock;
+    qint64 nowMs() const override
+    {
+        ++reads;
+        return SteppingClock::nowMs();
+    }
+    bool passIdleTime(qint64 deadlineMs) const override
+    {
+        const bool passed = SteppingClock::passIdleTime(deadlineMs);
+        jumps += passed ? 1 : 0;
+        return passed;
+    }
+    mutable int reads = 0;
+    mutable int jumps = 0;
 };
 } // namespace
 
@@ -49,13 +71,16 @@ TEST(WaitUntil, NestsAndUsesInjectedClock)
 
 TEST(WaitUntil, ATestClockPassesQuietTimeAtOnceButNotWhileEventsRun)
 {
-    // Nothing happens: five seconds on the clock cost a tick or two of real
-    // time, and the wait ends exactly at its deadline.
-    SteppingClock quiet(1);
+    // Nothing happens: the five seconds on the clock pass in one jump after
+    // a quiet tick or two (a few readings, not the 5,000 steps of a clock
+    // that only stepped), and the wait ends exactly at its deadline.
+    CountingClock quiet(1);
     QElapsedTimer real;
     real.start();
     EXPECT_EQ(waitFor(5000, nullptr, &quiet), WaitResult::Satisfied);
-    EXPECT_LT(real.elapsed(), 1000);
+    testsupport::printTime("quiet_wait_ms", real.elapsed());
+    EXPECT_EQ(quiet.jumps, 1);
+    EXPECT_LT(quiet.reads, 50);
     EXPECT_GE(quiet.peek(), 5000);
     EXPECT_LT(quiet.peek(), 5010);
 

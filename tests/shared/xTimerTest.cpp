@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 TEST(xTimer, FreshAndCalibratedReadZero)
 {
     xTimer fresh;
@@ -18,12 +20,18 @@ TEST(xTimer, MeasuresBetweenStartAndHaltAndKeepsTheResult)
 {
     xTimer t;
     t.Calibrieren();
+    // The same span on the monotonic clock, taken around the stopwatch's
+    // readings: the stopwatch reads at most that, in milliseconds, however
+    // long the machine took.
+    const auto outerStart = std::chrono::steady_clock::now();
     t.Start();
     QThread::msleep(30);
     t.Halt();
+    const std::chrono::duration<double, std::milli> outer =
+        std::chrono::steady_clock::now() - outerStart;
     const double first = t.RunTime();
     EXPECT_GE(first, 29.0);
-    EXPECT_LT(first, 2000.0);
+    EXPECT_LE(first, outer.count());
     QThread::msleep(5);
     EXPECT_EQ(t.RunTime(), first); // no reading of its own
 

@@ -5,6 +5,7 @@
 #include "ReplyFrames.h"
 #include "SimTestClient.h"
 #include "Simulator.h"
+#include "TestSupport.h"
 #include "WaitUntil.h"
 
 #include <QElapsedTimer>
@@ -195,7 +196,8 @@ TEST(Faults, AReplyDueWithinAWaitIsWaitedForAndOneDueAfterItEndsTheWaitAtOnce)
     wall.start();
     s.client->send(commandBytes(0x3F, 11));
     EXPECT_FALSE(s.client->waitForFrames(2, 30000));
-    EXPECT_LT(wall.elapsed(), 30000);
+    testsupport::printTime("wait_ms", wall.elapsed());
+    EXPECT_FALSE(s.client->lastWaitRanOut()) << "the handled request, not the time, ended the wait";
     EXPECT_EQ(s.sim->recorder().frames(RecordEntry::Direction::Received).size(), 2u);
 }
 

@@ -5,6 +5,7 @@
 #include "SimClock.h"
 #include "SimTestClient.h"
 #include "Simulator.h"
+#include "TestSupport.h"
 
 #include <QElapsedTimer>
 
@@ -388,12 +389,16 @@ TEST_F(ReaderTest, FakeClockRunsATenSecondTimelineAtOnce)
     wall.start();
     const qint64 begin = sim().clock().nowMs();
     m_s.client->send(commandBytes(Reader, 2));
-    EXPECT_FALSE(m_s.client->waitForFrames(1, 100));
+    // Nothing can come before the test moves the time: each wait ends as
+    // soon as the request is handled, not after its (long) time.
+    EXPECT_FALSE(m_s.client->waitForFrames(1, 30000));
+    EXPECT_FALSE(m_s.client->lastWaitRanOut());
     sim().clock().advance(9999);
-    EXPECT_FALSE(m_s.client->waitForFrames(1, 50));
+    EXPECT_FALSE(m_s.client->waitForFrames(1, 30000));
+    EXPECT_FALSE(m_s.client->lastWaitRanOut());
     sim().clock().advance(1);
-    ASSERT_TRUE(m_s.client->waitForFrames(1, 1000));
-    EXPECT_LT(wall.elapsed(), 1000);
+    ASSERT_TRUE(m_s.client->waitForFrames(1, 30000));
+    testsupport::printTime("timeline_ms", wall.elapsed());
     EXPECT_EQ(sim().clock().nowMs() - begin, 10000);
 }
 
@@ -405,10 +410,24 @@ TEST_F(ReaderTest, TimeScaleCompressesRealTime)
     sim().clock().setTimeScale(100); // 10 s in 100 ms
     QElapsedTimer wall;
     wall.start();
+    const qint64 begin = sim().clock().nowMs();
+    const qint64 beganBy = wall.elapsed(); // the first reading lies in [0, beganBy]
     m_s.client->send(commandBytes(Reader, 2));
-    ASSERT_TRUE(m_s.client->waitForFrames(1, 2000));
-    EXPECT_GE(wall.elapsed(), 90);
-    EXPECT_LT(wall.elapsed(), 1000);
+    // The guard ends the wait before ten real seconds: a reply that waited
+    // out its delay unscaled fails it.
+    ASSERT_TRUE(m_s.client->waitForFrames(1, 9000));
+    const qint64 endedFrom = wall.elapsed();
+    const qint64 simulatedMs = sim().clock().nowMs() - begin;
+    const qint64 endedBy = wall.elapsed(); // the second in [endedFrom, endedBy]
+    testsupport::printTime("reply_after_ms", endedFrom);
+    EXPECT_GE(endedFrom, 90);
+    // The reply came once its ten seconds had passed on the simulated
+    // time, which ran a hundred times as fast as the real time between the
+    // two readings (each whole millisecond read may lose up to one).
+    EXPECT_GE(simulatedMs, 10000);
+    constexpr qint64 Rounding = 4 * 100;
+    EXPECT_GE(simulatedMs, 100 * (endedFrom - beganBy) - Rounding);
+    EXPECT_LE(simulatedMs, 100 * endedBy + Rounding);
 }
 
 TEST_F(ReaderTest, Gen2TagFunctions)

@@ -162,7 +162,8 @@ bool SimTestClient::settled(std::chrono::steady_clock::time_point realDeadline) 
 bool SimTestClient::waitSettled(const std::function<bool()> &done, int timeoutMs) const
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    waitUntil([&] { return done() || settled(deadline); }, timeoutMs);
+    m_lastWaitRanOut =
+        waitUntil([&] { return done() || settled(deadline); }, timeoutMs) == WaitResult::TimedOut;
     return done();
 }
 

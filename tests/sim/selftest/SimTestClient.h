@@ -56,6 +56,9 @@ public:
     // settled()), so a check that nothing comes costs no real time.
     bool waitForFrames(size_t count, int timeoutMs = 10000, bool tagged = false) const;
     bool waitForBytes(qsizetype count, int timeoutMs = 10000) const;
+    // Whether the last of those waits ran to its time: neither what it
+    // waited for came nor could it tell that nothing more would come.
+    bool lastWaitRanOut() const { return m_lastWaitRanOut; }
 
     // Whether nothing more will reach this client before `realDeadline`: the
     // simulator has taken in and handled every byte this client sent, this
@@ -82,6 +85,7 @@ private:
     qint64 m_sentTotal = 0;
     QPointer<kelvosim::Simulator> m_sim;
     QPointer<kelvosim::SimLink> m_link;
+    mutable bool m_lastWaitRanOut = false;
 };
 
 // The wire bytes of a command as Tavro sends it (FF FF FD ...).

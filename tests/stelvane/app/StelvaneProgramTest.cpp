@@ -229,14 +229,18 @@ TEST(ProgramBuilder, AnAutostartConnectToASilentHostShowsItsStatusAndEscEndsIt)
     sinceEsc.start();
     wait.watch(program.frame()->progressWindow(), &QObject::destroyed);
     QMetaObject::invokeMethod(program.frame()->progressWindow(), "reject");
+    // The guards end only a failed wait; the kernel's own time-out of the
+    // connect is minutes away.
     EXPECT_TRUE(wait.until(
         [&] { return !program.worker().IsBusy() && program.frame()->progressWindow() == nullptr; },
-        5000));
-    EXPECT_LT(sinceEsc.elapsed(), 1000);
-    EXPECT_TRUE(wait.until([&] { return !boxes.isEmpty(); }, 5000));
+        30000));
+    testsupport::printTime("esc_to_idle_ms", sinceEsc.elapsed());
+    EXPECT_TRUE(wait.until([&] { return !boxes.isEmpty(); }, 30000));
+    // Esc ended the connect: the box gives no reason, where a connect that
+    // ran out would add the system's error.
     EXPECT_EQ(boxes, QStringList{QStringLiteral("can't connect to '%1'").arg(silent.name())});
     EXPECT_GE(boxAfterEscMs, 0);
-    EXPECT_LT(boxAfterEscMs, 1000);
+    testsupport::printTime("esc_to_box_ms", boxAfterEscMs);
     EXPECT_EQ(program.Exit(), 0);
 }
 
@@ -585,7 +589,7 @@ TEST(ProgramBuilder, AHostNameIsLookedUpOnceByTheOpenAndAFailedOpenIsOneBox)
     ok.start();
     ASSERT_TRUE(program.app().OnCommand(stelvanecmd::PortSetup));
     EXPECT_FALSE(stayedOpen);
-    EXPECT_LT(ok.elapsed(), 1000);
+    testsupport::printTime("port_setup_ok_ms", ok.elapsed());
     EXPECT_EQ(names.lookups(), 0u) << "nothing looked up on the user-interface thread";
     EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
     QString port;

@@ -171,8 +171,9 @@ TEST_F(PtyPortFixture, StopEndsASleepAtOnce)
         QThread::msleep(1);
     EXPECT_TRUE(port->Stop());
     worker.join();
-    EXPECT_EQ(code, CThreadExeption::PortStopped);
-    EXPECT_LT(slept.elapsed(), 30000) << "the stop, not the time, ended the sleep";
+    testsupport::printTime("slept_ms", slept.elapsed());
+    // A sleep that lasts its time returns; only a stop ends one by throwing.
+    EXPECT_EQ(code, CThreadExeption::PortStopped) << "the stop, not the time, ended the sleep";
 }
 
 TEST_F(PtyPortFixture, SleepLastsItsTimeWhateverArrives)
@@ -318,7 +319,10 @@ TEST(CCommPort, CancelAbortsAHangingConnect)
     QElapsedTimer timer;
     timer.start();
     EXPECT_FALSE(port.Open(full.name(), 9600));
-    EXPECT_LT(timer.elapsed(), 5000);
+    testsupport::printTime("open_ms", timer.elapsed());
+    // The kernel's own time-out (minutes away) would have left its error.
+    EXPECT_EQ(port.OpenFailure().toStdString(), "")
+        << "the cancel, not a time-out, ended the connect";
     canceller.join();
 }
 
@@ -336,11 +340,12 @@ TEST(CCommPort, StopEndsAHangingConnectAtOnce)
     QElapsedTimer timer;
     timer.start();
     port.Stop();
+    testsupport::printTime("stop_ms", timer.elapsed());
     opener.join();
     EXPECT_EQ(opened.load(), 0);
-    // A guard, not a time limit: the connect to a full listener would hang
-    // for the system's connect time (minutes) had the stop not ended it.
-    EXPECT_LT(timer.elapsed(), 30000) << "the stop, not the system, ended the connect";
+    // The kernel's own time-out (minutes away) would have left its error.
+    EXPECT_EQ(port.OpenFailure().toStdString(), "")
+        << "the stop, not a time-out, ended the connect";
 }
 
 namespace {

@@ -359,22 +359,30 @@ TEST_F(ConfigJobsFixture, ZuxModePromptsForTheReaderOnceThenReachesItDirectly)
     ASSERT_NE(reader, nullptr);
     EXPECT_NE(flags & CConfigJobs::MarkDirect, 0u);
 
+    const auto prompts = [&] {
+        int count = 0;
+        for (const auto &p : host.progress)
+            count += p.text == "switch ZUx reader on now please" ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(prompts(), 1);
+    EXPECT_FALSE(worker->talksDirectly()) << "the first contact goes through the reader";
+
     // Again with the marked record: it answers at once, so neither the
     // prompt nor the routing (whose wait would take 5 s here).
     QElapsedTimer timer;
     timer.start();
     ASSERT_TRUE(worker->QueueAndStart(CConfigJobs::JobConnect, {}, reader));
     ASSERT_TRUE(rig.events.until([&] { return finished() == 2 && !worker->IsBusy(); }));
-    EXPECT_LT(timer.elapsed(), 4000);
+    testsupport::printTime("second_connect_ms", timer.elapsed());
+    EXPECT_EQ(prompts(), 1);
+    EXPECT_TRUE(worker->talksDirectly()) << "no router put between the program and the reader";
 
     // The connection check ends with job 1; then the prompts are counted.
     worker->setSettings({false, false});
     ASSERT_TRUE(worker->QueueAndStart(CPortThread::JobCancel, {}, nullptr));
     ASSERT_TRUE(rig.events.until([&] { return worker->followUpJob() == 0 && !worker->IsBusy(); }));
-    int prompts = 0;
-    for (const auto &p : host.progress)
-        prompts += p.text == "switch ZUx reader on now please" ? 1 : 0;
-    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(prompts(), 1);
 }
 
 // The ZUx connect asks the reader again after a pause until it answers; a
@@ -408,8 +416,8 @@ TEST_F(ConfigJobsFixture, ZuxWaitForTheAnswerEndsAtOnceWhenThePortIsGone)
     seen->timer.start();
     ASSERT_TRUE(worker->QueueAndStart(CConfigJobs::JobConnect, {}, nullptr));
     ASSERT_TRUE(rig.events.until([&] { return seen->endedMs >= 0; }));
-    // On the worker's clock, which the wait's own time would have moved on
-    // by its full length: the stop ended it, whatever the machine's speed.
+    testsupport::printTime("stop_to_end_ms", seen->endedMs - seen->stoppedMs);
+    // Not one pause for another ask after the stop, on the worker's clock.
     EXPECT_LT(seen->endedClock - seen->stoppedClock, quint64(CConfigJobs::ZuxRetryMs));
 }
 

@@ -1,13 +1,15 @@
-// Crafted programs end within their budget with a clear error that names the
-// device, and leave the model usable.
+// Crafted programs end within their budget (steps, records, stack) with a
+// clear error that names the device, and leave the model usable.
 
 #include "CDescPages.h"
 #include "CfgMemoryImage.h"
 #include "DescProgramBuilder.h"
 #include "RecordingWriter.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -113,6 +115,7 @@ TEST(HostilePrograms, EndWithAClearErrorWithinTheBudget)
          },
          true, R::ResultRecord, "nested too deep"},
     };
+    std::chrono::milliseconds longest{0};
     for (const auto &c : cases) {
         DescProgramBuilder builder;
         c.build(builder);
@@ -135,8 +138,11 @@ TEST(HostilePrograms, EndWithAClearErrorWithinTheBudget)
             pages.Seek(builder.codeStart());
             EXPECT_EQ(pages.RunProgram(), c.result) << c.what;
         }
-        const auto took = std::chrono::steady_clock::now() - started;
-        EXPECT_LT(took, std::chrono::seconds(5)) << c.what;
+        longest = std::max(longest, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - started));
+        // The budget is counted in steps and records, so what ended the run
+        // is its outcome (the result, the error) within those counts; how
+        // long the budget takes is bench_desc_page's figure.
         EXPECT_LE(pages.stepsUsed(), MaxSteps) << c.what;
         const std::string &error = pages.lastError();
         EXPECT_NE(error.find("Device 0x21 (serial 12345678)"), std::string::npos)
@@ -155,6 +161,7 @@ TEST(HostilePrograms, EndWithAClearErrorWithinTheBudget)
         EXPECT_EQ(pages.RunProgram(), R::ResultEnd) << c.what;
         EXPECT_EQ(pages.lastError(), "") << c.what;
     }
+    testsupport::printTime("longest_case_ms", longest.count());
 }
 
 TEST(HostilePrograms, BudgetsCanBeSetPerModel)
