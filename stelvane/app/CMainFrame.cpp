@@ -22,6 +22,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTextBrowser>
@@ -500,6 +501,8 @@ int CMainFrame::messageBox(const QString &text, int type)
         if (i == layout.defaultIndex)
             box.setDefaultButton(static_cast<QPushButton *>(button));
     }
+    if (m_closing)
+        m_closeQuestion = &box;
     box.exec();
     const auto it = answers.find(box.clickedButton());
     if (it != answers.end())
@@ -538,13 +541,23 @@ void CMainFrame::closeFrame()
 bool CMainFrame::closeTerminating()
 {
     m_terminating = true;
+    // The stop comes while the close's question is up (it runs in the
+    // box's event loop): it answers Yes, and that close ends the job and
+    // the frame at once, as a stop without the question does.
+    if (m_closeQuestion) {
+        if (QAbstractButton *yes = m_closeQuestion->button(QMessageBox::Yes)) {
+            yes->click();
+            return true;
+        }
+    }
     return close();
 }
 
 void CMainFrame::closeEvent(QCloseEvent *event)
 {
-    // A stop that came while the question was up has already closed the
-    // frame: the question's answer no longer keeps it.
+    const QScopedValueRollback closing(m_closing, true);
+    // A stop that came while the question was up has answered it Yes; the
+    // frame goes whatever the question's answer was.
     if (!m_app.CanCloseFrame(m_terminating) && !m_terminating) {
         event->ignore();
         return;

@@ -22,6 +22,7 @@ class CPageStore;
 class PageView;
 class ProgramPageSources;
 class CProgressWnd;
+class QMessageBox;
 class CStatusSink;
 class QAction;
 class QMenu;
@@ -90,7 +91,8 @@ public:
     void showCookieTestPage(const QString &url) override;
 
     // Closes the frame as the program's stop signal does: a running job
-    // that does not end in time is ended without asking. True when closed.
+    // that does not end in time is ended without asking, and a close whose
+    // question is up gets Yes for its answer. True when closed.
     bool closeTerminating();
 
     // An update hint to the views only (the document's NotifyViews).
@@ -152,4 +154,8 @@ private:
     QPointer<CProgressWnd> m_progress;
     bool m_inputBlocked = false;
     bool m_terminating = false;
+    // A close is under way (the close box, File > Exit), and the box it
+    // asks while it is up.
+    bool m_closing = false;
+    QPointer<QMessageBox> m_closeQuestion;
 };

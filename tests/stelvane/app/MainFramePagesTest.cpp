@@ -1405,6 +1405,43 @@ TEST_F(PagesFixture, TheStopSignalEndsAnUpdateThatCannotBeInterruptedWithoutAski
     EXPECT_TRUE(log.contains("programming failure\r\n")) << log.join('|').toStdString();
 }
 
+// A stop signal that comes while the close's question is up answers it Yes:
+// the update is ended and the frame goes as with a stop without the
+// question, and the cut-off update has failed. (A box the stop left open is
+// closed here without an answer, as the program's end of its event loops
+// would close it.)
+TEST_F(PagesFixture, AStopWhileTheQuestionIsUpAnswersItYes)
+{
+    HeldUpdate update(*this);
+    ASSERT_TRUE(update.begin());
+    std::mutex logLock;
+    QStringList log;
+    worker->setLogObserver([&](const QString &line) {
+        std::lock_guard hold(logLock);
+        log << line;
+    });
+    QStringList questions;
+    answerBox = [&](QMessageBox *box) {
+        questions << box->text();
+        program->Stop();
+        if (box->isVisible())
+            box->reject();
+    };
+    clock.setWorkerWaitsPass(true);
+    frame->close();
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(questions, QStringList{QLatin1String(CUpdateDoc::TerminateQuestion)});
+    // The close itself ended the worker's thread, in the middle of the update.
+    EXPECT_EQ(worker->StopThread(0), 1) << "no thread left to stop";
+    EXPECT_LT(boot->dataRecords.load(), 3);
+    update.release();
+    clock.setWorkerWaitsPass(false);
+    answerBox = nullptr;
+    EXPECT_EQ(program->Exit(), 4);
+    std::lock_guard hold(logLock);
+    EXPECT_TRUE(log.contains("programming failure\r\n")) << log.join('|').toStdString();
+}
+
 // Yes to the question ends the update the same way: the frame goes, and
 // the update counts as failed.
 TEST_F(PagesFixture, TerminatingAnUpdateThatCannotBeInterruptedEndsItAsFailed)

@@ -5,7 +5,8 @@
 //   a tenth of a second late) the window manager's close request to the
 //   frame and File, Exit each ask "Terminate anyway?", No by default; No
 //   keeps the update going, Yes ends it and the program, with the update's
-//   failure state as its exit code.
+//   failure state as its exit code; a stop signal while the question is up
+//   answers it Yes.
 // - Started with a placement in its environment (as Tavro starts it), the
 //   first window takes it: its frame over the starter's frame (moved onto
 //   the available screen where that is off it), maximised when the
@@ -24,14 +25,19 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 
 #include <atomic>
+#include <csignal>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include <sys/types.h>
 
 using testsupport::DeliveredWait;
 using testsupport::DisplayAttemptMs;
@@ -121,139 +127,175 @@ QByteArray updateFile(int records)
 
 } // namespace
 
-TEST(StelvaneProcess, ClosingDuringAnUpdateAsksWhetherToTerminateAndYesEndsItAsFailed)
+// The program connected to the simulated device over TCP, in the middle of
+// an update whose boot loader answers each record late.
+class StelvaneProcessUpdate : public ::testing::Test
 {
-    const QString missing = ManagedDisplay::missing({"wmctrl"});
-    if (!missing.isEmpty())
-        GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
-    ManagedDisplay display;
-    ASSERT_TRUE(display.start()) << "no display with a window manager";
-
-    // The device on TCP; its boot loader answers each record (0x3F) late.
-    kelvosim::SimConfig config;
-    config.devices = {stelvaneDevice(0x3F)};
-    config.devices[0].faults.commandDelayMs = {{0x3F, RecordDelayMs}};
-    kelvosim::LinkConfig link;
-    link.name = QStringLiteral("tcp");
-    link.kind = kelvosim::LinkKind::TcpServer;
-    link.port = 0;
-    config.links.push_back(link);
-    // Every frame on the bus is an event here: the test looks again.
-    QObject here;
-    std::shared_ptr<kelvosim::SimBootLoader> boot;
-    auto areas = configurable::makeAreas();
-    SimThread sim(config);
-    const QString endpoint = sim.begin([&](kelvosim::Simulator &s) {
-        installConfigAreaPersona(*s.device("dev"), areas);
-        boot = kelvosim::installStelvanePersona(*s.device("dev"));
-        QObject::connect(&s.recorder(), &kelvosim::Recorder::recorded, &here, [] {});
-    });
-    ASSERT_FALSE(endpoint.isEmpty());
-
-    StelvaneProcess program;
-    ASSERT_TRUE(program.start(display, QStringLiteral("stelvane update close"),
-                              {QStringLiteral("/c3F@") + endpoint, QStringLiteral("-autostart"),
-                               QStringLiteral("-hidetree")}));
-    const QString frame = frameOf(display, program);
-    ASSERT_FALSE(frame.isEmpty()) << program.output.toStdString();
-    // The device's page: its configuration areas were read.
-    ASSERT_TRUE(DeliveredWait::until([&] { return areas->reads(configurable::PowerArea) > 0; },
-                                     StartTimeoutMs))
-        << program.output.toStdString();
-
-    // Ctrl+O, an update file's name, Enter; once the file is the document
-    // (the frame's title names it), the page's button. The device's page
-    // can still come after the update's (its job was under way): then
-    // another file is opened, whose page comes last.
-    const QString folder = testsupport::freshDir(QStringLiteral("stelvane update file"));
-    const QByteArray content = updateFile(UpdateRecords);
-    const QString openTitle = QStringLiteral("^Open$");
-    const auto openUpdateFile = [&](int number) {
-        const QString name = QStringLiteral("firmware%1.bl").arg(number);
-        const QString file = folder + QLatin1Char('/') + name;
-        {
-            QFile out(file);
-            if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size())
-                return false;
-        }
-        QString dialog;
-        for (int attempt = 0; attempt < 5 && dialog.isEmpty(); ++attempt) {
-            if (!display.activate(frame))
-                return false;
-            display.xdo({QStringLiteral("key"), QStringLiteral("ctrl+o")});
-            display.changesUntil(
-                [&] {
-                    const QStringList found = display.windowsNamed(program.pid(), openTitle);
-                    dialog = found.isEmpty() ? QString() : found.first();
-                    return !dialog.isEmpty();
-                },
-                DisplayAttemptMs);
-        }
-        // The name goes into the dialog's name field, which has the focus.
-        if (dialog.isEmpty() || !display.activate(dialog))
-            return false;
-        display.xdo(
-            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), file});
-        // Enter, again when the dialog stayed (the name's completion list
-        // can take the first one).
-        bool closed = false;
-        for (int enter = 0; enter < 3 && !closed; ++enter) {
-            if (!display.activate(dialog))
-                break;
-            display.xdo({QStringLiteral("key"), QStringLiteral("Return")});
-            closed = display.changesUntil(
-                [&] { return display.windowsNamed(program.pid(), openTitle).isEmpty(); },
-                DisplayAttemptMs);
-        }
-        return display.changesUntil(
-            [&] {
-                return display.windowsNamed(program.pid(), openTitle).isEmpty() &&
-                       display.xdo({QStringLiteral("getwindowname"), frame})
-                           .startsWith(name + QStringLiteral(" - "));
-            },
-            StartTimeoutMs);
-    };
-    // The keys go again on the same page first (a page still loading on a
-    // loaded machine takes no keys), then with another file. An update the
-    // boot loader saw begin is waited for as long as a start may take.
-    bool started = false;
-    const int startsBefore = boot->starts.load();
-    for (int attempt = 0; attempt < 8 && !started; ++attempt) {
-        if (attempt % 2 == 0)
-            ASSERT_TRUE(openUpdateFile(attempt / 2))
-                << "the Open dialog did not open the file; windows: "
-                << display.windowsNamed(program.pid(), QStringLiteral(".")).join(' ').toStdString()
-                << " "
-                << display.xdo({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")})
-                       .toStdString();
-        ASSERT_TRUE(display.activate(frame));
-        // Tab from a blank place of the page, below the button, which is
-        // the first in the tab order (the page is the frame's only pane).
-        display.xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), frame,
-                     QStringLiteral("850"), QStringLiteral("600"), QStringLiteral("click"),
-                     QStringLiteral("1")});
-        display.xdo({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"),
-                     QStringLiteral("Tab"), QStringLiteral("Return")});
-        const auto recordsCame = [&] { return boot->dataRecords.load() >= 3; };
-        started = DeliveredWait::until(recordsCame, DisplayAttemptMs + 20 * RecordDelayMs) ||
-                  (boot->starts.load() > startsBefore &&
-                   DeliveredWait::until(recordsCame, StartTimeoutMs));
+protected:
+    void SetUp() override
+    {
+        const QString missing = ManagedDisplay::missing({"wmctrl"});
+        if (!missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString()
+                         << " is not installed (scripts/deps.sh installs it)";
+        ASSERT_TRUE(display.start()) << "no display with a window manager";
     }
-    ASSERT_TRUE(started) << "the update did not start";
+
+    // Starts the program (its folders named after `name`) and the update.
+    void beginUpdate(const QString &name)
+    {
+        // The device on TCP; its boot loader answers each record (0x3F) late.
+        kelvosim::SimConfig config;
+        config.devices = {stelvaneDevice(0x3F)};
+        config.devices[0].faults.commandDelayMs = {{0x3F, RecordDelayMs}};
+        kelvosim::LinkConfig link;
+        link.name = QStringLiteral("tcp");
+        link.kind = kelvosim::LinkKind::TcpServer;
+        link.port = 0;
+        config.links.push_back(link);
+        areas = configurable::makeAreas();
+        sim = std::make_unique<SimThread>(config);
+        // Every frame on the bus is an event here: the test looks again.
+        const QString endpoint = sim->begin([&](kelvosim::Simulator &s) {
+            installConfigAreaPersona(*s.device("dev"), areas);
+            boot = kelvosim::installStelvanePersona(*s.device("dev"));
+            QObject::connect(&s.recorder(), &kelvosim::Recorder::recorded, &here, [] {});
+        });
+        ASSERT_FALSE(endpoint.isEmpty());
+
+        ASSERT_TRUE(program.start(display, name,
+                                  {QStringLiteral("/c3F@") + endpoint, QStringLiteral("-autostart"),
+                                   QStringLiteral("-hidetree")}));
+        frame = frameOf(display, program);
+        ASSERT_FALSE(frame.isEmpty()) << program.output.toStdString();
+        // The device's page: its configuration areas were read.
+        ASSERT_TRUE(DeliveredWait::until([&] { return areas->reads(configurable::PowerArea) > 0; },
+                                         StartTimeoutMs))
+            << program.output.toStdString();
+
+        // Ctrl+O, an update file's name, Enter; once the file is the document
+        // (the frame's title names it), the page's button. The device's page
+        // can still come after the update's (its job was under way): then
+        // another file is opened, whose page comes last.
+        const QString folder = testsupport::freshDir(QStringLiteral("stelvane update file"));
+        const QByteArray content = updateFile(UpdateRecords);
+        const QString openTitle = QStringLiteral("^Open$");
+        const auto openUpdateFile = [&](int number) {
+            const QString name = QStringLiteral("firmware%1.bl").arg(number);
+            const QString file = folder + QLatin1Char('/') + name;
+            {
+                QFile out(file);
+                if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size())
+                    return false;
+            }
+            QString dialog;
+            for (int attempt = 0; attempt < 5 && dialog.isEmpty(); ++attempt) {
+                if (!display.activate(frame))
+                    return false;
+                display.xdo({QStringLiteral("key"), QStringLiteral("ctrl+o")});
+                display.changesUntil(
+                    [&] {
+                        const QStringList found = display.windowsNamed(program.pid(), openTitle);
+                        dialog = found.isEmpty() ? QString() : found.first();
+                        return !dialog.isEmpty();
+                    },
+                    DisplayAttemptMs);
+            }
+            // The name goes into the dialog's name field, which has the focus.
+            if (dialog.isEmpty() || !display.activate(dialog))
+                return false;
+            display.xdo(
+                {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), file});
+            // Enter, again when the dialog stayed (the name's completion list
+            // can take the first one).
+            bool closed = false;
+            for (int enter = 0; enter < 3 && !closed; ++enter) {
+                if (!display.activate(dialog))
+                    break;
+                display.xdo({QStringLiteral("key"), QStringLiteral("Return")});
+                closed = display.changesUntil(
+                    [&] { return display.windowsNamed(program.pid(), openTitle).isEmpty(); },
+                    DisplayAttemptMs);
+            }
+            return display.changesUntil(
+                [&] {
+                    return display.windowsNamed(program.pid(), openTitle).isEmpty() &&
+                           display.xdo({QStringLiteral("getwindowname"), frame})
+                               .startsWith(name + QStringLiteral(" - "));
+                },
+                StartTimeoutMs);
+        };
+        // The keys go again on the same page first (a page still loading on a
+        // loaded machine takes no keys), then with another file. An update the
+        // boot loader saw begin is waited for as long as a start may take.
+        bool started = false;
+        const int startsBefore = boot->starts.load();
+        for (int attempt = 0; attempt < 8 && !started; ++attempt) {
+            if (attempt % 2 == 0)
+                ASSERT_TRUE(openUpdateFile(attempt / 2))
+                    << "the Open dialog did not open the file; windows: "
+                    << display.windowsNamed(program.pid(), QStringLiteral("."))
+                           .join(' ')
+                           .toStdString()
+                    << " "
+                    << display
+                           .xdo(
+                               {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")})
+                           .toStdString();
+            ASSERT_TRUE(display.activate(frame));
+            // Tab from a blank place of the page, below the button, which is
+            // the first in the tab order (the page is the frame's only pane).
+            display.xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), frame,
+                         QStringLiteral("850"), QStringLiteral("600"), QStringLiteral("click"),
+                         QStringLiteral("1")});
+            display.xdo({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"),
+                         QStringLiteral("Tab"), QStringLiteral("Return")});
+            const auto recordsCame = [&] { return boot->dataRecords.load() >= 3; };
+            started = DeliveredWait::until(recordsCame, DisplayAttemptMs + 20 * RecordDelayMs) ||
+                      (boot->starts.load() > startsBefore &&
+                       DeliveredWait::until(recordsCame, StartTimeoutMs));
+        }
+        ASSERT_TRUE(started) << "the update did not start";
+    }
 
     // The window manager's close request to the frame (its close button):
     // after the close's wait for the job, the program's box (titled
-    // "Stelvane"; its text is the frame's tests' business) asks.
-    display.requestClose(frame);
-    QString box;
-    ASSERT_TRUE(display.changesUntil(
-        [&] {
-            const QStringList boxes = display.windowsNamed(program.pid(), QLatin1String(BoxTitle));
-            box = boxes.isEmpty() ? QString() : boxes.first();
-            return !box.isEmpty();
-        },
-        QuestionTimeoutMs))
-        << "no question; records: " << boot->dataRecords.load();
+    // "Stelvane"; its text is the frame's tests' business) asks. The box's
+    // window, empty when none came.
+    QString closeAndWaitForTheQuestion()
+    {
+        display.requestClose(frame);
+        return questionBox();
+    }
+
+    QString questionBox()
+    {
+        QString box;
+        display.changesUntil(
+            [&] {
+                const QStringList boxes =
+                    display.windowsNamed(program.pid(), QLatin1String(BoxTitle));
+                box = boxes.isEmpty() ? QString() : boxes.first();
+                return !box.isEmpty();
+            },
+            QuestionTimeoutMs);
+        return box;
+    }
+
+    ManagedDisplay display;
+    QObject here;
+    std::shared_ptr<kelvosim::SimBootLoader> boot;
+    std::shared_ptr<kelvosim::SimConfigAreas> areas;
+    std::unique_ptr<SimThread> sim;
+    StelvaneProcess program;
+    QString frame;
+};
+
+TEST_F(StelvaneProcessUpdate, ClosingAsksWhetherToTerminateAndYesEndsTheUpdateAsFailed)
+{
+    ASSERT_NO_FATAL_FAILURE(beginUpdate(QStringLiteral("stelvane update close")));
+    QString box = closeAndWaitForTheQuestion();
+    ASSERT_FALSE(box.isEmpty()) << "no question; records: " << boot->dataRecords.load();
     // Enter takes the default: No. The update goes on.
     ASSERT_TRUE(display.activate(box));
     display.xdo({QStringLiteral("key"), QStringLiteral("Return")});
@@ -272,14 +314,7 @@ TEST(StelvaneProcess, ClosingDuringAnUpdateAsksWhetherToTerminateAndYesEndsItAsF
         ASSERT_TRUE(display.activate(frame));
         display.xdo({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"),
                      QStringLiteral("alt+f"), QStringLiteral("x")});
-        display.changesUntil(
-            [&] {
-                const QStringList boxes =
-                    display.windowsNamed(program.pid(), QLatin1String(BoxTitle));
-                box = boxes.isEmpty() ? QString() : boxes.first();
-                return !box.isEmpty();
-            },
-            QuestionTimeoutMs);
+        box = questionBox();
     }
     ASSERT_FALSE(box.isEmpty()) << "no question after File, Exit";
     ASSERT_TRUE(display.activate(box));
@@ -288,6 +323,27 @@ TEST(StelvaneProcess, ClosingDuringAnUpdateAsksWhetherToTerminateAndYesEndsItAsF
         << program.output.toStdString();
     EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit) << program.output.toStdString();
     EXPECT_EQ(program.process.exitCode(), 4) << "the update's failure state";
+    EXPECT_LT(boot->dataRecords.load(), UpdateRecords);
+}
+
+// A stop signal while the close's question is up answers it Yes: the update
+// is ended as failed and the program ends with its failure state, without
+// waiting for the forced end (128 + the signal) the stop would otherwise
+// come to.
+TEST_F(StelvaneProcessUpdate, AStopSignalWhileTheQuestionIsUpEndsTheUpdateAsFailed)
+{
+    ASSERT_NO_FATAL_FAILURE(beginUpdate(QStringLiteral("stelvane update stop")));
+    ASSERT_FALSE(closeAndWaitForTheQuestion().isEmpty())
+        << "no question; records: " << boot->dataRecords.load();
+    QElapsedTimer stop;
+    stop.start();
+    ASSERT_EQ(::kill(pid_t(program.pid()), SIGTERM), 0);
+    ASSERT_TRUE(DeliveredWait::until([&] { return !program.running(); }, QuestionTimeoutMs))
+        << program.output.toStdString();
+    std::printf("stop with the question up: the process ended after %lld ms\n",
+                static_cast<long long>(stop.elapsed()));
+    EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit) << program.output.toStdString();
+    EXPECT_EQ(program.process.exitCode(), 4) << "the update's failure state, not the forced end";
     EXPECT_LT(boot->dataRecords.load(), UpdateRecords);
 }
 
