@@ -440,6 +440,9 @@ int StelvaneProgram::Exit()
         m_app->setPortSetupDialog({});
         m_app->setBaudDialog({});
         m_app->setAddressDialog({});
+        // Joined whatever time it takes (the time decides only what it
+        // returns): an update it cut off has set its failure state before
+        // the exit code is read below.
         m_worker->StopThread(m_worker->StopTimeout());
     }
     // The settings are the device list's connection: written while it is
