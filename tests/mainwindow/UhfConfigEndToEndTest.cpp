@@ -124,11 +124,11 @@ TEST(UhfConfigEndToEnd, NewerFirmwareIsNotConfiguredHere)
         p.app->readerCommands.readConfiguration();
     }
     EXPECT_EQ(title, QStringLiteral("Tavro : configuration program not found"));
-    EXPECT_EQ(text, QStringLiteral("Tavro could not find the Stelvane application.\n\n"
-                                   "Stelvane is required to configure the KIV1 (Europe).\n\n"
-                                   "Copy stelvane to the Tavro folder and restart Tavro.\n"
-                                   "Tavro may be able to configure the device but it is "
-                                   "recommended to use stelvane."));
+    EXPECT_EQ(text.toStdString(), "Tavro could not find the Stelvane application.\n\n"
+                                  "Stelvane is required to configure the KIV1 (Europe).\n\n"
+                                  "Copy stelvane to the Tavro folder and restart Tavro.\n"
+                                  "Tavro may be able to configure the device but it is "
+                                  "recommended to use stelvane.");
     EXPECT_FALSE(received(p, QByteArray("\x02\x41", 2))) << traffic(p);
     EXPECT_EQ(p.app->uhfConfiguration.zub().image(), QByteArray(CZub::LongLength, '\0'));
 }

@@ -5,6 +5,7 @@
 // shows that page with the device's values. The page is read from the view
 // the program builder made, as the browser holds it.
 
+#include "CBusWorker.h"
 #include "CHmView.h"
 #include "CMainFrame.h"
 #include "CProgramFolders.h"
