@@ -69,6 +69,15 @@ tavro_forget_other_compiler() {
   fi
 }
 
+# The environment the programs run in when started by hand (scripts/run.sh,
+# scripts/launch.sh): Stelvane's page view (Chromium) refuses to start as root
+# with its sandbox, so only then is the sandbox turned off.
+tavro_program_env() {
+  if [ "$(id -u)" -eq 0 ]; then
+    export QTWEBENGINE_DISABLE_SANDBOX=1
+  fi
+}
+
 tavro_launcher_args() {
   if command -v ccache >/dev/null 2>&1; then
     echo "-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache"

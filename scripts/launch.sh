@@ -14,6 +14,8 @@
 #   TAVRO_BIN, KELVO_SIM_BIN           the programs (those of build-run)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/deps.sh
+tavro_program_env
 
 configs=tests/sim/configs
 sim_port=${TAVRO_SIM_PORT:-2101}

@@ -45,13 +45,9 @@ cmake --build build-run -j "$(tavro_jobs)" --target "${targets[@]}"
 # Tavro starts Stelvane from its own program folder ("Configure with
 # Stelvane").
 ln -sfn ../stelvane/app/stelvane build-run/tavro/stelvane
-# Stelvane's page view (Chromium) refuses to start as root with its sandbox;
-# only then is the sandbox turned off.
-if [ "$(id -u)" -eq 0 ]; then
-  export QTWEBENGINE_DISABLE_SANDBOX=1
-fi
 
 if [ "$with_sim" -eq 0 ]; then
+  tavro_program_env
   exec build-run/tavro/tavro "$@"
 fi
 

@@ -1,5 +1,6 @@
 #include "CMainFrame.h"
 
+#include "AddressStrings.h"
 #include "CAboutDlg.h"
 #include "CConfigApp.h"
 #include "CCopyPages.h"
@@ -128,7 +129,9 @@ CMainFrame::CMainFrame(CConfigApp &app, PageParts pages, QWidget *parent)
         const bool automatic = m_app.m_options.m_bAutoStart;
         if (automatic)
             autoStart = {m_app.m_options.m_nBusAddress, m_app.m_options.m_strPort.toStdString(),
-                         m_app.m_options.m_nBaudRate};
+                         m_app.m_options.m_nBaudRate,
+                         addressstrings::GetAddressKind(m_app.m_options.m_strPort) !=
+                             addressstrings::KindNetwork};
         m_htmlView->ShowStartupPage(pages.startupReport, automatic ? &autoStart : nullptr,
                                     pages.programList);
     }

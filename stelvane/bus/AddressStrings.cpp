@@ -61,24 +61,6 @@ bool isHostNameShape(QStringView host)
     return true;
 }
 
-// Host and port of "host[:port]"; false when the port part is no port.
-bool splitHostPort(const QString &port, QString *host, quint32 *number)
-{
-    const int colon = port.indexOf(u':');
-    *host = colon < 0 ? port : port.left(colon);
-    const QString suffix = colon < 0 ? QString() : port.mid(colon);
-    *number = 0;
-    if (suffix.size() > MaxPortSuffix)
-        return false;
-    if (suffix.size() >= 2) {
-        bool ok = false;
-        *number = suffix.mid(1).toUInt(&ok, 10);
-        if (!ok || *number < 1 || *number > 65535)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 QString SkipAddressPrefixes(const QString &text)
@@ -115,6 +97,25 @@ bool IsPortSuffix(const QString &text)
     }
     return port >= 1 && port <= 65535;
 }
+
+namespace {
+
+// Host and port of "host[:port]"; false when the part from the first ':' on
+// is no port suffix ("host:" included: a ':' always comes with a port).
+bool splitHostPort(const QString &port, QString *host, quint32 *number)
+{
+    const int colon = port.indexOf(u':');
+    *host = colon < 0 ? port : port.left(colon);
+    const QString suffix = colon < 0 ? QString() : port.mid(colon);
+    *number = 0;
+    if (!IsPortSuffix(suffix))
+        return false;
+    if (!suffix.isEmpty())
+        *number = suffix.mid(1).toUInt();
+    return true;
+}
+
+} // namespace
 
 QString GetIpAddress(const QString &text)
 {

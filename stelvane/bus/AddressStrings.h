@@ -32,6 +32,8 @@ inline constexpr int MaxPortSuffix = 6;
 QString SkipAddressPrefixes(const QString &text);
 // The port part when it is "COM" (any case) and 1 to 3 digits, else empty.
 QString IsComPortName(const QString &text);
+// Empty, or ':' and a port 1..65535 in decimal digits: the one rule for the
+// part behind a host, so "host:" is no address.
 bool IsPortSuffix(const QString &text);
 QString GetIpAddress(const QString &text);
 QString GetMacAddress(const QString &text);
@@ -60,8 +62,8 @@ bool ResolveWithSystem(const QString &host, in_addr *address);
 // By the form alone.
 bool IsUsbRadioHost(const QString &text);
 
-// Host up to the first ':'; the rest at most 6 characters, a port 1..65535
-// when given. The host is a dotted address or a name that resolves (IPv4,
+// Host up to the first ':'; the rest passes IsPortSuffix (a port 1..65535
+// when given, none without the ':'). The host is a dotted address or a name that resolves (IPv4,
 // through `resolve`, the system's resolver when empty); "USBDLL" passes
 // without a lookup. May block while a name is resolved: only where a
 // connection is opened, on the worker, once per open.

@@ -205,8 +205,10 @@ bool CProgramPages::WriteStartupPage(const std::string &page,
     }
     if (autoStart) {
         m_html.WriteRaw("<pre>\r\n");
-        m_html.WriteRaw("connect: " + CHtmlWriter::Escape(autoStart->port) + " @ " +
-                        std::to_string(autoStart->baud) + " baud\r\n");
+        std::string line = "connect: " + CHtmlWriter::Escape(autoStart->port);
+        if (autoStart->rated)
+            line += " @ " + std::to_string(autoStart->baud) + " baud";
+        m_html.WriteRaw(line + "\r\n");
         m_html.WriteRaw("</pre>\r\n");
     } else {
         WriteStartOptions();

@@ -25,6 +25,8 @@ public:
         unsigned address = 0;
         std::string port;
         unsigned baud = 0;
+        // False for a network address, which has no baud rate.
+        bool rated = true;
     };
 
     virtual ~ProgramPageSources() = default;

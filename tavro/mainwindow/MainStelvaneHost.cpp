@@ -3,6 +3,7 @@
 #include "BusDevicesWindows.h"
 #include "KeyState.h"
 #include "ProgramTitle.h"
+#include "StartSequence.h"
 #include "TavroApp.h"
 #include "frmMessage.h"
 #include "frmPolling.h"
@@ -56,18 +57,20 @@ bool MainStelvaneHost::showConfigToolMissing()
 {
     QApplication::beep();
     const ReaderIdentity &id = m_app.readerState.identity;
+    // The file as it is named on this system, the one the start looks for.
+    const QString stelvaneFile = QString::fromLatin1(StartSequence::StelvaneFileName);
     frmMessage box(m_mainWindow);
     box.chkOption()->setVisible(false);
     box.imgInfo()->setVisible(true);
     box.setTitle(programTitle() + QStringLiteral(" : configuration program not found"));
-    box.setText(programTitle() + QStringLiteral(" could not find the Stelvane application.\n\n") +
-                QStringLiteral("Stelvane is required to configure the ") +
-                modReaderName::readerModelName(id.deviceType, id.regionCode) +
-                QStringLiteral(".\n\n") + QStringLiteral("Copy Stelvane.exe to the ") +
-                programTitle() + QStringLiteral(" folder and restart ") + programTitle() +
-                QStringLiteral(".\n") + programTitle() +
-                QStringLiteral(" may be able to configure the device") +
-                QStringLiteral(" but it is recommended to use Stelvane.exe."));
+    box.setText(
+        programTitle() + QStringLiteral(" could not find the Stelvane application.\n\n") +
+        QStringLiteral("Stelvane is required to configure the ") +
+        modReaderName::readerModelName(id.deviceType, id.regionCode) + QStringLiteral(".\n\n") +
+        QStringLiteral("Copy ") + stelvaneFile + QStringLiteral(" to the ") + programTitle() +
+        QStringLiteral(" folder and restart ") + programTitle() + QStringLiteral(".\n") +
+        programTitle() + QStringLiteral(" may be able to configure the device") +
+        QStringLiteral(" but it is recommended to use ") + stelvaneFile + QStringLiteral("."));
     box.exec();
     return box.shiftPressed();
 }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QTimer>
 
 namespace {
@@ -111,15 +112,23 @@ TEST(UhfConfigEndToEnd, NewerFirmwareIsNotConfiguredHere)
     // GET asks for the version and then leaves the reader to the
     // configuration program, here with its "not found" message (closed
     // without Shift): no configuration request goes out.
+    // The notice names the file as it is named here.
     QString title;
+    QString text;
     {
         WhenAnyShown<frmMessage> closer([&](frmMessage *box) {
             title = box->windowTitle();
+            text = box->lblMessage()->text().trimmed();
             box->accept();
         });
         p.app->readerCommands.readConfiguration();
     }
     EXPECT_EQ(title, QStringLiteral("Tavro : configuration program not found"));
+    EXPECT_EQ(text.toStdString(), "Tavro could not find the Stelvane application.\n\n"
+                                  "Stelvane is required to configure the KIV1 (Europe).\n\n"
+                                  "Copy stelvane to the Tavro folder and restart Tavro.\n"
+                                  "Tavro may be able to configure the device but it is "
+                                  "recommended to use stelvane.");
     EXPECT_FALSE(received(p, QByteArray("\x02\x41", 2))) << traffic(p);
     EXPECT_EQ(p.app->uhfConfiguration.zub().image(), QByteArray(CZub::LongLength, '\0'));
 }

@@ -264,9 +264,11 @@ TYPED_TEST(NetworkTransportContract, AReceiveEventDecodesABoundedShareOfABurst)
 // A handler that waits for a further reply (a send-and-wait, a box raised
 // from a reply, a started program whose traffic comes through the bridge)
 // hears it, whether its own frame was decoded in the event that read the
-// burst or in one of the events that decode what it left. From the 20th
-// frame on each frame takes a whole event's time on the receive clock, so
-// where the events end does not depend on the machine's speed.
+// burst or in one of the events that decode what it left, while the link's
+// input is held: the later case asserts the hold at the wait, so a burst the
+// transport happened to read in two parts cannot pass it untested. From the
+// 20th frame on each frame takes a whole event's time on the receive clock,
+// so where the events end does not depend on the machine's speed.
 TYPED_TEST(TransportContract, AHandlerThatWaitsHearsTheReplyWhicheverEventDecodedItsFrame)
 {
     int peer = -1;
@@ -285,8 +287,9 @@ TYPED_TEST(TransportContract, AHandlerThatWaitsHearsTheReplyWhicheverEventDecode
         const char *what;
         int waiter; // the frame whose handler waits
         bool inFirstEvent;
+        bool heldAtWait; // the link's input held as the wait begins
     };
-    const Case cases[] = {{"first event", 10, true}, {"later event", 100, false}};
+    const Case cases[] = {{"first event", 10, true, false}, {"later event", 100, false, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         int handled = 0;
@@ -294,6 +297,7 @@ TYPED_TEST(TransportContract, AHandlerThatWaitsHearsTheReplyWhicheverEventDecode
         bool heardInTheWait = false;
         bool eventsRan = false; // an event ran since the first frame
         bool waiterInFirstEvent = false;
+        bool linkHeldAtWait = false;
         QObject probe;
         QObject::connect(&this->rig.control, &KelvoComm::MessageReceived, &probe, [&](int msg) {
             if (msg == Further) {
@@ -309,6 +313,7 @@ TYPED_TEST(TransportContract, AHandlerThatWaitsHearsTheReplyWhicheverEventDecode
             if (handled != c.waiter)
                 return;
             waiterInFirstEvent = !eventsRan;
+            linkHeldAtWait = this->rig.transports.inputHeld();
             QEventLoop wait;
             QObject::connect(&this->rig.control, &KelvoComm::MessageReceived, &wait, [&](int m) {
                 if (m == Further)
@@ -324,6 +329,7 @@ TYPED_TEST(TransportContract, AHandlerThatWaitsHearsTheReplyWhicheverEventDecode
                   WaitResult::Satisfied)
             << handled;
         EXPECT_EQ(waiterInFirstEvent, c.inFirstEvent);
+        EXPECT_EQ(linkHeldAtWait, c.heldAtWait);
         EXPECT_TRUE(heardInTheWait);
         EXPECT_EQ(handled, Burst);
     }

@@ -5,13 +5,16 @@
 // shows that page with the device's values. The page is read from the view
 // the program builder made, as the browser holds it.
 
+#include "CBusWorker.h"
 #include "CHmView.h"
 #include "CMainFrame.h"
 #include "CProgramFolders.h"
 #include "ConfigurableDevice.h"
 #include "EventWait.h"
+#include "PortTestSupport.h"
 #include "ProgramOnSim.h"
 #include "RegistryStore.h"
+#include "ShowHideLog.h"
 #include "StelvaneProgram.h"
 #include "StelvaneSimRig.h"
 #include "TestSupport.h"
@@ -25,6 +28,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMessageBox>
 #include <QProcess>
 #include <QWebEngineView>
 
@@ -195,6 +199,58 @@ TEST(EndToEnd, TheDemoReaderShowsItsConfigurationPage)
     sim.terminate();
     if (!sim.waitForFinished(10000))
         sim.kill();
+}
+
+// -autostart to a network address that takes no connection: the box says
+// the connect failed, and the page left on screen names the connection
+// without a baud rate, which a TCP connection does not have.
+TEST(EndToEnd, AFailedNetworkConnectLeavesAPageWithoutABaudRate)
+{
+    quint16 closedPort = 0;
+    {
+        porttest::Listener gone;
+        closedPort = gone.port;
+    }
+    const QString connection = QStringLiteral("3F@localhost:%1").arg(closedPort);
+    const QString root = testsupport::freshDir(QStringLiteral("e2e_refused"));
+    RegistryStore registry(QStringLiteral("stelvane"), root + "/registry.ini",
+                           root + "/machine.ini");
+    StelvaneProgram::Setup setup;
+    setup.registry = &registry;
+    setup.programPath = root + QStringLiteral("/stelvane");
+    StelvaneProgram program(std::move(setup));
+    ASSERT_TRUE(program.Init({"/c" + connection, "-b115200", "-autostart", "-hidetree"}));
+    ASSERT_TRUE(program.Start());
+    testsupport::EventWait wait;
+    QStringList boxes;
+    WhenAnyShown<QMessageBox> closer([&](QMessageBox *box) {
+        boxes << box->text();
+        box->reject();
+        wait.changed("box");
+    });
+    program.worker().setIdleObserver([&wait] { wait.wake("worker idle"); });
+    ASSERT_TRUE(program.Show());
+    CHmView *view = program.frame()->htmlView();
+    browsertest::LoadFollowUp loads(view->browser(), wait);
+    wait.watch(view->browser(), &QWebEngineView::urlChanged, "url changed");
+    QString page;
+    EXPECT_TRUE(wait.until(
+        [&] {
+            if (boxes.isEmpty() || program.worker().IsBusy())
+                return false;
+            page = shownPage(view);
+            return page.contains(QStringLiteral("connect: "));
+        },
+        PageWaitMs))
+        << page.toStdString();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+    EXPECT_TRUE(
+        boxes[0].startsWith(QStringLiteral("can't connect to 'localhost:%1'").arg(closedPort)))
+        << boxes[0].toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("connect: %1\n").arg(connection)))
+        << page.toStdString();
+    EXPECT_FALSE(page.contains(QStringLiteral("baud"))) << page.toStdString();
+    EXPECT_EQ(program.Exit(), 0);
 }
 
 // The shipped program writes no file for a variable of its environment:

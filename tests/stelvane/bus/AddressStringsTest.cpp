@@ -104,6 +104,44 @@ TEST(AddressStrings, ParseHostPortLimits)
         EXPECT_FALSE(ParseHostPort(bad, &hp)) << bad;
 }
 
+// The part behind a host follows one rule wherever it is read: empty, or
+// ':' and a port. "host:" is no network address, so Port Setup names it
+// instead of connecting to the default port.
+TEST(AddressStrings, OnePortRuleForEveryReading)
+{
+    struct Case
+    {
+        const char *text;
+        bool address;
+        quint16 port;
+    };
+    const Case cases[] = {
+        {"localhost", true, 0},        {"localhost:2101", true, 2101}, {"10.0.0.5", true, 0},
+        {"10.0.0.5:1", true, 1},       {"usbdll:7", true, 7},          {"localhost:", false, 0},
+        {"10.0.0.5:", false, 0},       {"3F@localhost:", false, 0},    {"usbdll:", false, 0},
+        {"localhost: 12", false, 0},   {"localhost:+12", false, 0},    {"localhost:0", false, 0},
+        {"localhost:65536", false, 0}, {"localhost:2101:", false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromLatin1(c.text);
+        const int colon = SkipAddressPrefixes(text).indexOf(u':');
+        const QString suffix = colon < 0 ? QString() : SkipAddressPrefixes(text).mid(colon);
+        EXPECT_EQ(IsPortSuffix(suffix), c.address);
+        EXPECT_EQ(IsHostPort(text), c.address);
+        EXPECT_EQ(GetAddressKind(text) != KindNone, c.address);
+        HostPort hp;
+        EXPECT_EQ(ParseHostPort(text, &hp,
+                                [](const QString &, in_addr *a) {
+                                    a->s_addr = htonl(INADDR_LOOPBACK);
+                                    return true;
+                                }),
+                  c.address);
+        if (c.address)
+            EXPECT_EQ(hp.port, c.port);
+    }
+}
+
 TEST(ComPortList, NamesFromTheComPortMap)
 {
     const QString dir = testsupport::scratchDir();
