@@ -102,21 +102,36 @@ public:
     ~ShownWindow() override { QCoreApplication::instance()->removeEventFilter(this); }
 
     QWidget *window() const { return m_window; }
-    void forget() { m_window = nullptr; }
+    void forget()
+    {
+        m_window = nullptr;
+        m_placedBeforeItsSize = false;
+    }
+    // The window took its size from its layout when it showed, but had been
+    // given a place before: a place for another size, which a busy window
+    // system may apply after the right one.
+    bool placedBeforeItsSize() const { return m_placedBeforeItsSize; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show && watched->isWidgetType() &&
             qstrcmp(watched->metaObject()->className(), m_className) == 0 &&
-            static_cast<QWidget *>(watched)->isWindow())
+            static_cast<QWidget *>(watched)->isWindow()) {
             m_window = static_cast<QWidget *>(watched);
+            // Seen before the window's own watchers: as the showing found it.
+            // (A window sized by its layout as it shows has lost Qt's mark of
+            // a size set.)
+            m_placedBeforeItsSize =
+                !m_window->testAttribute(Qt::WA_Resized) && m_window->testAttribute(Qt::WA_Moved);
+        }
         return false;
     }
 
 private:
     const char *m_className;
     QPointer<QWidget> m_window;
+    bool m_placedBeforeItsSize = false;
 };
 
 // ---- What the window manager knows and does --------------------------------
@@ -151,6 +166,23 @@ QString hexId(WId id)
 std::vector<WId> transientFor(WId window)
 {
     return windowIds(runX11Tool("xprop", {"-id", hexId(window), "WM_TRANSIENT_FOR"}));
+}
+
+// The root window: a window transient for it is transient for its whole
+// window group, the program's windows.
+WId rootWindow()
+{
+    const std::vector<WId> ids = windowIds(runX11Tool("xwininfo", {"-root"}));
+    return ids.empty() ? WId(0) : ids.front();
+}
+
+// The state the window manager gives a window (WM_STATE): "Normal",
+// "Iconic", or empty while it manages none.
+QString wmState(WId window)
+{
+    const QRegularExpression state(QStringLiteral("window state: (\\w+)"));
+    return state.match(QString::fromLatin1(runX11Tool("xprop", {"-id", hexId(window), "WM_STATE"})))
+        .captured(1);
 }
 
 // The window manager's stacking of its clients, bottom first, as it
@@ -212,20 +244,25 @@ std::optional<QPoint> freeSpot(MDIForm1 *mainWindow)
 }
 
 // The operator clicks on the main window: the window manager raises it and
-// keeps the tool window above it only when it knows the main window as the
-// tool window's owner.
+// keeps the tool window above it only when it knows the tool window as
+// owned (transient for the program's window group, the main window's).
 void expectStaysAboveAfterAClickOnTheMainWindow(ProgramRig &rig, QWidget *tool)
 {
     const WId main = rig.window->winId();
     const WId own = tool->winId();
-    EXPECT_EQ(transientFor(own), std::vector<WId>{main}) << "the owner the window manager reads";
+    const std::vector<WId> group{rootWindow()};
+    // Written once the showing has reached the window system.
+    ASSERT_TRUE(rig.waitFor([&] { return transientFor(own) == group; }))
+        << "the owner the window manager reads";
     Stacking stacking;
     ASSERT_TRUE(rig.waitFor([&] { return stacking.changes() > 0; }));
     // The program's shown windows that the manager does not keep above the
-    // main window: the click puts the main window over them.
+    // main window: the click puts the main window over them. (The order is
+    // taken first: the reads below let the spy's reports in.)
+    const std::vector<WId> order = stacking.order();
     std::vector<WId> others;
-    for (WId id : stacking.order())
-        if (id != main && transientFor(id) != std::vector<WId>{main})
+    for (WId id : order)
+        if (id != main && transientFor(id) != group)
             others.push_back(id);
     const std::optional<QPoint> spot = freeSpot(rig.window);
     ASSERT_TRUE(spot);
@@ -302,6 +339,9 @@ void checkPlacement(ProgramRig &rig, const std::vector<ToolWindow> &tools)
                 expectStaysAboveAfterAClickOnTheMainWindow(rig, w);
             if (opening == 0) {
                 first = frame;
+                // Nothing stored: centred once, by the size it shows with.
+                EXPECT_FALSE(shown.placedBeforeItsSize())
+                    << "placed before its layout gave it its size";
                 // The title bar, between the frame's top and the inside, on
                 // the screen; the main window's menus free.
                 EXPECT_TRUE(
@@ -430,9 +470,30 @@ TEST(ToolWindowsFramed, HfReaderWindowsOwnedByTheMainWindowStayAboveIt)
     EXPECT_TRUE(rig->waitFor([&] { return !settings->isVisible(); }));
 }
 
-// The Gen2 reader's diagnosis windows: HF diagnosis, power sweep and the
-// spectrum (which restarts the reader, so it comes last).
-TEST(ToolWindowsFramed, Gen2ReaderWindowsStayAboveTheMainWindow)
+// The operator minimises a tool window (its minimise button, which the
+// window manager draws on every window, asks it as this request does): it
+// goes, and the main window stays on the screen. Restored, it is back.
+void expectMinimisesAlone(ProgramRig &rig, QWidget *tool)
+{
+    const WId main = rig.window->winId();
+    const WId own = tool->winId();
+    runX11Tool("xdotool", {"windowminimize", hexId(own)});
+    ASSERT_TRUE(rig.waitFor([&] { return wmState(own) == QStringLiteral("Iconic"); }))
+        << tool->metaObject()->className() << " did not minimise";
+    // The manager minimises a window's group in one step: by now the main
+    // window would be minimised too.
+    EXPECT_EQ(wmState(main), QStringLiteral("Normal"))
+        << "minimising " << tool->metaObject()->className() << " hid the main window";
+    EXPECT_TRUE(rig.waitFor([&] { return !rig.window->isMinimized(); }));
+    runX11Tool("wmctrl", {"-i", "-a", hexId(own)});
+    ASSERT_TRUE(
+        rig.waitFor([&] { return wmState(own) == QStringLiteral("Normal") && settled(tool); }));
+}
+
+// The Gen2 reader's tool windows, which stay above the main window and
+// minimise alone: the noise monitor, the bus window, HF diagnosis, power
+// sweep and the spectrum (which restarts the reader, so it comes last).
+TEST(ToolWindowsFramed, Gen2ReaderWindowsStayAboveTheMainWindowAndMinimiseAlone)
 {
     if (!onX11())
         GTEST_SKIP() << "needs X11 with a window manager; "
@@ -442,16 +503,19 @@ TEST(ToolWindowsFramed, Gen2ReaderWindowsStayAboveTheMainWindow)
     ASSERT_TRUE(rig->waitFor([&] { return settled(rig->window); }));
     const struct
     {
-        const char *item;
+        std::function<void(ProgramRig &)> open;
         const char *windowClass;
-    } windows[] = {{"mnuViewHfDiagnostics", "frmHfDiagnostics"},
-                   {"mnuPowerSweapReadTest", "frmSweapTest"},
-                   {"mnuShowFFT", "frmFFT"}};
+    } windows[] = {{registered("frmNoiseMonitor"), "frmNoiseMonitor"},
+                   {item("mnuShowPolling"), "frmPolling"},
+                   {item("mnuViewHfDiagnostics"), "frmHfDiagnostics"},
+                   {item("mnuPowerSweapReadTest"), "frmSweapTest"},
+                   {item("mnuShowFFT"), "frmFFT"}};
     for (const auto &w : windows) {
         SCOPED_TRACE(w.windowClass);
-        QWidget *tool = openFramed(*rig, w.windowClass, item(w.item));
+        QWidget *tool = openFramed(*rig, w.windowClass, w.open);
         ASSERT_TRUE(tool);
         expectStaysAboveAfterAClickOnTheMainWindow(*rig, tool);
+        expectMinimisesAlone(*rig, tool);
         QPointer<QWidget> closing = tool;
         tool->close();
         ASSERT_TRUE(rig->waitFor([&] { return !closing || !closing->isVisible(); }));
@@ -512,8 +576,11 @@ TEST(ToolWindowsFramed, MainWindowStaysMaximisedOverAHandOverToTheConfigurationP
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
         ShowHideLog shown(rig->window);
-        start->trigger();
-        ASSERT_TRUE(shown.saw("hide") && shown.saw("show")) << "the main window did not hide";
+        // The item is enabled once the connection is open again (after the
+        // first run it reopens); a trigger before does nothing.
+        item("mnuReaderStartStelvane")(*rig);
+        ASSERT_TRUE(shown.saw("hide") && shown.saw("show"))
+            << "the main window did not hide; " << rig->boxes.join('\n').toStdString();
         ASSERT_TRUE(rig->waitFor([&] { return settled(rig->window); }));
         EXPECT_TRUE(rig->window->isMaximized());
         EXPECT_EQ(*managedFrame(rig->window), maximised);
@@ -626,7 +693,7 @@ TEST(ToolWindowsFramed, ConcentratorWindowOpensFreeOfTheMenusAndComesBackInPlace
 
 TEST(ToolWindowPlacement, UnderAWindowManager)
 {
-    for (const char *tool : {"Xvfb", "openbox", "xdotool", "xprop"})
+    for (const char *tool : {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "wmctrl"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             GTEST_SKIP() << tool << " is not installed (scripts/deps.sh installs it)";
     if (onX11())
