@@ -118,12 +118,15 @@ protected:
         if (event->type() == QEvent::Show && watched->isWidgetType() &&
             qstrcmp(watched->metaObject()->className(), m_className) == 0 &&
             static_cast<QWidget *>(watched)->isWindow()) {
-            m_window = static_cast<QWidget *>(watched);
-            // Seen before the window's own watchers: as the showing found it.
-            // (A window sized by its layout as it shows has lost Qt's mark of
-            // a size set.)
-            m_placedBeforeItsSize =
-                !m_window->testAttribute(Qt::WA_Resized) && m_window->testAttribute(Qt::WA_Moved);
+            auto *w = static_cast<QWidget *>(watched);
+            // Its first showing since forget() (a restore after a minimise
+            // shows it again), seen before the window's own watchers: as the
+            // showing found it. (A window sized by its layout as it shows
+            // has lost Qt's mark of a size set.)
+            if (!m_window)
+                m_placedBeforeItsSize =
+                    !w->testAttribute(Qt::WA_Resized) && w->testAttribute(Qt::WA_Moved);
+            m_window = w;
         }
         return false;
     }
@@ -280,6 +283,26 @@ void expectStaysAboveAfterAClickOnTheMainWindow(ProgramRig &rig, QWidget *tool)
         << tool->metaObject()->className() << " went behind the main window";
 }
 
+// The operator minimises a tool window (its minimise button, which the
+// window manager draws on every window, asks it as this request does): it
+// goes, and the main window stays on the screen. Restored, it is back.
+void expectMinimisesAlone(ProgramRig &rig, QWidget *tool)
+{
+    const WId main = rig.window->winId();
+    const WId own = tool->winId();
+    runX11Tool("xdotool", {"windowminimize", hexId(own)});
+    ASSERT_TRUE(rig.waitFor([&] { return wmState(own) == QStringLiteral("Iconic"); }))
+        << tool->metaObject()->className() << " did not minimise";
+    // The manager minimises a window's group in one step: by now the main
+    // window would be minimised too.
+    EXPECT_EQ(wmState(main), QStringLiteral("Normal"))
+        << "minimising " << tool->metaObject()->className() << " hid the main window";
+    EXPECT_TRUE(rig.waitFor([&] { return !rig.window->isMinimized(); }));
+    runX11Tool("wmctrl", {"-i", "-a", hexId(own)});
+    ASSERT_TRUE(
+        rig.waitFor([&] { return wmState(own) == QStringLiteral("Normal") && settled(tool); }));
+}
+
 struct ToolWindow
 {
     const char *windowClass;
@@ -335,8 +358,10 @@ void checkPlacement(ProgramRig &rig, const std::vector<ToolWindow> &tools)
             std::fprintf(stderr, "placement %s %d frame %d,%d %dx%d inside %d,%d\n",
                          tool.windowClass, opening, frame.x(), frame.y(), frame.width(),
                          frame.height(), inside.x(), inside.y());
-            if (tool.owned && opening == 0)
+            if (tool.owned && opening == 0) {
                 expectStaysAboveAfterAClickOnTheMainWindow(rig, w);
+                expectMinimisesAlone(rig, w);
+            }
             if (opening == 0) {
                 first = frame;
                 // Nothing stored: centred once, by the size it shows with.
@@ -470,29 +495,9 @@ TEST(ToolWindowsFramed, HfReaderWindowsOwnedByTheMainWindowStayAboveIt)
     EXPECT_TRUE(rig->waitFor([&] { return !settings->isVisible(); }));
 }
 
-// The operator minimises a tool window (its minimise button, which the
-// window manager draws on every window, asks it as this request does): it
-// goes, and the main window stays on the screen. Restored, it is back.
-void expectMinimisesAlone(ProgramRig &rig, QWidget *tool)
-{
-    const WId main = rig.window->winId();
-    const WId own = tool->winId();
-    runX11Tool("xdotool", {"windowminimize", hexId(own)});
-    ASSERT_TRUE(rig.waitFor([&] { return wmState(own) == QStringLiteral("Iconic"); }))
-        << tool->metaObject()->className() << " did not minimise";
-    // The manager minimises a window's group in one step: by now the main
-    // window would be minimised too.
-    EXPECT_EQ(wmState(main), QStringLiteral("Normal"))
-        << "minimising " << tool->metaObject()->className() << " hid the main window";
-    EXPECT_TRUE(rig.waitFor([&] { return !rig.window->isMinimized(); }));
-    runX11Tool("wmctrl", {"-i", "-a", hexId(own)});
-    ASSERT_TRUE(
-        rig.waitFor([&] { return wmState(own) == QStringLiteral("Normal") && settled(tool); }));
-}
-
 // The Gen2 reader's tool windows, which stay above the main window and
-// minimise alone: the noise monitor, the bus window, HF diagnosis, power
-// sweep and the spectrum (which restarts the reader, so it comes last).
+// minimise alone: the bus window, HF diagnosis, power sweep and the
+// spectrum (which restarts the reader, so it comes last).
 TEST(ToolWindowsFramed, Gen2ReaderWindowsStayAboveTheMainWindowAndMinimiseAlone)
 {
     if (!onX11())
@@ -505,8 +510,7 @@ TEST(ToolWindowsFramed, Gen2ReaderWindowsStayAboveTheMainWindowAndMinimiseAlone)
     {
         std::function<void(ProgramRig &)> open;
         const char *windowClass;
-    } windows[] = {{registered("frmNoiseMonitor"), "frmNoiseMonitor"},
-                   {item("mnuShowPolling"), "frmPolling"},
+    } windows[] = {{item("mnuShowPolling"), "frmPolling"},
                    {item("mnuViewHfDiagnostics"), "frmHfDiagnostics"},
                    {item("mnuPowerSweapReadTest"), "frmSweapTest"},
                    {item("mnuShowFFT"), "frmFFT"}};

@@ -143,8 +143,12 @@ struct FramePlacement
     std::optional<int> width, height;
     bool onScreen = false;
     // Centred in this rectangle instead, by the frame it turns out to have
-    // (`position` is where it is expected until then).
+    // (`position` is where it is expected until then) round the inside it
+    // had when it was centred: a busy window system can report the size the
+    // window had before its layout (Qt's 100x30) after the placement, and
+    // centred by that the window would end up far off its place.
     std::optional<QRect> centreIn;
+    std::optional<QSize> centredInside;
 };
 
 // Places a top-level window framed with `m`: its inside goes where the frame
@@ -159,9 +163,12 @@ void placeFramed(QWidget *w, const FramePlacement &p, const QMargins &m)
         w->resize(inside);
     const QPoint corner(m.left(), m.top());
     QRect outer(p.position.value_or(w->geometry().topLeft() - corner), inside.grownBy(m));
-    if (p.centreIn)
-        outer.moveTopLeft(QPoint(p.centreIn->left() + (p.centreIn->width() - outer.width()) / 2,
-                                 p.centreIn->top() + (p.centreIn->height() - outer.height()) / 2));
+    if (p.centreIn) {
+        const QSize centred = p.centredInside ? p.centredInside->grownBy(m) : outer.size();
+        outer.moveTopLeft(
+            QPoint(p.centreIn->left() + (p.centreIn->width() - centred.width()) / 2,
+                   p.centreIn->top() + (p.centreIn->height() - centred.height()) / 2));
+    }
     if (p.onScreen)
         outer.moveTopLeft(keptOnScreen(w, outer));
     if (!w->testAttribute(Qt::WA_WState_Created)) {
@@ -793,6 +800,7 @@ void Windows::centreNow(QWidget *window) const
     placement.position = QPoint(reference->left() + (reference->width() - own.width()) / 2,
                                 reference->top() + (reference->height() - own.height()) / 2);
     placement.centreIn = *reference;
+    placement.centredInside = w->size();
     placement.onScreen = true;
     placeFrame(w, placement, m_framesSeen);
 }

@@ -170,8 +170,9 @@ TEST(Windows, AWindowSizedByItsLayoutIsCentredOnceWhenItShows)
     EXPECT_GE(tool.width(), 500);
     const QPoint centre = Windows::outerGeometry(&tool).center();
     const QPoint over = Windows::outerGeometry(&main).center();
-    EXPECT_LE(std::abs(centre.x() - over.x()), 1) << Windows::outerGeometry(&tool).x();
-    EXPECT_LE(std::abs(centre.y() - over.y()), 1) << Windows::outerGeometry(&tool).y();
+    // Within the rounding of both centres.
+    EXPECT_LE(std::abs(centre.x() - over.x()), 2) << Windows::outerGeometry(&tool).x();
+    EXPECT_LE(std::abs(centre.y() - over.y()), 2) << Windows::outerGeometry(&tool).y();
 }
 
 TEST(Windows, ARestoredWindowStaysOnTheScreen)
