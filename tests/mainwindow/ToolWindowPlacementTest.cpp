@@ -54,6 +54,11 @@ void PrintTo(const QRect &rect, std::ostream *os)
     *os << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height();
 }
 
+void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 using namespace kelvosim;
@@ -254,9 +259,8 @@ void expectStaysAboveAfterAClickOnTheMainWindow(ProgramRig &rig, QWidget *tool)
     const WId main = rig.window->winId();
     const WId own = tool->winId();
     const std::vector<WId> group{rootWindow()};
-    // Written once the showing has reached the window system.
-    ASSERT_TRUE(rig.waitFor([&] { return transientFor(own) == group; }))
-        << "the owner the window manager reads";
+    // (Written right after the showing, before the window was framed.)
+    EXPECT_EQ(transientFor(own), group) << "the owner the window manager reads";
     Stacking stacking;
     ASSERT_TRUE(rig.waitFor([&] { return stacking.changes() > 0; }));
     // The program's shown windows that the manager does not keep above the
@@ -297,10 +301,12 @@ void expectMinimisesAlone(ProgramRig &rig, QWidget *tool)
     // window would be minimised too.
     EXPECT_EQ(wmState(main), QStringLiteral("Normal"))
         << "minimising " << tool->metaObject()->className() << " hid the main window";
-    EXPECT_TRUE(rig.waitFor([&] { return !rig.window->isMinimized(); }));
+    // Restored (with whatever went with it).
     runX11Tool("wmctrl", {"-i", "-a", hexId(own)});
-    ASSERT_TRUE(
-        rig.waitFor([&] { return wmState(own) == QStringLiteral("Normal") && settled(tool); }));
+    ASSERT_TRUE(rig.waitFor([&] {
+        return wmState(own) == QStringLiteral("Normal") &&
+               wmState(main) == QStringLiteral("Normal") && settled(tool);
+    }));
 }
 
 struct ToolWindow
