@@ -53,11 +53,8 @@ void PrintTo(const QRect &rect, std::ostream *os)
 {
     *os << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height();
 }
-
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+// Texts as text (defined with the other tests of this binary).
+void PrintTo(const QString &text, std::ostream *os);
 
 namespace {
 
