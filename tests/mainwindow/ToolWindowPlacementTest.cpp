@@ -400,8 +400,10 @@ void checkPlacement(ProgramRig &rig, const std::vector<ToolWindow> &tools)
 using shippedconfigs::optionalText;
 
 // The program against the shipped simulator configuration `name` (none: the
-// simulator's default HF reader), as `scripts/run.sh NAME` starts it.
-std::unique_ptr<ProgramRig> startRig(const char *name, quint16 deviceType)
+// simulator's default HF reader), as `scripts/run.sh NAME` starts it, with
+// `moreIni` added to its settings file.
+std::unique_ptr<ProgramRig> startRig(const char *name, quint16 deviceType,
+                                     const QString &moreIni = {})
 {
     DeviceConfig device;
     QString ini, args;
@@ -416,6 +418,7 @@ std::unique_ptr<ProgramRig> startRig(const char *name, quint16 deviceType)
         ini = optionalText(name, ".ini");
         args = optionalText(name, ".args").trimmed();
     }
+    ini += moreIni;
     auto rig = std::make_unique<ProgramRig>(
         device, LinkKind::TcpServer, ini,
         QStringLiteral("placement %1").arg(QLatin1String(name ? name : "hf")), nullptr, args);
@@ -566,11 +569,12 @@ TEST(ToolWindowsFramed, MainWindowStaysMaximisedOverAHandOverToTheConfigurationP
                         "ToolWindowPlacement.UnderAWindowManager runs it";
     ScopedEnv config("XDG_CONFIG_HOME",
                      testsupport::freshDir("placement hand-over config").toUtf8());
-    auto rig = std::make_unique<ProgramRig>(DeviceConfig(), LinkKind::TcpServer,
-                                            QStringLiteral("[Stelvane]\nShowStartMessage=0\n"),
-                                            QStringLiteral("placement hand-over"));
-    ASSERT_TRUE(rig->started);
-    rig->start();
+    // A reader the configuration program serves (the item is disabled for
+    // the default long-range HF reader), its identity known: the item's
+    // state is the reader's.
+    const std::unique_ptr<ProgramRig> rig =
+        startRig("gen2", 0x2101, QStringLiteral("[Stelvane]\nShowStartMessage=0\n"));
+    ASSERT_TRUE(rig);
     ASSERT_TRUE(rig->waitFor([&] { return rig->window->isMaximized() && settled(rig->window); }));
     const QRect maximised = *managedFrame(rig->window);
     rig->app->stelvanePath = QStringLiteral(STANDIN_PATH);
