@@ -4,7 +4,7 @@ tavro_packages=(
   build-essential cmake ninja-build ccache pkg-config git
   clang libclang-rt-14-dev clang-format lld
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  qt6-base-dev qt6-serialport-dev qt6-multimedia-dev qt6-webengine-dev libgl-dev
+  qt6-base-dev qt6-serialport-dev qt6-multimedia-dev qt6-webengine-dev libgl-dev libxcb1-dev
   socat
   xvfb x11-apps x11-utils xdotool imagemagick fonts-dejavu-core
   openbox wmctrl

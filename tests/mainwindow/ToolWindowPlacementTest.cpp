@@ -53,6 +53,8 @@ void PrintTo(const QRect &rect, std::ostream *os)
 {
     *os << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height();
 }
+// Texts as text (defined with the other tests of this binary).
+void PrintTo(const QString &text, std::ostream *os);
 
 namespace {
 
@@ -102,21 +104,39 @@ public:
     ~ShownWindow() override { QCoreApplication::instance()->removeEventFilter(this); }
 
     QWidget *window() const { return m_window; }
-    void forget() { m_window = nullptr; }
+    void forget()
+    {
+        m_window = nullptr;
+        m_placedBeforeItsSize = false;
+    }
+    // The window took its size from its layout when it showed, but had been
+    // given a place before: a place for another size, which a busy window
+    // system may apply after the right one.
+    bool placedBeforeItsSize() const { return m_placedBeforeItsSize; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show && watched->isWidgetType() &&
             qstrcmp(watched->metaObject()->className(), m_className) == 0 &&
-            static_cast<QWidget *>(watched)->isWindow())
-            m_window = static_cast<QWidget *>(watched);
+            static_cast<QWidget *>(watched)->isWindow()) {
+            auto *w = static_cast<QWidget *>(watched);
+            // Its first showing since forget() (a restore after a minimise
+            // shows it again), seen before the window's own watchers: as the
+            // showing found it. (A window sized by its layout as it shows
+            // has lost Qt's mark of a size set.)
+            if (!m_window)
+                m_placedBeforeItsSize =
+                    !w->testAttribute(Qt::WA_Resized) && w->testAttribute(Qt::WA_Moved);
+            m_window = w;
+        }
         return false;
     }
 
 private:
     const char *m_className;
     QPointer<QWidget> m_window;
+    bool m_placedBeforeItsSize = false;
 };
 
 // ---- What the window manager knows and does --------------------------------
@@ -151,6 +171,23 @@ QString hexId(WId id)
 std::vector<WId> transientFor(WId window)
 {
     return windowIds(runX11Tool("xprop", {"-id", hexId(window), "WM_TRANSIENT_FOR"}));
+}
+
+// The root window: a window transient for it is transient for its whole
+// window group, the program's windows.
+WId rootWindow()
+{
+    const std::vector<WId> ids = windowIds(runX11Tool("xwininfo", {"-root"}));
+    return ids.empty() ? WId(0) : ids.front();
+}
+
+// The state the window manager gives a window (WM_STATE): "Normal",
+// "Iconic", or empty while it manages none.
+QString wmState(WId window)
+{
+    const QRegularExpression state(QStringLiteral("window state: (\\w+)"));
+    return state.match(QString::fromLatin1(runX11Tool("xprop", {"-id", hexId(window), "WM_STATE"})))
+        .captured(1);
 }
 
 // The window manager's stacking of its clients, bottom first, as it
@@ -212,20 +249,24 @@ std::optional<QPoint> freeSpot(MDIForm1 *mainWindow)
 }
 
 // The operator clicks on the main window: the window manager raises it and
-// keeps the tool window above it only when it knows the main window as the
-// tool window's owner.
+// keeps the tool window above it only when it knows the tool window as
+// owned (transient for the program's window group, the main window's).
 void expectStaysAboveAfterAClickOnTheMainWindow(ProgramRig &rig, QWidget *tool)
 {
     const WId main = rig.window->winId();
     const WId own = tool->winId();
-    EXPECT_EQ(transientFor(own), std::vector<WId>{main}) << "the owner the window manager reads";
+    const std::vector<WId> group{rootWindow()};
+    // (Written right after the showing, before the window was framed.)
+    EXPECT_EQ(transientFor(own), group) << "the owner the window manager reads";
     Stacking stacking;
     ASSERT_TRUE(rig.waitFor([&] { return stacking.changes() > 0; }));
     // The program's shown windows that the manager does not keep above the
-    // main window: the click puts the main window over them.
+    // main window: the click puts the main window over them. (The order is
+    // taken first: the reads below let the spy's reports in.)
+    const std::vector<WId> order = stacking.order();
     std::vector<WId> others;
-    for (WId id : stacking.order())
-        if (id != main && transientFor(id) != std::vector<WId>{main})
+    for (WId id : order)
+        if (id != main && transientFor(id) != group)
             others.push_back(id);
     const std::optional<QPoint> spot = freeSpot(rig.window);
     ASSERT_TRUE(spot);
@@ -241,6 +282,28 @@ void expectStaysAboveAfterAClickOnTheMainWindow(ProgramRig &rig, QWidget *tool)
     })) << "the click did not raise the main window";
     EXPECT_GT(stacking.place(own), stacking.place(main))
         << tool->metaObject()->className() << " went behind the main window";
+}
+
+// The operator minimises a tool window (its minimise button, which the
+// window manager draws on every window, asks it as this request does): it
+// goes, and the main window stays on the screen. Restored, it is back.
+void expectMinimisesAlone(ProgramRig &rig, QWidget *tool)
+{
+    const WId main = rig.window->winId();
+    const WId own = tool->winId();
+    runX11Tool("xdotool", {"windowminimize", hexId(own)});
+    ASSERT_TRUE(rig.waitFor([&] { return wmState(own) == QStringLiteral("Iconic"); }))
+        << tool->metaObject()->className() << " did not minimise";
+    // The manager minimises a window's group in one step: by now the main
+    // window would be minimised too.
+    EXPECT_EQ(wmState(main), QStringLiteral("Normal"))
+        << "minimising " << tool->metaObject()->className() << " hid the main window";
+    // Restored (with whatever went with it).
+    runX11Tool("wmctrl", {"-i", "-a", hexId(own)});
+    ASSERT_TRUE(rig.waitFor([&] {
+        return wmState(own) == QStringLiteral("Normal") &&
+               wmState(main) == QStringLiteral("Normal") && settled(tool);
+    }));
 }
 
 struct ToolWindow
@@ -298,10 +361,15 @@ void checkPlacement(ProgramRig &rig, const std::vector<ToolWindow> &tools)
             std::fprintf(stderr, "placement %s %d frame %d,%d %dx%d inside %d,%d\n",
                          tool.windowClass, opening, frame.x(), frame.y(), frame.width(),
                          frame.height(), inside.x(), inside.y());
-            if (tool.owned && opening == 0)
+            if (tool.owned && opening == 0) {
                 expectStaysAboveAfterAClickOnTheMainWindow(rig, w);
+                expectMinimisesAlone(rig, w);
+            }
             if (opening == 0) {
                 first = frame;
+                // Nothing stored: centred once, by the size it shows with.
+                EXPECT_FALSE(shown.placedBeforeItsSize())
+                    << "placed before its layout gave it its size";
                 // The title bar, between the frame's top and the inside, on
                 // the screen; the main window's menus free.
                 EXPECT_TRUE(
@@ -332,8 +400,10 @@ void checkPlacement(ProgramRig &rig, const std::vector<ToolWindow> &tools)
 using shippedconfigs::optionalText;
 
 // The program against the shipped simulator configuration `name` (none: the
-// simulator's default HF reader), as `scripts/run.sh NAME` starts it.
-std::unique_ptr<ProgramRig> startRig(const char *name, quint16 deviceType)
+// simulator's default HF reader), as `scripts/run.sh NAME` starts it, with
+// `moreIni` added to its settings file.
+std::unique_ptr<ProgramRig> startRig(const char *name, quint16 deviceType,
+                                     const QString &moreIni = {})
 {
     DeviceConfig device;
     QString ini, args;
@@ -348,6 +418,7 @@ std::unique_ptr<ProgramRig> startRig(const char *name, quint16 deviceType)
         ini = optionalText(name, ".ini");
         args = optionalText(name, ".args").trimmed();
     }
+    ini += moreIni;
     auto rig = std::make_unique<ProgramRig>(
         device, LinkKind::TcpServer, ini,
         QStringLiteral("placement %1").arg(QLatin1String(name ? name : "hf")), nullptr, args);
@@ -430,9 +501,10 @@ TEST(ToolWindowsFramed, HfReaderWindowsOwnedByTheMainWindowStayAboveIt)
     EXPECT_TRUE(rig->waitFor([&] { return !settings->isVisible(); }));
 }
 
-// The Gen2 reader's diagnosis windows: HF diagnosis, power sweep and the
+// The Gen2 reader's tool windows, which stay above the main window and
+// minimise alone: the bus window, HF diagnosis, power sweep and the
 // spectrum (which restarts the reader, so it comes last).
-TEST(ToolWindowsFramed, Gen2ReaderWindowsStayAboveTheMainWindow)
+TEST(ToolWindowsFramed, Gen2ReaderWindowsStayAboveTheMainWindowAndMinimiseAlone)
 {
     if (!onX11())
         GTEST_SKIP() << "needs X11 with a window manager; "
@@ -442,16 +514,18 @@ TEST(ToolWindowsFramed, Gen2ReaderWindowsStayAboveTheMainWindow)
     ASSERT_TRUE(rig->waitFor([&] { return settled(rig->window); }));
     const struct
     {
-        const char *item;
+        std::function<void(ProgramRig &)> open;
         const char *windowClass;
-    } windows[] = {{"mnuViewHfDiagnostics", "frmHfDiagnostics"},
-                   {"mnuPowerSweapReadTest", "frmSweapTest"},
-                   {"mnuShowFFT", "frmFFT"}};
+    } windows[] = {{item("mnuShowPolling"), "frmPolling"},
+                   {item("mnuViewHfDiagnostics"), "frmHfDiagnostics"},
+                   {item("mnuPowerSweapReadTest"), "frmSweapTest"},
+                   {item("mnuShowFFT"), "frmFFT"}};
     for (const auto &w : windows) {
         SCOPED_TRACE(w.windowClass);
-        QWidget *tool = openFramed(*rig, w.windowClass, item(w.item));
+        QWidget *tool = openFramed(*rig, w.windowClass, w.open);
         ASSERT_TRUE(tool);
         expectStaysAboveAfterAClickOnTheMainWindow(*rig, tool);
+        expectMinimisesAlone(*rig, tool);
         QPointer<QWidget> closing = tool;
         tool->close();
         ASSERT_TRUE(rig->waitFor([&] { return !closing || !closing->isVisible(); }));
@@ -495,11 +569,12 @@ TEST(ToolWindowsFramed, MainWindowStaysMaximisedOverAHandOverToTheConfigurationP
                         "ToolWindowPlacement.UnderAWindowManager runs it";
     ScopedEnv config("XDG_CONFIG_HOME",
                      testsupport::freshDir("placement hand-over config").toUtf8());
-    auto rig = std::make_unique<ProgramRig>(DeviceConfig(), LinkKind::TcpServer,
-                                            QStringLiteral("[Stelvane]\nShowStartMessage=0\n"),
-                                            QStringLiteral("placement hand-over"));
-    ASSERT_TRUE(rig->started);
-    rig->start();
+    // A reader the configuration program serves (the item is disabled for
+    // the default long-range HF reader), its identity known: the item's
+    // state is the reader's.
+    const std::unique_ptr<ProgramRig> rig =
+        startRig("gen2", 0x2101, QStringLiteral("[Stelvane]\nShowStartMessage=0\n"));
+    ASSERT_TRUE(rig);
     ASSERT_TRUE(rig->waitFor([&] { return rig->window->isMaximized() && settled(rig->window); }));
     const QRect maximised = *managedFrame(rig->window);
     rig->app->stelvanePath = QStringLiteral(STANDIN_PATH);
@@ -512,8 +587,11 @@ TEST(ToolWindowsFramed, MainWindowStaysMaximisedOverAHandOverToTheConfigurationP
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
         ShowHideLog shown(rig->window);
-        start->trigger();
-        ASSERT_TRUE(shown.saw("hide") && shown.saw("show")) << "the main window did not hide";
+        // The item is enabled once the connection is open again (after the
+        // first run it reopens); a trigger before does nothing.
+        item("mnuReaderStartStelvane")(*rig);
+        ASSERT_TRUE(shown.saw("hide") && shown.saw("show"))
+            << "the main window did not hide; " << rig->boxes.join('\n').toStdString();
         ASSERT_TRUE(rig->waitFor([&] { return settled(rig->window); }));
         EXPECT_TRUE(rig->window->isMaximized());
         EXPECT_EQ(*managedFrame(rig->window), maximised);
@@ -626,7 +704,7 @@ TEST(ToolWindowsFramed, ConcentratorWindowOpensFreeOfTheMenusAndComesBackInPlace
 
 TEST(ToolWindowPlacement, UnderAWindowManager)
 {
-    for (const char *tool : {"Xvfb", "openbox", "xdotool", "xprop"})
+    for (const char *tool : {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "wmctrl"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             GTEST_SKIP() << tool << " is not installed (scripts/deps.sh installs it)";
     if (onX11())

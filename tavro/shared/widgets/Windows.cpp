@@ -13,8 +13,13 @@
 #include <QWidget>
 #include <QWindow>
 
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -138,8 +143,12 @@ struct FramePlacement
     std::optional<int> width, height;
     bool onScreen = false;
     // Centred in this rectangle instead, by the frame it turns out to have
-    // (`position` is where it is expected until then).
+    // (`position` is where it is expected until then) round the inside it
+    // had when it was centred: a busy window system can report the size the
+    // window had before its layout (Qt's 100x30) after the placement, and
+    // centred by that the window would end up far off its place.
     std::optional<QRect> centreIn;
+    std::optional<QSize> centredInside;
 };
 
 // Places a top-level window framed with `m`: its inside goes where the frame
@@ -154,9 +163,12 @@ void placeFramed(QWidget *w, const FramePlacement &p, const QMargins &m)
         w->resize(inside);
     const QPoint corner(m.left(), m.top());
     QRect outer(p.position.value_or(w->geometry().topLeft() - corner), inside.grownBy(m));
-    if (p.centreIn)
-        outer.moveTopLeft(QPoint(p.centreIn->left() + (p.centreIn->width() - outer.width()) / 2,
-                                 p.centreIn->top() + (p.centreIn->height() - outer.height()) / 2));
+    if (p.centreIn) {
+        const QSize centred = p.centredInside ? p.centredInside->grownBy(m) : outer.size();
+        outer.moveTopLeft(
+            QPoint(p.centreIn->left() + (p.centreIn->width() - centred.width()) / 2,
+                   p.centreIn->top() + (p.centreIn->height() - centred.height()) / 2));
+    }
     if (p.onScreen)
         outer.moveTopLeft(keptOnScreen(w, outer));
     if (!w->testAttribute(Qt::WA_WState_Created)) {
@@ -419,6 +431,101 @@ Qt::WindowFlags ownedKind(Qt::WindowFlags flags, bool owned)
     return (flags & ~Qt::WindowType_Mask) | (owned ? Qt::Dialog : Qt::Window);
 }
 
+// On X11 an owned window is made transient for the program's window group
+// (WM_TRANSIENT_FOR the root window) instead of for its owner: the window
+// manager keeps it above the group's other windows, the owner among them,
+// as it would for its owner, but minimises it alone. A window transient
+// for its owner is minimised with the owner and every other window of the
+// owner's (a window manager such as openbox minimises the whole transient
+// tree and offers the minimise button whatever the window asks for), so
+// minimising one tool window would hide the whole program. Qt writes the
+// owner into the property each time it shows the window, so the property
+// is written again after every showing, once the showing has reached the
+// window system.
+class GroupTransient : public QObject
+{
+public:
+    static void keep(QWidget *window)
+    {
+#if QT_CONFIG(xcb)
+        if (!x11Connection() ||
+            window->findChild<QObject *>(QLatin1String(kName), Qt::FindDirectChildrenOnly))
+            return;
+        new GroupTransient(window);
+        if (window->isVisible())
+            QMetaObject::invokeMethod(
+                window, [window] { writeProperty(window); }, Qt::QueuedConnection);
+#else
+        Q_UNUSED(window);
+#endif
+    }
+
+    static constexpr char kName[] = "tavroGroupTransient";
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show) {
+            // After the show has mapped the window (Qt writes its owner on
+            // the way).
+            QPointer<QWidget> window = m_window;
+            QMetaObject::invokeMethod(
+                this,
+                [window] {
+                    if (window)
+                        writeProperty(window);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    explicit GroupTransient(QWidget *window)
+        : QObject(window)
+        , m_window(window)
+    {
+        setObjectName(QLatin1String(kName));
+        window->installEventFilter(this);
+    }
+
+#if QT_CONFIG(xcb)
+    static xcb_connection_t *x11Connection()
+    {
+        const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        return x11 ? x11->connection() : nullptr;
+    }
+#endif
+
+    // Only a window that is still owned (a dialog with a parent) and shown,
+    // and not modal: a modal window minimised alone would leave the program
+    // blocked by a window the operator does not see.
+    static void writeProperty(QWidget *window)
+    {
+#if QT_CONFIG(xcb)
+        xcb_connection_t *connection = x11Connection();
+        if (!connection || !window->isVisible() || window->windowType() != Qt::Dialog ||
+            !window->parentWidget() || window->isModal() ||
+            !window->testAttribute(Qt::WA_WState_Created))
+            return;
+        const auto id = static_cast<xcb_window_t>(window->winId());
+        xcb_query_tree_reply_t *tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr);
+        if (!tree)
+            return;
+        const xcb_window_t root = tree->root;
+        std::free(tree);
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR,
+                            XCB_ATOM_WINDOW, 32, 1, &root);
+        xcb_flush(connection);
+#else
+        Q_UNUSED(window);
+#endif
+    }
+
+    QWidget *m_window;
+};
+
 } // namespace
 
 Windows::Windows(RegistryStore *store, const QString &applicationName)
@@ -519,6 +626,11 @@ QRect Windows::outerGeometry(const QWidget *w)
 void Windows::saveWindowPosition(QWidget *window, const QString &key)
 {
     QWidget *w = placed(window);
+    // Waiting to be centred by the size its layout gives it when it shows:
+    // the window has had no placement yet, and the one stored stays.
+    if (w->isWindow() && !w->testAttribute(Qt::WA_Resized) &&
+        w->findChild<QObject *>(QLatin1String(CentreOnShow::kName), Qt::FindDirectChildrenOnly))
+        return;
     const int state = stateOf(w);
     const QRect frame = outerGeometry(w);
     const double tx = twipsPerPixelX(w);
@@ -531,16 +643,21 @@ void Windows::saveWindowPosition(QWidget *window, const QString &key)
 void Windows::setOwner(QWidget *window, QWidget *owner)
 {
     window->setParent(owner, ownedKind(window->windowFlags(), owner != nullptr));
+    if (owner)
+        GroupTransient::keep(window);
 }
 
 void Windows::keepAboveOwner(QWidget *window) const
 {
-    if (!m_mainWindow || window == m_mainWindow || !window->isWindow() ||
-        window->windowType() != Qt::Window || window->isVisible())
+    if (!m_mainWindow || window == m_mainWindow || !window->isWindow())
         return;
     const QWidget *owner = window->parentWidget();
-    if (owner && owner->window() == m_mainWindow->window())
+    if (!owner || owner->window() != m_mainWindow->window())
+        return;
+    if (window->windowType() == Qt::Window && !window->isVisible())
         window->setWindowFlags(ownedKind(window->windowFlags(), true));
+    if (window->windowType() == Qt::Dialog)
+        GroupTransient::keep(window);
 }
 
 bool Windows::restore(QWidget *window, const QString &key, bool positionOnly, bool maximise,
@@ -642,8 +759,15 @@ void Windows::centre(QWidget *window) const
     keepAboveOwner(window);
     QWidget *w = placed(window);
     FrameKeeper::keep(w, m_framesSeen);
-    if (w->isWindow() && !w->isVisible())
+    if (w->isWindow() && !w->isVisible()) {
         new CentreOnShow(w, [this, window] { centreNow(window); });
+        // A window its layout gives its size when it shows has no size to
+        // centre by before: it is centred once, then. (Centred now by the
+        // size it has before its layout, a placement would be under way
+        // that could reach the window system after the right one.)
+        if (!w->testAttribute(Qt::WA_Resized))
+            return;
+    }
     centreNow(window);
 }
 
@@ -676,6 +800,7 @@ void Windows::centreNow(QWidget *window) const
     placement.position = QPoint(reference->left() + (reference->width() - own.width()) / 2,
                                 reference->top() + (reference->height() - own.height()) / 2);
     placement.centreIn = *reference;
+    placement.centredInside = w->size();
     placement.onScreen = true;
     placeFrame(w, placement, m_framesSeen);
 }

@@ -30,13 +30,20 @@ class RegistryStore;
 // is put in place once the manager has framed it. Restored and centred
 // windows are kept on the available screen with their title bar on it.
 //
-// A top-level window owned by the main window (its parent) is transient for
-// it in the window system, so that the window manager keeps it above the main
+// A top-level window owned by the main window (its parent) is transient in
+// the window system, so that the window manager keeps it above the main
 // window: a click on the main window does not bury it. Qt tells the window
 // system the owner of dialogs only, so such a window is made a dialog, with
 // the title-bar buttons it had, when it is placed (every placement below does
 // this for the window it places, before the window is first shown). A window
-// whose owner changes while it lives takes its new one through setOwner.
+// whose owner changes while it lives takes its new one through setOwner. On
+// X11 a non-modal owned window is transient for the program's window group
+// rather than for the main window, so that minimising it minimises it alone
+// (see Windows.cpp).
+//
+// A window with nothing stored is centred over the main window: a window
+// loaded hidden whose layout gives it its size when it shows is centred
+// then, once; until then it has no placement, and saving it stores nothing.
 //
 // One instance, owned by the application, on the application's store.
 class Windows

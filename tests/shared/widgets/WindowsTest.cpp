@@ -14,11 +14,13 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -141,6 +143,36 @@ TEST(Windows, WidgetsRoundTripAndCentre)
     sub->setGeometry(0, 0, 50, 50);
     f.windows.restoreWindowOrCentre(form, windowkeys::frmMonitor);
     EXPECT_EQ(sub->geometry(), QRect(30, 20, 200, 150));
+}
+
+// A tool window loaded hidden takes its size from its layout when it shows:
+// with nothing stored it is centred once, then, by that size. Before, it has
+// had no placement: none is under way for a size it never shows with, and
+// saving it (closed without showing) stores none.
+TEST(Windows, AWindowSizedByItsLayoutIsCentredOnceWhenItShows)
+{
+    Fixture f("windows-centred-once");
+    QMainWindow main;
+    main.setGeometry(100, 100, 800, 600);
+    f.windows.setMainWindow(&main);
+
+    QWidget tool(&main, Qt::Window);
+    auto *layout = new QVBoxLayout(&tool);
+    auto *content = new QWidget;
+    content->setMinimumSize(500, 300);
+    layout->addWidget(content);
+    f.windows.restorePositionOrCentre(&tool, windowkeys::frmHttp);
+    EXPECT_FALSE(tool.testAttribute(Qt::WA_Moved)) << "placed before its layout sized it";
+    f.windows.saveWindowPosition(&tool, windowkeys::frmHttp);
+    EXPECT_EQ(f.windows.getSettingNumber(windowkeys::frmHttp, "left", -1), -1);
+
+    tool.show();
+    EXPECT_GE(tool.width(), 500);
+    const QPoint centre = Windows::outerGeometry(&tool).center();
+    const QPoint over = Windows::outerGeometry(&main).center();
+    // Within the rounding of both centres.
+    EXPECT_LE(std::abs(centre.x() - over.x()), 2) << Windows::outerGeometry(&tool).x();
+    EXPECT_LE(std::abs(centre.y() - over.y()), 2) << Windows::outerGeometry(&tool).y();
 }
 
 TEST(Windows, ARestoredWindowStaysOnTheScreen)
