@@ -28,13 +28,13 @@ struct Case
     bool stelvane = false;
     // The reader that answers the version request; then the connection
     // state at the end (a close after the reply keeps the reader's type).
-    Reader reader;
+    Reader reader = {};
     bool openAtEnd = true;
-    QSet<int> allowed;
-    QStringList enabled;
-    QStringList disabled;
-    QStringList shown;
-    QStringList hidden;
+    QSet<int> allowed = {};
+    QStringList enabled = {};
+    QStringList disabled = {};
+    QStringList shown = {};
+    QStringList hidden = {};
     QStringList buttonsShown = {};
     QStringList buttonsHidden = {};
 };
