@@ -89,7 +89,7 @@ struct Program
     void activate()
     {
         window.activateWindow();
-        QTest::qWaitForWindowActive(&window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
     }
 
     // Keys go where the operator's keys go: to the focus widget (a child
