@@ -331,8 +331,9 @@ TEST_P(UiStateModelTable, ReproducesTheRules)
     EXPECT_TRUE(m.button("quickdetect").enabled);
     EXPECT_EQ(m.button("version").enabled, k.openAtEnd);
     EXPECT_EQ(m.button("read").enabled, k.openAtEnd);
-    if (!k.openAtEnd)
+    if (!k.openAtEnd) {
         EXPECT_GT(effects.readerStatusCleared, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, UiStateModelTable, testing::ValuesIn(cases()),
