@@ -22,8 +22,9 @@ void fatalBreach(const OrderedMutex &taken, const OrderedMutex &held)
 
 std::atomic<OrderedMutex::BreachHandler> g_breach{&fatalBreach};
 
-// The locks the thread holds, one entry per level of re-entry.
-std::vector<const OrderedMutex *> &heldLocks()
+// The locks the thread holds, one entry per level of re-entry (kept only
+// where the order is checked).
+[[maybe_unused]] std::vector<const OrderedMutex *> &heldLocks()
 {
     thread_local std::vector<const OrderedMutex *> held;
     return held;

@@ -37,22 +37,22 @@ public:
         quint16 lantronixPort = discovery::LantronixPort;
         quint16 digiPort = discovery::DigiPort;
         // The local addresses to search from; empty: the host's own.
-        QStringList adapters;
+        QStringList adapters = {};
         // The clock of the quiet waits; nullptr: the system clock.
         const BusClock *clock = nullptr;
     };
     struct Hooks
     {
-        std::function<bool()> stop;                  // the stop test
-        std::function<void(const QString &)> status; // progress texts
-        std::function<void(CDeviceInfo *)> found;    // takes the record
-        std::function<void(int)> socketError;        // the error box
+        std::function<bool()> stop = {};                  // the stop test
+        std::function<void(const QString &)> status = {}; // progress texts
+        std::function<void(CDeviceInfo *)> found = {};    // takes the record
+        std::function<void(int)> socketError = {};        // the error box
         // Milliseconds on a monotonic clock (tests step it); none: the
         // system's.
-        std::function<qint64()> now;
+        std::function<qint64()> now = {};
         // One quiet wait: true once the socket `fd` has a datagram, false
         // when none came within `waitMs` of real time. None: poll().
-        std::function<bool(int fd, int waitMs)> waitAnswer;
+        std::function<bool(int fd, int waitMs)> waitAnswer = {};
     };
 
     CNetworkSearch(Settings settings, Hooks hooks);

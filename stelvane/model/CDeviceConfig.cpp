@@ -629,8 +629,9 @@ bool CDeviceConfig::BuildPage(const std::string &pageName, bool communicationErr
         html.ClearTabs();
         ForEachPage([&html](CDescPages &pages, unsigned &position, CCfgRecord &record) {
             const auto &page = static_cast<CCfgPage &>(record);
-            html.AddTab("p" + std::to_string(position), page.title(),
-                        position == pages.currentPage());
+            std::string name = "p";
+            name += std::to_string(position);
+            html.AddTab(name, page.title(), position == pages.currentPage());
             return true;
         });
         html.WriteTabs();

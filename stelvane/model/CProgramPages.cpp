@@ -169,7 +169,8 @@ bool CProgramPages::WriteUpdatePage(const std::string &page, const std::string &
         m_html.WriteRaw(CHtmlWriter::Escape(updatePath) + "<br>\r\n");
         m_html.WriteRule();
     }
-    const std::string button = "u" + std::to_string(UpdateButtonNumber);
+    std::string button = "u";
+    button += std::to_string(UpdateButtonNumber);
     if (!text.empty()) {
         if (withButton)
             m_html.WriteActionButton(button, "Update again", true);

@@ -21,6 +21,6 @@ public:
 struct JobData
 {
     quint32 value = 0;
-    std::shared_ptr<JobObject> object;
+    std::shared_ptr<JobObject> object = {};
     CDeviceInfo *record = nullptr;
 };

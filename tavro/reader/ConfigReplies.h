@@ -28,7 +28,7 @@ public:
         modDebugOutput *trace = nullptr;
         ReaderStatusLine *statusLine = nullptr;
         // The reader error display of the bus reply handler.
-        std::function<void(int)> showErrorCode;
+        std::function<void(int)> showErrorCode = {};
         // The concentrator's configuration values.
         HobConfiguration *hob = nullptr;
         ReplyDataWindow *data = nullptr; // sounds

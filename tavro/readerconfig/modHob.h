@@ -33,7 +33,7 @@ public:
         // "configuration updated" after a set run.
         ReaderStatusLine *statusLine = nullptr;
         // Turns the error and success boxes off (true) and back (false).
-        std::function<void(bool)> suppressMessageBoxes;
+        std::function<void(bool)> suppressMessageBoxes = {};
     };
 
     modHob(CHob &hob, CommandSender &sender);

@@ -28,13 +28,13 @@ struct Case
     bool stelvane = false;
     // The reader that answers the version request; then the connection
     // state at the end (a close after the reply keeps the reader's type).
-    Reader reader;
+    Reader reader = {};
     bool openAtEnd = true;
-    QSet<int> allowed;
-    QStringList enabled;
-    QStringList disabled;
-    QStringList shown;
-    QStringList hidden;
+    QSet<int> allowed = {};
+    QStringList enabled = {};
+    QStringList disabled = {};
+    QStringList shown = {};
+    QStringList hidden = {};
     QStringList buttonsShown = {};
     QStringList buttonsHidden = {};
 };
@@ -331,8 +331,9 @@ TEST_P(UiStateModelTable, ReproducesTheRules)
     EXPECT_TRUE(m.button("quickdetect").enabled);
     EXPECT_EQ(m.button("version").enabled, k.openAtEnd);
     EXPECT_EQ(m.button("read").enabled, k.openAtEnd);
-    if (!k.openAtEnd)
+    if (!k.openAtEnd) {
         EXPECT_GT(effects.readerStatusCleared, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, UiStateModelTable, testing::ValuesIn(cases()),

@@ -177,8 +177,9 @@ TEST(FirstPaint, EveryToolbarButtonKnowsWhetherItHasAPictureInEveryStyle)
             const bool answered = toolbar.buttonPicture(a->objectName()).isNull();
             const QIcon made = MainToolbar::picture(style.get(), image);
             EXPECT_EQ(answered, made.isNull());
-            if (qtsOwn)
+            if (qtsOwn) {
                 EXPECT_FALSE(made.isNull());
+            }
         }
     }
 }

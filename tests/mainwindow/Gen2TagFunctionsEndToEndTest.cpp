@@ -53,7 +53,7 @@ public:
     // and returns the reader error byte of the reply.
     int sendForError(const TagFunctionRequest &request)
     {
-        const qint64 before = app->readerState.replyActivity.messageCount;
+        const quint64 before = app->readerState.replyActivity.messageCount;
         app->readerState.lastReaderError = 0;
         EXPECT_TRUE(
             modTagFunctions::send(app->commandSender, {gen2::CmdTagFunctions, request.data()}));

@@ -89,7 +89,7 @@ struct Program
     void activate()
     {
         window.activateWindow();
-        QTest::qWaitForWindowActive(&window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
     }
 
     // Keys go where the operator's keys go: to the focus widget (a child
@@ -134,21 +134,24 @@ void expectActionsMatchModel(MainCommands &commands, const char *what)
         const bool present =
             !ours || a->menu() || a->isSeparator() || commands.commands.available(name);
         // A hidden action also reads as disabled (its shortcut must not fire).
-        if (a->isVisible())
+        if (a->isVisible()) {
             EXPECT_EQ(a->isEnabled(), model.enabled(name) && present)
                 << what << ": " << name.toStdString();
-        if (!present)
+        }
+        if (!present) {
             EXPECT_EQ(a->statusTip(), QLatin1String(CommandTable::NotAvailableTip))
                 << name.toStdString();
+        }
     }
     for (const ToolbarModel::Command &c : ToolbarModel::commands()) {
         const QString key = QLatin1String(c.key);
         QAction *b = commands.toolbar().button(key);
         ASSERT_NE(b, nullptr) << key.toStdString();
         EXPECT_EQ(b->isVisible(), model.button(key).visible) << what << ": " << key.toStdString();
-        if (b->isVisible())
+        if (b->isVisible()) {
             EXPECT_EQ(b->isEnabled(), model.button(key).enabled && commands.commands.available(key))
                 << what << ": " << key.toStdString();
+        }
     }
 }
 
@@ -401,8 +404,9 @@ TEST(MainCommandsTest, ToolbarChoicesAndAlignmentAreSavedAndApplied)
     const auto everyShownButtonHasItsPicture = [&toolbar] {
         for (const ToolbarModel::Command &c : ToolbarModel::commands()) {
             const QAction *a = toolbar.button(QLatin1String(c.key));
-            if (a->isVisible())
+            if (a->isVisible()) {
                 EXPECT_FALSE(a->icon().isNull()) << c.key;
+            }
         }
     };
     everyShownButtonHasItsPicture();

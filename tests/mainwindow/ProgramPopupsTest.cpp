@@ -160,8 +160,9 @@ void runPopups(ReachRig &r, const std::vector<Popup> &popups)
             ASSERT_TRUE(chosen->done);
             EXPECT_TRUE(chosen->found);
             EXPECT_TRUE(chosen->enabled);
-            if (tick)
+            if (tick) {
                 EXPECT_EQ(chosen->checked, *tick);
+            }
             EXPECT_TRUE(r.waitFor(e.effect));
             r.settle();
         }

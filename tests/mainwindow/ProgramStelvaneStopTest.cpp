@@ -265,8 +265,9 @@ TEST(ProgramStelvaneStop, AStopSignalDuringTheStartStartsNothingAndEndsAsAStop)
         // The placements; the settings when the stop had some to write (the
         // start unloads the bus window before the program runs).
         EXPECT_GT(writtenAt(registryFile), registryBefore) << registryFile.toStdString();
-        if (c.stopDuring == StopDuring::Notice)
+        if (c.stopDuring == StopDuring::Notice) {
             EXPECT_GT(writtenAt(settingsFile), settingsBefore) << settingsFile.toStdString();
+        }
         EXPECT_NE(CIniFile(registryFile).GetString("Tavro\\MAINWINDOW", "windowState", "missing"),
                   QStringLiteral("missing"));
         if (c.stopDuring == StopDuring::Notice) {

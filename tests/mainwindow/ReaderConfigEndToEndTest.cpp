@@ -74,8 +74,9 @@ void getEditSet(ConfigRig &p, const std::function<bool()> &setSeen)
     ASSERT_TRUE(p.waitFor([&] { return w->isVisible(); })) << p.boxes.join('\n').toStdString();
     const ConfigurationRegister &reg = p.app->readerConfiguration.configurationRegister();
     for (int i = 0; i < 103; ++i)
-        if (i != ConfigurationRegister::KeptByte)
+        if (i != ConfigurationRegister::KeptByte) {
             EXPECT_EQ(reg.at(i), quint8(block[i])) << i;
+        }
     EXPECT_EQ(w->txtTriggerZeit->text(), QStringLiteral("258"));
     EXPECT_EQ(w->cbPower->currentText(), QStringLiteral("5.00W"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("reader configuration"));

@@ -377,8 +377,9 @@ void reach(ProgramRig &p, const Reach &r)
         item->trigger();
         return;
     }
-    if (item)
+    if (item) {
         EXPECT_EQ(item->shortcut(), QKeySequence(r.key));
+    }
     pressOnMainWindow(p, r.key);
 }
 

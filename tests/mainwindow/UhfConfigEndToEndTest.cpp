@@ -96,8 +96,9 @@ TEST(UhfConfigEndToEnd, GetFillsTheImageAndSetSendsItAtEachLayout)
         EXPECT_TRUE(received(p, QByteArray("\x02\x38", 2) + image));
         EXPECT_EQ(p.sim->device(0)->uhfImage().toHex(), image.toHex());
         EXPECT_EQ(quint8(image[33]), CZub::TagEpcGen2Written);
-        if (c.length > CZub::ShortLength)
+        if (c.length > CZub::ShortLength) {
             EXPECT_EQ(image.mid(36, 2), QByteArray("\x0F\x00", 2));
+        }
     }
 }
 

@@ -377,7 +377,7 @@ struct StelvaneStart
     bool oldServerMode = false;
     // The main window's Hide and Show events while the program ran, each
     // with the number of frames the reader had received by then.
-    VisibilityEvents visibility;
+    VisibilityEvents visibility{};
 
     void run(const QString &program)
     {

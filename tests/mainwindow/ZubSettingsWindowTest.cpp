@@ -290,10 +290,11 @@ TEST(ZubSettingsWindow, TheLoginDecidesTheAdvancedArea)
         });
         w->cmdAdvanced->click();
         EXPECT_EQ(answer.shown > 0, c.asked);
-        if (c.asked && QLatin1String(c.arguments).isEmpty())
+        if (c.asked && QLatin1String(c.arguments).isEmpty()) {
             EXPECT_EQ(preset, "");
-        else if (c.asked)
+        } else if (c.asked) {
             EXPECT_EQ(preset, "mirsek");
+        }
         EXPECT_EQ(w->access().level(), c.level);
         EXPECT_TRUE(w->advancedArea->isVisible());
         EXPECT_EQ(w->cmdAdvanced->text(), "<< normal");

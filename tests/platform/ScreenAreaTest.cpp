@@ -23,7 +23,8 @@ TEST(ScreenArea, KeepsTheFrameInTheAvailableArea)
         const QPoint kept = screenarea::keptInside(c.frame, area);
         EXPECT_EQ(kept, c.kept) << c.frame.x() << "," << c.frame.y() << " -> " << kept.x() << ","
                                 << kept.y();
-        if (c.frame.width() <= area.width() && c.frame.height() <= area.height())
+        if (c.frame.width() <= area.width() && c.frame.height() <= area.height()) {
             EXPECT_TRUE(area.contains(QRect(kept, c.frame.size())));
+        }
     }
 }

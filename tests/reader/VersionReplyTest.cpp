@@ -73,9 +73,10 @@ TEST(VersionReply, LineVariants)
         r.dispatcher.handleMessage(makeReply(2, c.err, c.data));
         EXPECT_EQ(r.host.label, c.line);
         EXPECT_EQ(r.rig.state.identity.deviceSubType, c.subType) << c.line.toStdString();
-        if (c.err == 0x34)
+        if (c.err == 0x34) {
             EXPECT_EQ(r.rig.desk.calls.filter("show"),
                       QStringList{"showAck 'bootloader version received' 16"});
+        }
     }
 }
 

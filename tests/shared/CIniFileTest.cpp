@@ -421,8 +421,9 @@ TEST_F(IniFileTest, KeysWrittenInOneCallMatchOneCallPerKeyAndUnchangedKeysWriteN
             EXPECT_EQ(readBytes(path), oneByOne) << file.constData();
             // A file that would not change is not written again (a write
             // replaces the file).
-            if (oneByOne == file)
+            if (oneByOne == file) {
                 EXPECT_EQ(CIniFile::FileStamp::of(path).inode, inode) << file.constData();
+            }
         }
     }
 }

@@ -15,13 +15,13 @@ struct SimReply
 {
     quint8 cmd = 0;
     quint8 err = 0;
-    QByteArray data;
+    QByteArray data = {};
     // Runs once the reply is on the wire, for changes that take effect after
     // the device has answered (a new line rate, for example).
-    std::function<void()> afterSent;
+    std::function<void()> afterSent = {};
     // Further replies sent right after this one (an inventory's list of tags
     // that left, for example).
-    std::vector<SimReply> followUps;
+    std::vector<SimReply> followUps = {};
     // Sent as a command frame (start byte 0xFD, no error byte), the way a
     // device announces that something it was asked to do has finished.
     bool asCommand = false;

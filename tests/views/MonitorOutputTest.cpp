@@ -99,8 +99,9 @@ TEST_P(Annotation, LandsAtTheEndOfTheRepliesLine)
     const QString before = r.text();
     r.out.monitorAppendStatus(QStringLiteral("write success"), MonitorOutput::StatusColour);
     EXPECT_EQ(r.text(), QString::fromLatin1("<FB><11>") + QString::fromLatin1(c.expectedTail));
-    if (QString::fromLatin1(c.expectedTail).contains('['))
+    if (QString::fromLatin1(c.expectedTail).contains('[')) {
         EXPECT_EQ(r.buffer.colourAt(r.buffer.length() - 3), MonitorOutput::StatusColour);
+    }
     (void)before;
 }
 

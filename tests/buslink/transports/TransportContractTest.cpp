@@ -74,7 +74,6 @@ struct TcpTransport
 struct UdpTransport
 {
     static constexpr int Type = 3;
-    static constexpr bool IsSerial = false;
 
     // The simulator sits on a second loopback address, so our local port can
     // equal the remote port.

@@ -117,8 +117,9 @@ TEST(CommandLine, OptionTable)
         p.info.ParseCommandLine(args(c.line));
         EXPECT_EQ(p.info.m_bHelpShown, c.help) << c.line;
         EXPECT_LE(p.helpCount, 1) << c.line;
-        if (c.check)
+        if (c.check) {
             EXPECT_TRUE(c.check(p.info)) << c.line;
+        }
     }
 }
 

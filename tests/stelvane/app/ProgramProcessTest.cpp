@@ -231,7 +231,7 @@ protected:
         bool started = false;
         const int startsBefore = boot->starts.load();
         for (int attempt = 0; attempt < 8 && !started; ++attempt) {
-            if (attempt % 2 == 0)
+            if (attempt % 2 == 0) {
                 ASSERT_TRUE(openUpdateFile(attempt / 2))
                     << "the Open dialog did not open the file; windows: "
                     << display.windowsNamed(program.pid(), QStringLiteral("."))
@@ -242,6 +242,7 @@ protected:
                            .xdo(
                                {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")})
                            .toStdString();
+            }
             ASSERT_TRUE(display.activate(frame));
             // Tab from a blank place of the page, below the button, which is
             // the first in the tab order (the page is the frame's only pane).

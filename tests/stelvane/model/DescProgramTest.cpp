@@ -286,7 +286,7 @@ TEST(DescProgramBlocks, StlvChunkLoadsEveryProgram)
               nullptr);
     // A program whose length runs past the chunk is not taken.
     auto cut = first.build();
-    cut.resize(cut.size() - 3);
+    cut.erase(cut.end() - 3, cut.end());
     EXPECT_EQ(CDescInterpreter::LoadStlvChunk(list, tag, 1, cut.data(), cut.size(), {}, facts),
               nullptr);
     EXPECT_EQ(list.GetCount(), 0u);

@@ -663,8 +663,9 @@ TEST(DeviceConfig, CheckAgainstReferenceCountsDifferencesOnlyForADirtyImage)
         // Area 0x11 has bits 2 and 3: its reference only.
         for (const std::string &r : f.device.requests)
             EXPECT_NE(r, "09 11 41");
-        if (c.valid)
+        if (c.valid) {
             EXPECT_EQ(f.record.imageCopy, f.record.image);
+        }
     }
 }
 
