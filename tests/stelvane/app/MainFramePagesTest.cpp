@@ -71,6 +71,30 @@ namespace {
 constexpr int WaitMs = 60000;
 constexpr quint8 DeviceAddress = 0x21;
 
+// The job log's lines as the worker writes them, from its own thread.
+class JobLog
+{
+public:
+    template <typename Worker>
+    explicit JobLog(Worker &worker)
+    {
+        worker.setLogObserver([this](const QString &line) {
+            std::lock_guard hold(m_lock);
+            m_lines << line;
+        });
+    }
+
+    QStringList lines()
+    {
+        std::lock_guard hold(m_lock);
+        return m_lines;
+    }
+
+private:
+    std::mutex m_lock;
+    QStringList m_lines;
+};
+
 struct PagesFixture : ::testing::Test
 {
     QString dir;
@@ -1045,12 +1069,7 @@ TEST_F(PagesFixture, AnUpdateFileThatCannotBeUsedIsToldAsAFaultOfTheFile)
             launch(options);
         }
         first = false;
-        std::mutex logLock;
-        QStringList log;
-        worker->setLogObserver([&](const QString &line) {
-            std::lock_guard hold(logLock);
-            log << line;
-        });
+        JobLog log(*worker);
         ASSERT_TRUE(wait.until([&] { return showsStartPage() && !worker->IsBusy(); }));
         frameAtRest();
         frame->actions(stelvanecmd::ShowVersion).first()->trigger();
@@ -1080,8 +1099,8 @@ TEST_F(PagesFixture, AnUpdateFileThatCannotBeUsedIsToldAsAFaultOfTheFile)
                   deviceUntouched ? 0 : int(CFirmwareUpdate::FollowUpBootLoader))
             << "a device left in its boot loader is kept alive";
         EXPECT_EQ(program->Exit(), 4);
-        std::lock_guard hold(logLock);
-        EXPECT_TRUE(log.contains("programming failure\r\n")) << log.join('|').toStdString();
+        const QStringList lines = log.lines();
+        EXPECT_TRUE(lines.contains("programming failure\r\n")) << lines.join('|').toStdString();
     }
 }
 
@@ -1385,12 +1404,7 @@ TEST_F(PagesFixture, TheStopSignalEndsAnUpdateThatCannotBeInterruptedWithoutAski
 {
     HeldUpdate update(*this);
     ASSERT_TRUE(update.begin());
-    std::mutex logLock;
-    QStringList log;
-    worker->setLogObserver([&](const QString &line) {
-        std::lock_guard hold(logLock);
-        log << line;
-    });
+    JobLog log(*worker);
     clock.setWorkerWaitsPass(true);
     program->Stop();
     EXPECT_FALSE(frame->isVisible());
@@ -1401,8 +1415,8 @@ TEST_F(PagesFixture, TheStopSignalEndsAnUpdateThatCannotBeInterruptedWithoutAski
     update.release();
     clock.setWorkerWaitsPass(false);
     EXPECT_EQ(program->Exit(), 4);
-    std::lock_guard hold(logLock);
-    EXPECT_TRUE(log.contains("programming failure\r\n")) << log.join('|').toStdString();
+    const QStringList lines = log.lines();
+    EXPECT_TRUE(lines.contains("programming failure\r\n")) << lines.join('|').toStdString();
 }
 
 // A stop signal that comes while the close's question is up answers it Yes:
@@ -1414,12 +1428,7 @@ TEST_F(PagesFixture, AStopWhileTheQuestionIsUpAnswersItYes)
 {
     HeldUpdate update(*this);
     ASSERT_TRUE(update.begin());
-    std::mutex logLock;
-    QStringList log;
-    worker->setLogObserver([&](const QString &line) {
-        std::lock_guard hold(logLock);
-        log << line;
-    });
+    JobLog log(*worker);
     QStringList questions;
     answerBox = [&](QMessageBox *box) {
         questions << box->text();
@@ -1438,8 +1447,8 @@ TEST_F(PagesFixture, AStopWhileTheQuestionIsUpAnswersItYes)
     clock.setWorkerWaitsPass(false);
     answerBox = nullptr;
     EXPECT_EQ(program->Exit(), 4);
-    std::lock_guard hold(logLock);
-    EXPECT_TRUE(log.contains("programming failure\r\n")) << log.join('|').toStdString();
+    const QStringList lines = log.lines();
+    EXPECT_TRUE(lines.contains("programming failure\r\n")) << lines.join('|').toStdString();
 }
 
 // Yes to the question ends the update the same way: the frame goes, and
