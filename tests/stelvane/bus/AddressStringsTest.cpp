@@ -137,8 +137,9 @@ TEST(AddressStrings, OnePortRuleForEveryReading)
                                     return true;
                                 }),
                   c.address);
-        if (c.address)
+        if (c.address) {
             EXPECT_EQ(hp.port, c.port);
+        }
     }
 }
 
