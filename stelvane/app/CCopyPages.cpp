@@ -128,7 +128,9 @@ void CCopyPages::WriteCopyTreeNode(unsigned &counter, CDeviceInfo *node, bool ch
     if (counter < m_targets.size() && m_targets[counter] == node) {
         // The box "v<i>" belongs to target i: the walk meets the targets in
         // the order they were collected.
-        m_html.WriteCheckRow("v" + std::to_string(counter), addressLabel(*node), checked,
+        std::string box = "v";
+        box += std::to_string(counter);
+        m_html.WriteCheckRow(box, addressLabel(*node), checked,
                              node->GetVersionText().toStdString());
         ++counter;
     } else if (node->IsTopLevel()) {
