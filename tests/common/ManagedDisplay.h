@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <list>
 
 namespace testsupport {
 
@@ -44,7 +45,8 @@ public:
     static QString missing(std::initializer_list<const char *> more = {})
     {
         for (const std::initializer_list<const char *> &tools :
-             {std::initializer_list<const char *>{"Xvfb", "openbox", "xdotool", "xev"}, more})
+             {std::initializer_list<const char *>{"Xvfb", "openbox", "xdotool", "xev", "xprop"},
+              more})
             for (const char *tool : tools)
                 if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                     return QString::fromLatin1(tool);
@@ -103,15 +105,46 @@ public:
 
     ~ManagedDisplay()
     {
-        for (QProcess *p : {&m_watch, &m_manager, &m_server}) {
-            if (p->state() == QProcess::NotRunning)
-                continue;
-            p->terminate();
-            if (!p->waitForFinished(5000)) {
-                p->kill();
-                p->waitForFinished();
-            }
+        for (WindowWatch &w : m_windowWatches)
+            end(w.process);
+        for (QProcess *p : {&m_watch, &m_manager, &m_server})
+            end(*p);
+    }
+
+    // Makes every change of a property of `window` an event here too: its
+    // title, its state, the frame extents the manager writes on it. The
+    // root's watch sees windows come, go and move, not what changes on a
+    // window. The watch is ready once a mark written on the window came back
+    // through it (written again when it did not: xev may not have asked for
+    // the window's changes yet).
+    bool watchProperties(const QString &window)
+    {
+        WindowWatch &watch = m_windowWatches.emplace_back();
+        watch.process.setProcessEnvironment(env);
+        QObject::connect(&watch.process, &QProcess::readyReadStandardOutput, &watch.process,
+                         [this, &watch] {
+                             watch.process.readAllStandardOutput();
+                             ++watch.events;
+                             ++events;
+                         });
+        watch.process.start(QStandardPaths::findExecutable(QStringLiteral("xev")),
+                            {QStringLiteral("-id"), window, QStringLiteral("-event"),
+                             QStringLiteral("property")});
+        if (!watch.process.waitForStarted())
+            return false;
+        const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const int before = watch.events;
+            runTool(xprop,
+                    {QStringLiteral("-id"), window, QStringLiteral("-f"),
+                     QStringLiteral("_TAVRO_TEST_WATCH"), QStringLiteral("32c"),
+                     QStringLiteral("-set"), QStringLiteral("_TAVRO_TEST_WATCH"),
+                     QString::number(attempt)},
+                    env);
+            if (DeliveredWait::until([&] { return watch.events > before; }, DisplayAttemptMs))
+                return true;
         }
+        return false;
     }
 
     QString xdo(const QStringList &arguments) const
@@ -208,9 +241,27 @@ public:
     int events = 0;
 
 private:
+    struct WindowWatch
+    {
+        QProcess process;
+        int events = 0;
+    };
+
+    static void end(QProcess &p)
+    {
+        if (p.state() == QProcess::NotRunning)
+            return;
+        p.terminate();
+        if (!p.waitForFinished(5000)) {
+            p.kill();
+            p.waitForFinished();
+        }
+    }
+
     QProcess m_server;
     QProcess m_manager;
     QProcess m_watch;
+    std::list<WindowWatch> m_windowWatches;
 };
 
 } // namespace testsupport

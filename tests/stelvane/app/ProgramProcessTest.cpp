@@ -91,8 +91,9 @@ struct StelvaneProcess
     bool running() const { return process.state() != QProcess::NotRunning; }
 };
 
-// The frame of `program` once it shows.
-QString frameOf(const ManagedDisplay &display, const StelvaneProcess &program)
+// The frame of `program` once it shows, with its changes (its title names
+// the open document, its state) watched; empty when it did not show.
+QString frameOf(ManagedDisplay &display, const StelvaneProcess &program)
 {
     QString frame;
     display.changesUntil(
@@ -101,7 +102,7 @@ QString frameOf(const ManagedDisplay &display, const StelvaneProcess &program)
             return !frame.isEmpty();
         },
         StartTimeoutMs);
-    return frame;
+    return !frame.isEmpty() && display.watchProperties(frame) ? frame : QString();
 }
 
 std::string rectText(const QRect &r)
