@@ -127,9 +127,9 @@ public:
                              ++watch.events;
                              ++events;
                          });
-        watch.process.start(QStandardPaths::findExecutable(QStringLiteral("xev")),
-                            {QStringLiteral("-id"), window, QStringLiteral("-event"),
-                             QStringLiteral("property")});
+        watch.process.start(
+            QStandardPaths::findExecutable(QStringLiteral("xev")),
+            {QStringLiteral("-id"), window, QStringLiteral("-event"), QStringLiteral("property")});
         if (!watch.process.waitForStarted())
             return false;
         const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
