@@ -13,6 +13,7 @@
 #include "DeliveredWait.h"
 #include "ManagedDisplay.h"
 #include "Simulator.h"
+#include "TavroOnDisplay.h"
 #include "TavroProgram.h"
 #include "TestSupport.h"
 #include "UhfSimReader.h"
@@ -28,6 +29,7 @@
 namespace {
 
 using testsupport::ManagedDisplay;
+using testsupport::TavroOnDisplay;
 
 // Only ends a wait that failed (a start, a window that never shows, a
 // program that does not end).
@@ -61,102 +63,50 @@ double stopOnce(ManagedDisplay &display, End end, int run, QString &error)
     QProcessEnvironment env = display.env;
     env.insert(QStringLiteral("XDG_CONFIG_HOME"),
                testsupport::freshDir(QStringLiteral("bench stop %1").arg(run)));
-    // A sanitizer build's leak scan at the end would change the exit code.
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=1"));
-    QProcess tavro;
-    tavro.setProcessEnvironment(env);
-    tavro.setProcessChannelMode(QProcess::MergedChannels);
-    QByteArray output;
-    QObject::connect(&tavro, &QProcess::readyRead, &tavro, [&] { output += tavro.readAll(); });
-    tavro.start(QStringLiteral(TAVRO_PROGRAM),
-                {QStringLiteral("-nologo"), QStringLiteral("-debugoutput"),
-                 QStringLiteral("-myinifile"),
-                 QStringLiteral("-c3f@127.0.0.1:%1").arg(sim.link(0)->port())});
-    struct Cleanup
-    {
-        QProcess &p;
-        ~Cleanup()
-        {
-            if (p.state() != QProcess::NotRunning) {
-                p.kill();
-                p.waitForFinished();
-            }
-        }
-    } cleanup{tavro};
-    auto fail = [&](const char *what) {
-        error = QString::fromLatin1(what);
+    TavroOnDisplay tavro(display);
+    if (!tavro.start(QStringLiteral(TAVRO_PROGRAM),
+                     {QStringLiteral("-nologo"), QStringLiteral("-debugoutput"),
+                      QStringLiteral("-myinifile"),
+                      QStringLiteral("-c3f@127.0.0.1:%1").arg(sim.link(0)->port())},
+                     env, GiveUpMs, error))
         return SetupFailed;
-    };
-    if (!tavro.waitForStarted())
-        return fail("the program did not start");
-    if (!testsupport::DeliveredWait::until(
-            [&] { return output.contains("new device type detected"); }, GiveUpMs))
-        return fail("no reader version reached the program");
-    const qint64 pid = tavro.processId();
-    QString mainWindow;
-    if (!display.changesUntil(
-            [&] {
-                mainWindow = display.mainWindowOf(pid, QStringLiteral("^Tavro [0-9]"));
-                return !mainWindow.isEmpty();
-            },
-            GiveUpMs))
-        return fail("no main window");
-    // Keys go to the main window once it is the active one; a window opened
-    // by keys is waited for until it shows and takes the activation.
-    auto keysToMain = [&](const QStringList &keys) {
-        return display.changesUntil(
-            [&] {
-                if (display.activeWindow() != mainWindow) {
-                    display.xdo({QStringLiteral("windowactivate"), mainWindow});
-                    return false;
-                }
-                display.xdo(QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
-                                        QStringLiteral("50")} +
-                            keys);
-                return true;
-            },
-            GiveUpMs);
-    };
-    auto open = [&](const QStringList &keys, const QString &name) {
-        if (!keysToMain(keys))
-            return false;
-        return display.changesUntil(
-            [&] {
-                const QString shown = display.windowNamed(pid, name);
-                return !shown.isEmpty() && display.activeWindow() == shown;
-            },
-            GiveUpMs);
-    };
-    if (!open({QStringLiteral("g")}, QStringLiteral("^Tavro : reader configuration")) ||
-        !open({QStringLiteral("alt+v"), QStringLiteral("n")}, QStringLiteral("^Noise monitor")) ||
-        !open({QStringLiteral("alt+v"), QStringLiteral("p")}, QStringLiteral("^Tavro : Kelvo")))
-        return fail("a tool window did not open");
+    if (!tavro.open({QStringLiteral("g")}, QStringLiteral("^Tavro : reader configuration"),
+                    GiveUpMs) ||
+        !tavro.open({QStringLiteral("alt+v"), QStringLiteral("n")},
+                    QStringLiteral("^Noise monitor"), GiveUpMs) ||
+        !tavro.open({QStringLiteral("alt+v"), QStringLiteral("p")},
+                    QStringLiteral("^Tavro : Kelvo"), GiveUpMs)) {
+        error = QStringLiteral("a tool window did not open");
+        return SetupFailed;
+    }
 
     QElapsedTimer sinceRequest;
     switch (end) {
     case End::Exit:
-        if (!keysToMain({QStringLiteral("alt+f"), QStringLiteral("x")}))
-            return fail("File, Exit could not be sent");
+        if (!tavro.keysToMain({QStringLiteral("alt+f"), QStringLiteral("x")}, GiveUpMs)) {
+            error = QStringLiteral("File, Exit could not be sent");
+            return SetupFailed;
+        }
         sinceRequest.start();
         break;
     case End::CloseBox:
         sinceRequest.start();
-        display.requestClose(mainWindow);
+        display.requestClose(tavro.mainWindow);
         break;
     case End::Signal:
         sinceRequest.start();
-        ::kill(pid_t(pid), SIGTERM);
+        ::kill(pid_t(tavro.pid), SIGTERM);
         break;
     }
-    if (!testsupport::DeliveredWait::until([&] { return tavro.state() == QProcess::NotRunning; },
-                                           GiveUpMs)) {
+    if (!tavro.ended(GiveUpMs)) {
         error = QStringLiteral("the program did not end");
         return StopFailed;
     }
     const double ms = double(sinceRequest.nsecsElapsed()) / 1e6;
-    if (tavro.exitStatus() != QProcess::NormalExit || tavro.exitCode() != 0) {
+    const QProcess &p = tavro.process;
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         error = QStringLiteral("the program did not end by its stop (exit code %1)")
-                    .arg(tavro.exitStatus() == QProcess::NormalExit ? tavro.exitCode() : -1);
+                    .arg(p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1);
         return StopFailed;
     }
     return ms;

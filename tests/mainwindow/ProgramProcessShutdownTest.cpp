@@ -11,6 +11,7 @@
 #include "DeliveredWait.h"
 #include "ManagedDisplay.h"
 #include "Simulator.h"
+#include "TavroOnDisplay.h"
 #include "TavroProgram.h"
 #include "TestSupport.h"
 #include "UhfSimReader.h"
@@ -35,6 +36,7 @@
 namespace {
 
 using testsupport::ManagedDisplay;
+using testsupport::TavroOnDisplay;
 // Only ends a wait that failed: a start, a window that never shows, a
 // program that does not end (longer than the program's own stop deadline,
 // so a stop cut off by the forced end is told by its exit code).
@@ -70,83 +72,23 @@ TEST(ProgramProcessShutdown, EndsWithTheSettingsWrittenWithTheConfigurationAndTo
         QProcessEnvironment env = display.env;
         env.insert(QStringLiteral("XDG_CONFIG_HOME"),
                    testsupport::freshDir(QStringLiteral("e2e shutdown %1").arg(int(end))));
-        env.insert(QStringLiteral("ASAN_OPTIONS"),
-                   QStringLiteral("detect_leaks=0:abort_on_error=1"));
-        QProcess tavro;
-        tavro.setProcessEnvironment(env);
-        tavro.setProcessChannelMode(QProcess::MergedChannels);
-        QByteArray output;
-        QObject::connect(&tavro, &QProcess::readyRead, &tavro, [&] { output += tavro.readAll(); });
-        tavro.start(QStringLiteral(TAVRO_PROGRAM),
-                    {QStringLiteral("-nologo"), QStringLiteral("-debugoutput"),
-                     QStringLiteral("-myinifile"),
-                     QStringLiteral("-c3f@127.0.0.1:%1").arg(sim.link(0)->port())});
-        ASSERT_TRUE(tavro.waitForStarted());
-        struct Cleanup
-        {
-            QProcess &p;
-            ~Cleanup()
-            {
-                if (p.state() != QProcess::NotRunning) {
-                    p.kill();
-                    p.waitForFinished();
-                }
-            }
-        } cleanup{tavro};
+        TavroOnDisplay tavro(display);
+        ASSERT_TRUE(tavro.start(QStringLiteral(TAVRO_PROGRAM),
+                                {QStringLiteral("-nologo"), QStringLiteral("-debugoutput"),
+                                 QStringLiteral("-myinifile"),
+                                 QStringLiteral("-c3f@127.0.0.1:%1").arg(sim.link(0)->port())},
+                                env, StartTimeoutMs, error))
+            << error.toStdString() << "; " << tavro.output.toStdString();
+        const qint64 pid = tavro.pid;
 
-        // The reader's version reached the program: its menus and keys
-        // follow the reader.
-        ASSERT_TRUE(testsupport::DeliveredWait::until(
-            [&] { return output.contains("new device type detected"); }, StartTimeoutMs))
-            << output.toStdString();
-        const qint64 pid = tavro.processId();
-        QString mainWindow;
-        ASSERT_TRUE(display.changesUntil(
-            [&] {
-                mainWindow = display.mainWindowOf(pid, QStringLiteral("^Tavro [0-9]"));
-                return !mainWindow.isEmpty();
-            },
-            StartTimeoutMs));
-
-        // Keys to the main window: sent once it is the active window right
-        // before them, made so again after each change of the display until
-        // it is (a window that just showed may take the activation).
-        auto keysToMain = [&](const QStringList &keys) {
-            return display.changesUntil(
-                [&] {
-                    if (display.activeWindow() != mainWindow) {
-                        display.xdo({QStringLiteral("windowactivate"), mainWindow});
-                        return false;
-                    }
-                    display.xdo(QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
-                                            QStringLiteral("50")} +
-                                keys);
-                    return true;
-                },
-                StartTimeoutMs);
-        };
-        // Each window opened by keys: the keys go once (a second press of a
-        // View item closes its window again), then the window shows and
-        // takes the activation (each of these windows activates itself as it
-        // shows), so that it cannot take it from the main window after the
-        // next keys' check.
-        auto open = [&](const QStringList &keys, const QString &name) {
-            if (!keysToMain(keys))
-                return false;
-            return display.changesUntil(
-                [&] {
-                    const QString shown = display.windowNamed(pid, name);
-                    return !shown.isEmpty() && display.activeWindow() == shown;
-                },
-                StartTimeoutMs);
-        };
         // "G": the configuration window; the noise monitor and the bus
         // window from the View menu.
-        ASSERT_TRUE(open({QStringLiteral("g")}, QStringLiteral("^Tavro : reader configuration")));
-        ASSERT_TRUE(
-            open({QStringLiteral("alt+v"), QStringLiteral("n")}, QStringLiteral("^Noise monitor")));
-        ASSERT_TRUE(
-            open({QStringLiteral("alt+v"), QStringLiteral("p")}, QStringLiteral("^Tavro : Kelvo")));
+        ASSERT_TRUE(tavro.open({QStringLiteral("g")},
+                               QStringLiteral("^Tavro : reader configuration"), StartTimeoutMs));
+        ASSERT_TRUE(tavro.open({QStringLiteral("alt+v"), QStringLiteral("n")},
+                               QStringLiteral("^Noise monitor"), StartTimeoutMs));
+        ASSERT_TRUE(tavro.open({QStringLiteral("alt+v"), QStringLiteral("p")},
+                               QStringLiteral("^Tavro : Kelvo"), StartTimeoutMs));
 
         // The settings and the placements, written again as the program
         // closes.
@@ -164,12 +106,13 @@ TEST(ProgramProcessShutdown, EndsWithTheSettingsWrittenWithTheConfigurationAndTo
         QElapsedTimer sinceRequest;
         switch (end) {
         case End::Exit:
-            ASSERT_TRUE(keysToMain({QStringLiteral("alt+f"), QStringLiteral("x")}));
+            ASSERT_TRUE(
+                tavro.keysToMain({QStringLiteral("alt+f"), QStringLiteral("x")}, StartTimeoutMs));
             sinceRequest.start();
             break;
         case End::CloseBox:
             sinceRequest.start();
-            display.requestClose(mainWindow);
+            display.requestClose(tavro.mainWindow);
             break;
         case End::Signal:
             sinceRequest.start();
@@ -178,8 +121,7 @@ TEST(ProgramProcessShutdown, EndsWithTheSettingsWrittenWithTheConfigurationAndTo
         }
         // The time limit only ends a program that does not end; what the
         // stop did is checked, the time it took printed.
-        ASSERT_TRUE(testsupport::DeliveredWait::until(
-            [&] { return tavro.state() == QProcess::NotRunning; }, StartTimeoutMs))
+        ASSERT_TRUE(tavro.ended(StartTimeoutMs))
             << "still shown: " << display.windowsOf(pid).join(' ').toStdString();
         const qint64 took = sinceRequest.elapsed();
         std::printf("[ shutdown ] %s: ended %lld ms after the request\n",
@@ -187,9 +129,9 @@ TEST(ProgramProcessShutdown, EndsWithTheSettingsWrittenWithTheConfigurationAndTo
                     : end == End::CloseBox ? "close box"
                                            : "SIGTERM",
                     took);
-        EXPECT_EQ(tavro.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(tavro.process.exitStatus(), QProcess::NormalExit) << tavro.output.toStdString();
         // 0: the stop ended it, not the forced end (128 + the signal).
-        EXPECT_EQ(tavro.exitCode(), 0);
+        EXPECT_EQ(tavro.process.exitCode(), 0);
         EXPECT_TRUE(display.windowsOf(pid).isEmpty())
             << display.windowsOf(pid).join(' ').toStdString();
         EXPECT_GT(writtenAt(settingsFile), settingsBefore) << settingsFile.toStdString();

@@ -12,6 +12,7 @@
 #include "DeliveredWait.h"
 #include "ManagedDisplay.h"
 #include "Simulator.h"
+#include "TavroOnDisplay.h"
 #include "TestSupport.h"
 #include "UhfSimReader.h"
 
@@ -33,6 +34,7 @@
 namespace {
 
 using testsupport::ManagedDisplay;
+using testsupport::TavroOnDisplay;
 // Only ends a wait that failed: a start, a window that never shows.
 constexpr int StartTimeoutMs = testsupport::DisplayStartTimeoutMs;
 
@@ -135,8 +137,6 @@ TEST(ProgramStelvaneStop, AStopSignalDuringTheStartStartsNothingAndEndsAsAStop)
         QProcessEnvironment env = display.env;
         const QString configHome = scratch + QStringLiteral("/config");
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
-        env.insert(QStringLiteral("ASAN_OPTIONS"),
-                   QStringLiteral("detect_leaks=0:abort_on_error=1"));
         env.insert(QStringLiteral("TAVRO_COMPORTS"),
                    QStringLiteral("COM9=") + sim.link(0)->endpoint());
         env.insert(QStringLiteral("STANDIN_OUT"), mark);
@@ -155,40 +155,16 @@ TEST(ProgramStelvaneStop, AStopSignalDuringTheStartStartsNothingAndEndsAsAStop)
                 ini.write("[Stelvane]\nShowStartMessage=0\n");
         }
 
-        QProcess tavro;
-        tavro.setProcessEnvironment(env);
-        tavro.setProcessChannelMode(QProcess::MergedChannels);
-        QByteArray output;
-        QObject::connect(&tavro, &QProcess::readyRead, &tavro, [&] { output += tavro.readAll(); });
-        tavro.start(QDir(folder).filePath(QFileInfo(QStringLiteral(TAVRO_PROGRAM)).fileName()),
-                    {QStringLiteral("-nologo"), QStringLiteral("-debugoutput"),
-                     QStringLiteral("-myinifile"), QStringLiteral("-c9")});
-        ASSERT_TRUE(tavro.waitForStarted());
-        struct End
-        {
-            QProcess &p;
-            ~End()
-            {
-                if (p.state() != QProcess::NotRunning) {
-                    p.kill();
-                    p.waitForFinished();
-                }
-            }
-        } end{tavro};
-
-        // The reader's version reached the program: its menus and keys
-        // follow the reader.
-        ASSERT_TRUE(testsupport::DeliveredWait::until(
-            [&] { return output.contains("new device type detected"); }, StartTimeoutMs))
-            << output.toStdString();
-        const qint64 pid = tavro.processId();
-        QString mainWindow;
-        ASSERT_TRUE(display.changesUntil(
-            [&] {
-                mainWindow = display.mainWindowOf(pid, QStringLiteral("^Tavro [0-9]"));
-                return !mainWindow.isEmpty();
-            },
-            StartTimeoutMs));
+        TavroOnDisplay tavro(display);
+        ASSERT_TRUE(
+            tavro.start(QDir(folder).filePath(QFileInfo(QStringLiteral(TAVRO_PROGRAM)).fileName()),
+                        {QStringLiteral("-nologo"), QStringLiteral("-debugoutput"),
+                         QStringLiteral("-myinifile"), QStringLiteral("-c9")},
+                        env, StartTimeoutMs, error))
+            << error.toStdString() << "; " << tavro.output.toStdString();
+        const qint64 pid = tavro.pid;
+        const QString &mainWindow = tavro.mainWindow;
+        const QByteArray &output = tavro.output;
 
         // What is on screen, for a failure's message.
         auto screen = [&] {
@@ -199,26 +175,17 @@ TEST(ProgramStelvaneStop, AStopSignalDuringTheStartStartsNothingAndEndsAsAStop)
                     mainWindow + QStringLiteral("; shown: ") + shown.join(QStringLiteral(", ")))
                 .toStdString();
         };
-        // Keys go once, to the main window once it is the active one (asked
-        // again while the window manager has not made it so).
-        auto keysToMain = [&](const QStringList &keys) {
-            if (!display.activate(mainWindow))
-                return false;
-            display.xdo(QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
-                                    QStringLiteral("50")} +
-                        keys);
-            return true;
-        };
         ASSERT_TRUE(display.changesUntil(
             [&] { return !display.windowNamed(pid, QStringLiteral("^Tavro : Kelvo")).isEmpty(); },
             StartTimeoutMs))
             << screen();
         // "S" is the first of the Reader menu's two "S" items; Return takes
         // it.
-        ASSERT_TRUE(keysToMain(c.start == Start::GKey
-                                   ? QStringList{QStringLiteral("g")}
-                                   : QStringList{QStringLiteral("alt+r"), QStringLiteral("s"),
-                                                 QStringLiteral("Return")}))
+        ASSERT_TRUE(tavro.keysToMain(c.start == Start::GKey
+                                         ? QStringList{QStringLiteral("g")}
+                                         : QStringList{QStringLiteral("alt+r"), QStringLiteral("s"),
+                                                       QStringLiteral("Return")},
+                                     StartTimeoutMs))
             << screen();
         if (c.stopDuring == StopDuring::Notice) {
             ASSERT_TRUE(display.changesUntil(
@@ -254,14 +221,13 @@ TEST(ProgramStelvaneStop, AStopSignalDuringTheStartStartsNothingAndEndsAsAStop)
         sinceSignal.start();
         ::kill(pid_t(pid), SIGTERM);
         // The time limit only ends a program that does not end.
-        ASSERT_TRUE(testsupport::DeliveredWait::until(
-            [&] { return tavro.state() == QProcess::NotRunning; }, StartTimeoutMs))
+        ASSERT_TRUE(tavro.ended(StartTimeoutMs))
             << "still shown: " << display.windowsOf(pid).join(' ').toStdString();
         std::printf("[ stelvane stop ] %s: ended %lld ms after the signal\n", c.name,
                     sinceSignal.elapsed());
 
-        EXPECT_EQ(tavro.exitStatus(), QProcess::NormalExit) << output.toStdString();
-        EXPECT_EQ(tavro.exitCode(), 0) << output.toStdString();
+        EXPECT_EQ(tavro.process.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(tavro.process.exitCode(), 0) << output.toStdString();
         // The placements; the settings when the stop had some to write (the
         // start unloads the bus window before the program runs).
         EXPECT_GT(writtenAt(registryFile), registryBefore) << registryFile.toStdString();
