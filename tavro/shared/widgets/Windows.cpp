@@ -2,6 +2,7 @@
 
 #include "RegistryStore.h"
 #include "ScreenArea.h"
+#include "WindowFrame.h"
 #include "utlWidgets.h"
 
 #include <QEvent>
@@ -70,52 +71,14 @@ int stateOf(const QWidget *w)
     return Windows::StateNormal;
 }
 
-// The frame round a window once a window manager has framed it: the
-// platform window's margins, which it takes from the window system when
-// asked. Until the frame is there the margins are null, and while the
-// manager builds it they can be partial (a frame still 1x1 gives negative
-// ones): neither counts. The widget's own frameGeometry() and pos() are no
-// measure here: they use a copy of the margins taken at the window's last
-// move or resize, which may be from before the frame was complete.
-std::optional<QMargins> frameMargins(const QWidget *w)
-{
-    if (!w->isWindow() || !w->testAttribute(Qt::WA_WState_Created))
-        return std::nullopt;
-    const QWindow *handle = w->windowHandle();
-    if (!handle)
-        return std::nullopt;
-    const QMargins m = handle->frameMargins();
-    if (m.isNull() || m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0)
-        return std::nullopt;
-    return m;
-}
-
-// The margins of a window that is framed and on the screen in this showing:
-// its measures are the window system's, not those of an earlier showing.
-std::optional<QMargins> exposedFrame(const QWidget *w)
-{
-    const QWindow *handle = w->windowHandle();
-    if (!w->isVisible() || !handle || !handle->isExposed())
-        return std::nullopt;
-    return frameMargins(w);
-}
+using windowframe::availableArea;
+using windowframe::exposedFrame;
+using windowframe::frameMargins;
 
 // The margins known now: none while the window is not framed.
 QMargins knownFrameMargins(const QWidget *w)
 {
     return frameMargins(w).value_or(QMargins());
-}
-
-// The available area of the screen a rectangle's top-left corner is on (or
-// the window's own, or the primary screen).
-std::optional<QRect> availableArea(const QWidget *w, const QPoint &at)
-{
-    const QScreen *screen = QGuiApplication::screenAt(at);
-    if (!screen)
-        screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return std::nullopt;
-    return screen->availableGeometry();
 }
 
 // The outer rectangle moved wholly into the available area of its screen;
@@ -201,26 +164,20 @@ void replaceWatcher(QWidget *window, QObject *watcher, const char *name)
 // A window that is not framed yet, because it is being loaded or has just
 // been shown, is placed as well as can be told before (placeFrame), and its
 // frame is put in place once the window manager has framed it, during this
-// showing: only then are the frame's measures known. The manager frames a
-// shown window some time after the show and tells so by moving it, or by the
-// exposure of its frame; each of these events looks whether the window is on
-// the screen with its frame complete. Without a window manager there is no
-// frame, and the placement made before is the whole one. Removes itself when
-// done or when the window hides.
-class FrameOnShow : public QObject
+// showing: only then are the frame's measures known. Without a window
+// manager there is no frame, and the placement made before is the whole one.
+class FrameOnShow : public windowframe::FramedOnce
 {
 public:
     FrameOnShow(QWidget *window, const FramePlacement &placement,
                 std::shared_ptr<QMargins> framesSeen)
-        : QObject(window)
-        , m_window(window)
+        : FramedOnce(window)
         , m_placement(placement)
         , m_framesSeen(std::move(framesSeen))
         , m_placedAt(window->geometry().topLeft())
     {
         // A later placement before the frame is there replaces an earlier one.
         replaceWatcher(window, this, kName);
-        watchPlatformWindow();
     }
 
     static constexpr char kName[] = "tavroFrameOnShow";
@@ -230,65 +187,17 @@ public:
     const FramePlacement &placement() const { return m_placement; }
     // Whether the window is where this placement put it (not moved by other
     // means since).
-    bool inPlace() const { return m_window->geometry().topLeft() == m_placedAt; }
+    bool inPlace() const { return window()->geometry().topLeft() == m_placedAt; }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    void framed(const QMargins &m) override
     {
-        const QEvent::Type type = event->type();
-        if (watched == m_window) {
-            if (type == QEvent::Hide) {
-                // One showing only.
-                finish();
-                return false;
-            }
-            if (type == QEvent::Show)
-                watchPlatformWindow();
-            if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize)
-                fit();
-        } else if (watched == m_handle && type == QEvent::Expose) {
-            fit();
-        }
-        return false;
+        if (m_framesSeen)
+            *m_framesSeen = m;
+        placeFramed(window(), m_placement, m);
     }
 
 private:
-    void watchPlatformWindow()
-    {
-        QWindow *handle = m_window->windowHandle();
-        if (!handle || handle == m_handle)
-            return;
-        if (m_handle)
-            m_handle->removeEventFilter(this);
-        m_handle = handle;
-        m_handle->installEventFilter(this);
-    }
-
-    void fit()
-    {
-        const std::optional<QMargins> m = exposedFrame(m_window);
-        if (!m)
-            return;
-        // Done before the placement: moving the window sends events again.
-        const FramePlacement placement = m_placement;
-        if (m_framesSeen)
-            *m_framesSeen = *m;
-        finish();
-        placeFramed(m_window, placement, *m);
-    }
-
-    void finish()
-    {
-        m_window->removeEventFilter(this);
-        if (m_handle)
-            m_handle->removeEventFilter(this);
-        m_handle = nullptr;
-        setObjectName(QString());
-        deleteLater();
-    }
-
-    QWidget *m_window;
-    QPointer<QWindow> m_handle;
     FramePlacement m_placement;
     std::shared_ptr<QMargins> m_framesSeen;
     QPoint m_placedAt;
