@@ -261,13 +261,17 @@ void expectStaysAboveAfterAClickOnTheMainWindow(ProgramRig &rig, QWidget *tool)
     Stacking stacking;
     ASSERT_TRUE(rig.waitFor([&] { return stacking.changes() > 0; }));
     // The program's shown windows that the manager does not keep above the
-    // main window: the click puts the main window over them. (The order is
-    // taken first: the reads below let the spy's reports in.)
+    // main window (owned neither by the window group nor by the main window,
+    // as the version tip is): the click puts the main window over them. (The
+    // order is taken first: the reads below let the spy's reports in.)
     const std::vector<WId> order = stacking.order();
+    const std::vector<WId> byMain{main};
     std::vector<WId> others;
-    for (WId id : order)
-        if (id != main && transientFor(id) != group)
+    for (WId id : order) {
+        const std::vector<WId> owner = transientFor(id);
+        if (id != main && owner != group && owner != byMain)
             others.push_back(id);
+    }
     const std::optional<QPoint> spot = freeSpot(rig.window);
     ASSERT_TRUE(spot);
     runX11Tool("xdotool",
