@@ -83,7 +83,7 @@ double stopOnce(ManagedDisplay &display, End end, int run, QString &error)
     QElapsedTimer sinceRequest;
     switch (end) {
     case End::Exit:
-        if (!tavro.keysToMain({QStringLiteral("alt+f"), QStringLiteral("x")}, GiveUpMs)) {
+        if (!tavro.keysToMain({QStringLiteral("alt+f"), QStringLiteral("x")})) {
             error = QStringLiteral("File, Exit could not be sent");
             return SetupFailed;
         }

@@ -69,22 +69,22 @@ public:
     }
 
     // Keys to the main window: sent once it is the active window right
-    // before them, made so again after each change of the display until it
-    // is (a window that just showed may take the activation).
-    bool keysToMain(const QStringList &keys, int ms) const
+    // before them (a window that just showed may take the activation), made
+    // so again until it is; ManagedDisplay::activate asks again when the
+    // window manager did not take the request.
+    bool keysToMain(const QStringList &keys) const
     {
-        return m_display.changesUntil(
-            [&] {
-                if (m_display.activeWindow() != mainWindow) {
-                    m_display.xdo({QStringLiteral("windowactivate"), mainWindow});
-                    return false;
-                }
-                m_display.xdo(QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
-                                          QStringLiteral("50")} +
-                              keys);
-                return true;
-            },
-            ms);
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (!m_display.activate(mainWindow))
+                return false;
+            if (m_display.activeWindow() != mainWindow)
+                continue;
+            m_display.xdo(QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
+                                      QStringLiteral("50")} +
+                          keys);
+            return true;
+        }
+        return false;
     }
 
     // A window opened by keys: the keys go once (a second press of a View
@@ -94,7 +94,7 @@ public:
     // keys' check.
     bool open(const QStringList &keys, const QString &title, int ms) const
     {
-        if (!keysToMain(keys, ms))
+        if (!keysToMain(keys))
             return false;
         return m_display.changesUntil(
             [&] {

@@ -106,8 +106,7 @@ TEST(ProgramProcessShutdown, EndsWithTheSettingsWrittenWithTheConfigurationAndTo
         QElapsedTimer sinceRequest;
         switch (end) {
         case End::Exit:
-            ASSERT_TRUE(
-                tavro.keysToMain({QStringLiteral("alt+f"), QStringLiteral("x")}, StartTimeoutMs));
+            ASSERT_TRUE(tavro.keysToMain({QStringLiteral("alt+f"), QStringLiteral("x")}));
             sinceRequest.start();
             break;
         case End::CloseBox:

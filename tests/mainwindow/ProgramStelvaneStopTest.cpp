@@ -184,8 +184,7 @@ TEST(ProgramStelvaneStop, AStopSignalDuringTheStartStartsNothingAndEndsAsAStop)
         ASSERT_TRUE(tavro.keysToMain(c.start == Start::GKey
                                          ? QStringList{QStringLiteral("g")}
                                          : QStringList{QStringLiteral("alt+r"), QStringLiteral("s"),
-                                                       QStringLiteral("Return")},
-                                     StartTimeoutMs))
+                                                       QStringLiteral("Return")}))
             << screen();
         if (c.stopDuring == StopDuring::Notice) {
             ASSERT_TRUE(display.changesUntil(
