@@ -10,6 +10,7 @@
 #include "TavroApp.h"
 #include "UserCommandWiring.h"
 #include "ViewStartHooks.h"
+#include "WindowGroup.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -17,7 +18,8 @@
 #include <QWidget>
 
 TavroProgram::TavroProgram(Options options)
-    : m_app(std::make_unique<TavroApp>(options.commandLine, options.fileVersionText,
+    : m_windowGroup(std::make_unique<WindowGroup>())
+    , m_app(std::make_unique<TavroApp>(options.commandLine, options.fileVersionText,
                                        std::move(options.presenter), options.clock))
 {
     TavroApp &app = *m_app;

@@ -19,6 +19,7 @@ class StartSteps;
 class TavroApp;
 class ViewStartHooks;
 class WaitClock;
+class WindowGroup;
 
 // Tavro, assembled: the application's objects, the main window, the
 // connection handling, the start steps of every subsystem and the start
@@ -90,6 +91,8 @@ public:
     const StartSteps &steps() const { return *m_steps; }
 
 private:
+    // How the windows stack under a window manager: made before any window.
+    std::unique_ptr<WindowGroup> m_windowGroup;
     std::unique_ptr<TavroApp> m_app;
     std::unique_ptr<MainConnectionStart> m_connection;
     std::unique_ptr<MDIForm1> m_window;

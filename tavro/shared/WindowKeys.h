@@ -24,6 +24,7 @@ inline constexpr char frmFFT[] = "FFTWINDOW";
 inline constexpr char frmDiagnostics[] = "DIAGNOSTICSWINDOW";
 inline constexpr char frmHfDiagnostics[] = "HFDIAGNOSTICSWINDOW";
 inline constexpr char frmSweapTest[] = "SWEAPTESTWINDOW";
+inline constexpr char frmDowser[] = "DOWSERWINDOW";
 inline constexpr char frmHttp[] = "HTTPWINDOW";
 inline constexpr char frmErrorMessage[] = "ERRORMESSAGEWINDOW";
 inline constexpr char frmRead[] = "TRANSPONDERREADWINDOW";

@@ -346,6 +346,7 @@ void checkPlacement(ProgramRig &rig, const std::vector<ToolWindow> &tools)
 {
     ASSERT_TRUE(rig.waitFor([&] { return managedFrame(rig.window).has_value(); }));
     const QRect area = rig.window->screen()->availableGeometry();
+    const QRect mainFrame = *managedFrame(rig.window);
     QMenuBar *bar = rig.window->menuBar();
     const QRect menuBar(bar->mapToGlobal(QPoint(0, 0)), bar->size());
     for (const ToolWindow &tool : tools) {
@@ -382,6 +383,17 @@ void checkPlacement(ProgramRig &rig, const std::vector<ToolWindow> &tools)
                 EXPECT_FALSE(frame.intersects(menuBar))
                     << ::testing::PrintToString(frame) << " over the menu bar "
                     << ::testing::PrintToString(menuBar);
+                // Centred over the main window, where it fits there.
+                if (mainFrame.contains(frame.translated(mainFrame.center() - frame.center()))) {
+                    EXPECT_LE(std::abs(frame.center().x() - mainFrame.center().x()),
+                              1 + TolerancePx)
+                        << ::testing::PrintToString(frame) << " over "
+                        << ::testing::PrintToString(mainFrame);
+                    EXPECT_LE(std::abs(frame.center().y() - mainFrame.center().y()),
+                              1 + TolerancePx)
+                        << ::testing::PrintToString(frame) << " over "
+                        << ::testing::PrintToString(mainFrame);
+                }
             } else {
                 EXPECT_LE(std::abs(frame.x() - first.x()), TolerancePx)
                     << ::testing::PrintToString(frame) << " first "
@@ -395,6 +407,9 @@ void checkPlacement(ProgramRig &rig, const std::vector<ToolWindow> &tools)
             QPointer<QWidget> closing = w;
             const bool deletes = w->testAttribute(Qt::WA_DeleteOnClose);
             w->close();
+            // What the close let go goes as the close box's event returns to
+            // the event loop (the tag finder lets itself go so).
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             ASSERT_TRUE(
                 rig.waitFor([&] { return !closing || (!deletes && !closing->isVisible()); }));
         }
@@ -523,6 +538,7 @@ TEST(ToolWindowsFramed, Gen2ReaderWindowsStayAboveTheMainWindowAndMinimiseAlone)
     } windows[] = {{item("mnuShowPolling"), "frmPolling"},
                    {item("mnuViewHfDiagnostics"), "frmHfDiagnostics"},
                    {item("mnuPowerSweapReadTest"), "frmSweapTest"},
+                   {item("mnuShowDowserWindow"), "frmDowser"},
                    {item("mnuShowFFT"), "frmFFT"}};
     for (const auto &w : windows) {
         SCOPED_TRACE(w.windowClass);
@@ -534,6 +550,28 @@ TEST(ToolWindowsFramed, Gen2ReaderWindowsStayAboveTheMainWindowAndMinimiseAlone)
         tool->close();
         ASSERT_TRUE(rig->waitFor([&] { return !closing || !closing->isVisible(); }));
     }
+}
+
+// The Gen2 reader's tool windows open centred and come back in place; the
+// tag finder stores its place as the others do.
+TEST(ToolWindowsFramed, Gen2ReaderWindowsOpenCentredAndComeBackInPlace)
+{
+    if (!onX11())
+        GTEST_SKIP() << "needs X11 with a window manager; "
+                        "ToolWindowPlacement.UnderAWindowManager runs it";
+    ScopedEnv config("XDG_CONFIG_HOME", testsupport::freshDir("placement gen2 config").toUtf8());
+    const std::unique_ptr<ProgramRig> rig = startRig("gen2", 0x2101);
+    ASSERT_TRUE(rig);
+    EXPECT_EQ(rig->app->windows.getSettingNumber(QStringLiteral("DOWSERWINDOW"),
+                                                 QStringLiteral("left"), -1),
+              -1);
+    checkPlacement(*rig, {{"frmDowser", item("mnuShowDowserWindow")},
+                          {"frmSweapTest", item("mnuPowerSweapReadTest")},
+                          {"frmHfDiagnostics", item("mnuViewHfDiagnostics")}});
+    EXPECT_NE(rig->app->windows.getSettingNumber(QStringLiteral("DOWSERWINDOW"),
+                                                 QStringLiteral("left"), -1),
+              -1)
+        << "the Dowser stored no place";
 }
 
 // The bus window shown at start ([Options] ShowPollingWindow) with nothing
@@ -764,7 +802,7 @@ TEST(ToolWindowPlacement, UnderAWindowManager)
         [&] { return child.state() == QProcess::NotRunning; }, 240000));
     const QString output = QString::fromLocal8Bit(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 8 tests."))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 9 tests."))) << output.toStdString();
 
     manager.terminate();
     manager.waitForFinished(5000);

@@ -466,6 +466,7 @@ void DiagnosticsWindows::showDowser()
         };
         s.serialNumbers = m_services.serialNumbers;
         s.beep = m_services.beep;
+        s.placement = m_services.placement;
         m_dowser = new frmDowser(std::move(s), m_services.mainWindow);
         if (m_services.broadcaster)
             connect(m_services.broadcaster, &CSender::broadcast, m_dowser, [this](qint16 code) {

@@ -1,5 +1,7 @@
 #include "frmDowser.h"
 #include "ModLB.h"
+#include "WindowKeys.h"
+#include "Windows.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -144,10 +146,17 @@ frmDowser::frmDowser(Services services, QWidget *parent)
     connect(m_steps, &QButtonGroup::idClicked, this, [this](int id) { m_model.setStepCount(id); });
     setStepCount(2);
     refreshList();
+    // A fixed frame: its place only.
+    if (m_services.placement)
+        m_services.placement->restorePositionOrCentre(this,
+                                                      QString::fromLatin1(windowkeys::frmDowser));
 }
 
 frmDowser::~frmDowser()
 {
+    // Going while shown (a close stored it already).
+    if (isVisible())
+        savePlacement();
     m_closing = true;
     m_running = false;
     if (!m_unloadedSent)
@@ -369,12 +378,19 @@ void frmDowser::showBar(double fraction)
                              .arg(fill, border));
 }
 
+void frmDowser::savePlacement()
+{
+    if (m_services.placement)
+        m_services.placement->saveWindowPosition(this, QString::fromLatin1(windowkeys::frmDowser));
+}
+
 void frmDowser::closeEvent(QCloseEvent *event)
 {
     m_closing = true;
     QDialog::closeEvent(event);
     if (!event->isAccepted())
         return;
+    savePlacement();
     m_running = false;
     m_unloadedSent = true;
     emit unloaded();

@@ -17,6 +17,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTimer;
+class Windows;
 
 // The tag finder ("Dowser"): the reader sweeps its power upwards after each
 // soft trigger and reports where it switched RF off; the lower, the closer
@@ -45,6 +46,9 @@ public:
         std::function<QStringList()> serialNumbers;
         // The speaker beep.
         std::function<void(int hz, int ms)> beep;
+        // Where the window opens and what it stores when it closes (none:
+        // where the window system puts it, nothing stored).
+        Windows *placement = nullptr;
     };
 
     explicit frmDowser(Services services, QWidget *parent = nullptr);
@@ -89,6 +93,7 @@ private:
     void switchToStep(int n);
     void markStep(int n);
     void showBar(double fraction);
+    void savePlacement();
 
     Services m_services;
     TagFinderModel m_model;

@@ -9,14 +9,9 @@
 #include <QGuiApplication>
 #include <QMargins>
 #include <QMdiSubWindow>
-#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
-
-#if QT_CONFIG(xcb)
-#include <xcb/xcb.h>
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -340,101 +335,6 @@ Qt::WindowFlags ownedKind(Qt::WindowFlags flags, bool owned)
     return (flags & ~Qt::WindowType_Mask) | (owned ? Qt::Dialog : Qt::Window);
 }
 
-// On X11 an owned window is made transient for the program's window group
-// (WM_TRANSIENT_FOR the root window) instead of for its owner: the window
-// manager keeps it above the group's other windows, the owner among them,
-// as it would for its owner, but minimises it alone. A window transient
-// for its owner is minimised with the owner and every other window of the
-// owner's (a window manager such as openbox minimises the whole transient
-// tree and offers the minimise button whatever the window asks for), so
-// minimising one tool window would hide the whole program. Qt writes the
-// owner into the property each time it shows the window, so the property
-// is written again after every showing, once the showing has reached the
-// window system.
-class GroupTransient : public QObject
-{
-public:
-    static void keep(QWidget *window)
-    {
-#if QT_CONFIG(xcb)
-        if (!x11Connection() ||
-            window->findChild<QObject *>(QLatin1String(kName), Qt::FindDirectChildrenOnly))
-            return;
-        new GroupTransient(window);
-        if (window->isVisible())
-            QMetaObject::invokeMethod(
-                window, [window] { writeProperty(window); }, Qt::QueuedConnection);
-#else
-        Q_UNUSED(window);
-#endif
-    }
-
-    static constexpr char kName[] = "tavroGroupTransient";
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_window && event->type() == QEvent::Show) {
-            // After the show has mapped the window (Qt writes its owner on
-            // the way).
-            QPointer<QWidget> window = m_window;
-            QMetaObject::invokeMethod(
-                this,
-                [window] {
-                    if (window)
-                        writeProperty(window);
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    explicit GroupTransient(QWidget *window)
-        : QObject(window)
-        , m_window(window)
-    {
-        setObjectName(QLatin1String(kName));
-        window->installEventFilter(this);
-    }
-
-#if QT_CONFIG(xcb)
-    static xcb_connection_t *x11Connection()
-    {
-        const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        return x11 ? x11->connection() : nullptr;
-    }
-#endif
-
-    // Only a window that is still owned (a dialog with a parent) and shown,
-    // and not modal: a modal window minimised alone would leave the program
-    // blocked by a window the operator does not see.
-    static void writeProperty(QWidget *window)
-    {
-#if QT_CONFIG(xcb)
-        xcb_connection_t *connection = x11Connection();
-        if (!connection || !window->isVisible() || window->windowType() != Qt::Dialog ||
-            !window->parentWidget() || window->isModal() ||
-            !window->testAttribute(Qt::WA_WState_Created))
-            return;
-        const auto id = static_cast<xcb_window_t>(window->winId());
-        xcb_query_tree_reply_t *tree =
-            xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr);
-        if (!tree)
-            return;
-        const xcb_window_t root = tree->root;
-        std::free(tree);
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR,
-                            XCB_ATOM_WINDOW, 32, 1, &root);
-        xcb_flush(connection);
-#else
-        Q_UNUSED(window);
-#endif
-    }
-
-    QWidget *m_window;
-};
-
 } // namespace
 
 Windows::Windows(RegistryStore *store, const QString &applicationName)
@@ -552,8 +452,6 @@ void Windows::saveWindowPosition(QWidget *window, const QString &key)
 void Windows::setOwner(QWidget *window, QWidget *owner)
 {
     window->setParent(owner, ownedKind(window->windowFlags(), owner != nullptr));
-    if (owner)
-        GroupTransient::keep(window);
 }
 
 void Windows::keepAboveOwner(QWidget *window) const
@@ -565,8 +463,6 @@ void Windows::keepAboveOwner(QWidget *window) const
         return;
     if (window->windowType() == Qt::Window && !window->isVisible())
         window->setWindowFlags(ownedKind(window->windowFlags(), true));
-    if (window->windowType() == Qt::Dialog)
-        GroupTransient::keep(window);
 }
 
 bool Windows::restore(QWidget *window, const QString &key, bool positionOnly, bool maximise,

@@ -37,9 +37,9 @@ class RegistryStore;
 // the title-bar buttons it had, when it is placed (every placement below does
 // this for the window it places, before the window is first shown). A window
 // whose owner changes while it lives takes its new one through setOwner. On
-// X11 a non-modal owned window is transient for the program's window group
-// rather than for the main window, so that minimising it minimises it alone
-// (see Windows.cpp).
+// X11 an owned window is transient for the program's window group rather
+// than for the main window, so that minimising it minimises it alone and
+// modal boxes stack above it (WindowGroup).
 //
 // A window with nothing stored is centred over the main window: a window
 // loaded hidden whose layout gives it its size when it shows is centred
