@@ -239,9 +239,15 @@ std::optional<QPoint> freeSpot(MDIForm1 *mainWindow)
     const QRect in = area.adjusted(8, 8, -8, -8);
     for (const QPoint &spot : {in.bottomLeft(), in.bottomRight(), in.topLeft(), in.topRight()}) {
         bool covered = false;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w != mainWindow && w->isVisible() && w->frameGeometry().contains(spot))
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w == mainWindow || !w->isVisible())
+                continue;
+            // Where the window manager has the window (Qt's own frame may
+            // predate its last move), else where Qt has it.
+            const QRect frame = managedFrame(w).value_or(w->frameGeometry());
+            if (frame.contains(spot) || w->frameGeometry().contains(spot))
                 covered = true;
+        }
         if (!covered)
             return spot;
     }
@@ -589,8 +595,11 @@ TEST(ToolWindowsFramed, BusWindowShownAtStartIsCentredOverTheMainWindowAndAboveI
     ASSERT_TRUE(rig->started);
     rig->start();
     BusDevicesWindows &bus = *rig->window->busDevicesWindows();
+    // The reader's identity has come (and with it the version tip, which a
+    // click on its spot of the main window would meet instead).
     ASSERT_TRUE(rig->waitFor([&] {
-        return rig->window->isMaximized() && settled(rig->window) && settled(bus.pollingWindow());
+        return rig->window->isMaximized() && settled(rig->window) &&
+               settled(bus.pollingWindow()) && rig->app->readerState.identity.deviceType != 0;
     })) << rig->boxes.join('\n').toStdString();
     const QRect main = *managedFrame(rig->window);
     const QRect own = *managedFrame(bus.pollingWindow());
