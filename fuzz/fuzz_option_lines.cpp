@@ -1,7 +1,9 @@
 // Arbitrary option lines, as preset strings, option-file lines and real
-// command-line arguments: parsing must never crash, and the options must stay
-// inside their ranges whatever the lines say.
+// command-line arguments: parsing must never crash, the options must stay
+// inside their ranges whatever the lines say, and a port text that names no
+// connection is refused.
 
+#include "AddressStrings.h"
 #include "AnsiCodec.h"
 #include "CAppCommandLineInfo.h"
 #include "FuzzCheck.h"
@@ -22,6 +24,11 @@ void checkRanges(const CAppCommandLineInfo &info)
     check(info.m_nPortDelay < CAppCommandLineInfo::PortDelayLimitMs);
     check(info.m_nVerbose >= 0);
     check(info.m_nShellCommand == CCommandLineParser::FileNew || !info.m_strFileName.isEmpty());
+    // A port text that names no connection (nor the stored port) is refused,
+    // and only such a one.
+    check(info.m_refusedPort.isEmpty() == (addressstrings::NamesConnection(info.m_strPort) ||
+                                           addressstrings::NamesStoredPort(info.m_strPort)));
+    check(info.m_refusedPort.isEmpty() || info.m_refusedPort == info.m_strPort);
 }
 
 } // namespace

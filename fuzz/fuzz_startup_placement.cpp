@@ -1,7 +1,7 @@
 // Arbitrary texts as the start-up placement a starting program hands over
-// in the environment: either no placement or one with a positive size that
-// lies within the window system's coordinates (its edges did not overflow),
-// and a placement written out reads back as it was.
+// in the environment: either no placement or one with a size a window can
+// have that lies within the window system's coordinates (its edges did not
+// overflow), and a placement written out reads back as it was.
 
 #include "FuzzCheck.h"
 #include "StartupPlacement.h"
@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const QRect &rect = placement->geometry;
     check(rect.width() > 0 && rect.height() > 0);
+    check(rect.width() <= startupplacement::MaxSize && rect.height() <= startupplacement::MaxSize);
     // An edge computed with an overflow ends before the rectangle begins.
     check(rect.right() >= rect.left() && rect.bottom() >= rect.top());
     check(rect.left() >= startupplacement::MinCoordinate &&

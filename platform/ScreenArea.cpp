@@ -12,4 +12,11 @@ QPoint keptInside(const QRect &outer, const QRect &area)
                    std::max(area.top(), area.bottom() + 1 - outer.height()))};
 }
 
+QRect fittedInside(const QRect &outer, const QSize &smallest, const QRect &area)
+{
+    QRect fitted(outer.topLeft(), outer.size().boundedTo(area.size()).expandedTo(smallest));
+    fitted.moveTopLeft(keptInside(fitted, area));
+    return fitted;
+}
+
 } // namespace screenarea

@@ -31,7 +31,7 @@ std::optional<Placement> parse(const QString &geometry, const QString &showCode)
     // The start first, so that the room left after it cannot overflow.
     const auto spans = [](int start, int length) {
         return start >= MinCoordinate && start <= MaxCoordinate && length > 0 &&
-               length <= MaxCoordinate - start + 1;
+               length <= MaxSize && length <= MaxCoordinate - start + 1;
     };
     if (!spans(values[0], values[2]) || !spans(values[1], values[3]))
         return std::nullopt;

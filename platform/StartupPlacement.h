@@ -20,6 +20,9 @@ inline constexpr int MaxGeometryChars = 64;
 // no sum of its values can overflow.
 inline constexpr int MinCoordinate = -(1 << 15);
 inline constexpr int MaxCoordinate = (1 << 15) - 1;
+// The largest width or height a window of the window system can have (X's
+// are 16-bit unsigned).
+inline constexpr int MaxSize = (1 << 16) - 1;
 
 struct Placement
 {
@@ -31,9 +34,9 @@ struct Placement
 // The variables for a program started with that placement.
 void write(QProcessEnvironment &env, const QRect &geometry, int showCode);
 // The placement a starter gave this environment: none without a geometry of
-// four whole numbers, the width and the height above 0, the whole rectangle
-// within MinCoordinate ... MaxCoordinate; a missing or malformed show code
-// is the normal showing (1).
+// four whole numbers, the width and the height 1 ... MaxSize, the whole
+// rectangle within MinCoordinate ... MaxCoordinate; a missing or malformed
+// show code is the normal showing (1).
 std::optional<Placement> read(const QProcessEnvironment &env);
 std::optional<Placement> parse(const QString &geometry, const QString &showCode);
 

@@ -1,5 +1,7 @@
 #include "CAppCommandLineInfo.h"
 
+#include "AddressStrings.h"
+
 namespace {
 
 struct HelpLine
@@ -111,6 +113,10 @@ bool CAppCommandLineInfo::ParseAppOption()
         return true;
     }
     if (matchText("c", &text)) {
+        // Without its text the option names nothing: the help, as for an
+        // option without its number.
+        if (text.isEmpty())
+            return false;
         ParsePortOption(text);
         return true;
     }
@@ -148,6 +154,9 @@ bool CAppCommandLineInfo::ParseAppOption()
 // A number 1..128 names a COM port; anything else (host and port, numeric
 // address, "USBDLL", a device address string such as 3F@COM2) is kept as it
 // stands. An "@" after the first character names a device: start at once.
+// A text that names no connection is also kept as refused: the connection
+// would not take it and fall back to the stored port, which nobody named.
+// A device address with nothing behind it names the stored port on purpose.
 void CAppCommandLineInfo::ParsePortOption(const QString &value)
 {
     quint32 number = 0;
@@ -157,4 +166,8 @@ void CAppCommandLineInfo::ParsePortOption(const QString &value)
         m_strPort = value;
     if (m_strPort.indexOf(QLatin1Char('@'), 1) >= 1)
         m_bAutoStart = true;
+    m_refusedPort =
+        addressstrings::NamesConnection(m_strPort) || addressstrings::NamesStoredPort(m_strPort)
+            ? QString()
+            : m_strPort;
 }

@@ -70,12 +70,21 @@ bool CConfigApp::InitInstance(const QStringList &arguments)
     m_options.ParseCommandLine(arguments);
     if (m_options.m_bHelpShown)
         return false;
+    // A -c text that names no connection opens nothing, the stored port
+    // neither: no automatic start (CompleteStart names the text).
+    if (!m_options.m_refusedPort.isEmpty())
+        m_options.m_bAutoStart = false;
     SetConnection(m_options.m_nBusAddress, m_options.m_strPort, m_options.m_nBaudRate);
     return true;
 }
 
 void CConfigApp::CompleteStart()
 {
+    // Such a text gets the box a host of no valid form gets, in front of
+    // the frame; nothing opens for it.
+    if (!m_options.m_refusedPort.isEmpty())
+        PostMessageBox(
+            QString::fromLatin1(addressstrings::BadHostText).arg(m_options.m_refusedPort));
     if (!m_options.m_bAutoStart)
         return;
     // A busy worker is given AutoStartWaitMs to become idle; the wait runs on
@@ -273,8 +282,7 @@ void CConfigApp::LoadSettings()
     const std::optional<QString> port = m_registry.userValue(key, QLatin1String(kPortName));
     if (port && !port->isEmpty())
         m_options.m_strPort = *port;
-    // The start connection falls back to this port when the options name
-    // none (a bare -c).
+    // The start connection keeps this port when the options name none.
     m_deviceList->SetConnection(GetConnectionAddress(), m_options.m_strPort, 0);
     const std::optional<QString> baud = m_registry.userValue(key, QLatin1String(kBaudRate));
     if (baud) {

@@ -20,7 +20,6 @@ constexpr int kDialogFontPoints = 8;
 // The rates every port offers, and those that only -XBD adds.
 constexpr quint32 kRates[] = {9600, 19200, 38400, 57600, 115200};
 constexpr quint32 kExtendedRates[] = {230400, 460800, 921600};
-const char kBadHost[] = "'%1' is not a valid Hostname";
 
 // Positions and sizes in dialog units: a quarter of the font's average
 // character width across, an eighth of its height down.
@@ -220,7 +219,7 @@ void CCommSetupDlg::accept()
     // opens.
     if (addressstrings::IsComPortName(port).isEmpty() && !addressstrings::IsHostPort(port)) {
         if (m_messageBox)
-            m_messageBox(QString::fromLatin1(kBadHost).arg(port), msgbox::Ok);
+            m_messageBox(QString::fromLatin1(addressstrings::BadHostText).arg(port), msgbox::Ok);
         port.clear();
     }
     const QString rateText = m_baud->currentText();

@@ -5,14 +5,17 @@
 class QWidget;
 
 // Shows the first window where a starting program asked: its frame over the
-// rectangle handed over (the starter's frame), moved onto the available
-// screen by the rule Tavro keeps its own windows on it with
-// (screenarea::keptInside), or maximised for that show code, with the
+// rectangle handed over (the starter's frame), cut to the available screen
+// but not below the window's smallest frame, and moved onto that screen by
+// the rule Tavro keeps its own windows on it with (screenarea::fittedInside,
+// which moves by keptInside); or maximised for that show code, with that
 // rectangle as its normal placement.
 //
 // A window manager frames a window some time after it shows, and only then
 // are the frame's measures known: until then the inside takes the whole
 // rectangle from its corner (without a window manager that is all of it);
 // once the window is framed in this showing, the inside gives up the
-// frame's measures, so that the frame ends where the rectangle does.
+// frame's measures, so that the frame ends where the rectangle does (a
+// frame grown to the window's smallest inside and the frame round it is
+// moved onto the screen again).
 void showAtStartupPlacement(QWidget *window, const startupplacement::Placement &placement);

@@ -195,6 +195,17 @@ bool IsHostPort(const QString &text)
            isHostNameShape(host);
 }
 
+bool NamesConnection(const QString &text)
+{
+    const int kind = GetAddressKind(text);
+    return kind >= KindComPort && kind <= KindMac;
+}
+
+bool NamesStoredPort(const QString &text)
+{
+    return text.endsWith(QLatin1Char('@')) && SkipAddressPrefixes(text).isEmpty();
+}
+
 bool ResolveWithSystem(const QString &host, in_addr *address)
 {
     addrinfo hints{};

@@ -28,6 +28,9 @@ inline constexpr char UsbRadioHost[] = "USBDLL";
 inline constexpr quint16 DefaultTcpPort = 2101;
 // ":" and at most five digits.
 inline constexpr int MaxPortSuffix = 6;
+// What the operator is told of a text that is no host and port, or whose
+// host does not resolve.
+inline constexpr char BadHostText[] = "'%1' is not a valid Hostname";
 
 QString SkipAddressPrefixes(const QString &text);
 // The port part when it is "COM" (any case) and 1 to 3 digits, else empty.
@@ -44,6 +47,13 @@ int GetAddressKind(const QString &text);
 // "host[:port]" by its form: a dotted address, "USBDLL" or a well-formed
 // host name, and a port 1..65535 when given. Resolves nothing.
 bool IsHostPort(const QString &text);
+// Whether a connection can be made on the text, by its form: its kind is a
+// COM port, a network address, the USB radio or a MAC address (a path, or
+// a text of no kind, names none).
+bool NamesConnection(const QString &text);
+// A device address with nothing behind it ("3F@", "01@3F@"): the stored port,
+// as Tavro hands over a connection it cannot share.
+bool NamesStoredPort(const QString &text);
 
 struct HostPort
 {

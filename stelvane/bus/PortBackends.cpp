@@ -251,7 +251,7 @@ bool TcpBackend::open(const LineSettings &settings)
                                 .arg(port));
     };
     if (!parsed) {
-        m_failure = QStringLiteral("'%1' is not a valid Hostname")
+        m_failure = QString::fromLatin1(addressstrings::BadHostText)
                         .arg(addressstrings::SkipAddressPrefixes(settings.name));
         logLine(false);
         return false;

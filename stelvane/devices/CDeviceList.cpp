@@ -74,8 +74,7 @@ void CDeviceList::StoreConnection(quint8 address, const QString &port, quint32 b
 {
     if (baud >= MinStoredBaud)
         m_connection.m_baud = baud;
-    const int kind = addressstrings::GetAddressKind(port);
-    if (kind >= addressstrings::KindComPort && kind <= addressstrings::KindMac)
+    if (addressstrings::NamesConnection(port))
         m_connection.m_portName = port;
     m_connection.m_address = address;
 }

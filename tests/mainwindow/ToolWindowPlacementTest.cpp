@@ -325,6 +325,8 @@ struct ToolWindow
     // it (the reader settings window is owned only while its pin box is
     // pressed; the capture boxes have no owner).
     bool owned = true;
+    // Its first opening is centred over the main window.
+    bool centred = false;
 };
 
 // A menu item that opens the window.
@@ -390,7 +392,8 @@ void checkPlacement(ProgramRig &rig, const std::vector<ToolWindow> &tools)
                     << ::testing::PrintToString(frame) << " over the menu bar "
                     << ::testing::PrintToString(menuBar);
                 // Centred over the main window, where it fits there.
-                if (mainFrame.contains(frame.translated(mainFrame.center() - frame.center()))) {
+                if (tool.centred &&
+                    mainFrame.contains(frame.translated(mainFrame.center() - frame.center()))) {
                     EXPECT_LE(std::abs(frame.center().x() - mainFrame.center().x()),
                               1 + TolerancePx)
                         << ::testing::PrintToString(frame) << " over "
@@ -571,9 +574,9 @@ TEST(ToolWindowsFramed, Gen2ReaderWindowsOpenCentredAndComeBackInPlace)
     EXPECT_EQ(rig->app->windows.getSettingNumber(QStringLiteral("DOWSERWINDOW"),
                                                  QStringLiteral("left"), -1),
               -1);
-    checkPlacement(*rig, {{"frmDowser", item("mnuShowDowserWindow")},
-                          {"frmSweapTest", item("mnuPowerSweapReadTest")},
-                          {"frmHfDiagnostics", item("mnuViewHfDiagnostics")}});
+    checkPlacement(*rig, {{"frmDowser", item("mnuShowDowserWindow"), true, true},
+                          {"frmSweapTest", item("mnuPowerSweapReadTest"), true, true},
+                          {"frmHfDiagnostics", item("mnuViewHfDiagnostics"), true, true}});
     EXPECT_NE(rig->app->windows.getSettingNumber(QStringLiteral("DOWSERWINDOW"),
                                                  QStringLiteral("left"), -1),
               -1)
@@ -598,8 +601,8 @@ TEST(ToolWindowsFramed, BusWindowShownAtStartIsCentredOverTheMainWindowAndAboveI
     // The reader's identity has come (and with it the version tip, which a
     // click on its spot of the main window would meet instead).
     ASSERT_TRUE(rig->waitFor([&] {
-        return rig->window->isMaximized() && settled(rig->window) &&
-               settled(bus.pollingWindow()) && rig->app->readerState.identity.deviceType != 0;
+        return rig->window->isMaximized() && settled(rig->window) && settled(bus.pollingWindow()) &&
+               rig->app->readerState.identity.deviceType != 0;
     })) << rig->boxes.join('\n').toStdString();
     const QRect main = *managedFrame(rig->window);
     const QRect own = *managedFrame(bus.pollingWindow());

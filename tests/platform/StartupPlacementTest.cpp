@@ -5,11 +5,13 @@
 #include <optional>
 
 using startupplacement::MaxCoordinate;
+using startupplacement::MaxSize;
 using startupplacement::MinCoordinate;
 
 // What a starter's geometry and show code make: a placement with this
 // rectangle and show code, or none. Values that would put an edge past the
-// window system's coordinates (or overflow the rectangle's int) are none.
+// window system's coordinates (or overflow the rectangle's int), or give a
+// size no window can have, are none.
 TEST(StartupPlacement, ReadsTheGeometryWithinTheWindowSystemsCoordinates)
 {
     const struct
@@ -41,8 +43,14 @@ TEST(StartupPlacement, ReadsTheGeometryWithinTheWindowSystemsCoordinates)
         {"0,0,2147483647,2147483647", "1", std::nullopt, 0},
         {"-2147483648,-2147483648,10,10", "1", std::nullopt, 0},
         {"99999999999,0,10,10", "1", std::nullopt, 0},
-        // The bounds: every edge within the coordinates, none past them.
-        {"-32768,-32768,65536,65536", "1", QRect(MinCoordinate, MinCoordinate, 65536, 65536), 1},
+        // The bounds: every edge within the coordinates, none past them, and
+        // no size beyond what a window can have (65535). Sizes beyond the
+        // screen are placements; the window is cut to the screen.
+        {"-32768,-32768,65535,65535", "1", QRect(MinCoordinate, MinCoordinate, MaxSize, MaxSize),
+         1},
+        {"-32768,-32768,65536,65536", "1", std::nullopt, 0},
+        {"-32768,0,65536,1", "1", std::nullopt, 0},
+        {"0,-32768,1,65536", "1", std::nullopt, 0},
         {"32767,32767,1,1", "1", QRect(MaxCoordinate, MaxCoordinate, 1, 1), 1},
         {"0,0,32768,32768", "1", QRect(0, 0, 32768, 32768), 1},
         {"-32769,0,10,10", "1", std::nullopt, 0},
@@ -73,7 +81,7 @@ TEST(StartupPlacement, ReadsTheGeometryWithinTheWindowSystemsCoordinates)
 TEST(StartupPlacement, WrittenPlacementsReadBack)
 {
     for (const QRect &rect : {QRect(160, 120, 900, 640), QRect(-8, -8, 1296, 1040),
-                              QRect(MinCoordinate, MinCoordinate, 65536, 65536)}) {
+                              QRect(MinCoordinate, MinCoordinate, MaxSize, MaxSize)}) {
         QProcessEnvironment env;
         startupplacement::write(env, rect, startupplacement::ShowMaximized);
         const auto placement = startupplacement::read(env);

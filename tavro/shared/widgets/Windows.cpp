@@ -586,11 +586,12 @@ void Windows::centreNow(QWidget *window) const
         return;
     }
     // No main window to centre over (yet): the screen stands in for it; a
-    // main window maximised but not yet framed takes the available screen,
-    // where the window manager is putting it.
+    // maximised main window takes the available screen, where the window
+    // manager puts it (framed, it may still stand at its normal size on a
+    // busy machine: the manager maximises it after framing it).
     std::optional<QRect> reference;
     const QWidget *main = overMain ? m_mainWindow->window() : nullptr;
-    if (main && main->isMaximized() && !exposedFrame(main)) {
+    if (main && main->isMaximized()) {
         if (const QScreen *screen =
                 main->screen() ? main->screen() : QGuiApplication::primaryScreen())
             reference = screen->availableGeometry();

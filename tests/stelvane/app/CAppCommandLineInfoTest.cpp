@@ -58,7 +58,25 @@ TEST(CommandLine, OptionTable)
         {"-c0", false, port("0")},
         {"-c129", false, port("129")},
         {"-c192.168.0.1", false, port("192.168.0.1")},
-        {"-c", false, port("")},
+        // Without its text: the help, as for an option without its number.
+        {"-c", true, nullptr},
+        {"-c:", true, nullptr},
+        // A text that names no connection is kept, and refused; the last -c
+        // given counts.
+        {"-cfoo:", false,
+         [](auto &i) { return i.m_strPort == "foo:" && i.m_refusedPort == "foo:"; }},
+        {"-c2 -c3F@foo:", false,
+         [](auto &i) { return i.m_refusedPort == "3F@foo:" && i.m_bAutoStart; }},
+        {"-cfoo: -c2", false,
+         [](auto &i) { return i.m_strPort == "COM2" && i.m_refusedPort.isEmpty(); }},
+        {"-cmyhost:10001", false, [](auto &i) { return i.m_refusedPort.isEmpty(); }},
+        // A device address alone: the stored port, as Tavro hands over a
+        // connection it cannot share.
+        {"/c3F@", false,
+         [](auto &i) {
+             return i.m_strPort == "3F@" && i.m_refusedPort.isEmpty() && i.m_bAutoStart;
+         }},
+        {"/c01@3F@", false, [](auto &i) { return i.m_refusedPort.isEmpty(); }},
         {"-c3F@COM2 -autostart", false,
          [](auto &i) { return i.m_strPort == "3F@COM2" && i.m_bAutoStart; }},
         {"-c3F@COM2", false, [](auto &i) { return i.m_strPort == "3F@COM2" && i.m_bAutoStart; }},

@@ -120,11 +120,22 @@ TEST(ConfigApp, RegistrySettingsAtStartAndExit)
         EXPECT_EQ(f.stored("baudrate"), QStringLiteral("12"));
     }
     {
-        // An empty port from "-c" leaves the stored one.
+        // "-c" without a port is the help: the stored port is left as it is.
         Fixture f("app_reg3");
         f.store("portname", "COM5");
-        ASSERT_TRUE(f.app->InitInstance({QStringLiteral("-c")}));
+        EXPECT_FALSE(f.app->InitInstance({QStringLiteral("-c")}));
         EXPECT_EQ(f.app->connection().port, QStringLiteral("COM5"));
+        f.app->ExitInstance();
+        EXPECT_EQ(f.stored("portname"), QStringLiteral("COM5"));
+    }
+    {
+        // A port that names no connection leaves the stored one too.
+        Fixture f("app_reg4");
+        f.store("portname", "COM5");
+        ASSERT_TRUE(f.app->InitInstance({QStringLiteral("-cfoo:")}));
+        EXPECT_EQ(f.app->connection().port, QStringLiteral("COM5"));
+        f.app->ExitInstance();
+        EXPECT_EQ(f.stored("portname"), QStringLiteral("COM5"));
     }
 }
 

@@ -10,7 +10,9 @@
 // - Started with a placement in its environment (as Tavro starts it), the
 //   first window takes it: its frame over the starter's frame (moved onto
 //   the available screen where that is off it), maximised when the
-//   starter's is.
+//   starter's is; a handed size beyond the screen is cut to it, and a
+//   rectangle smaller than the window can be leaves its whole frame on the
+//   screen.
 
 #include "ConfigAreaPersona.h"
 #include "ConfigurableDevice.h"
@@ -349,23 +351,21 @@ TEST_F(StelvaneProcessUpdate, AStopSignalWhileTheQuestionIsUpEndsTheUpdateAsFail
     EXPECT_LT(boot->dataRecords.load(), UpdateRecords);
 }
 
-// Tavro hands its main window's frame and show code over in the
-// environment: Stelvane's first window's frame, as the window manager has
-// it, covers that frame, moved onto the available screen where it would
-// leave it, or the window is maximised when Tavro's is.
-TEST(StelvaneProcess, TheFirstWindowTakesThePlacementItsStarterGives)
+namespace {
+
+// What the window manager makes of a program's windows on `display`.
+struct ManagedWindows
 {
-    const QString missing = ManagedDisplay::missing({"xprop", "xwininfo"});
-    if (!missing.isEmpty())
-        GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
-    ManagedDisplay display;
-    ASSERT_TRUE(display.start()) << "no display with a window manager";
-    const auto xprop = [&](const QStringList &arguments) {
+    ManagedDisplay &display;
+
+    QString xprop(const QStringList &arguments) const
+    {
         return testsupport::runTool(QStandardPaths::findExecutable(QStringLiteral("xprop")),
                                     arguments, display.env);
-    };
+    }
     // The numbers of a property ("NAME(CARDINAL) = 0, 0, 1280, 1024").
-    const auto numbers = [](const QString &property) {
+    static QList<int> numbers(const QString &property)
+    {
         QList<int> values;
         const qsizetype equals = property.indexOf(u'=');
         if (equals < 0)
@@ -378,12 +378,65 @@ TEST(StelvaneProcess, TheFirstWindowTakesThePlacementItsStarterGives)
             values << value;
         }
         return values;
-    };
+    }
     // The screen's available area as the window manager tells it.
-    const QList<int> work =
-        numbers(xprop({QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")}));
-    ASSERT_GE(work.size(), 4);
-    const QRect area(work[0], work[1], work[2], work[3]);
+    std::optional<QRect> availableArea() const
+    {
+        const QList<int> work =
+            numbers(xprop({QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")}));
+        if (work.size() < 4)
+            return std::nullopt;
+        return QRect(work[0], work[1], work[2], work[3]);
+    }
+    QString state(const QString &window) const
+    {
+        return xprop({QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE")});
+    }
+    // The frame: the window's inside on the screen (xwininfo's absolute
+    // corner; xdotool's counts the inside's offset in its frame twice),
+    // grown by the extents of the frame the manager drew round it.
+    std::optional<QRect> frame(const QString &window) const
+    {
+        const QString info =
+            testsupport::runTool(QStandardPaths::findExecutable(QStringLiteral("xwininfo")),
+                                 {QStringLiteral("-id"), window}, display.env);
+        const auto field = [&](const char *name) -> std::optional<int> {
+            const QRegularExpressionMatch m =
+                QRegularExpression(QLatin1String(name) + QStringLiteral(":\\s+(-?\\d+)"))
+                    .match(info);
+            return m.hasMatch() ? std::optional<int>(m.captured(1).toInt()) : std::nullopt;
+        };
+        const auto x = field("Absolute upper-left X");
+        const auto y = field("Absolute upper-left Y");
+        const auto width = field("Width");
+        const auto height = field("Height");
+        const QList<int> extents =
+            numbers(xprop({QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")}));
+        if (!x || !y || !width || !height || extents.size() != 4)
+            return std::nullopt;
+        // _NET_FRAME_EXTENTS: left, right, top, bottom.
+        return QRect(*x, *y, *width, *height)
+            .marginsAdded(QMargins(extents[0], extents[2], extents[1], extents[3]));
+    }
+};
+
+} // namespace
+
+// Tavro hands its main window's frame and show code over in the
+// environment: Stelvane's first window's frame, as the window manager has
+// it, covers that frame, moved onto the available screen where it would
+// leave it, or the window is maximised when Tavro's is.
+TEST(StelvaneProcess, TheFirstWindowTakesThePlacementItsStarterGives)
+{
+    const QString missing = ManagedDisplay::missing({"xprop", "xwininfo"});
+    if (!missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
+    ManagedDisplay display;
+    ASSERT_TRUE(display.start()) << "no display with a window manager";
+    const ManagedWindows windows{display};
+    const std::optional<QRect> available = windows.availableArea();
+    ASSERT_TRUE(available);
+    const QRect area = *available;
 
     const struct
     {
@@ -408,58 +461,91 @@ TEST(StelvaneProcess, TheFirstWindowTakesThePlacementItsStarterGives)
                                   placement));
         const QString frame = frameOf(display, program);
         ASSERT_FALSE(frame.isEmpty()) << program.output.toStdString();
-        // What the window manager made of it.
-        const auto state = [&] {
-            return xprop({QStringLiteral("-id"), frame, QStringLiteral("_NET_WM_STATE")});
-        };
-        // The frame: the window's inside on the screen (xwininfo's absolute
-        // corner; xdotool's counts the inside's offset in its frame twice),
-        // grown by the extents of the frame the manager drew round it.
-        const auto managedFrame = [&]() -> std::optional<QRect> {
-            const QString info =
-                testsupport::runTool(QStandardPaths::findExecutable(QStringLiteral("xwininfo")),
-                                     {QStringLiteral("-id"), frame}, display.env);
-            const auto field = [&](const char *name) -> std::optional<int> {
-                const QRegularExpressionMatch m =
-                    QRegularExpression(QLatin1String(name) + QStringLiteral(":\\s+(-?\\d+)"))
-                        .match(info);
-                return m.hasMatch() ? std::optional<int>(m.captured(1).toInt()) : std::nullopt;
-            };
-            const auto x = field("Absolute upper-left X");
-            const auto y = field("Absolute upper-left Y");
-            const auto width = field("Width");
-            const auto height = field("Height");
-            const QList<int> extents = numbers(
-                xprop({QStringLiteral("-id"), frame, QStringLiteral("_NET_FRAME_EXTENTS")}));
-            if (!x || !y || !width || !height || extents.size() != 4)
-                return std::nullopt;
-            // _NET_FRAME_EXTENTS: left, right, top, bottom.
-            return QRect(*x, *y, *width, *height)
-                .marginsAdded(QMargins(extents[0], extents[2], extents[1], extents[3]));
-        };
         if (c.show == startupplacement::ShowMaximized) {
             EXPECT_TRUE(display.changesUntil(
                 [&] {
-                    const QString s = state();
+                    const QString s = windows.state(frame);
                     return s.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT")) &&
                            s.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_HORZ"));
                 },
                 StartTimeoutMs))
-                << state().toStdString();
+                << windows.state(frame).toStdString();
         } else {
             std::optional<QRect> seen;
             EXPECT_TRUE(display.changesUntil(
                 [&] {
-                    seen = managedFrame();
+                    seen = windows.frame(frame);
                     return seen == c.frame;
                 },
                 StartTimeoutMs))
                 << "frame " << (seen ? rectText(*seen) : std::string("none")) << ", expected "
                 << rectText(c.frame);
             EXPECT_TRUE(area.contains(c.frame));
-            EXPECT_FALSE(state().contains(QLatin1String("MAXIMIZED")));
+            EXPECT_FALSE(windows.state(frame).contains(QLatin1String("MAXIMIZED")));
         }
         program.process.terminate();
         EXPECT_TRUE(DeliveredWait::until([&] { return !program.running(); }, StartTimeoutMs));
+    }
+}
+
+// A handed size beyond the screen is cut to the available screen, and a
+// handed rectangle smaller than the window can be is grown to its smallest
+// frame, which is then moved wholly onto the screen: the program runs, and
+// its frame lies on the available screen.
+TEST(StelvaneProcess, AHandedRectangleBeyondTheScreenLeavesTheFrameOnIt)
+{
+    const QString missing = ManagedDisplay::missing({"xprop", "xwininfo"});
+    if (!missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
+    ManagedDisplay display;
+    ASSERT_TRUE(display.start()) << "no display with a window manager";
+    const ManagedWindows windows{display};
+    const std::optional<QRect> available = windows.availableArea();
+    ASSERT_TRUE(available);
+    const QRect area = *available;
+
+    const struct
+    {
+        const char *geometry;
+        bool wholeArea; // else the smallest frame, in the bottom-right corner
+    } cases[] = {
+        {"0,0,32768,32768", true},
+        {"-32768,-32768,65535,65535", true},
+        {"32767,32767,1,1", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.geometry);
+        QProcessEnvironment placement;
+        placement.insert(QLatin1String(startupplacement::GeometryVariable),
+                         QLatin1String(c.geometry));
+        placement.insert(QLatin1String(startupplacement::ShowVariable), QStringLiteral("1"));
+        StelvaneProcess program;
+        ASSERT_TRUE(program.start(display, QStringLiteral("stelvane placement %1").arg(c.geometry),
+                                  {}, placement));
+        const QString frame = frameOf(display, program);
+        ASSERT_FALSE(frame.isEmpty()) << program.output.toStdString();
+        std::optional<QRect> seen;
+        const auto placed = [&] {
+            if (!seen || !area.contains(*seen))
+                return false;
+            if (c.wholeArea)
+                return *seen == area;
+            return seen->right() == area.right() && seen->bottom() == area.bottom();
+        };
+        EXPECT_TRUE(display.changesUntil(
+            [&] {
+                seen = windows.frame(frame);
+                return placed();
+            },
+            StartTimeoutMs))
+            << "frame " << (seen ? rectText(*seen) : std::string("none")) << ", available "
+            << rectText(area) << "\n"
+            << program.output.toStdString();
+        EXPECT_TRUE(program.running()) << program.output.toStdString();
+        program.process.terminate();
+        EXPECT_TRUE(DeliveredWait::until([&] { return !program.running(); }, StartTimeoutMs));
+        EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit)
+            << program.output.toStdString();
+        EXPECT_EQ(program.process.exitCode(), 0) << program.output.toStdString();
     }
 }

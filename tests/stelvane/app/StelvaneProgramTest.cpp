@@ -46,6 +46,9 @@
 #include <set>
 #include <thread>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace {
 
 // The program without its page column, started and shown, its files in a
@@ -655,4 +658,82 @@ TEST(ProgramBuilder, AHostNameIsLookedUpOnceByTheOpenAndAFailedOpenIsOneBox)
         << boxes[0].text.toStdString();
     EXPECT_EQ(names.lookups(), 1u);
     EXPECT_EQ(program.Exit(), 0);
+}
+
+// A -c text that names no connection (no COM port, no valid host and port)
+// gets the box a failed connection of that text gets, naming it, and
+// nothing is opened: not the stored port either (COM1 here), although
+// -autostart was given. "-c" without a text is an option without its
+// value: the help, and the program ends.
+TEST(ProgramBuilder, AMalformedAddressOnTheCommandLineIsNamedAndNothingOpens)
+{
+    const struct
+    {
+        const char *option;
+        const char *named; // nullptr: the help
+    } cases[] = {
+        {"-cfoo:", "foo:"},   {"-cfoo:99999", "foo:99999"}, {"-c::2101", ":2101"},
+        {"-cfoo:0", "foo:0"}, {"-c[::1", "[::1"},           {"-c3F@foo:", "3F@foo:"},
+        {"-c", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.option);
+        const QString dir = testsupport::freshDir(QStringLiteral("program_bad_address"));
+        RegistryStore registry(QStringLiteral("stelvane"), dir + "/registry.ini",
+                               dir + "/machine.ini");
+        // The stored port a connection falls back to is a line whose every
+        // open is seen.
+        porttest::Pty line;
+        ASSERT_FALSE(line.path.isEmpty());
+        const int opens = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(opens, 0);
+        ASSERT_GE(::inotify_add_watch(opens, line.path.toLocal8Bit().constData(), IN_OPEN), 0);
+        ComPortMap map(dir + "/comports.ini");
+        map.mapPort(1, line.path);
+        testsupport::EventWait wait;
+        QStringList helpBoxes;
+        StelvaneProgram::Setup setup;
+        setup.registry = &registry;
+        setup.programPath = dir + QStringLiteral("/stelvane");
+        setup.comPorts = &map;
+        setup.htmlView = false;
+        setup.plainBox = [&](const QString &text) { helpBoxes << text; };
+        StelvaneProgram program(std::move(setup));
+        struct Box
+        {
+            QString title, text;
+        };
+        std::vector<Box> boxes;
+        WhenAnyShown<QMessageBox> boxCloser([&](QMessageBox *box) {
+            boxes.push_back({box->windowTitle(), box->text()});
+            box->accept();
+            wait.changed();
+        });
+        const bool started = program.Init({QString::fromLatin1(c.option), "-autostart"});
+        if (!c.named) {
+            EXPECT_FALSE(started);
+            ASSERT_EQ(helpBoxes.size(), 1);
+            EXPECT_TRUE(helpBoxes[0].contains(QLatin1String("-cmyhost:10001")));
+        } else {
+            ASSERT_TRUE(started);
+            ASSERT_TRUE(program.Start());
+            ASSERT_TRUE(program.Show());
+            EXPECT_TRUE(wait.until([&] { return !boxes.empty(); }, 10000));
+            // What the start posted has run: no box came after this one.
+            QCoreApplication::processEvents();
+            EXPECT_EQ(boxes.size(), 1u);
+            if (!boxes.empty()) {
+                EXPECT_EQ(
+                    boxes[0].text,
+                    QStringLiteral("'%1' is not a valid Hostname").arg(QLatin1String(c.named)));
+                EXPECT_EQ(boxes[0].title, QStringLiteral("Stelvane"));
+            }
+            EXPECT_FALSE(program.worker().IsBusy());
+        }
+        EXPECT_EQ(program.Exit(), 0);
+        // The worker has ended: every open it made has been seen.
+        char events[4096];
+        EXPECT_LE(::read(opens, events, sizeof events), 0) << "the stored port was opened";
+        ::close(opens);
+    }
 }
