@@ -103,15 +103,30 @@ std::optional<QPoint> spotBeside(const QRect &window, const QRect &box)
     return std::nullopt;
 }
 
+// The program's window on top, and the active window, by their titles.
+std::string onTop(const ManagedDisplay &display, qint64 pid)
+{
+    const auto title = [&](const QString &window) {
+        return window + QStringLiteral(" \"") +
+               display.xdo({QStringLiteral("getwindowname"), window}) + u'"';
+    };
+    return (QStringLiteral("on top ") + title(topWindowOf(display, pid)) +
+            QStringLiteral(", active ") + title(display.activeWindow()))
+        .toStdString();
+}
+
 class Gen2OnDisplay
 {
 public:
     bool start(ManagedDisplay &display, QString &error)
     {
-        const std::optional<kelvosim::SimConfig> config =
+        std::optional<kelvosim::SimConfig> config =
             kelvosim::SimConfigReader::readFile(shippedconfigs::path("gen2", ".json"), &error);
         if (!config)
             return false;
+        // A port of its own: other tests run beside it.
+        for (kelvosim::LinkConfig &link : config->links)
+            link.port = 0;
         m_sim = std::make_unique<kelvosim::Simulator>(*config);
         if (!m_sim->start(&error))
             return false;
@@ -173,13 +188,16 @@ TEST(ProgramStacking, ModalBoxesOpenAndStayAboveTheToolWindows)
     for (const auto &tool : tools) {
         SCOPED_TRACE(tool.title);
         ASSERT_TRUE(tavro.open(tool.keys, QString::fromLatin1(tool.title), StartTimeoutMs))
-            << "not shown with the focus";
+            << "not shown with the focus: shown "
+            << display.windowsNamed(pid, QString::fromLatin1(tool.title)).join(' ').toStdString()
+            << ", active " << display.activeWindow().toStdString() << ", the program's "
+            << shownWindowsOf(display, pid).join(' ').toStdString();
         const QString shown = display.windowNamed(pid, QString::fromLatin1(tool.title));
         EXPECT_TRUE(
             display.changesUntil([&] { return topWindowOf(display, pid) == shown; }, WaitMs))
-            << "opened under another window of the program";
-        if (!toolWindows.contains(shown))
-            toolWindows << shown;
+            << "opened under another window of the program: " << onTop(display, pid);
+        ASSERT_FALSE(shown.isEmpty());
+        toolWindows << shown;
     }
 
     // A click the window manager has taken: a request it handles after the
@@ -225,7 +243,8 @@ TEST(ProgramStacking, ModalBoxesOpenAndStayAboveTheToolWindows)
         const auto onTopWithTheFocus = [&] {
             return topWindowOf(display, pid) == box && display.activeWindow() == box;
         };
-        EXPECT_TRUE(display.changesUntil(onTopWithTheFocus, WaitMs)) << "opened under a window";
+        EXPECT_TRUE(display.changesUntil(onTopWithTheFocus, WaitMs))
+            << "opened under a window: " << onTop(display, pid);
         const std::optional<QRect> boxInside = insideOf(display, box);
         ASSERT_TRUE(boxInside);
         for (const QString &clicked : toolWindows + QStringList{tavro.mainWindow}) {
@@ -237,7 +256,8 @@ TEST(ProgramStacking, ModalBoxesOpenAndStayAboveTheToolWindows)
                 continue;
             ASSERT_TRUE(clickAt(*spot));
             EXPECT_TRUE(display.changesUntil(onTopWithTheFocus, WaitMs))
-                << "a click on another window of the program buried the box";
+                << "a click on another window of the program buried the box: "
+                << onTop(display, pid);
         }
         // Closed by its key: the tool windows are still there.
         display.xdo(QStringList{QStringLiteral("key")} + kind.close);
