@@ -54,28 +54,37 @@ public:
         argv.push_back(nullptr);
         envp.push_back(nullptr);
 
+        // Every step must hold: a program started without one of them would
+        // inherit our descriptors or our blocked signals.
         posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        // Our ports and sockets stay ours: the program may outlive us.
-        posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+        if (posix_spawn_file_actions_init(&actions) != 0)
+            return false;
         posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
+        if (posix_spawnattr_init(&attributes) != 0) {
+            posix_spawn_file_actions_destroy(&actions);
+            return false;
+        }
         // The stop signals are blocked in every thread of ours (a thread of
         // their own takes them); the program gets them as a program does.
         sigset_t none;
         sigemptyset(&none);
         sigset_t all;
         sigfillset(&all);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        posix_spawnattr_setsigdefault(&attributes, &all);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
         pid_t pid = -1;
-        const int error =
-            posix_spawn(&pid, argv.front(), &actions, &attributes, argv.data(), envp.data());
+        const bool prepared =
+            posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) ==
+                0 &&
+            // Our ports and sockets stay ours: the program may outlive us.
+            posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1) == 0 &&
+            posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
+            posix_spawnattr_setsigdefault(&attributes, &all) == 0 &&
+            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) ==
+                0;
+        const bool started = prepared && posix_spawn(&pid, argv.front(), &actions, &attributes,
+                                                     argv.data(), envp.data()) == 0;
         posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
-        if (error != 0)
+        if (!started)
             return false;
         m_pid = pid;
         return true;

@@ -27,8 +27,10 @@
 // error (its input is the null device), and the signals in their default
 // state. A stop of our program (the `stopping` hook) ends the wait at once:
 // the started program is left running, the operator's own window with its
-// own close (a device it is updating is not cut off, and nothing of ours is
-// held open by it), and nothing of ours comes back on screen.
+// own close, and nothing of ours comes back on screen. A port we closed for
+// it stays with it, so a device it is updating there is not cut off; a
+// connection it shares through our bridge ends with the stop, which closes
+// the bridge with our ports.
 class modShellWait
 {
 public:
