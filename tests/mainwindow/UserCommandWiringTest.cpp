@@ -5,6 +5,7 @@
 // from the simulator's recording.
 
 #include "UserCommandWiring.h"
+#include "ChildProcesses.h"
 #include "MainCommands.h"
 #include "MainMenuBar.h"
 #include "ProgramRig.h"
@@ -352,22 +353,6 @@ TEST(UserCommandWiring, FailedStartReopensThePortAndSaysSo)
     EXPECT_FALSE(rig.app->connection.dc().ServerMode());
 }
 
-// The child processes of this test process (the started program).
-QList<pid_t> childProcesses()
-{
-    QList<pid_t> out;
-    QDirIterator tasks(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot);
-    while (tasks.hasNext()) {
-        QFile children(tasks.next() + QStringLiteral("/children"));
-        if (!children.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &pid : children.readAll().split(' '))
-            if (!pid.trimmed().isEmpty())
-                out << pid_t(pid.trimmed().toInt());
-    }
-    return out;
-}
-
 // Starts the configuration program through the main window with the TCP
 // connection shared on `bridgePort`; the old bridge port and mode come back.
 struct StelvaneStart
@@ -477,7 +462,7 @@ TEST(UserCommandWiring, RealStelvaneReachesTheReaderThroughTheBridge)
         const auto sent = rig.frames(Direction::Sent);
         if (sent.empty() || sent.back().timeNs < rig.frames(Direction::Received)[before].timeNs)
             return;
-        for (pid_t child : childProcesses())
+        for (pid_t child : testsupport::childProcesses())
             ::kill(child, SIGTERM);
         closed = true;
     });
@@ -486,7 +471,7 @@ TEST(UserCommandWiring, RealStelvaneReachesTheReaderThroughTheBridge)
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, [] {
-        for (pid_t child : childProcesses())
+        for (pid_t child : testsupport::childProcesses())
             ::kill(child, SIGKILL);
     });
     deadline.start(20000);

@@ -1,5 +1,6 @@
 #include "modShellWait.h"
 
+#include "ChildProcesses.h"
 #include "ShowHideLog.h"
 #include "TestSupport.h"
 
@@ -37,22 +38,6 @@ struct ShellRun
                         [this] { return stopping; }}};
     ShellRun() { main.show(); }
 };
-
-// The children of this process, from every thread.
-QList<pid_t> childProcesses()
-{
-    QList<pid_t> out;
-    QDirIterator tasks(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot);
-    while (tasks.hasNext()) {
-        QFile children(tasks.next() + QStringLiteral("/children"));
-        if (!children.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &pid : children.readAll().split(' '))
-            if (!pid.trimmed().isEmpty())
-                out << pid_t(pid.trimmed().toInt());
-    }
-    return out;
-}
 
 // The state letter of a process ("S" sleeping, "Z" ended and not collected).
 QByteArray processState(pid_t pid)
@@ -186,18 +171,15 @@ TEST(modShellWait, AStopEndsTheWaitAndLeavesTheProgramRunning)
     const QString heldFile = testsupport::freshDir(QStringLiteral("shellwait stop")) + "/held";
     const int held = ::open(QFile::encodeName(heldFile).constData(), O_WRONLY | O_CREAT, 0600);
     ASSERT_GE(held, 0);
-    const QList<pid_t> before = childProcesses();
-
     // The guard only ends a program the test failed to end.
+    const testsupport::NewChildrenGuard guard;
     EXPECT_TRUE(run.shell.shellAndWait(QStringLiteral("sleep"), {QStringLiteral("600")},
                                        QStringLiteral("sleep 600"), 0));
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
     ::close(held);
-    pid_t program = 0;
-    for (pid_t child : childProcesses())
-        if (!before.contains(child))
-            program = child;
-    ASSERT_GT(program, 0) << "the program is not a child of ours";
+    const QList<pid_t> started = guard.newChildren();
+    ASSERT_EQ(started.size(), 1) << "the program is not a child of ours";
+    const pid_t program = started.front();
     EXPECT_NE(processState(program), QByteArray("Z")) << "the program has ended";
     // (The program's loader may hold a library open for a moment.)
     const QString fds = QStringLiteral("/proc/%1/fd/").arg(program);
@@ -212,6 +194,6 @@ TEST(modShellWait, AStopEndsTheWaitAndLeavesTheProgramRunning)
     // It ends on a stop signal as a program does.
     ::kill(program, SIGTERM);
     int status = 0;
-    ASSERT_EQ(::waitpid(program, &status, 0), program);
+    ASSERT_TRUE(testsupport::waitForChildEnd(program, &status)) << "the program did not end";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
 }
