@@ -161,13 +161,15 @@ void MainStelvaneHost::toggleComPort()
 }
 
 bool MainStelvaneHost::shellAndWait(const QString &program, const QStringList &arguments,
-                                    const QString &commandLine, qint16 showCode)
+                                    const QString &commandLine, qint16 showCode,
+                                    const std::function<void()> &programEnded)
 {
     modShellWait::Hooks hooks;
     hooks.tavroVisible = [this] { return m_app.stelvaneSettings.tavroVisible; };
     hooks.clearWindows = clearWindows;
     hooks.presenter = m_app.presenter;
     hooks.stopping = [this] { return stopping(); };
+    hooks.programEnded = programEnded;
     modShellWait shell(m_mainWindow, std::move(hooks));
     return shell.shellAndWait(program, arguments, commandLine, showCode);
 }

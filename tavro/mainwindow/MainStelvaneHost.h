@@ -44,7 +44,8 @@ public:
     void setServerMode(bool on) override;
     void toggleComPort() override;
     bool shellAndWait(const QString &program, const QStringList &arguments,
-                      const QString &commandLine, qint16 showCode) override;
+                      const QString &commandLine, qint16 showCode,
+                      const std::function<void()> &programEnded) override;
 
 private:
     TavroApp &m_app;

@@ -66,24 +66,32 @@ void StelvaneRun::startStelvane()
         portClosed = true;
     }
 
-    // A failed start was reported by shellAndWait; the port and the bridge
-    // come back all the same.
+    // The port, the bridge and the polling window come back once the program
+    // has ended, before the main window does, so that the main window comes
+    // back with its connection (the reopened port asks the reader for its
+    // version, and until then the reader's commands are off) and is the
+    // active window afterwards. A failed start was reported by shellAndWait;
+    // they come back all the same. During a stop only closes are sound: the
+    // bridge on the program's port goes and the local port takes its old
+    // value, but no port, no listener and no window comes back.
+    bool restored = false;
+    const auto restore = [&] {
+        if (restored)
+            return;
+        restored = true;
+        if (portClosed && !m_host.stopping())
+            m_host.toggleComPort();
+        if (isShared) {
+            m_host.setServerMode(false);
+            m_host.setLocalPortGlobal(oldLocalPort);
+            if (!m_host.stopping())
+                m_host.setServerMode(oldServerMode);
+        }
+        if (pollingWasOpen && !m_host.stopping())
+            m_host.showPollingWindow();
+    };
     if (!m_host.stopping())
         m_host.shellAndWait(m_stelvanePath, StelvaneCommandLine::arguments(m_settings, argument),
-                            m_lastCommandLine, 0);
-
-    // During a stop only closes are sound: the bridge on the program's port
-    // goes and the local port takes its old value, but no port, no listener
-    // and no window comes back.
-    const bool stopping = m_host.stopping();
-    if (portClosed && !stopping)
-        m_host.toggleComPort();
-    if (isShared) {
-        m_host.setServerMode(false);
-        m_host.setLocalPortGlobal(oldLocalPort);
-        if (!stopping)
-            m_host.setServerMode(oldServerMode);
-    }
-    if (pollingWasOpen && !stopping)
-        m_host.showPollingWindow();
+                            m_lastCommandLine, 0, restore);
+    restore();
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // What the start of the configuration program needs of the main window, the
 // bus control and the tool windows. The main window implements it; tests use
 // a fake.
@@ -46,6 +48,10 @@ public:
     // The program path and its arguments come apart (a folder with blanks
     // stays one path); `commandLine` is their text as the trace shows it.
     // A stop ends the wait at once and leaves the program running.
+    // `programEnded` runs once the program has ended, before the main window
+    // and the windows hidden with it come back; not when the program could
+    // not start, nor after a stop.
     virtual bool shellAndWait(const QString &program, const QStringList &arguments,
-                              const QString &commandLine, qint16 showCode) = 0;
+                              const QString &commandLine, qint16 showCode,
+                              const std::function<void()> &programEnded) = 0;
 };

@@ -10,12 +10,15 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <list>
+#include <optional>
 
 namespace testsupport {
 
@@ -93,7 +96,7 @@ public:
 
         m_watch.setProcessEnvironment(env);
         QObject::connect(&m_watch, &QProcess::readyReadStandardOutput, &m_watch, [this] {
-            m_watch.readAllStandardOutput();
+            rootLog += m_watch.readAllStandardOutput();
             ++events;
         });
         m_watch.start(QStandardPaths::findExecutable(QStringLiteral("xev")),
@@ -163,12 +166,24 @@ public:
 
     // The visible windows of the process `pid` whose title matches `title`
     // (both: xdotool's search takes any one condition unless told "--all").
+    // A window that goes while xdotool walks the window tree (a box closing,
+    // a tool tip) ends its search with an X error and no output, which
+    // would read as "none shown": such a search is made again at once.
     QStringList windowsNamed(qint64 pid, const QString &title) const
     {
-        return xdo({QStringLiteral("search"), QStringLiteral("--all"),
-                    QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid),
-                    QStringLiteral("--name"), title})
-            .split(u'\n', Qt::SkipEmptyParts);
+        constexpr int MostSearches = 50;
+        QProcess p;
+        p.setProcessEnvironment(env);
+        for (int search = 0; search < MostSearches; ++search) {
+            p.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")),
+                    {QStringLiteral("search"), QStringLiteral("--all"),
+                     QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid),
+                     QStringLiteral("--name"), title});
+            p.waitForFinished(10000);
+            if (!p.readAllStandardError().contains("X Error"))
+                break;
+        }
+        return QString::fromLocal8Bit(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     }
 
     // The first of windowsNamed, or empty while there is none.
@@ -178,6 +193,49 @@ public:
     }
 
     QString activeWindow() const { return xdo({QStringLiteral("getactivewindow")}); }
+
+    // The frame the window manager has round `window` on the screen while
+    // the window shows: the window's inside where the server has it, grown
+    // by the frame extents the manager wrote on it. None while the window is
+    // not mapped or not framed.
+    std::optional<QRect> frameOf(const QString &window) const
+    {
+        const QString info = runTool(QStandardPaths::findExecutable(QStringLiteral("xwininfo")),
+                                     {QStringLiteral("-id"), window}, env);
+        // "  Absolute upper-left X:  149", "  Map State: IsViewable"
+        const auto field = [&](const QString &name) {
+            for (const QString &line : info.split(u'\n'))
+                if (line.trimmed().startsWith(name + u':'))
+                    return line.section(u':', 1).trimmed();
+            return QString();
+        };
+        if (field(QStringLiteral("Map State")) != QStringLiteral("IsViewable"))
+            return std::nullopt;
+        // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+        const QStringList extents =
+            runTool(QStandardPaths::findExecutable(QStringLiteral("xprop")),
+                    {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")}, env)
+                .section(u'=', 1)
+                .split(u',', Qt::SkipEmptyParts);
+        QList<int> values;
+        for (const QString &text :
+             QStringList{field(QStringLiteral("Absolute upper-left X")),
+                         field(QStringLiteral("Absolute upper-left Y")),
+                         field(QStringLiteral("Width")), field(QStringLiteral("Height"))} +
+                 extents) {
+            bool ok = false;
+            values << text.trimmed().toInt(&ok);
+            if (!ok)
+                return std::nullopt;
+        }
+        if (values.size() != 8)
+            return std::nullopt;
+        const int left = values[4], right = values[5], top = values[6], bottom = values[7];
+        if (left + right + top + bottom == 0)
+            return std::nullopt;
+        return QRect(values[0] - left, values[1] - top, values[2] + left + right,
+                     values[3] + top + bottom);
+    }
 
     // Makes `window` the active one: asked again when the window manager
     // did not take the request (a window it has not managed yet ignores it).
@@ -237,8 +295,28 @@ public:
             ms);
     }
 
+    // The places the window manager gave a window of the root's (a frame
+    // round a program's window) of `size`, in order, as the root's watch
+    // reported them (ConfigureNotify) since `rootLog` was last cleared.
+    QList<QPoint> placesOfSize(const QSize &size) const
+    {
+        // "ConfigureNotify event, serial 20, synthetic NO, window 0x50d,
+        //      event 0x50d, window 0x20bea0, (148,80), width 902, height 625,"
+        static const QRegularExpression configure(QStringLiteral(
+            R"(ConfigureNotify event[^\n]*\n\s*event 0x[0-9a-fA-F]+, window 0x[0-9a-fA-F]+, )"
+            R"(\((-?\d+),(-?\d+)\), width (\d+), height (\d+))"));
+        QList<QPoint> places;
+        for (const QRegularExpressionMatch &m : configure.globalMatch(QString::fromLatin1(rootLog)))
+            if (QSize(m.captured(3).toInt(), m.captured(4).toInt()) == size)
+                places << QPoint(m.captured(1).toInt(), m.captured(2).toInt());
+        return places;
+    }
+
     QProcessEnvironment env;
     int events = 0;
+    // What the root's watch (xev) reported: windows created, mapped,
+    // unmapped, moved; a test clears it to read what comes next.
+    QByteArray rootLog;
 
 private:
     struct WindowWatch

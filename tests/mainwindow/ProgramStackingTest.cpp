@@ -49,11 +49,7 @@ QStringList stackingOrder(const ManagedDisplay &display)
 // The program's shown windows.
 QStringList shownWindowsOf(const ManagedDisplay &display, qint64 pid)
 {
-    return display
-        .xdo({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-              QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"),
-              QStringLiteral(".")})
-        .split(u'\n', Qt::SkipEmptyParts);
+    return display.windowsNamed(pid, QStringLiteral("."));
 }
 
 // The program's shown window that the window manager has on top of its

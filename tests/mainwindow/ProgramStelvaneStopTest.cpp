@@ -10,6 +10,7 @@
 
 #include "CIniFile.h"
 #include "DeliveredWait.h"
+#include "InstalledTavro.h"
 #include "ManagedDisplay.h"
 #include "Simulator.h"
 #include "TavroOnDisplay.h"
@@ -20,7 +21,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -29,7 +29,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -38,40 +37,8 @@ using testsupport::TavroOnDisplay;
 // Only ends a wait that failed: a start, a window that never shows.
 constexpr int StartTimeoutMs = testsupport::DisplayStartTimeoutMs;
 
-// The program file and the libraries it loads, in a folder of their own, as
-// an installation has them: the program's own folder is where it looks for
-// the configuration program. Linked where the file system allows, else
-// copied.
-bool installProgram(const QString &folder)
-{
-    const QFileInfo program(QStringLiteral(TAVRO_PROGRAM));
-    QStringList files{program.fileName()};
-    files +=
-        program.dir().entryList({QStringLiteral("*.so"), QStringLiteral("*.so.*")}, QDir::Files);
-    for (const QString &file : files) {
-        const QString from = program.dir().filePath(file);
-        const QString to = QDir(folder).filePath(file);
-        if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0 &&
-            !QFile::copy(from, to))
-            return false;
-    }
-    return true;
-}
-
-// The processes running `program` (their program file), by id.
-QList<qint64> processesOf(const QString &program)
-{
-    QList<qint64> found;
-    QDirIterator processes(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
-    while (processes.hasNext()) {
-        const QString dir = processes.next();
-        bool number = false;
-        const qint64 pid = QFileInfo(dir).fileName().toLongLong(&number);
-        if (number && QFileInfo(dir + QStringLiteral("/exe")).symLinkTarget() == program)
-            found << pid;
-    }
-    return found;
-}
+using installedtavro::installProgram;
+using installedtavro::processesOf;
 
 enum class Start { Menu, GKey };
 enum class StopDuring { Notice, Run };
@@ -110,15 +77,7 @@ TEST(ProgramStelvaneStop, AStopSignalDuringTheStartStartsNothingAndEndsAsAStop)
         ASSERT_TRUE(QFile::copy(QStringLiteral(STANDIN_PATH), configurationProgram));
         const QString mark = scratch + QStringLiteral("/started.txt");
         // Whatever the case leaves running ends with it.
-        struct Cleanup
-        {
-            QString program;
-            ~Cleanup()
-            {
-                for (qint64 pid : processesOf(program))
-                    ::kill(pid_t(pid), SIGKILL);
-            }
-        } cleanup{configurationProgram};
+        const installedtavro::EndsLeftRunning cleanup{configurationProgram};
 
         kelvosim::SimConfig config;
         config.devices.push_back(
@@ -156,11 +115,10 @@ TEST(ProgramStelvaneStop, AStopSignalDuringTheStartStartsNothingAndEndsAsAStop)
         }
 
         TavroOnDisplay tavro(display);
-        ASSERT_TRUE(
-            tavro.start(QDir(folder).filePath(QFileInfo(QStringLiteral(TAVRO_PROGRAM)).fileName()),
-                        {QStringLiteral("-nologo"), QStringLiteral("-debugoutput"),
-                         QStringLiteral("-myinifile"), QStringLiteral("-c9")},
-                        env, StartTimeoutMs, error))
+        ASSERT_TRUE(tavro.start(installedtavro::programIn(folder),
+                                {QStringLiteral("-nologo"), QStringLiteral("-debugoutput"),
+                                 QStringLiteral("-myinifile"), QStringLiteral("-c9")},
+                                env, StartTimeoutMs, error))
             << error.toStdString() << "; " << tavro.output.toStdString();
         const qint64 pid = tavro.pid;
         const QString &mainWindow = tavro.mainWindow;

@@ -169,13 +169,20 @@ struct FakeRunHost : StelvaneRunHost
         conn.open = !conn.open;
         step(QStringLiteral("port %1").arg(conn.open));
     }
+    // As modShellWait does: what the run closed comes back once the program
+    // has ended and before the windows do ("back"); nothing after a stop.
     bool shellAndWait(const QString &program, const QStringList &arguments, const QString &line,
-                      qint16 show) override
+                      qint16 show, const std::function<void()> &programEnded) override
     {
         step(QStringLiteral("run %1 [%2]").arg(show).arg(line));
         this->program = program;
         this->arguments = arguments;
-        return startOk;
+        if (!startOk || stopping())
+            return startOk;
+        programEnded();
+        if (!stopping())
+            log << QStringLiteral("back");
+        return true;
     }
     QString program;
     QStringList arguments;
@@ -190,10 +197,13 @@ TEST(StelvaneRunTest, ClosedPortIsReopenedEvenWhenTheStartFails)
         StelvaneSettings s;
         StelvaneRun run(host, s, QStringLiteral("/p/stelvane"));
         run.startStelvane();
+        // The port and the bus window come back before the main window (a
+        // program that did not start never hid it).
         EXPECT_EQ(host.log,
                   (QStringList{"notice", "unload", "unload polling", "port 0",
                                "run 0 [/p/stelvane  /c3F@COM3 /b9600 -autostart -hidetree]",
-                               "port 1", "polling"}));
+                               "port 1", "polling"} +
+                   (ok ? QStringList{"back"} : QStringList())));
     }
 }
 
@@ -208,9 +218,9 @@ TEST(StelvaneRunTest, SharedSerialMovesTheBridgeAndRestoresIt)
     host.localPort = 11111;
     StelvaneRun run(host, s, QStringLiteral("/p/stelvane"));
     run.startStelvane();
-    EXPECT_EQ(host.log,
-              (QStringList{"unload", "unload polling", "server 0 11111", "server 1 12000",
-                           "run 0 [/p/stelvane  /c3 /b9600]", "server 0 12000", "server 0 11111"}));
+    EXPECT_EQ(host.log, (QStringList{"unload", "unload polling", "server 0 11111", "server 1 12000",
+                                     "run 0 [/p/stelvane  /c3 /b9600]", "server 0 12000",
+                                     "server 0 11111", "back"}));
     EXPECT_EQ(host.localPort, 11111);
     EXPECT_FALSE(host.server);
     EXPECT_TRUE(host.conn.open);
@@ -272,6 +282,12 @@ TEST(StelvaneRunTest, AStopDuringAnyStepAbandonsTheStart)
          before + QStringList{"server 0 11111", "server 1 12000", "server 0 12000"}, 1},
         {"run", true,
          before + QStringList{"server 0 11111", "server 1 12000", shared, "server 0 12000"}, 1},
+        // The port's reopening once the program has ended: the bus window
+        // and the main window stay away.
+        {"port 1", false, before + QStringList{"port 0", run, "port 1"}, 1},
+        // The bridge's restoring: its server stays off, no window comes back.
+        {"server 0 12000", true,
+         before + QStringList{"server 0 11111", "server 1 12000", shared, "server 0 12000"}, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.stopDuring) + (c.shared ? " (shared)" : ""));
@@ -290,7 +306,8 @@ TEST(StelvaneRunTest, AStopDuringAnyStepAbandonsTheStart)
         EXPECT_EQ(s.showStartMessage, c.saves == 0);
         EXPECT_EQ(host.localPort, 11111);
         EXPECT_EQ(host.server, !c.shared);
-        EXPECT_EQ(host.conn.open, c.shared || !c.log.contains(QStringLiteral("port 0")));
+        EXPECT_EQ(host.conn.open, c.shared || !c.log.contains(QStringLiteral("port 0")) ||
+                                      c.log.contains(QStringLiteral("port 1")));
     }
 }
 

@@ -67,8 +67,8 @@ struct BridgeRunHost : StelvaneRunHost
         dc.setServerMode(on);
     }
     void toggleComPort() override { conn.toggleComPort(); }
-    bool shellAndWait(const QString &program, const QStringList &arguments, const QString &,
-                      qint16) override
+    bool shellAndWait(const QString &program, const QStringList &arguments, const QString &, qint16,
+                      const std::function<void()> &programEnded) override
     {
         QProcess p;
         p.start(program, arguments);
@@ -81,6 +81,8 @@ struct BridgeRunHost : StelvaneRunHost
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             p.waitForFinished(10);
         }
+        if (programEnded)
+            programEnded();
         return true;
     }
 };

@@ -265,6 +265,14 @@ protected:
             placement.onScreen = true;
             m_frame.reset();
             placeFrame(m_window, placement, m_framesSeen, m_margins);
+            // The window manager places a window that maps again anew
+            // unless the window asks for its position, and the platform
+            // window asks only for a position the program gave it: a window
+            // only the manager or its operator moved (the main window,
+            // opened maximised and then put elsewhere), which the placement
+            // above finds where it was, would come back somewhere else.
+            if (QWindow *handle = m_window->windowHandle())
+                handle->setPosition(m_window->geometry().topLeft());
         }
         return false;
     }

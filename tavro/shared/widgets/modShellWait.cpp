@@ -169,6 +169,15 @@ bool modShellWait::shellAndWait(const QString &program, const QStringList &argum
     // left running.
     if (stopping())
         return true;
+    // What the caller closed for the program comes back first (its events
+    // run meanwhile, and a stop may begin): our windows come back to an
+    // operator who can use them at once, and the main window is activated
+    // last.
+    if (m_hooks.programEnded) {
+        m_hooks.programEnded();
+        if (stopping())
+            return true;
+    }
 
     if (m_mainWindow) {
         if (m_mainWindow->isHidden() && m_hooks.clearWindows)

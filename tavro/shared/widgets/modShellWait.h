@@ -45,6 +45,11 @@ public:
         MsgBox::Presenter presenter = MsgBoxWidgets::presenter();
         // The program is stopping; none: it never is.
         std::function<bool()> stopping;
+        // Runs once the started program has ended, before our windows come
+        // back, so that they come back ready for the keys their operator
+        // types at once (the caller reopens what it closed for the program
+        // here). Not run when the program could not start, nor after a stop.
+        std::function<void()> programEnded;
     };
 
     modShellWait(QWidget *mainWindow, Hooks hooks);

@@ -29,13 +29,21 @@ struct ShellRun
     int cleared = 0;
     bool stopping = false;
     QStringList boxes;
+    // Whether the main window showed as the program-ended hook ran, once a
+    // run; with stopWhenEnded a stop begins there.
+    QStringList endings;
+    bool stopWhenEnded = false;
     modShellWait shell{&main,
                        {[this] { return visibleSetting; }, [this] { ++cleared; },
                         [this](const QString &text, const QString &title, int) {
                             boxes << title + "|" + text;
                             return MsgBox::Ok;
                         },
-                        [this] { return stopping; }}};
+                        [this] { return stopping; },
+                        [this] {
+                            endings << QString::fromLatin1(main.isVisible() ? "shown" : "hidden");
+                            stopping = stopWhenEnded;
+                        }}};
     ShellRun() { main.show(); }
 };
 
@@ -86,7 +94,24 @@ TEST(modShellWait, EventsRunWhileTheChildRunsAndTheMainWindowHides)
         EXPECT_EQ(run.cleared, visible ? 0 : 1);
         EXPECT_TRUE(run.main.isVisible());
         EXPECT_TRUE(run.boxes.isEmpty());
+        // What the caller closed for the program came back before the main
+        // window did.
+        EXPECT_EQ(run.endings, QStringList{QString::fromLatin1(visible ? "shown" : "hidden")});
     }
+}
+
+// A stop that begins while the caller brings back what it closed for the
+// program: none of our windows comes back.
+TEST(modShellWait, AStopWhileTheCallerRestoresKeepsOurWindowsAway)
+{
+    ShellRun run;
+    run.stopWhenEnded = true;
+    ShowHideLog shown(&run.main);
+    EXPECT_TRUE(run.shell.shellAndWait(QStringLiteral("true"), 0));
+    EXPECT_EQ(run.endings, QStringList{QStringLiteral("hidden")});
+    EXPECT_EQ(shown.events, QStringList{QStringLiteral("hide")});
+    EXPECT_FALSE(run.main.isVisible());
+    EXPECT_EQ(run.cleared, 0);
 }
 
 TEST(modShellWait, FailureToStartShowsTheCommandLine)
@@ -97,6 +122,7 @@ TEST(modShellWait, FailureToStartShowsTheCommandLine)
     EXPECT_TRUE(run.main.isVisible());
     EXPECT_EQ(run.cleared, 0);
     EXPECT_FALSE(run.shell.shellAndWait("", 0));
+    EXPECT_TRUE(run.endings.isEmpty());
 }
 
 TEST(modShellWait, HandsOnShowCodeAndArgumentsWithoutAShell)
@@ -190,6 +216,7 @@ TEST(modShellWait, AStopEndsTheWaitAndLeavesTheProgramRunning)
     EXPECT_FALSE(run.main.isVisible());
     EXPECT_EQ(run.cleared, 0);
     EXPECT_TRUE(run.boxes.isEmpty());
+    EXPECT_TRUE(run.endings.isEmpty());
 
     // It ends on a stop signal as a program does.
     ::kill(program, SIGTERM);

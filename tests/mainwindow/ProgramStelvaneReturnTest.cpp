@@ -1,0 +1,206 @@
+// The real program, with a configuration program beside it in its program
+// folder, on a virtual display under a window manager, against a simulated
+// Gen2 reader on a serial line: the operator has made the main window normal
+// and put it elsewhere with the window manager, starts the configuration
+// program ("G", the notice confirmed) and closes it, ten times. Each time the
+// main window comes back where it was, never anywhere else on the way, and
+// the keys reach it at once: F3, pressed as soon as the main window is the
+// active one, opens the read window without a click.
+
+#include "DeliveredWait.h"
+#include "InstalledTavro.h"
+#include "ManagedDisplay.h"
+#include "Simulator.h"
+#include "TavroOnDisplay.h"
+#include "TestSupport.h"
+#include "UhfSimReader.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <optional>
+
+namespace {
+
+using installedtavro::processesOf;
+using testsupport::ManagedDisplay;
+using testsupport::TavroOnDisplay;
+// Only ends a wait that failed: a start, a window that never shows.
+constexpr int StartTimeoutMs = testsupport::DisplayStartTimeoutMs;
+constexpr int Rounds = 10;
+
+std::string text(const std::optional<QRect> &r)
+{
+    if (!r)
+        return "no frame";
+    return QStringLiteral("(%1,%2) %3x%4")
+        .arg(r->x())
+        .arg(r->y())
+        .arg(r->width())
+        .arg(r->height())
+        .toStdString();
+}
+
+TEST(ProgramStelvaneReturn, TheMainWindowComesBackWhereItWasAndTakesTheKeysAtOnce)
+{
+    const QString missing = ManagedDisplay::missing({"xwininfo", "wmctrl"});
+    if (!missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
+    ManagedDisplay display;
+    ASSERT_TRUE(display.start()) << "no display with a window manager";
+
+    const QString scratch = testsupport::freshDir(QStringLiteral("stelvane return"));
+    const QString folder = scratch + QStringLiteral("/program");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(installedtavro::installProgram(folder));
+    // The stand-in stays once started, as the configuration program stays
+    // until its operator closes it.
+    const QString configurationProgram = folder + QStringLiteral("/stelvane");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(STANDIN_PATH), configurationProgram));
+    const installedtavro::EndsLeftRunning cleanup{configurationProgram};
+
+    kelvosim::SimConfig config;
+    config.devices.push_back(
+        gen2SimReader(0x2101, QByteArray::fromHex("300833B2DDD9014000000001")));
+    kelvosim::LinkConfig link;
+    link.name = QStringLiteral("link");
+    // The simulator's pseudo-terminal as COM9: the port is closed for the
+    // configuration program and opened again after it (a TCP connection
+    // shows a progress window at the start, which a loaded display can
+    // leave on screen).
+    link.kind = kelvosim::LinkKind::Pty;
+    config.links.push_back(link);
+    kelvosim::Simulator sim(config);
+    QString error;
+    ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+
+    QProcessEnvironment env = display.env;
+    const QString configHome = scratch + QStringLiteral("/config");
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    env.insert(QStringLiteral("TAVRO_COMPORTS"), QStringLiteral("COM9=") + sim.link(0)->endpoint());
+    env.insert(QStringLiteral("STANDIN_OUT"), scratch + QStringLiteral("/started.txt"));
+    env.insert(QStringLiteral("STANDIN_HOLD"), QStringLiteral("1"));
+    ASSERT_TRUE(QDir().mkpath(configHome + QStringLiteral("/tavro")));
+
+    TavroOnDisplay tavro(display);
+    ASSERT_TRUE(tavro.start(installedtavro::programIn(folder),
+                            {QStringLiteral("-nologo"), QStringLiteral("-debugoutput"),
+                             QStringLiteral("-myinifile"), QStringLiteral("-c9")},
+                            env, StartTimeoutMs, error))
+        << error.toStdString() << "; " << tavro.output.toStdString();
+    const qint64 pid = tavro.pid;
+    const QString &mainWindow = tavro.mainWindow;
+    ASSERT_TRUE(display.watchProperties(mainWindow));
+
+    // Nothing stored: the main window opens maximised. The operator makes it
+    // normal and puts it elsewhere through the window manager, so the
+    // program never placed it itself.
+    const QString wmctrl = QStandardPaths::findExecutable(QStringLiteral("wmctrl"));
+    testsupport::runTool(wmctrl,
+                         {QStringLiteral("-i"), QStringLiteral("-r"), mainWindow,
+                          QStringLiteral("-b"),
+                          QStringLiteral("remove,maximized_vert,maximized_horz")},
+                         display.env);
+    testsupport::runTool(wmctrl,
+                         {QStringLiteral("-i"), QStringLiteral("-r"), mainWindow,
+                          QStringLiteral("-e"), QStringLiteral("0,149,100,900,600")},
+                         display.env);
+    ASSERT_TRUE(display.changesUntil(
+        [&] {
+            const std::optional<QRect> frame = display.frameOf(mainWindow);
+            return frame && frame->width() < 1000;
+        },
+        StartTimeoutMs))
+        << "the window manager did not make the main window normal";
+
+    // What is on screen, for a failure's message.
+    auto screen = [&] {
+        QStringList shown;
+        for (const QString &w : display.windowsNamed(pid, QStringLiteral(".")))
+            shown << w + u' ' + display.xdo({QStringLiteral("getwindowname"), w});
+        return (QStringLiteral("active ") + display.activeWindow() + QStringLiteral(", main ") +
+                mainWindow + QStringLiteral("; shown: ") + shown.join(QStringLiteral(", ")))
+            .toStdString();
+    };
+    const auto shown = [&](const QString &title) {
+        return !display.windowNamed(pid, title).isEmpty();
+    };
+    const QString notice = QStringLiteral("^Tavro : start configuration program$");
+    const QString readWindow = QStringLiteral("^READ Command$");
+
+    for (int round = 1; round <= Rounds; ++round) {
+        SCOPED_TRACE(QStringLiteral("round %1").arg(round).toStdString());
+        std::optional<QRect> before;
+        ASSERT_TRUE(display.changesUntil(
+            [&] {
+                before = display.frameOf(mainWindow);
+                return before.has_value();
+            },
+            StartTimeoutMs))
+            << "the main window has no frame; " << screen();
+
+        ASSERT_TRUE(tavro.keysToMain({QStringLiteral("g")})) << screen();
+        ASSERT_TRUE(display.changesUntil(
+            [&] {
+                const QString box = display.windowNamed(pid, notice);
+                return !box.isEmpty() && display.activeWindow() == box;
+            },
+            StartTimeoutMs))
+            << "no start notice with the focus; " << screen();
+        display.xdo({QStringLiteral("key"), QStringLiteral("Return")});
+        // The main window hides once the configuration program has started.
+        QList<qint64> running;
+        ASSERT_TRUE(display.changesUntil(
+            [&] {
+                running = processesOf(configurationProgram);
+                return running.size() == 1 && display.frameOf(mainWindow) == std::nullopt;
+            },
+            StartTimeoutMs))
+            << "the configuration program did not start; " << screen();
+
+        // The operator closes it, and presses F3 as soon as the main window
+        // is the active one.
+        display.rootLog.clear();
+        ::kill(pid_t(running.first()), SIGTERM);
+        // (The window manager may name the hidden main window the active one
+        // until another takes its place.)
+        ASSERT_TRUE(display.changesUntil(
+            [&] {
+                return display.frameOf(mainWindow).has_value() &&
+                       display.activeWindow() == mainWindow;
+            },
+            StartTimeoutMs))
+            << "the main window did not come back with the focus; " << screen();
+        display.xdo({QStringLiteral("key"), QStringLiteral("F3")});
+        ASSERT_TRUE(display.changesUntil([&] { return shown(readWindow); }, StartTimeoutMs))
+            << "F3 opened nothing; " << screen();
+        EXPECT_TRUE(processesOf(configurationProgram).isEmpty());
+        std::optional<QRect> after;
+        EXPECT_TRUE(display.changesUntil(
+            [&] {
+                after = display.frameOf(mainWindow);
+                return after == before;
+            },
+            StartTimeoutMs))
+            << "the main window came back at " << text(after) << ", not at " << text(before);
+        // Nor was it framed anywhere else on the way (and put back after).
+        for (const QPoint &place : display.placesOfSize(before->size()))
+            EXPECT_EQ(place, before->topLeft())
+                << "the window manager put the main window at "
+                << text(QRect(place, before->size())) << " on its way back to " << text(before);
+
+        // Closed by the window manager's close (Esc pressed quickly five
+        // times would close the port).
+        display.requestClose(display.windowNamed(pid, readWindow));
+        ASSERT_TRUE(display.changesUntil([&] { return !shown(readWindow); }, StartTimeoutMs))
+            << screen();
+    }
+}
+
+} // namespace
