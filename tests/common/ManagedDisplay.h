@@ -8,6 +8,7 @@
 #include "DeliveredWait.h"
 #include "TestSupport.h"
 
+#include <QMargins>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -194,11 +195,41 @@ public:
 
     QString activeWindow() const { return xdo({QStringLiteral("getactivewindow")}); }
 
-    // The frame the window manager has round `window` on the screen while
-    // the window shows: the window's inside where the server has it, grown
-    // by the frame extents the manager wrote on it. None while the window is
-    // not mapped or not framed.
-    std::optional<QRect> frameOf(const QString &window) const
+    // What is on screen of the process `pid`, for a failure's message: the
+    // active window, its main window and its shown windows with their titles.
+    QString shownText(qint64 pid, const QString &mainWindow) const
+    {
+        QStringList shown;
+        for (const QString &w : windowsNamed(pid, QStringLiteral(".")))
+            shown << w + u' ' + xdo({QStringLiteral("getwindowname"), w});
+        return QStringLiteral("active ") + activeWindow() + QStringLiteral(", main ") + mainWindow +
+               QStringLiteral("; shown: ") + shown.join(QStringLiteral(", "));
+    }
+
+    // The numbers of a property as xprop prints it
+    // ("_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 20, 4"); none for a property
+    // the window does not have.
+    QList<int> cardinals(const QStringList &where, const char *property) const
+    {
+        const QString line = runTool(QStandardPaths::findExecutable(QStringLiteral("xprop")),
+                                     where + QStringList{QString::fromLatin1(property)}, env);
+        QList<int> values;
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals < 0)
+            return values;
+        for (const QString &part : line.mid(equals + 1).split(u',')) {
+            bool ok = false;
+            values << part.trimmed().toInt(&ok);
+            if (!ok)
+                return QList<int>();
+        }
+        return values;
+    }
+
+    // The inside of `window` on the screen while it shows (xwininfo's
+    // absolute corner; xdotool's geometry counts the inside's offset in its
+    // frame twice). None while the window is not mapped.
+    std::optional<QRect> insideOf(const QString &window) const
     {
         const QString info = runTool(QStandardPaths::findExecutable(QStringLiteral("xwininfo")),
                                      {QStringLiteral("-id"), window}, env);
@@ -211,30 +242,45 @@ public:
         };
         if (field(QStringLiteral("Map State")) != QStringLiteral("IsViewable"))
             return std::nullopt;
-        // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
-        const QStringList extents =
-            runTool(QStandardPaths::findExecutable(QStringLiteral("xprop")),
-                    {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")}, env)
-                .section(u'=', 1)
-                .split(u',', Qt::SkipEmptyParts);
         QList<int> values;
-        for (const QString &text :
-             QStringList{field(QStringLiteral("Absolute upper-left X")),
-                         field(QStringLiteral("Absolute upper-left Y")),
-                         field(QStringLiteral("Width")), field(QStringLiteral("Height"))} +
-                 extents) {
+        for (const char *name :
+             {"Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"}) {
             bool ok = false;
-            values << text.trimmed().toInt(&ok);
+            values << field(QString::fromLatin1(name)).toInt(&ok);
             if (!ok)
                 return std::nullopt;
         }
-        if (values.size() != 8)
+        return QRect(values[0], values[1], values[2], values[3]);
+    }
+
+    // The frame the window manager has round `window` on the screen while
+    // the window shows: its inside grown by the frame extents the manager
+    // wrote on it. None while the window is not mapped or not framed.
+    std::optional<QRect> frameOf(const QString &window) const
+    {
+        const std::optional<QRect> inside = insideOf(window);
+        // left, right, top, bottom
+        const QList<int> extents = cardinals({QStringLiteral("-id"), window}, "_NET_FRAME_EXTENTS");
+        if (!inside || extents.size() != 4 || extents == QList<int>{0, 0, 0, 0})
             return std::nullopt;
-        const int left = values[4], right = values[5], top = values[6], bottom = values[7];
-        if (left + right + top + bottom == 0)
+        return inside->marginsAdded(QMargins(extents[0], extents[2], extents[1], extents[3]));
+    }
+
+    // The screen's available area as the window manager tells it.
+    std::optional<QRect> availableArea() const
+    {
+        const QList<int> work = cardinals({QStringLiteral("-root")}, "_NET_WORKAREA");
+        if (work.size() < 4)
             return std::nullopt;
-        return QRect(values[0] - left, values[1] - top, values[2] + left + right,
-                     values[3] + top + bottom);
+        return QRect(work[0], work[1], work[2], work[3]);
+    }
+
+    // The window manager's state of `window` (_NET_WM_STATE, as xprop
+    // prints it).
+    QString windowState(const QString &window) const
+    {
+        return runTool(QStandardPaths::findExecutable(QStringLiteral("xprop")),
+                       {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE")}, env);
     }
 
     // Makes `window` the active one: asked again when the window manager

@@ -6,15 +6,21 @@
 // for the configuration program, so a test puts one there without touching
 // the build's.
 
+#include "Simulator.h"
+#include "UhfSimReader.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
 #include <csignal>
+#include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace installedtavro {
@@ -68,6 +74,73 @@ struct EndsLeftRunning
         for (qint64 pid : processesOf(program))
             ::kill(pid_t(pid), SIGKILL);
     }
+};
+
+// What a process test of the configuration program's start needs: the
+// program installed in `<scratch>/program` with the stand-in beside it as
+// `stelvane` (it stays once started, as the configuration program stays
+// until its operator closes it, and writes its arguments to `mark` first),
+// and a Gen2 reader on the simulator's pseudo-terminal as COM9, so the port
+// is closed for the configuration program and opened again after it (a TCP
+// connection shows a progress window at the start, which a loaded display
+// can leave on screen). `env` is the display's with the settings folder,
+// the port map and the stand-in's switches; the settings start empty in
+// `settingsDir`. Whatever the test leaves running of the stand-in ends
+// with the rig.
+class StandInRig
+{
+public:
+    bool set(const QString &scratch, const QProcessEnvironment &displayEnv, QString &error)
+    {
+        folder = scratch + QStringLiteral("/program");
+        configurationProgram = folder + QStringLiteral("/stelvane");
+        mark = scratch + QStringLiteral("/started.txt");
+        settingsDir = scratch + QStringLiteral("/config/tavro");
+        if (!QDir().mkpath(folder) || !installProgram(folder) ||
+            !QFile::copy(QStringLiteral(STANDIN_PATH), configurationProgram) ||
+            !QDir().mkpath(settingsDir)) {
+            error = QStringLiteral("cannot install the program in ") + folder;
+            return false;
+        }
+        m_cleanup.emplace(EndsLeftRunning{configurationProgram});
+
+        kelvosim::SimConfig config;
+        config.devices.push_back(
+            gen2SimReader(0x2101, QByteArray::fromHex("300833B2DDD9014000000001")));
+        kelvosim::LinkConfig link;
+        link.name = QStringLiteral("link");
+        link.kind = kelvosim::LinkKind::Pty;
+        config.links.push_back(link);
+        m_sim = std::make_unique<kelvosim::Simulator>(config);
+        if (!m_sim->start(&error))
+            return false;
+
+        env = displayEnv;
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), scratch + QStringLiteral("/config"));
+        env.insert(QStringLiteral("TAVRO_COMPORTS"),
+                   QStringLiteral("COM9=") + m_sim->link(0)->endpoint());
+        env.insert(QStringLiteral("STANDIN_OUT"), mark);
+        env.insert(QStringLiteral("STANDIN_HOLD"), QStringLiteral("1"));
+        return true;
+    }
+
+    QString program() const { return programIn(folder); }
+    // Connected to the reader on COM9, settings of the user's folder.
+    static QStringList arguments()
+    {
+        return {QStringLiteral("-nologo"), QStringLiteral("-debugoutput"),
+                QStringLiteral("-myinifile"), QStringLiteral("-c9")};
+    }
+
+    QString folder;
+    QString configurationProgram;
+    QString mark;
+    QString settingsDir;
+    QProcessEnvironment env;
+
+private:
+    std::unique_ptr<kelvosim::Simulator> m_sim;
+    std::optional<EndsLeftRunning> m_cleanup;
 };
 
 } // namespace installedtavro

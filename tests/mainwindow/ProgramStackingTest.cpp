@@ -64,31 +64,6 @@ QString topWindowOf(const ManagedDisplay &display, qint64 pid)
     return QString();
 }
 
-// A window's frame on the screen, as xdotool has it (the inside; the frame
-// round it is the window manager's).
-std::optional<QRect> insideOf(const ManagedDisplay &display, const QString &window)
-{
-    const QString shell =
-        display.xdo({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
-    int x = 0, y = 0, w = 0, h = 0;
-    int found = 0;
-    for (const QString &line : shell.split(u'\n')) {
-        const QString name = line.section(u'=', 0, 0);
-        const int value = line.section(u'=', 1).toInt();
-        if (name == QStringLiteral("X"))
-            x = value, ++found;
-        else if (name == QStringLiteral("Y"))
-            y = value, ++found;
-        else if (name == QStringLiteral("WIDTH"))
-            w = value, ++found;
-        else if (name == QStringLiteral("HEIGHT"))
-            h = value, ++found;
-    }
-    if (found != 4)
-        return std::nullopt;
-    return QRect(x, y, w, h);
-}
-
 // A spot of `window` that `box` does not cover.
 std::optional<QPoint> spotBeside(const QRect &window, const QRect &box)
 {
@@ -211,11 +186,8 @@ TEST(ProgramStacking, ModalBoxesOpenAndStayAboveTheToolWindows)
                              display.env);
         return display.changesUntil(
             [&] {
-                const QString state = testsupport::runTool(
-                    QStandardPaths::findExecutable(QStringLiteral("xprop")),
-                    {QStringLiteral("-id"), tavro.mainWindow, QStringLiteral("_NET_WM_STATE")},
-                    display.env);
-                return state.contains(QStringLiteral("DEMANDS_ATTENTION")) == marked;
+                return display.windowState(tavro.mainWindow)
+                           .contains(QStringLiteral("DEMANDS_ATTENTION")) == marked;
             },
             WaitMs);
     };
@@ -241,11 +213,11 @@ TEST(ProgramStacking, ModalBoxesOpenAndStayAboveTheToolWindows)
         };
         EXPECT_TRUE(display.changesUntil(onTopWithTheFocus, WaitMs))
             << "opened under a window: " << onTop(display, pid);
-        const std::optional<QRect> boxInside = insideOf(display, box);
+        const std::optional<QRect> boxInside = display.insideOf(box);
         ASSERT_TRUE(boxInside);
         for (const QString &clicked : toolWindows + QStringList{tavro.mainWindow}) {
             SCOPED_TRACE(clicked.toStdString());
-            const std::optional<QRect> inside = insideOf(display, clicked);
+            const std::optional<QRect> inside = display.insideOf(clicked);
             ASSERT_TRUE(inside);
             const std::optional<QPoint> spot = spotBeside(*inside, *boxInside);
             if (!spot)

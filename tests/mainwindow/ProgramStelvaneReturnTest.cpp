@@ -10,16 +10,11 @@
 #include "DeliveredWait.h"
 #include "InstalledTavro.h"
 #include "ManagedDisplay.h"
-#include "Simulator.h"
 #include "TavroOnDisplay.h"
 #include "TestSupport.h"
-#include "UhfSimReader.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QProcessEnvironment>
 #include <QRect>
 #include <QStandardPaths>
 
@@ -55,44 +50,15 @@ TEST(ProgramStelvaneReturn, TheMainWindowComesBackWhereItWasAndTakesTheKeysAtOnc
     ManagedDisplay display;
     ASSERT_TRUE(display.start()) << "no display with a window manager";
 
-    const QString scratch = testsupport::freshDir(QStringLiteral("stelvane return"));
-    const QString folder = scratch + QStringLiteral("/program");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(installedtavro::installProgram(folder));
-    // The stand-in stays once started, as the configuration program stays
-    // until its operator closes it.
-    const QString configurationProgram = folder + QStringLiteral("/stelvane");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(STANDIN_PATH), configurationProgram));
-    const installedtavro::EndsLeftRunning cleanup{configurationProgram};
-
-    kelvosim::SimConfig config;
-    config.devices.push_back(
-        gen2SimReader(0x2101, QByteArray::fromHex("300833B2DDD9014000000001")));
-    kelvosim::LinkConfig link;
-    link.name = QStringLiteral("link");
-    // The simulator's pseudo-terminal as COM9: the port is closed for the
-    // configuration program and opened again after it (a TCP connection
-    // shows a progress window at the start, which a loaded display can
-    // leave on screen).
-    link.kind = kelvosim::LinkKind::Pty;
-    config.links.push_back(link);
-    kelvosim::Simulator sim(config);
+    installedtavro::StandInRig rig;
     QString error;
-    ASSERT_TRUE(sim.start(&error)) << error.toStdString();
-
-    QProcessEnvironment env = display.env;
-    const QString configHome = scratch + QStringLiteral("/config");
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
-    env.insert(QStringLiteral("TAVRO_COMPORTS"), QStringLiteral("COM9=") + sim.link(0)->endpoint());
-    env.insert(QStringLiteral("STANDIN_OUT"), scratch + QStringLiteral("/started.txt"));
-    env.insert(QStringLiteral("STANDIN_HOLD"), QStringLiteral("1"));
-    ASSERT_TRUE(QDir().mkpath(configHome + QStringLiteral("/tavro")));
+    ASSERT_TRUE(
+        rig.set(testsupport::freshDir(QStringLiteral("stelvane return")), display.env, error))
+        << error.toStdString();
+    const QString &configurationProgram = rig.configurationProgram;
 
     TavroOnDisplay tavro(display);
-    ASSERT_TRUE(tavro.start(installedtavro::programIn(folder),
-                            {QStringLiteral("-nologo"), QStringLiteral("-debugoutput"),
-                             QStringLiteral("-myinifile"), QStringLiteral("-c9")},
-                            env, StartTimeoutMs, error))
+    ASSERT_TRUE(tavro.start(rig.program(), rig.arguments(), rig.env, StartTimeoutMs, error))
         << error.toStdString() << "; " << tavro.output.toStdString();
     const qint64 pid = tavro.pid;
     const QString &mainWindow = tavro.mainWindow;
@@ -120,14 +86,7 @@ TEST(ProgramStelvaneReturn, TheMainWindowComesBackWhereItWasAndTakesTheKeysAtOnc
         << "the window manager did not make the main window normal";
 
     // What is on screen, for a failure's message.
-    auto screen = [&] {
-        QStringList shown;
-        for (const QString &w : display.windowsNamed(pid, QStringLiteral(".")))
-            shown << w + u' ' + display.xdo({QStringLiteral("getwindowname"), w});
-        return (QStringLiteral("active ") + display.activeWindow() + QStringLiteral(", main ") +
-                mainWindow + QStringLiteral("; shown: ") + shown.join(QStringLiteral(", ")))
-            .toStdString();
-    };
+    auto screen = [&] { return display.shownText(pid, mainWindow).toStdString(); };
     const auto shown = [&](const QString &title) {
         return !display.windowNamed(pid, title).isEmpty();
     };

@@ -68,40 +68,12 @@ TEST(ProgramStelvaneStop, AStopSignalDuringTheStartStartsNothingAndEndsAsAStop)
         SCOPED_TRACE(c.name);
         const QString scratch =
             testsupport::freshDir(QStringLiteral("stelvane stop %1").arg(index++));
-        const QString folder = scratch + QStringLiteral("/program");
-        ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(installProgram(folder));
-        // The stand-in stays once started, as the configuration program
-        // stays until its operator closes it; it writes its arguments first.
-        const QString configurationProgram = folder + QStringLiteral("/stelvane");
-        ASSERT_TRUE(QFile::copy(QStringLiteral(STANDIN_PATH), configurationProgram));
-        const QString mark = scratch + QStringLiteral("/started.txt");
-        // Whatever the case leaves running ends with it.
-        const installedtavro::EndsLeftRunning cleanup{configurationProgram};
-
-        kelvosim::SimConfig config;
-        config.devices.push_back(
-            gen2SimReader(0x2101, QByteArray::fromHex("300833B2DDD9014000000001")));
-        kelvosim::LinkConfig link;
-        link.name = QStringLiteral("link");
-        // The reader on a serial line, the simulator's pseudo-terminal as
-        // COM9 (a TCP connection shows a progress window at the start,
-        // which a loaded display can leave on screen).
-        link.kind = kelvosim::LinkKind::Pty;
-        config.links.push_back(link);
-        kelvosim::Simulator sim(config);
+        installedtavro::StandInRig rig;
         QString error;
-        ASSERT_TRUE(sim.start(&error)) << error.toStdString();
-
-        QProcessEnvironment env = display.env;
-        const QString configHome = scratch + QStringLiteral("/config");
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
-        env.insert(QStringLiteral("TAVRO_COMPORTS"),
-                   QStringLiteral("COM9=") + sim.link(0)->endpoint());
-        env.insert(QStringLiteral("STANDIN_OUT"), mark);
-        env.insert(QStringLiteral("STANDIN_HOLD"), QStringLiteral("1"));
-        const QDir settingsDir(configHome + QStringLiteral("/tavro"));
-        ASSERT_TRUE(QDir().mkpath(settingsDir.path()));
+        ASSERT_TRUE(rig.set(scratch, display.env, error)) << error.toStdString();
+        const QString &configurationProgram = rig.configurationProgram;
+        const QString &mark = rig.mark;
+        const QDir settingsDir(rig.settingsDir);
         const QString settingsFile = settingsDir.filePath(QStringLiteral("tavro.ini"));
         const QString registryFile = settingsDir.filePath(QStringLiteral("registry.ini"));
         {
@@ -115,24 +87,14 @@ TEST(ProgramStelvaneStop, AStopSignalDuringTheStartStartsNothingAndEndsAsAStop)
         }
 
         TavroOnDisplay tavro(display);
-        ASSERT_TRUE(tavro.start(installedtavro::programIn(folder),
-                                {QStringLiteral("-nologo"), QStringLiteral("-debugoutput"),
-                                 QStringLiteral("-myinifile"), QStringLiteral("-c9")},
-                                env, StartTimeoutMs, error))
+        ASSERT_TRUE(tavro.start(rig.program(), rig.arguments(), rig.env, StartTimeoutMs, error))
             << error.toStdString() << "; " << tavro.output.toStdString();
         const qint64 pid = tavro.pid;
         const QString &mainWindow = tavro.mainWindow;
         const QByteArray &output = tavro.output;
 
         // What is on screen, for a failure's message.
-        auto screen = [&] {
-            QStringList shown;
-            for (const QString &w : display.windowsNamed(pid, QStringLiteral(".")))
-                shown << w + u' ' + display.xdo({QStringLiteral("getwindowname"), w});
-            return (QStringLiteral("active ") + display.activeWindow() + QStringLiteral(", main ") +
-                    mainWindow + QStringLiteral("; shown: ") + shown.join(QStringLiteral(", ")))
-                .toStdString();
-        };
+        auto screen = [&] { return display.shownText(pid, mainWindow).toStdString(); };
         ASSERT_TRUE(display.changesUntil(
             [&] { return !display.windowNamed(pid, QStringLiteral("^Tavro : Kelvo")).isEmpty(); },
             StartTimeoutMs))

@@ -351,77 +351,6 @@ TEST_F(StelvaneProcessUpdate, AStopSignalWhileTheQuestionIsUpEndsTheUpdateAsFail
     EXPECT_LT(boot->dataRecords.load(), UpdateRecords);
 }
 
-namespace {
-
-// What the window manager makes of a program's windows on `display`.
-struct ManagedWindows
-{
-    ManagedDisplay &display;
-
-    QString xprop(const QStringList &arguments) const
-    {
-        return testsupport::runTool(QStandardPaths::findExecutable(QStringLiteral("xprop")),
-                                    arguments, display.env);
-    }
-    // The numbers of a property ("NAME(CARDINAL) = 0, 0, 1280, 1024").
-    static QList<int> numbers(const QString &property)
-    {
-        QList<int> values;
-        const qsizetype equals = property.indexOf(u'=');
-        if (equals < 0)
-            return values;
-        for (const QString &part : property.mid(equals + 1).split(u',')) {
-            bool ok = false;
-            const int value = part.trimmed().toInt(&ok);
-            if (!ok)
-                return QList<int>();
-            values << value;
-        }
-        return values;
-    }
-    // The screen's available area as the window manager tells it.
-    std::optional<QRect> availableArea() const
-    {
-        const QList<int> work =
-            numbers(xprop({QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")}));
-        if (work.size() < 4)
-            return std::nullopt;
-        return QRect(work[0], work[1], work[2], work[3]);
-    }
-    QString state(const QString &window) const
-    {
-        return xprop({QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE")});
-    }
-    // The frame: the window's inside on the screen (xwininfo's absolute
-    // corner; xdotool's counts the inside's offset in its frame twice),
-    // grown by the extents of the frame the manager drew round it.
-    std::optional<QRect> frame(const QString &window) const
-    {
-        const QString info =
-            testsupport::runTool(QStandardPaths::findExecutable(QStringLiteral("xwininfo")),
-                                 {QStringLiteral("-id"), window}, display.env);
-        const auto field = [&](const char *name) -> std::optional<int> {
-            const QRegularExpressionMatch m =
-                QRegularExpression(QLatin1String(name) + QStringLiteral(":\\s+(-?\\d+)"))
-                    .match(info);
-            return m.hasMatch() ? std::optional<int>(m.captured(1).toInt()) : std::nullopt;
-        };
-        const auto x = field("Absolute upper-left X");
-        const auto y = field("Absolute upper-left Y");
-        const auto width = field("Width");
-        const auto height = field("Height");
-        const QList<int> extents =
-            numbers(xprop({QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")}));
-        if (!x || !y || !width || !height || extents.size() != 4)
-            return std::nullopt;
-        // _NET_FRAME_EXTENTS: left, right, top, bottom.
-        return QRect(*x, *y, *width, *height)
-            .marginsAdded(QMargins(extents[0], extents[2], extents[1], extents[3]));
-    }
-};
-
-} // namespace
-
 // Tavro hands its main window's frame and show code over in the
 // environment: Stelvane's first window's frame, as the window manager has
 // it, covers that frame, moved onto the available screen where it would
@@ -433,8 +362,7 @@ TEST(StelvaneProcess, TheFirstWindowTakesThePlacementItsStarterGives)
         GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
     ManagedDisplay display;
     ASSERT_TRUE(display.start()) << "no display with a window manager";
-    const ManagedWindows windows{display};
-    const std::optional<QRect> available = windows.availableArea();
+    const std::optional<QRect> available = display.availableArea();
     ASSERT_TRUE(available);
     const QRect area = *available;
 
@@ -464,24 +392,24 @@ TEST(StelvaneProcess, TheFirstWindowTakesThePlacementItsStarterGives)
         if (c.show == startupplacement::ShowMaximized) {
             EXPECT_TRUE(display.changesUntil(
                 [&] {
-                    const QString s = windows.state(frame);
+                    const QString s = display.windowState(frame);
                     return s.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT")) &&
                            s.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_HORZ"));
                 },
                 StartTimeoutMs))
-                << windows.state(frame).toStdString();
+                << display.windowState(frame).toStdString();
         } else {
             std::optional<QRect> seen;
             EXPECT_TRUE(display.changesUntil(
                 [&] {
-                    seen = windows.frame(frame);
+                    seen = display.frameOf(frame);
                     return seen == c.frame;
                 },
                 StartTimeoutMs))
                 << "frame " << (seen ? rectText(*seen) : std::string("none")) << ", expected "
                 << rectText(c.frame);
             EXPECT_TRUE(area.contains(c.frame));
-            EXPECT_FALSE(windows.state(frame).contains(QLatin1String("MAXIMIZED")));
+            EXPECT_FALSE(display.windowState(frame).contains(QLatin1String("MAXIMIZED")));
         }
         program.process.terminate();
         EXPECT_TRUE(DeliveredWait::until([&] { return !program.running(); }, StartTimeoutMs));
@@ -499,8 +427,7 @@ TEST(StelvaneProcess, AHandedRectangleBeyondTheScreenLeavesTheFrameOnIt)
         GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
     ManagedDisplay display;
     ASSERT_TRUE(display.start()) << "no display with a window manager";
-    const ManagedWindows windows{display};
-    const std::optional<QRect> available = windows.availableArea();
+    const std::optional<QRect> available = display.availableArea();
     ASSERT_TRUE(available);
     const QRect area = *available;
 
@@ -534,7 +461,7 @@ TEST(StelvaneProcess, AHandedRectangleBeyondTheScreenLeavesTheFrameOnIt)
         };
         EXPECT_TRUE(display.changesUntil(
             [&] {
-                seen = windows.frame(frame);
+                seen = display.frameOf(frame);
                 return placed();
             },
             StartTimeoutMs))

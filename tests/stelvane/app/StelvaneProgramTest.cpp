@@ -51,6 +51,25 @@
 
 namespace {
 
+// Accepts every message box as it shows and keeps its caption and text; each
+// one is a change for `wait`.
+struct AcceptedBoxes
+{
+    struct Box
+    {
+        QString title, text;
+    };
+    explicit AcceptedBoxes(testsupport::EventWait &wait)
+        : closer([this, &wait](QMessageBox *box) {
+            boxes.push_back({box->windowTitle(), box->text()});
+            box->accept();
+            wait.changed();
+        })
+    {}
+    std::vector<Box> boxes;
+    WhenAnyShown<QMessageBox> closer;
+};
+
 // The program without its page column, started and shown, its files in a
 // fresh folder of that name.
 struct ShownProgram
@@ -564,16 +583,8 @@ TEST(ProgramBuilder, AHostNameIsLookedUpOnceByTheOpenAndAFailedOpenIsOneBox)
     ASSERT_TRUE(program.Init({QStringLiteral("-c9")}));
     ASSERT_TRUE(program.Start());
     program.worker().setIdleObserver([&wait] { wait.wake("worker idle"); });
-    struct Box
-    {
-        QString title, text;
-    };
-    std::vector<Box> boxes;
-    WhenAnyShown<QMessageBox> boxCloser([&](QMessageBox *box) {
-        boxes.push_back({box->windowTitle(), box->text()});
-        box->accept();
-        wait.changed();
-    });
+    AcceptedBoxes accepted(wait);
+    std::vector<AcceptedBoxes::Box> &boxes = accepted.boxes;
     program.Show();
 
     // OK in Port Setup with a host name, and with a text of no host's form.
@@ -699,16 +710,8 @@ TEST(ProgramBuilder, AMalformedAddressOnTheCommandLineIsNamedAndNothingOpens)
         setup.htmlView = false;
         setup.plainBox = [&](const QString &text) { helpBoxes << text; };
         StelvaneProgram program(std::move(setup));
-        struct Box
-        {
-            QString title, text;
-        };
-        std::vector<Box> boxes;
-        WhenAnyShown<QMessageBox> boxCloser([&](QMessageBox *box) {
-            boxes.push_back({box->windowTitle(), box->text()});
-            box->accept();
-            wait.changed();
-        });
+        AcceptedBoxes accepted(wait);
+        const std::vector<AcceptedBoxes::Box> &boxes = accepted.boxes;
         const bool started = program.Init({QString::fromLatin1(c.option), "-autostart"});
         if (!c.named) {
             EXPECT_FALSE(started);
