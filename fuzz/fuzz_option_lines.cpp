@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -29,6 +30,14 @@ void checkRanges(const CAppCommandLineInfo &info)
     check(info.m_refusedPort.isEmpty() == (addressstrings::NamesConnection(info.m_strPort) ||
                                            addressstrings::NamesStoredPort(info.m_strPort)));
     check(info.m_refusedPort.isEmpty() || info.m_refusedPort == info.m_strPort);
+    // Digits alone as the host of a host and port are never a connection (a
+    // COM number has become "COMn"): the system would read them as a short
+    // IPv4 form. (Digits between colons can be a MAC address.)
+    const QString port = addressstrings::SkipAddressPrefixes(info.m_strPort);
+    const QString host = port.section(u':', 0, 0);
+    if (port.count(u':') <= 1 && !host.isEmpty() &&
+        std::all_of(host.begin(), host.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        check(!info.m_refusedPort.isEmpty());
 }
 
 } // namespace

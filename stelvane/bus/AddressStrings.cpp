@@ -6,6 +6,7 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace addressstrings {
@@ -22,9 +23,20 @@ bool isDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-// inet_addr's reading (dotted, with the short and hexadecimal forms).
+// Digits alone ("0", "2101"): inet_addr and the resolver read them as a
+// short IPv4 form (0.0.8.53), which nobody types for a host; a COM number
+// on the command line has become "COMn" before a text is read here.
+bool isBareNumber(QStringView host)
+{
+    return !host.isEmpty() && std::all_of(host.begin(), host.end(), isDigit);
+}
+
+// inet_addr's reading (dotted, with the short and hexadecimal forms), but
+// no bare number.
 bool inetAddr(const QString &text, in_addr_t *out)
 {
+    if (isBareNumber(text))
+        return false;
     const QByteArray latin = text.toLatin1();
     const in_addr_t a = ::inet_addr(latin.constData());
     if (a == INADDR_NONE)
@@ -39,12 +51,13 @@ constexpr int MaxHostName = 253;
 constexpr int MaxHostLabel = 63;
 
 // A host name by its form: labels of letters, digits, '-' and '_' that
-// neither start nor end with '-', joined by dots (a final dot allowed).
+// neither start nor end with '-', joined by dots (a final dot allowed);
+// digits alone are no name.
 bool isHostNameShape(QStringView host)
 {
     if (host.endsWith(u'.'))
         host.chop(1);
-    if (host.isEmpty() || host.size() > MaxHostName)
+    if (host.isEmpty() || host.size() > MaxHostName || isBareNumber(host))
         return false;
     for (QStringView label : host.tokenize(u'.')) {
         if (label.isEmpty() || label.size() > MaxHostLabel || label.front() == u'-' ||

@@ -45,7 +45,8 @@ QString GetPathPart(const QString &text);
 // (the device list and the menus ask under locks and on the UI thread).
 int GetAddressKind(const QString &text);
 // "host[:port]" by its form: a dotted address, "USBDLL" or a well-formed
-// host name, and a port 1..65535 when given. Resolves nothing.
+// host name, and a port 1..65535 when given. Digits alone ("2101") are
+// neither address nor name. Resolves nothing.
 bool IsHostPort(const QString &text);
 // Whether a connection can be made on the text, by its form: its kind is a
 // COM port, a network address, the USB radio or a MAC address (a path, or

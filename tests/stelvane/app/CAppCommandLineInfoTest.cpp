@@ -55,9 +55,13 @@ TEST(CommandLine, OptionTable)
         {"-c:2", false, port("COM2")},
         {"-c=2", false, port("COM2")},
         {"/c128", false, port("COM128")},
-        {"-c0", false, port("0")},
-        {"-c129", false, port("129")},
-        {"-c192.168.0.1", false, port("192.168.0.1")},
+        // Digits alone that are no COM number are no host either: kept, and
+        // refused.
+        {"-c0", false, [](auto &i) { return i.m_strPort == "0" && i.m_refusedPort == "0"; }},
+        {"-c129", false, [](auto &i) { return i.m_strPort == "129" && i.m_refusedPort == "129"; }},
+        {"-c:2101", false, [](auto &i) { return i.m_refusedPort == "2101"; }},
+        {"-c192.168.0.1", false,
+         [](auto &i) { return i.m_strPort == "192.168.0.1" && i.m_refusedPort.isEmpty(); }},
         // Without its text: the help, as for an option without its number.
         {"-c", true, nullptr},
         {"-c:", true, nullptr},

@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -46,6 +47,7 @@
 #include <set>
 #include <thread>
 
+#include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -674,34 +676,71 @@ TEST(ProgramBuilder, AHostNameIsLookedUpOnceByTheOpenAndAFailedOpenIsOneBox)
 // A -c text that names no connection (no COM port, no valid host and port)
 // gets the box a failed connection of that text gets, naming it, and
 // nothing is opened: not the stored port either (COM1 here), although
-// -autostart was given. "-c" without a text is an option without its
-// value: the help, and the program ends.
+// -autostart was given, and the text is not stored for the next start.
+// Digits alone that are no COM number are no host either (the system would
+// read "2101" as 0.0.8.53). A COM number, a host name and a dotted address
+// still connect, and are stored. "-c" without a text is an option without
+// its value: the help, and the program ends.
 TEST(ProgramBuilder, AMalformedAddressOnTheCommandLineIsNamedAndNothingOpens)
 {
+    enum class Outcome {
+        Help,
+        Named, // the box names the text
+        OpensCom7,
+        OpensListener,
+    };
+    // What a host and port that still connect reach.
+    porttest::Listener listener;
+    ASSERT_GT(listener.port, 0);
+    const QString listened = QString::number(listener.port);
     const struct
     {
-        const char *option;
-        const char *named; // nullptr: the help
+        QString option;
+        Outcome outcome;
+        QString named;
     } cases[] = {
-        {"-cfoo:", "foo:"},   {"-cfoo:99999", "foo:99999"}, {"-c::2101", ":2101"},
-        {"-cfoo:0", "foo:0"}, {"-c[::1", "[::1"},           {"-c3F@foo:", "3F@foo:"},
-        {"-c", nullptr},
+        {"-cfoo:", Outcome::Named, "foo:"},
+        {"-cfoo:99999", Outcome::Named, "foo:99999"},
+        {"-c::2101", Outcome::Named, ":2101"},
+        {"-cfoo:0", Outcome::Named, "foo:0"},
+        {"-c[::1", Outcome::Named, "[::1"},
+        {"-c3F@foo:", Outcome::Named, "3F@foo:"},
+        {"-c0", Outcome::Named, "0"},
+        {"-c129", Outcome::Named, "129"},
+        {"-c999", Outcome::Named, "999"},
+        {"-c2101", Outcome::Named, "2101"},
+        {"-c:2101", Outcome::Named, "2101"},
+        {"-c129:2101", Outcome::Named, "129:2101"},
+        {"-c", Outcome::Help, QString()},
+        {"-c7", Outcome::OpensCom7, "COM7"},
+        {"-clocalhost:" + listened, Outcome::OpensListener, "localhost:" + listened},
+        {"-c127.0.0.1:" + listened, Outcome::OpensListener, "127.0.0.1:" + listened},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.option);
+        SCOPED_TRACE(c.option.toStdString());
         const QString dir = testsupport::freshDir(QStringLiteral("program_bad_address"));
         RegistryStore registry(QStringLiteral("stelvane"), dir + "/registry.ini",
                                dir + "/machine.ini");
-        // The stored port a connection falls back to is a line whose every
-        // open is seen.
-        porttest::Pty line;
+        // The stored port a connection falls back to, and COM7, are lines
+        // whose every open is seen.
+        porttest::Pty line, seven;
         ASSERT_FALSE(line.path.isEmpty());
+        ASSERT_FALSE(seven.path.isEmpty());
         const int opens = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        const int sevenOpens = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         ASSERT_GE(opens, 0);
+        ASSERT_GE(sevenOpens, 0);
         ASSERT_GE(::inotify_add_watch(opens, line.path.toLocal8Bit().constData(), IN_OPEN), 0);
+        ASSERT_GE(::inotify_add_watch(sevenOpens, seven.path.toLocal8Bit().constData(), IN_OPEN),
+                  0);
         ComPortMap map(dir + "/comports.ini");
         map.mapPort(1, line.path);
+        map.mapPort(7, seven.path);
         testsupport::EventWait wait;
+        QSocketNotifier sevenOpened(sevenOpens, QSocketNotifier::Read);
+        QSocketNotifier connected(listener.fd, QSocketNotifier::Read);
+        wait.watch(&sevenOpened, &QSocketNotifier::activated, "COM7 opened");
+        wait.watch(&connected, &QSocketNotifier::activated, "connected");
         QStringList helpBoxes;
         StelvaneProgram::Setup setup;
         setup.registry = &registry;
@@ -712,12 +751,16 @@ TEST(ProgramBuilder, AMalformedAddressOnTheCommandLineIsNamedAndNothingOpens)
         StelvaneProgram program(std::move(setup));
         AcceptedBoxes accepted(wait);
         const std::vector<AcceptedBoxes::Box> &boxes = accepted.boxes;
-        const bool started = program.Init({QString::fromLatin1(c.option), "-autostart"});
-        if (!c.named) {
+        const QString namedBox = QStringLiteral("'%1' is not a valid Hostname").arg(c.named);
+        const bool started = program.Init({c.option, "-autostart"});
+        int peer = -1;
+        switch (c.outcome) {
+        case Outcome::Help:
             EXPECT_FALSE(started);
             ASSERT_EQ(helpBoxes.size(), 1);
             EXPECT_TRUE(helpBoxes[0].contains(QLatin1String("-cmyhost:10001")));
-        } else {
+            break;
+        case Outcome::Named:
             ASSERT_TRUE(started);
             ASSERT_TRUE(program.Start());
             ASSERT_TRUE(program.Show());
@@ -726,17 +769,49 @@ TEST(ProgramBuilder, AMalformedAddressOnTheCommandLineIsNamedAndNothingOpens)
             QCoreApplication::processEvents();
             EXPECT_EQ(boxes.size(), 1u);
             if (!boxes.empty()) {
-                EXPECT_EQ(
-                    boxes[0].text,
-                    QStringLiteral("'%1' is not a valid Hostname").arg(QLatin1String(c.named)));
+                EXPECT_EQ(boxes[0].text.toStdString(), namedBox.toStdString());
                 EXPECT_EQ(boxes[0].title, QStringLiteral("Stelvane"));
             }
             EXPECT_FALSE(program.worker().IsBusy());
+            break;
+        case Outcome::OpensCom7:
+        case Outcome::OpensListener: {
+            ASSERT_TRUE(started);
+            ASSERT_TRUE(program.Start());
+            ASSERT_TRUE(program.Show());
+            char events[4096];
+            const bool reached = wait.until(
+                [&] {
+                    if (c.outcome == Outcome::OpensCom7)
+                        return ::read(sevenOpens, events, sizeof events) > 0;
+                    pollfd pending{listener.fd, POLLIN, 0};
+                    if (::poll(&pending, 1, 0) != 1)
+                        return false;
+                    peer = ::accept(listener.fd, nullptr, nullptr);
+                    return true;
+                },
+                10000);
+            EXPECT_TRUE(reached) << "the -autostart connect";
+            for (const AcceptedBoxes::Box &box : boxes)
+                EXPECT_NE(box.text.toStdString(), namedBox.toStdString());
+            break;
+        }
         }
         EXPECT_EQ(program.Exit(), 0);
+        if (peer >= 0)
+            ::close(peer);
+        // What the next start connects to: the text only where it connects.
+        const std::optional<QString> stored =
+            registry.userValue(QLatin1String(CConfigApp::RegistryKey), "portname");
+        if (c.outcome == Outcome::Help)
+            EXPECT_FALSE(stored);
+        else
+            EXPECT_EQ(stored.value_or("none").toStdString(),
+                      c.outcome == Outcome::Named ? "COM1" : c.named.toStdString());
         // The worker has ended: every open it made has been seen.
         char events[4096];
         EXPECT_LE(::read(opens, events, sizeof events), 0) << "the stored port was opened";
         ::close(opens);
+        ::close(sevenOpens);
     }
 }

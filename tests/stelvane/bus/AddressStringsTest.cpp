@@ -64,6 +64,15 @@ TEST(AddressStrings, KindsAndParts)
         {"-reader.example", KindNone, "", ""},
         {"reader..example", KindNone, "", ""},
         {"reader\u00e9", KindNone, "", ""},
+        // Digits alone are no host (the system reads "2101" as 0.0.8.53);
+        // a dotted short form still is.
+        {"0", KindNone, "", ""},
+        {"2101", KindNone, "", ""},
+        {"129:2101", KindNone, "", ""},
+        {"3F@999", KindNone, "", ""},
+        {"2101.", KindNone, "", ""},
+        {"127.1:2101", KindNetwork, "127.1", ""},
+        {"00:20:40:12:34:56", KindMac, "", "00:20:40:12:34:56"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -80,6 +89,7 @@ TEST(AddressStrings, KindsAndParts)
     EXPECT_TRUE(IsHostPort("reader-7.example:10001"));
     EXPECT_FALSE(IsHostPort("reader.example:70000"));
     EXPECT_FALSE(IsHostPort(":10001"));
+    EXPECT_FALSE(IsHostPort("2101:10001")) << "what Port Setup takes";
     const QString longLabel(64, u'a');
     EXPECT_FALSE(IsHostPort(longLabel));
     EXPECT_TRUE(IsHostPort(longLabel.left(63) + QStringLiteral(".example")));
@@ -99,8 +109,8 @@ TEST(AddressStrings, ParseHostPortLimits)
     EXPECT_TRUE(ParseHostPort("usbdll", &hp));
     ASSERT_TRUE(ParseHostPort("localhost:77", &hp));
     EXPECT_EQ(hp.address.sin_addr.s_addr, htonl(INADDR_LOOPBACK));
-    for (const char *bad :
-         {"host:123456", "10.0.0.5:0", "10.0.0.5:70000", "10.0.0.5:12a", "no-such-host.invalid"})
+    for (const char *bad : {"host:123456", "10.0.0.5:0", "10.0.0.5:70000", "10.0.0.5:12a",
+                            "no-such-host.invalid", "0", "2101:2101"})
         EXPECT_FALSE(ParseHostPort(bad, &hp)) << bad;
 }
 
