@@ -8,6 +8,8 @@
 #include "DeliveredWait.h"
 #include "TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <QMargins>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -169,22 +171,38 @@ public:
     // (both: xdotool's search takes any one condition unless told "--all").
     // A window that goes while xdotool walks the window tree (a box closing,
     // a tool tip) ends its search with an X error and no output, which
-    // would read as "none shown": such a search is made again at once.
+    // would read as "none shown": such a search is made again at once. When
+    // every search ends so (or does not end), there is no answer: the test
+    // fails by name rather than read "none shown". An empty answer without
+    // an X error is a real one.
     QStringList windowsNamed(qint64 pid, const QString &title) const
     {
         constexpr int MostSearches = 50;
+        const QStringList arguments = {QStringLiteral("search"),
+                                       QStringLiteral("--all"),
+                                       QStringLiteral("--onlyvisible"),
+                                       QStringLiteral("--pid"),
+                                       QString::number(pid),
+                                       QStringLiteral("--name"),
+                                       title};
         QProcess p;
         p.setProcessEnvironment(env);
+        QByteArray error;
         for (int search = 0; search < MostSearches; ++search) {
-            p.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")),
-                    {QStringLiteral("search"), QStringLiteral("--all"),
-                     QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid),
-                     QStringLiteral("--name"), title});
-            p.waitForFinished(10000);
-            if (!p.readAllStandardError().contains("X Error"))
-                break;
+            p.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")), arguments);
+            if (!p.waitForFinished(10000)) {
+                end(p);
+                error = "no end";
+                continue;
+            }
+            error = p.readAllStandardError();
+            if (p.exitStatus() == QProcess::NormalExit && !error.contains("X Error"))
+                return QString::fromLocal8Bit(p.readAllStandardOutput())
+                    .split(u'\n', Qt::SkipEmptyParts);
         }
-        return QString::fromLocal8Bit(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        ADD_FAILURE() << "xdotool " << arguments.join(u' ').toStdString() << " had no answer in "
+                      << MostSearches << " searches; the last: " << error.trimmed().toStdString();
+        return QStringList();
     }
 
     // The first of windowsNamed, or empty while there is none.
