@@ -17,5 +17,6 @@ class QWidget;
 // once the window is framed in this showing, the inside gives up the
 // frame's measures, so that the frame ends where the rectangle does (a
 // frame grown to the window's smallest inside and the frame round it is
-// moved onto the screen again).
+// moved onto the screen again). A window shown maximised is fitted so when
+// the window manager first makes it normal again.
 void showAtStartupPlacement(QWidget *window, const startupplacement::Placement &placement);

@@ -31,6 +31,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <atomic>
 #include <csignal>
@@ -54,6 +55,8 @@ constexpr int QuestionTimeoutMs = 60000;
 constexpr int UpdateRecords = 3000;
 constexpr int RecordDelayMs = 100;
 const char FrameTitle[] = "Kelvo Stelvane$";
+// The show code of a window shown normal.
+constexpr int ShowNormal = 1;
 const char BoxTitle[] = "^Stelvane$";
 
 // The program as a process on `display`, with folders of its own.
@@ -419,10 +422,12 @@ TEST(StelvaneProcess, TheFirstWindowTakesThePlacementItsStarterGives)
 // A handed size beyond the screen is cut to the available screen, and a
 // handed rectangle smaller than the window can be is grown to its smallest
 // frame, which is then moved wholly onto the screen: the program runs, and
-// its frame lies on the available screen.
+// its frame lies on the available screen. Shown maximised (as when Tavro's
+// main window is), the same holds once the operator makes it normal through
+// the window manager.
 TEST(StelvaneProcess, AHandedRectangleBeyondTheScreenLeavesTheFrameOnIt)
 {
-    const QString missing = ManagedDisplay::missing({"xprop", "xwininfo"});
+    const QString missing = ManagedDisplay::missing({"xprop", "xwininfo", "wmctrl"});
     if (!missing.isEmpty())
         GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
     ManagedDisplay display;
@@ -434,26 +439,41 @@ TEST(StelvaneProcess, AHandedRectangleBeyondTheScreenLeavesTheFrameOnIt)
     const struct
     {
         const char *geometry;
+        int show;
         bool wholeArea; // else the smallest frame, in the bottom-right corner
     } cases[] = {
-        {"0,0,32768,32768", true},
-        {"-32768,-32768,65535,65535", true},
-        {"32767,32767,1,1", false},
+        {"0,0,32768,32768", ShowNormal, true},
+        {"-32768,-32768,65535,65535", ShowNormal, true},
+        {"32767,32767,1,1", ShowNormal, false},
+        {"0,0,32768,32768", startupplacement::ShowMaximized, true},
+        {"32767,32767,1,1", startupplacement::ShowMaximized, false},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.geometry);
+        SCOPED_TRACE(testing::Message() << c.geometry << " show " << c.show);
         QProcessEnvironment placement;
         placement.insert(QLatin1String(startupplacement::GeometryVariable),
                          QLatin1String(c.geometry));
-        placement.insert(QLatin1String(startupplacement::ShowVariable), QStringLiteral("1"));
+        placement.insert(QLatin1String(startupplacement::ShowVariable), QString::number(c.show));
         StelvaneProcess program;
         ASSERT_TRUE(program.start(display, QStringLiteral("stelvane placement %1").arg(c.geometry),
                                   {}, placement));
         const QString frame = frameOf(display, program);
         ASSERT_FALSE(frame.isEmpty()) << program.output.toStdString();
+        const auto maximised = [&] {
+            return display.windowState(frame).contains(QLatin1String("_NET_WM_STATE_MAXIMIZED"));
+        };
+        if (c.show == startupplacement::ShowMaximized) {
+            ASSERT_TRUE(display.changesUntil(maximised, StartTimeoutMs))
+                << display.windowState(frame).toStdString();
+            testsupport::runTool(QStandardPaths::findExecutable(QStringLiteral("wmctrl")),
+                                 {QStringLiteral("-i"), QStringLiteral("-r"), frame,
+                                  QStringLiteral("-b"),
+                                  QStringLiteral("remove,maximized_vert,maximized_horz")},
+                                 display.env);
+        }
         std::optional<QRect> seen;
         const auto placed = [&] {
-            if (!seen || !area.contains(*seen))
+            if (!seen || !area.contains(*seen) || maximised())
                 return false;
             if (c.wholeArea)
                 return *seen == area;
@@ -466,7 +486,7 @@ TEST(StelvaneProcess, AHandedRectangleBeyondTheScreenLeavesTheFrameOnIt)
             },
             StartTimeoutMs))
             << "frame " << (seen ? rectText(*seen) : std::string("none")) << ", available "
-            << rectText(area) << "\n"
+            << rectText(area) << ", state " << display.windowState(frame).toStdString() << "\n"
             << program.output.toStdString();
         EXPECT_TRUE(program.running()) << program.output.toStdString();
         program.process.terminate();
