@@ -3,6 +3,7 @@
 #include "MainCommands.h"
 #include "MainMenuBar.h"
 #include "TavroApp.h"
+#include "Windows.h"
 
 #include <QAction>
 
@@ -72,8 +73,7 @@ QStringList registerCommands(TavroApp &app, MainCommands &commands, DiagnosticsW
     const QString hf = QStringLiteral("frmHfDiagnostics");
     app.windowRegistry.add(hf, {[d] {
                                     if (QWidget *open = d->hfDiagnosisWindow()) {
-                                        open->raise();
-                                        open->activateWindow();
+                                        Windows::bringToFront(open);
                                     } else {
                                         d->toggleHfDiagnostics();
                                     }

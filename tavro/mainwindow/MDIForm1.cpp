@@ -20,6 +20,7 @@
 #include "StartSequence.h"
 #include "TavroApp.h"
 #include "WindowKeys.h"
+#include "Windows.h"
 #include "ZubOptionWindows.h"
 #include "ZubSettingsWindow.h"
 #include "frmHobSettings.h"
@@ -725,9 +726,7 @@ void MDIForm1::showTagCapture()
                                               std::move(s), this);
         m_tagCapture->setAttribute(Qt::WA_DeleteOnClose);
     }
-    m_tagCapture->show();
-    m_tagCapture->raise();
-    m_tagCapture->activateWindow();
+    Windows::bringToFront(m_tagCapture);
 }
 
 void MDIForm1::setWindowCaption(const QString &caption)

@@ -9,6 +9,7 @@
 #include "ReadWriteDialogChoice.h"
 #include "TagOpSettings.h"
 #include "TavroApp.h"
+#include "Windows.h"
 #include "frmAFI.h"
 #include "frmGen2Personalisieren.h"
 #include "frmKillTag.h"
@@ -98,8 +99,7 @@ bool raiseOpen(QWidget *mainWindow)
     Dialog *open = openDialog<Dialog>(mainWindow);
     if (!open)
         return false;
-    open->raise();
-    open->activateWindow();
+    Windows::bringToFront(open);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "BusDevices.h"
 #include "QuickSearch.h"
+#include "Windows.h"
 #include "frmPolling.h"
 #include "frmQuickSearch.h"
 #include "frmSetAddress.h"
@@ -121,8 +122,7 @@ void BusDevicesWindows::showQuickSearch()
     if (m_busyDialog)
         m_busyDialog->setOwner(m_quickSearch);
     m_quickSearch->setModal(false);
-    m_quickSearch->show();
-    m_quickSearch->raise();
+    Windows::bringToFront(m_quickSearch);
 }
 
 void BusDevicesWindows::showSetAddress(const QString &lastSerialNumberHex,

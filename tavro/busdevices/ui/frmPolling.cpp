@@ -438,11 +438,7 @@ bool frmPolling::event(QEvent *event)
 
 void frmPolling::showAndActivate()
 {
-    // A window shown anew is activated as the window manager shows it.
-    if (isVisible())
-        activateWindow();
-    show();
-    raise();
+    Windows::bringToFront(this);
     portChanged();
 }
 

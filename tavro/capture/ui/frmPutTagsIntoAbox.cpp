@@ -452,8 +452,7 @@ void frmPutTagsIntoAbox::showInfo(const QString &text)
 
 void frmPutTagsIntoAbox::bringControlToFront()
 {
-    raise();
-    activateWindow();
+    Windows::bringToFront(this);
 }
 
 void frmPutTagsIntoAbox::saveCaptureSettings()

@@ -187,9 +187,7 @@ void DiagnosticsWindows::showNoiseMonitor(bool shown)
             m_noiseOpen = true;
             emit noiseMonitorChanged(true);
         }
-        m_noise->show();
-        m_noise->raise();
-        m_noise->activateWindow();
+        Windows::bringToFront(m_noise);
     } else if (m_noise) {
         m_noise->close();
     }
@@ -241,8 +239,7 @@ void DiagnosticsWindows::showPlot(const QByteArray &data)
 bool DiagnosticsWindows::startFft()
 {
     if (m_fft) {
-        m_fft->raise();
-        m_fft->activateWindow();
+        Windows::bringToFront(m_fft);
         return true;
     }
     QWidget *main = m_services.mainWindow;
@@ -354,9 +351,7 @@ void DiagnosticsWindows::openPowerSweepTest()
         s.shortcutKey = m_services.shortcutKey;
         m_sweep = new frmSweapTest(std::move(s), m_services.mainWindow);
     }
-    m_sweep->showNormal();
-    m_sweep->raise();
-    m_sweep->activateWindow();
+    Windows::bringToFront(m_sweep);
 }
 
 bool DiagnosticsWindows::sweepTestRunning() const
@@ -412,9 +407,7 @@ void DiagnosticsWindows::startReaderTest()
             m_readerTest->move(main->geometry().center() - m_readerTest->rect().center());
     }
     m_readerTest->Start();
-    m_readerTest->show();
-    m_readerTest->raise();
-    m_readerTest->activateWindow();
+    Windows::bringToFront(m_readerTest);
 }
 
 void DiagnosticsWindows::readerTestFinished()
@@ -474,9 +467,7 @@ void DiagnosticsWindows::showDowser()
                     m_dowser->broadcast(code);
             });
     }
-    m_dowser->show();
-    m_dowser->raise();
-    m_dowser->activateWindow();
+    Windows::bringToFront(m_dowser);
 }
 
 bool DiagnosticsWindows::tagFinderRunning() const

@@ -222,10 +222,8 @@ void HobSettingsWindows::showWindow()
     m_window->show();
     m_window->showKonfigurationsRegister();
     // The hand-over to the configuration program closes it at once.
-    if (m_window && m_window->isVisible()) {
-        m_window->raise();
-        m_window->activateWindow();
-    }
+    if (m_window && m_window->isVisible())
+        Windows::bringToFront(m_window);
 }
 
 void HobSettingsWindows::unload()

@@ -471,9 +471,7 @@ void frmReaderSettings::controlsChanged(bool runChecks)
 
 void frmReaderSettings::showAndRaise()
 {
-    show();
-    raise();
-    activateWindow();
+    Windows::bringToFront(this);
 }
 
 void frmReaderSettings::showEvent(QShowEvent *event)

@@ -654,9 +654,7 @@ void frmZubSettings::showKonfigurationsRegister()
 
 void frmZubSettings::showAndRaise()
 {
-    show();
-    raise();
-    activateWindow();
+    Windows::bringToFront(this);
 }
 
 void frmZubSettings::antiCollisionClicked()

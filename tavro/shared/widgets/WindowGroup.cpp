@@ -19,17 +19,6 @@ bool modal(const QWidget *window)
     return window->windowModality() != Qt::NonModal;
 }
 
-// The window's owners, nearest first: a modal one among them.
-bool ownedByAModalWindow(const QWidget *window)
-{
-    for (const QWidget *owner = window->parentWidget(); owner; owner = owner->parentWidget()) {
-        owner = owner->window();
-        if (modal(owner))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 WindowGroup::WindowGroup()
@@ -48,7 +37,11 @@ bool WindowGroup::ofTheGroup(const QWidget *window)
         return false;
     if (modal(window))
         return true;
-    return type == Qt::Dialog && window->parentWidget() && !ownedByAModalWindow(window);
+    if (type != Qt::Dialog || !window->parentWidget())
+        return false;
+    // Owned by the main window: a window without an owner, not a box.
+    const QWidget *owner = window->parentWidget()->window();
+    return !owner->parentWidget() && !modal(owner);
 }
 
 bool WindowGroup::eventFilter(QObject *watched, QEvent *event)

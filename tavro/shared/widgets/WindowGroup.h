@@ -9,19 +9,19 @@ class QWindow;
 
 // How the program's windows stack under a window manager (X11).
 //
-// Every owned top-level window (a dialog-type window with an owner: the tool
-// windows) and every modal box (message boxes, notices, the About box, file
-// dialogs, the login, busy and progress windows, with or without an owner)
-// is transient for the program's window group: WM_TRANSIENT_FOR is the root
-// window, which the extended window-manager hints define as transient for
-// every window of the group. The window manager then keeps each of them
-// above the main window, minimises a tool window alone (a window transient
-// for the main window would take the main window and every other tool
-// window with it), raises a window opened or brought back on top of the
-// others, and, since a modal box is one of the same kind, raises a modal
-// box above the tool windows; Qt hands the activation of a window that a
-// modal box blocks on to the box, and the window manager raises the box
-// again then, whatever the operator clicks.
+// Every dialog-type window owned by the main window (the tool windows, the
+// main window's busy window) and every modal box (message boxes, notices,
+// the About box, file dialogs, the login and progress windows, with or
+// without an owner) is transient for the program's window group:
+// WM_TRANSIENT_FOR is the root window, which the extended window-manager
+// hints define as transient for every window of the group. The window
+// manager then keeps each of them above the main window, minimises a tool
+// window alone (a window transient for the main window would take the main
+// window and every other tool window with it), raises a window opened or
+// brought back on top of the others, and, since a modal box is one of the
+// same kind, raises a modal box above the tool windows; Qt hands the
+// activation of a window that a modal box blocks on to the box, and the
+// window manager raises the box again then, whatever the operator clicks.
 //
 // The owner is written before the window is mapped, each time it shows:
 // Qt writes the window's transient parent into the property as it maps the
@@ -32,8 +32,10 @@ class QWindow;
 //
 // A window-modal box becomes application-modal: Qt blocks the windows of a
 // window-modal box through its transient parent, which is no longer its
-// owner. A non-modal window owned, directly or further up, by a modal box
-// keeps its owner: the box does not block it then.
+// owner. A non-modal window owned by a tool window (the bus window's busy
+// window) or by a modal box keeps its owner: the window manager keeps it
+// above that window, which it keeps in no order among the windows of the
+// group, and a box does not block its own windows.
 //
 // One per program, made after the application object; it watches every
 // window's showing through an event filter on the application. Elsewhere

@@ -462,6 +462,15 @@ void Windows::setOwner(QWidget *window, QWidget *owner)
     window->setParent(owner, ownedKind(window->windowFlags(), owner != nullptr));
 }
 
+void Windows::bringToFront(QWidget *window)
+{
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 void Windows::keepAboveOwner(QWidget *window) const
 {
     if (!m_mainWindow || window == m_mainWindow || !window->isWindow())

@@ -37,9 +37,9 @@ class RegistryStore;
 // the title-bar buttons it had, when it is placed (every placement below does
 // this for the window it places, before the window is first shown). A window
 // whose owner changes while it lives takes its new one through setOwner. On
-// X11 an owned window is transient for the program's window group rather
-// than for the main window, so that minimising it minimises it alone and
-// modal boxes stack above it (WindowGroup).
+// X11 a window owned by the main window is transient for the program's
+// window group rather than for the main window, so that minimising it
+// minimises it alone and modal boxes stack above it (WindowGroup).
 //
 // A window with nothing stored is centred over the main window: a window
 // loaded hidden whose layout gives it its size when it shows is centred
@@ -77,6 +77,11 @@ public:
     // Gives a top-level window a new owner (none: an ordinary window of its
     // own), transient for it in the window system. Hides the window.
     static void setOwner(QWidget *window, QWidget *owner);
+    // Shows a window again where it was, on top of the others and active,
+    // whether it was hidden, behind other windows or minimised (show and
+    // raise leave a minimised window minimised); a maximised one stays
+    // maximised. What a window's key or menu item does to an open window.
+    static void bringToFront(QWidget *window);
 
     // Dialogs with the pin box ("stay on top", "keep window open") take the
     // stored left and top; a window with no top stored, or one at or above
