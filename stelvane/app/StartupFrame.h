@@ -18,5 +18,6 @@ class QWidget;
 // frame's measures, so that the frame ends where the rectangle does (a
 // frame grown to the window's smallest inside and the frame round it is
 // moved onto the screen again). A window shown maximised is fitted so when
-// the window manager first makes it normal again.
+// the window manager first makes it normal again with its frame off the
+// available screen.
 void showAtStartupPlacement(QWidget *window, const startupplacement::Placement &placement);
