@@ -4,7 +4,9 @@
 // focus;
 // with the tool windows open, each modal box (the About box, a notice, a
 // file dialog) opens above every window of the program with the focus, and
-// stays there whatever the operator clicks (a tool window, the main window).
+// stays there whatever the operator clicks (a tool window, the main window);
+// the bus window's busy window stays above the bus window when the operator
+// clicks the bus window; a minimised tool window comes back by its key.
 
 #include "DeliveredWait.h"
 #include "ManagedDisplay.h"
@@ -64,14 +66,86 @@ QString topWindowOf(const ManagedDisplay &display, qint64 pid)
     return QString();
 }
 
-// A spot of `window` that `box` does not cover.
-std::optional<QPoint> spotBeside(const QRect &window, const QRect &box)
+// Whether a click at the pointer lands on `window`: the pointer is over
+// the window or over the frame the window manager put round it, as the
+// server reports the top-level window under it (xdotool's search down from
+// openbox's frame for the program's window can end on the frame itself).
+bool pointerOn(const ManagedDisplay &display, const QString &window)
 {
-    const QRect in = window.adjusted(6, 6, -6, -6);
-    for (const QPoint &spot : {in.topLeft(), in.bottomLeft(), in.topRight(), in.bottomRight()})
-        if (!box.adjusted(-40, -40, 40, 40).contains(spot))
+    const QString where =
+        display.xdo({QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
+    QString under;
+    for (const QString &line : where.split(u'\n'))
+        if (line.startsWith(QStringLiteral("WINDOW=")))
+            under = line.section(u'=', 1);
+    if (under.isEmpty())
+        return false;
+    if (under == window)
+        return true;
+    // "  Parent window id: 0x4004ad (has no name)"
+    const QString tree =
+        testsupport::runTool(QStandardPaths::findExecutable(QStringLiteral("xwininfo")),
+                             {QStringLiteral("-tree"), QStringLiteral("-id"), window}, display.env);
+    static const QRegularExpression parent(QStringLiteral(R"(Parent window id: (0x[0-9a-fA-F]+))"));
+    const QRegularExpressionMatch m = parent.match(tree);
+    return m.hasMatch() && m.captured(1).toULongLong(nullptr, 16) == under.toULongLong();
+}
+
+// A spot in `window` where a click lands on it, away from `box` (which
+// the click must not reach): a corner of its inside (a layout's margin,
+// where a click presses no control) or, with `anywhere`, a point of a grid
+// over it, where no other window covers it.
+std::optional<QPoint> spotOn(const ManagedDisplay &display, const QString &window, const QRect &box,
+                             bool anywhere)
+{
+    constexpr int Margin = 6;
+    constexpr int Clearance = 40;
+    constexpr int GridSteps = 4;
+    const std::optional<QRect> inside = display.insideOf(window);
+    if (!inside)
+        return std::nullopt;
+    const QRect in = inside->adjusted(Margin, Margin, -Margin, -Margin);
+    QList<QPoint> spots{in.topLeft(), in.bottomLeft(), in.topRight(), in.bottomRight()};
+    if (anywhere)
+        for (int x = 0; x <= GridSteps; ++x)
+            for (int y = 0; y <= GridSteps; ++y)
+                spots << QPoint(in.left() + in.width() * x / GridSteps,
+                                in.top() + in.height() * y / GridSteps);
+    for (const QPoint &spot : spots) {
+        if (box.adjusted(-Clearance, -Clearance, Clearance, Clearance).contains(spot))
+            continue;
+        display.xdo(
+            {QStringLiteral("mousemove"), QString::number(spot.x()), QString::number(spot.y())});
+        if (pointerOn(display, window))
             return spot;
+    }
     return std::nullopt;
+}
+
+// A click at `spot`, where `target` must be under the pointer, that the
+// window manager has taken: a request it handles after the click, a change
+// of the state of `marked` (a window whose properties the display
+// watches), has come back.
+bool clickOn(const ManagedDisplay &display, const QString &target, const QPoint &spot,
+             const QString &marked)
+{
+    display.xdo(
+        {QStringLiteral("mousemove"), QString::number(spot.x()), QString::number(spot.y())});
+    if (!pointerOn(display, target)) {
+        ADD_FAILURE() << "the click would land elsewhere than on " << target.toStdString() << ": "
+                      << display.xdo({QStringLiteral("getmouselocation")}).toStdString();
+        return false;
+    }
+    display.xdo({QStringLiteral("click"), QStringLiteral("1")});
+    const QString attention = QStringLiteral("DEMANDS_ATTENTION");
+    const bool mark = !display.windowState(marked).contains(attention);
+    testsupport::runTool(
+        QStandardPaths::findExecutable(QStringLiteral("wmctrl")),
+        {QStringLiteral("-i"), QStringLiteral("-r"), marked, QStringLiteral("-b"),
+         (mark ? QStringLiteral("add,") : QStringLiteral("remove,")) + attention.toLower()},
+        display.env);
+    return display.changesUntil(
+        [&] { return display.windowState(marked).contains(attention) == mark; }, WaitMs);
 }
 
 // The program's window on top, and the active window, by their titles.
@@ -89,7 +163,8 @@ std::string onTop(const ManagedDisplay &display, qint64 pid)
 class Gen2OnDisplay
 {
 public:
-    bool start(ManagedDisplay &display, QString &error)
+    // `moreSettings`: lines added to the reader's settings file.
+    bool start(ManagedDisplay &display, QString &error, const QString &moreSettings = QString())
     {
         std::optional<kelvosim::SimConfig> config =
             kelvosim::SimConfigReader::readFile(shippedconfigs::path("gen2", ".json"), &error);
@@ -108,7 +183,7 @@ public:
         QFile ini(settings + QStringLiteral("/tavro/tavro.ini"));
         if (!ini.open(QIODevice::WriteOnly))
             return false;
-        ini.write(shippedconfigs::optionalText("gen2", ".ini").toUtf8());
+        ini.write((shippedconfigs::optionalText("gen2", ".ini") + moreSettings).toUtf8());
         ini.close();
         QStringList arguments{QStringLiteral("-nologo"), QStringLiteral("-debugoutput"),
                               QStringLiteral("-myinifile"),
@@ -170,27 +245,25 @@ TEST(ProgramStacking, ModalBoxesOpenAndStayAboveTheToolWindows)
         ASSERT_FALSE(shown.isEmpty());
         toolWindows << shown;
     }
-
-    // A click the window manager has taken: a request it handles after the
-    // click, a change of the main window's state, has come back.
-    bool marked = false;
-    const auto clickAt = [&](const QPoint &spot) {
-        display.xdo({QStringLiteral("mousemove"), QString::number(spot.x()),
-                     QString::number(spot.y()), QStringLiteral("click"), QStringLiteral("1")});
-        marked = !marked;
-        testsupport::runTool(QStandardPaths::findExecutable(QStringLiteral("wmctrl")),
-                             {QStringLiteral("-i"), QStringLiteral("-r"), tavro.mainWindow,
-                              QStringLiteral("-b"),
-                              (marked ? QStringLiteral("add") : QStringLiteral("remove")) +
-                                  QStringLiteral(",demands_attention")},
-                             display.env);
-        return display.changesUntil(
+    // Put apart, as an operator drags them, down and to the right one
+    // after the other (they open over each other, centred over the main
+    // window): each can be clicked somewhere, the main window's menu bar
+    // stays free.
+    constexpr int FrameSlack = 40;
+    QPoint place(20, 60);
+    const QPoint step(150, 110);
+    for (const QString &tool : toolWindows) {
+        display.xdo({QStringLiteral("windowmove"), tool, QString::number(place.x()),
+                     QString::number(place.y())});
+        ASSERT_TRUE(display.changesUntil(
             [&] {
-                return display.windowState(tavro.mainWindow)
-                           .contains(QStringLiteral("DEMANDS_ATTENTION")) == marked;
+                const std::optional<QRect> inside = display.insideOf(tool);
+                return inside && (inside->topLeft() - place).manhattanLength() < FrameSlack;
             },
-            WaitMs);
-    };
+            WaitMs))
+            << "not moved: " << tool.toStdString();
+        place += step;
+    }
 
     const struct
     {
@@ -217,12 +290,10 @@ TEST(ProgramStacking, ModalBoxesOpenAndStayAboveTheToolWindows)
         ASSERT_TRUE(boxInside);
         for (const QString &clicked : toolWindows + QStringList{tavro.mainWindow}) {
             SCOPED_TRACE(clicked.toStdString());
-            const std::optional<QRect> inside = display.insideOf(clicked);
-            ASSERT_TRUE(inside);
-            const std::optional<QPoint> spot = spotBeside(*inside, *boxInside);
-            if (!spot)
-                continue;
-            ASSERT_TRUE(clickAt(*spot));
+            // The box blocks the program's windows: a click presses nothing.
+            const std::optional<QPoint> spot = spotOn(display, clicked, *boxInside, true);
+            ASSERT_TRUE(spot) << "no spot of the window to click: " << onTop(display, pid);
+            ASSERT_TRUE(clickOn(display, clicked, *spot, tavro.mainWindow));
             EXPECT_TRUE(display.changesUntil(onTopWithTheFocus, WaitMs))
                 << "a click on another window of the program buried the box: "
                 << onTop(display, pid);
@@ -236,6 +307,127 @@ TEST(ProgramStacking, ModalBoxesOpenAndStayAboveTheToolWindows)
     const QStringList shown = shownWindowsOf(display, pid);
     for (const QString &tool : toolWindows)
         EXPECT_TRUE(shown.contains(tool)) << tool.toStdString();
+    display.requestClose(tavro.mainWindow);
+    EXPECT_TRUE(tavro.ended(StartTimeoutMs));
+}
+
+// The stacking order's position of `window`, -1 when it is not there.
+qsizetype stackedAt(const ManagedDisplay &display, const QString &window)
+{
+    return stackingOrder(display).indexOf(window);
+}
+
+TEST(ProgramStacking, TheBusyWindowStaysAboveTheBusWindowItBelongsTo)
+{
+    const QString missing = ManagedDisplay::missing({"wmctrl"});
+    if (!missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
+    ManagedDisplay display;
+    ASSERT_TRUE(display.start()) << "no display with a window manager";
+    Gen2OnDisplay program;
+    QString error;
+    // A scan that lasts until the test cancels it: every address from 21
+    // to 3F at every baud rate, 5 s each.
+    ASSERT_TRUE(
+        program.start(display, error, QStringLiteral("\n[ScanSettings]\nRecent1=33,63,0,5000\n")))
+        << error.toStdString() << "; "
+        << (program.tavro ? program.tavro->output.toStdString() : std::string());
+    TavroOnDisplay &tavro = *program.tavro;
+    const qint64 pid = tavro.pid;
+    ASSERT_TRUE(display.watchProperties(tavro.mainWindow));
+
+    const QString busTitle = QStringLiteral("^Tavro : Kelvo");
+    ASSERT_TRUE(tavro.open({"shift+F12"}, busTitle, StartTimeoutMs))
+        << display.shownText(pid, tavro.mainWindow).toStdString();
+    const QString bus = display.windowNamed(pid, busTitle);
+    // The most recent scan settings, then "Detect Device(s)".
+    display.xdo({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"),
+                 QStringLiteral("alt+r"), QStringLiteral("Down"), QStringLiteral("Return"),
+                 QStringLiteral("alt+d")});
+    const QString busyTitle = QStringLiteral("^scanning device addresses$");
+    ASSERT_TRUE(display.changesUntil([&] { return !display.windowNamed(pid, busyTitle).isEmpty(); },
+                                     WaitMs))
+        << "no busy window: " << display.shownText(pid, tavro.mainWindow).toStdString();
+    const QString busy = display.windowNamed(pid, busyTitle);
+    const auto busyAboveBus = [&] { return stackedAt(display, busy) > stackedAt(display, bus); };
+    ASSERT_TRUE(display.changesUntil(busyAboveBus, WaitMs))
+        << "opened under the bus window: " << onTop(display, pid);
+
+    const std::optional<QRect> busyInside = display.insideOf(busy);
+    ASSERT_TRUE(busyInside);
+    const std::optional<QPoint> spot = spotOn(display, bus, *busyInside, false);
+    ASSERT_TRUE(spot) << "no spot of the bus window to click: " << onTop(display, pid);
+    ASSERT_TRUE(clickOn(display, bus, *spot, tavro.mainWindow));
+    EXPECT_TRUE(busyAboveBus()) << "a click on the bus window buried its busy window: "
+                                << onTop(display, pid);
+    EXPECT_FALSE(display.windowNamed(pid, busyTitle).isEmpty())
+        << "the scan ended before the click";
+
+    // Cancel ends the scan.
+    ASSERT_TRUE(display.activate(busy));
+    display.xdo({QStringLiteral("key"), QStringLiteral("Escape")});
+    EXPECT_TRUE(display.changesUntil([&] { return display.windowNamed(pid, busyTitle).isEmpty(); },
+                                     WaitMs));
+    display.requestClose(tavro.mainWindow);
+    EXPECT_TRUE(tavro.ended(StartTimeoutMs));
+}
+
+TEST(ProgramStacking, AMinimisedToolWindowComesBackByItsKey)
+{
+    ManagedDisplay display;
+    ASSERT_TRUE(display.start()) << "no display with a window manager";
+    Gen2OnDisplay program;
+    QString error;
+    ASSERT_TRUE(program.start(display, error))
+        << error.toStdString() << "; "
+        << (program.tavro ? program.tavro->output.toStdString() : std::string());
+    TavroOnDisplay &tavro = *program.tavro;
+    const qint64 pid = tavro.pid;
+
+    const struct
+    {
+        QStringList keys;
+        const char *title;
+    } tools[] = {
+        {{"F3"}, "^READ Command$"},
+        {{"shift+F12"}, "^Tavro : Kelvo"},
+    };
+    QStringList windows;
+    for (const auto &tool : tools) {
+        SCOPED_TRACE(tool.title);
+        const QString title = QString::fromLatin1(tool.title);
+        ASSERT_TRUE(tavro.keysToMain(tool.keys));
+        ASSERT_TRUE(display.changesUntil([&] { return !display.windowNamed(pid, title).isEmpty(); },
+                                         StartTimeoutMs))
+            << display.shownText(pid, tavro.mainWindow).toStdString();
+        windows << display.windowNamed(pid, title);
+    }
+    // Minimised through the window manager, as by the title bar's button:
+    // asked again when the manager did not take the request (a window that
+    // just opened may not offer minimising yet).
+    for (const QString &window : windows) {
+        SCOPED_TRACE(window.toStdString());
+        bool minimised = false;
+        for (int attempt = 0; attempt < 5 && !minimised; ++attempt) {
+            display.xdo({QStringLiteral("windowminimize"), window});
+            minimised = display.changesUntil([&] { return !display.insideOf(window); },
+                                             testsupport::DisplayAttemptMs);
+        }
+        ASSERT_TRUE(minimised) << "not minimised: " << display.windowState(window).toStdString();
+    }
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        SCOPED_TRACE(tools[i].title);
+        const QString &window = windows.at(i);
+        ASSERT_TRUE(tavro.keysToMain(tools[i].keys));
+        EXPECT_TRUE(display.changesUntil(
+            [&] {
+                return display.insideOf(window) && topWindowOf(display, pid) == window &&
+                       display.activeWindow() == window;
+            },
+            WaitMs))
+            << "not back on top with the focus: " << display.windowState(window).toStdString()
+            << "; " << onTop(display, pid);
+    }
     display.requestClose(tavro.mainWindow);
     EXPECT_TRUE(tavro.ended(StartTimeoutMs));
 }
