@@ -72,7 +72,12 @@ void MDIForm1ReplyView::popUpVersionTip(const QString &modelName)
         m_tip->showAt(topLeft.x(), topLeft.y());
     }
     m_tipShownMs = now;
-    activateMainWindow();
+    // The tip takes no activation; the main window gets it unless a window of
+    // ours has it: the main window itself, or a window the operator opened
+    // while the reply was on its way (a reply to the version request of a
+    // reopened connection comes after the main window is back).
+    if (!QApplication::activeWindow())
+        activateMainWindow();
 }
 
 void MDIForm1ReplyView::hideVersionTip()

@@ -59,7 +59,10 @@ public:
         return QString();
     }
 
-    bool start()
+    // The window managers the tests run under: openbox unless a test says.
+    enum class WindowManager { Openbox, Metacity };
+
+    bool start(WindowManager manager = WindowManager::Openbox)
     {
         m_server.start(QStandardPaths::findExecutable(QStringLiteral("Xvfb")),
                        {QStringLiteral("-displayfd"), QStringLiteral("1"),
@@ -81,22 +84,6 @@ public:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), freshDir("openbox-cache e2e"));
 
-        // Openbox runs its start-up command once it manages the screen.
-        const QByteArray ready = "tavro-window-manager-ready";
-        m_manager.setProcessEnvironment(env);
-        m_manager.setProcessChannelMode(QProcess::MergedChannels);
-        m_manager.start(QStandardPaths::findExecutable(QStringLiteral("openbox")),
-                        {QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
-                         QStringLiteral("echo ") + QString::fromLatin1(ready)});
-        QByteArray said;
-        if (!m_manager.waitForStarted() || !DeliveredWait::until(
-                                               [&] {
-                                                   said += m_manager.readAll();
-                                                   return said.contains(ready);
-                                               },
-                                               DisplayStartTimeoutMs))
-            return false;
-
         m_watch.setProcessEnvironment(env);
         QObject::connect(&m_watch, &QProcess::readyReadStandardOutput, &m_watch, [this] {
             rootLog += m_watch.readAllStandardOutput();
@@ -106,7 +93,31 @@ public:
                       {QStringLiteral("-root"), QStringLiteral("-event"),
                        QStringLiteral("substructure"), QStringLiteral("-event"),
                        QStringLiteral("property")});
-        return m_watch.waitForStarted();
+        if (!m_watch.waitForStarted() || !markSeen({QStringLiteral("-root")}, events))
+            return false;
+
+        m_manager.setProcessEnvironment(env);
+        m_manager.setProcessChannelMode(QProcess::MergedChannels);
+        if (manager == WindowManager::Openbox) {
+            // Openbox runs its start-up command once it manages the screen.
+            const QByteArray ready = "tavro-window-manager-ready";
+            m_manager.start(QStandardPaths::findExecutable(QStringLiteral("openbox")),
+                            {QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
+                             QStringLiteral("echo ") + QString::fromLatin1(ready)});
+            QByteArray said;
+            return m_manager.waitForStarted() && DeliveredWait::until(
+                                                     [&] {
+                                                         said += m_manager.readAll();
+                                                         return said.contains(ready);
+                                                     },
+                                                     DisplayStartTimeoutMs);
+        }
+        // Metacity manages the screen once it has told its work area. (The
+        // root's watch may have started after the first of its changes.)
+        m_manager.start(QStandardPaths::findExecutable(QStringLiteral("metacity")),
+                        {QStringLiteral("--sm-disable")});
+        return m_manager.waitForStarted() &&
+               changesUntil([&] { return availableArea().has_value(); }, DisplayStartTimeoutMs);
     }
 
     ~ManagedDisplay()
@@ -121,8 +132,7 @@ public:
     // title, its state, the frame extents the manager writes on it. The
     // root's watch sees windows come, go and move, not what changes on a
     // window. The watch is ready once a mark written on the window came back
-    // through it (written again when it did not: xev may not have asked for
-    // the window's changes yet).
+    // through it.
     bool watchProperties(const QString &window)
     {
         WindowWatch &watch = m_windowWatches.emplace_back();
@@ -136,21 +146,8 @@ public:
         watch.process.start(
             QStandardPaths::findExecutable(QStringLiteral("xev")),
             {QStringLiteral("-id"), window, QStringLiteral("-event"), QStringLiteral("property")});
-        if (!watch.process.waitForStarted())
-            return false;
-        const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            const int before = watch.events;
-            runTool(xprop,
-                    {QStringLiteral("-id"), window, QStringLiteral("-f"),
-                     QStringLiteral("_TAVRO_TEST_WATCH"), QStringLiteral("32c"),
-                     QStringLiteral("-set"), QStringLiteral("_TAVRO_TEST_WATCH"),
-                     QString::number(attempt)},
-                    env);
-            if (DeliveredWait::until([&] { return watch.events > before; }, DisplayAttemptMs))
-                return true;
-        }
-        return false;
+        return watch.process.waitForStarted() &&
+               markSeen({QStringLiteral("-id"), window}, watch.events);
     }
 
     QString xdo(const QStringList &arguments) const
@@ -388,6 +385,27 @@ private:
         QProcess process;
         int events = 0;
     };
+
+    // Whether a watch that counts its reports in `counter` reports: a mark
+    // written on the window `where` names (xprop's words) has come back
+    // through it (written again when it did not: xev may not have asked for
+    // the window's changes yet).
+    bool markSeen(const QStringList &where, const int &counter) const
+    {
+        const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const int before = counter;
+            runTool(xprop,
+                    where + QStringList{QStringLiteral("-f"), QStringLiteral("_TAVRO_TEST_WATCH"),
+                                        QStringLiteral("32c"), QStringLiteral("-set"),
+                                        QStringLiteral("_TAVRO_TEST_WATCH"),
+                                        QString::number(attempt)},
+                    env);
+            if (DeliveredWait::until([&] { return counter > before; }, DisplayAttemptMs))
+                return true;
+        }
+        return false;
+    }
 
     static void end(QProcess &p)
     {

@@ -15,7 +15,13 @@
 class ShowHideLog : public QObject
 {
 public:
-    explicit ShowHideLog(QObject *watched) { watched->installEventFilter(this); }
+    // `seen` runs with each event as it arrives, before the window shows or
+    // hides.
+    explicit ShowHideLog(QObject *watched, std::function<void(const QString &)> seen = {})
+        : m_seen(std::move(seen))
+    {
+        watched->installEventFilter(this);
+    }
 
     QStringList events;
     bool saw(const char *what) const { return events.contains(QLatin1String(what)); }
@@ -27,8 +33,15 @@ protected:
             events << QStringLiteral("show");
         else if (event->type() == QEvent::Hide)
             events << QStringLiteral("hide");
+        else
+            return false;
+        if (m_seen)
+            m_seen(events.last());
         return false;
     }
+
+private:
+    std::function<void(const QString &)> m_seen;
 };
 
 // Runs `action` once, from the event loop, right after the watched window

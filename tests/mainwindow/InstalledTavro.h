@@ -80,17 +80,20 @@ struct EndsLeftRunning
 // program installed in `<scratch>/program` with the stand-in beside it as
 // `stelvane` (it stays once started, as the configuration program stays
 // until its operator closes it, and writes its arguments to `mark` first),
-// and a Gen2 reader on the simulator's pseudo-terminal as COM9, so the port
-// is closed for the configuration program and opened again after it (a TCP
-// connection shows a progress window at the start, which a loaded display
-// can leave on screen). `env` is the display's with the settings folder,
-// the port map and the stand-in's switches; the settings start empty in
-// `settingsDir`. Whatever the test leaves running of the stand-in ends
-// with the rig.
+// and a Gen2 reader on the simulator's pseudo-terminal as COM9, or on a TCP
+// port of this machine; either way the connection is closed for the
+// configuration program and opened again after it (a TCP connection shows
+// its progress window as it opens). `env` is the display's with the
+// settings folder, the port map and the stand-in's switches; the settings
+// start empty in `settingsDir`. Whatever the test leaves running of the
+// stand-in ends with the rig.
 class StandInRig
 {
 public:
-    bool set(const QString &scratch, const QProcessEnvironment &displayEnv, QString &error)
+    enum class Link { SerialLine, Tcp };
+
+    bool set(const QString &scratch, const QProcessEnvironment &displayEnv, QString &error,
+             Link linkKind = Link::SerialLine)
     {
         folder = scratch + QStringLiteral("/program");
         configurationProgram = folder + QStringLiteral("/stelvane");
@@ -109,7 +112,10 @@ public:
             gen2SimReader(0x2101, QByteArray::fromHex("300833B2DDD9014000000001")));
         kelvosim::LinkConfig link;
         link.name = QStringLiteral("link");
-        link.kind = kelvosim::LinkKind::Pty;
+        link.kind = linkKind == Link::Tcp ? kelvosim::LinkKind::TcpServer : kelvosim::LinkKind::Pty;
+        // A port of its own: the shipped configuration's fixed one may be
+        // another test's.
+        link.port = 0;
         config.links.push_back(link);
         m_sim = std::make_unique<kelvosim::Simulator>(config);
         if (!m_sim->start(&error))
@@ -117,19 +123,24 @@ public:
 
         env = displayEnv;
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), scratch + QStringLiteral("/config"));
-        env.insert(QStringLiteral("TAVRO_COMPORTS"),
-                   QStringLiteral("COM9=") + m_sim->link(0)->endpoint());
+        if (linkKind == Link::Tcp) {
+            m_connection = QStringLiteral("-c3f@") + m_sim->link(0)->endpoint();
+        } else {
+            env.insert(QStringLiteral("TAVRO_COMPORTS"),
+                       QStringLiteral("COM9=") + m_sim->link(0)->endpoint());
+            m_connection = QStringLiteral("-c9");
+        }
         env.insert(QStringLiteral("STANDIN_OUT"), mark);
         env.insert(QStringLiteral("STANDIN_HOLD"), QStringLiteral("1"));
         return true;
     }
 
     QString program() const { return programIn(folder); }
-    // Connected to the reader on COM9, settings of the user's folder.
-    static QStringList arguments()
+    // Connected to the reader, settings of the user's folder.
+    QStringList arguments() const
     {
         return {QStringLiteral("-nologo"), QStringLiteral("-debugoutput"),
-                QStringLiteral("-myinifile"), QStringLiteral("-c9")};
+                QStringLiteral("-myinifile"), m_connection};
     }
 
     QString folder;
@@ -141,6 +152,7 @@ public:
 private:
     std::unique_ptr<kelvosim::Simulator> m_sim;
     std::optional<EndsLeftRunning> m_cleanup;
+    QString m_connection;
 };
 
 } // namespace installedtavro

@@ -325,6 +325,36 @@ TEST(ProgramJoins, UhfReadAndWriteDialogsCloseOnTheirTypesVersionAndForTheConfig
     EXPECT_TRUE(rig.boxes.isEmpty()) << rig.boxes.join('\n').toStdString();
 }
 
+// The configuration program (a stand-in that ends at once) had the TCP
+// connection: the main window's windows are cleared before the connection
+// opens again, so the monitor holds the reopen's version request.
+TEST(ProgramJoins, TheMonitorKeepsTheVersionRequestOfTheReopenAfterTheConfigurationProgram)
+{
+    JoinRig rig(readerWithTags(0x20BB, 0),
+                QStringLiteral("[Stelvane]\nShowStartMessage=0\n[Options]\nShowMonitor=1\n"),
+                QStringLiteral("joins stelvane monitor"));
+    // The version request as the monitor shows it.
+    rig.app->views.monitor.clearWindow();
+    rig.app->readerState.replyActivity.replySeen = false;
+    rig.action("mnuVersion")->trigger();
+    ASSERT_TRUE(rig.waitFor([&] { return rig.app->readerState.replyActivity.replySeen; }));
+    const QString request = rig.app->views.monitorBuffer.text().section(u'\n', 0, 0).trimmed();
+    ASSERT_FALSE(request.isEmpty());
+    rig.app->views.monitor.clearWindow();
+
+    rig.app->stelvanePath = QStringLiteral(STANDIN_PATH);
+    rig.app->stelvaneAvailable = true;
+    rig.window->commands().applyMenuVisibility();
+    rig.window->commands().updateUiState();
+    ASSERT_TRUE(rig.action("mnuReaderStartStelvane")->isVisible());
+    rig.action("mnuReaderStartStelvane")->trigger();
+    ASSERT_TRUE(rig.window->isVisible());
+    ASSERT_TRUE(rig.app->connection.state.connectionOpen);
+    EXPECT_TRUE(rig.waitFor([&] { return rig.app->views.monitorBuffer.text().contains(request); }))
+        << "monitor: " << rig.app->views.monitorBuffer.text().toStdString() << "; request "
+        << request.toStdString();
+}
+
 TEST(ProgramJoins, VersionLabelDoubleClickInAsciiModeOpensTheReaderOptions)
 {
     DeviceConfig d = readerWithTags(0x2026, 0);

@@ -6,14 +6,21 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QWidget>
+#include <QWindow>
+
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,7 +117,87 @@ private:
     pid_t m_pid = -1;
 };
 
+// How long a hidden window is waited for when the window manager does not
+// say that it has let it go: a manager that keeps to the rules says so at
+// once, as it handles the hiding.
+constexpr qint64 LetGoBoundMs = 2000;
+
+// The window states a window shows again with: where it was minimised, it
+// was not on the screen.
+constexpr Qt::WindowStates KeptStates = Qt::WindowMaximized | Qt::WindowFullScreen;
+
+// Whether the window manager still holds the hidden window `w` as its own:
+// its WM_STATE says normal or iconic. A manager lets a window go by changing
+// that to withdrawn or removing it; with no manager there is none.
+bool heldByWindowManager(QWidget *w)
+{
+#if QT_CONFIG(xcb)
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection || !w->windowHandle())
+        return false;
+    static constexpr char name[] = "WM_STATE";
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
+    if (!atom)
+        return false;
+    const xcb_atom_t wmState = atom->atom;
+    std::free(atom);
+    if (wmState == XCB_ATOM_NONE)
+        return false;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, static_cast<xcb_window_t>(w->winId()), wmState,
+                         XCB_ATOM_ANY, 0, 1),
+        nullptr);
+    if (!reply)
+        return false;
+    // ICCCM: 0 withdrawn, 1 normal, 3 iconic.
+    constexpr quint32 Withdrawn = 0;
+    const bool held = reply->format == 32 && xcb_get_property_value_length(reply) >= 4 &&
+                      *static_cast<const quint32 *>(xcb_get_property_value(reply)) != Withdrawn;
+    std::free(reply);
+    return held;
+#else
+    Q_UNUSED(w);
+    return false;
+#endif
+}
+
+// The shown modal windows.
+QList<QWidget *> shownModalWindows()
+{
+    QList<QWidget *> shown;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isModal())
+            shown << w;
+    return shown;
+}
+
 } // namespace
+
+modShellWait::HiddenWindow modShellWait::HiddenWindow::of(QWidget *w)
+{
+    return {w, w->windowState(), w->saveGeometry()};
+}
+
+void modShellWait::HiddenWindow::waitUntilLetGo() const
+{
+    // The manager's change of the property arrives as an event.
+    waitUntil([this] { return !window || !window->isHidden() || !heldByWindowManager(window); },
+              LetGoBoundMs);
+}
+
+void modShellWait::HiddenWindow::showAsItWas() const
+{
+    if (!window)
+        return;
+    // A manager that forgot the state may have told the window: it is asked
+    // for again, with the size it has when it is made normal.
+    if ((window->windowState() & KeptStates) != (state & KeptStates))
+        window->restoreGeometry(geometry);
+    window->show();
+}
 
 modShellWait::modShellWait(QWidget *mainWindow, Hooks hooks)
     : m_mainWindow(mainWindow)
@@ -153,12 +240,16 @@ bool modShellWait::shellAndWait(const QString &program, const QStringList &argum
 
     // m_mainWindow is a QPointer: a handler that runs during the wait may
     // close the main window. When it hides, the program's other windows
-    // (tool windows, tag capture) hide with it and come back afterwards.
-    QList<QPointer<QWidget>> hiddenWindows;
+    // (tool windows, tag capture) hide with it and come back afterwards, each
+    // as it was.
+    QList<HiddenWindow> hiddenWindows;
+    std::optional<HiddenWindow> main;
     if (m_mainWindow) {
         const bool visible = m_hooks.tavroVisible && m_hooks.tavroVisible();
-        if (!visible)
+        if (!visible) {
             hiddenWindows = hideOtherWindows();
+            main = HiddenWindow::of(m_mainWindow);
+        }
         m_mainWindow->setVisible(visible);
     }
     // Everything of ours keeps running: timers, received bytes, menu
@@ -169,43 +260,68 @@ bool modShellWait::shellAndWait(const QString &program, const QStringList &argum
     // left running.
     if (stopping())
         return true;
+    // A hidden main window's windows are cleared before what the caller
+    // closed for the program opens again: what the reopen writes there (the
+    // reader's version request) stays.
+    if (m_mainWindow && m_mainWindow->isHidden() && m_hooks.clearWindows)
+        m_hooks.clearWindows();
     // What the caller closed for the program comes back first (its events
     // run meanwhile, and a stop may begin): our windows come back to an
-    // operator who can use them at once, and the main window is activated
-    // last.
+    // operator who can use them at once. A box or progress window the
+    // reopen showed (a TCP connection's progress closes itself a moment
+    // after the connection stands) goes before the main window comes back:
+    // it would take the activation meant for the main window, and a window
+    // manager may hand the focus to nobody, or back to the main window
+    // later, once it closes.
     if (m_hooks.programEnded) {
+        const QList<QWidget *> shownBefore = shownModalWindows();
         m_hooks.programEnded();
+        waitUntil(
+            [&] {
+                if (stopping())
+                    return true;
+                for (QWidget *w : shownModalWindows())
+                    if (!shownBefore.contains(w))
+                        return false;
+                return true;
+            },
+            -1);
         if (stopping())
             return true;
     }
 
+    // A window is shown again only once the window manager has let it go:
+    // mapped before that, it can be taken for the window it was and lose
+    // the state it asks for.
+    if (main)
+        hiddenWindows.prepend(*main);
+    for (const HiddenWindow &w : hiddenWindows)
+        w.waitUntilLetGo();
+    if (stopping())
+        return true;
+    for (const HiddenWindow &w : hiddenWindows)
+        w.showAsItWas();
+    // The main window is activated once, last.
     if (m_mainWindow) {
-        if (m_mainWindow->isHidden() && m_hooks.clearWindows)
-            m_hooks.clearWindows();
         m_mainWindow->show();
-    }
-    for (const QPointer<QWidget> &w : hiddenWindows)
-        if (w)
-            w->show();
-    if (m_mainWindow) {
         m_mainWindow->raise();
         m_mainWindow->activateWindow();
     }
     return true;
 }
 
-QList<QPointer<QWidget>> modShellWait::hideOtherWindows() const
+QList<modShellWait::HiddenWindow> modShellWait::hideOtherWindows() const
 {
-    QList<QPointer<QWidget>> hidden;
+    QList<HiddenWindow> hidden;
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (w == m_mainWindow || !w->isVisible())
             continue;
         const Qt::WindowType type = w->windowType();
         if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen)
             continue;
-        hidden << w;
+        hidden << HiddenWindow::of(w);
     }
-    for (const QPointer<QWidget> &w : hidden)
-        w->hide();
+    for (const HiddenWindow &w : hidden)
+        w.window->hide();
     return hidden;
 }

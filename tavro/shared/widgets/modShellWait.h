@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <QByteArray>
+
 #include <functional>
 
 // Starts another program (the configuration program above all) and waits,
@@ -71,9 +73,26 @@ public:
     static QProcessEnvironment startupEnvironment(const QRect &geometry, int showCode);
 
 private:
+    // A window hidden for the started program, with what it was: a window
+    // manager forgets a window's state (maximised, say) once it lets the
+    // window go, and may tell the window so.
+    struct HiddenWindow
+    {
+        QPointer<QWidget> window;
+        Qt::WindowStates state;
+        QByteArray geometry;
+
+        static HiddenWindow of(QWidget *w);
+        // Until the window manager has let the window go (what it does once
+        // the window is hidden), or a bound for a manager that never says so.
+        void waitUntilLetGo() const;
+        // Shown again in the state it had, not yet activated.
+        void showAsItWas() const;
+    };
+
     // Hides the visible top-level windows other than the main window and
     // returns them.
-    QList<QPointer<QWidget>> hideOtherWindows() const;
+    QList<HiddenWindow> hideOtherWindows() const;
 
     QPointer<QWidget> m_mainWindow;
     Hooks m_hooks;

@@ -4,6 +4,7 @@
 #include "ShowHideLog.h"
 #include "TestSupport.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -29,10 +30,12 @@ struct ShellRun
     int cleared = 0;
     bool stopping = false;
     QStringList boxes;
-    // Whether the main window showed as the program-ended hook ran, once a
-    // run; with stopWhenEnded a stop begins there.
+    // Whether the main window showed as the program-ended hook ran, and
+    // whether its windows had been cleared, once a run; with stopWhenEnded a
+    // stop begins there, and `whenEnded` runs there.
     QStringList endings;
     bool stopWhenEnded = false;
+    std::function<void()> whenEnded;
     modShellWait shell{&main,
                        {[this] { return visibleSetting; }, [this] { ++cleared; },
                         [this](const QString &text, const QString &title, int) {
@@ -41,8 +44,11 @@ struct ShellRun
                         },
                         [this] { return stopping; },
                         [this] {
-                            endings << QString::fromLatin1(main.isVisible() ? "shown" : "hidden");
+                            endings << QString::fromLatin1(main.isVisible() ? "shown" : "hidden") +
+                                           QString::fromLatin1(cleared ? " cleared" : "");
                             stopping = stopWhenEnded;
+                            if (whenEnded)
+                                whenEnded();
                         }}};
     ShellRun() { main.show(); }
 };
@@ -94,24 +100,55 @@ TEST(modShellWait, EventsRunWhileTheChildRunsAndTheMainWindowHides)
         EXPECT_EQ(run.cleared, visible ? 0 : 1);
         EXPECT_TRUE(run.main.isVisible());
         EXPECT_TRUE(run.boxes.isEmpty());
-        // What the caller closed for the program came back before the main
-        // window did.
-        EXPECT_EQ(run.endings, QStringList{QString::fromLatin1(visible ? "shown" : "hidden")});
+        // The windows were cleared before what the caller closed for the
+        // program came back, and that came back before the main window did.
+        EXPECT_EQ(run.endings,
+                  QStringList{QString::fromLatin1(visible ? "shown" : "hidden cleared")});
     }
 }
 
 // A stop that begins while the caller brings back what it closed for the
-// program: none of our windows comes back.
+// program (the windows were cleared before): none of our windows comes back.
 TEST(modShellWait, AStopWhileTheCallerRestoresKeepsOurWindowsAway)
 {
     ShellRun run;
     run.stopWhenEnded = true;
     ShowHideLog shown(&run.main);
     EXPECT_TRUE(run.shell.shellAndWait(QStringLiteral("true"), 0));
-    EXPECT_EQ(run.endings, QStringList{QStringLiteral("hidden")});
+    EXPECT_EQ(run.endings, QStringList{QStringLiteral("hidden cleared")});
     EXPECT_EQ(shown.events, QStringList{QStringLiteral("hide")});
     EXPECT_FALSE(run.main.isVisible());
-    EXPECT_EQ(run.cleared, 0);
+}
+
+// The caller's reopen shows a modal window that closes itself a moment later
+// (a TCP connection's progress), and the window manager forgot the hidden
+// main window's maximised state: the main window comes back once that window
+// has gone, maximised, and is activated then.
+TEST(modShellWait, TheMainWindowComesBackAsItWasAfterTheReopensWindowsHaveGone)
+{
+    for (const Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowNoState}) {
+        SCOPED_TRACE(int(state));
+        ShellRun run;
+        run.main.setWindowState(state);
+        QDialog progress;
+        run.whenEnded = [&] {
+            run.main.setWindowState(Qt::WindowNoState);
+            progress.setWindowModality(Qt::ApplicationModal);
+            progress.show();
+            QTimer::singleShot(0, &progress, &QDialog::accept);
+        };
+        // Looked at as the show event arrives.
+        QStringList atShow;
+        ShowHideLog shows(&run.main, [&](const QString &event) {
+            if (event == QStringLiteral("show"))
+                atShow << QString::fromLatin1(progress.isVisible() ? "progress shown"
+                                                                   : "progress gone");
+        });
+        EXPECT_TRUE(run.shell.shellAndWait(QStringLiteral("true"), 0));
+        EXPECT_EQ(atShow, QStringList{QStringLiteral("progress gone")});
+        EXPECT_EQ(run.main.windowState() & Qt::WindowMaximized, state & Qt::WindowMaximized);
+        EXPECT_TRUE(run.main.isVisible());
+    }
 }
 
 TEST(modShellWait, FailureToStartShowsTheCommandLine)
