@@ -70,7 +70,7 @@ public:
                         QStringLiteral("-screen"), QStringLiteral("0"),
                         QStringLiteral("1280x1024x24")});
         if (!m_server.waitForStarted())
-            return false;
+            return failed("Xvfb did not start");
         QByteArray number;
         if (!DeliveredWait::until(
                 [&] {
@@ -78,23 +78,11 @@ public:
                     return number.contains('\n');
                 },
                 DisplayStartTimeoutMs))
-            return false;
+            return failed("Xvfb named no display");
         env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), u':' + QString::fromLatin1(number.trimmed()));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), freshDir("openbox-cache e2e"));
-
-        m_watch.setProcessEnvironment(env);
-        QObject::connect(&m_watch, &QProcess::readyReadStandardOutput, &m_watch, [this] {
-            rootLog += m_watch.readAllStandardOutput();
-            ++events;
-        });
-        m_watch.start(QStandardPaths::findExecutable(QStringLiteral("xev")),
-                      {QStringLiteral("-root"), QStringLiteral("-event"),
-                       QStringLiteral("substructure"), QStringLiteral("-event"),
-                       QStringLiteral("property")});
-        if (!m_watch.waitForStarted() || !markSeen({QStringLiteral("-root")}, events))
-            return false;
 
         m_manager.setProcessEnvironment(env);
         m_manager.setProcessChannelMode(QProcess::MergedChannels);
@@ -105,20 +93,44 @@ public:
                             {QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
                              QStringLiteral("echo ") + QString::fromLatin1(ready)});
             QByteArray said;
-            return m_manager.waitForStarted() && DeliveredWait::until(
-                                                     [&] {
-                                                         said += m_manager.readAll();
-                                                         return said.contains(ready);
-                                                     },
-                                                     DisplayStartTimeoutMs);
+            if (!m_manager.waitForStarted() || !DeliveredWait::until(
+                                                   [&] {
+                                                       said += m_manager.readAll();
+                                                       return said.contains(ready);
+                                                   },
+                                                   DisplayStartTimeoutMs))
+                return failed("openbox did not start: " + said);
+        } else {
+            m_manager.start(QStandardPaths::findExecutable(QStringLiteral("metacity")),
+                            {QStringLiteral("--sm-disable")});
+            if (!m_manager.waitForStarted())
+                return failed("metacity did not start");
         }
-        // Metacity manages the screen once it has told its work area. (The
-        // root's watch may have started after the first of its changes.)
-        m_manager.start(QStandardPaths::findExecutable(QStringLiteral("metacity")),
-                        {QStringLiteral("--sm-disable")});
-        return m_manager.waitForStarted() &&
-               changesUntil([&] { return availableArea().has_value(); }, DisplayStartTimeoutMs);
+
+        m_watch.setProcessEnvironment(env);
+        QObject::connect(&m_watch, &QProcess::readyReadStandardOutput, &m_watch, [this] {
+            rootLog += m_watch.readAllStandardOutput();
+            ++events;
+        });
+        m_watch.start(QStandardPaths::findExecutable(QStringLiteral("xev")),
+                      {QStringLiteral("-root"), QStringLiteral("-event"),
+                       QStringLiteral("substructure"), QStringLiteral("-event"),
+                       QStringLiteral("property")});
+        if (!m_watch.waitForStarted())
+            return failed("the root's watch did not start");
+        if (manager == WindowManager::Openbox)
+            return true;
+        // Metacity manages the screen once it has told its work area: looked
+        // at once the root's watch reports, and at each change after.
+        if (!markSeen({QStringLiteral("-root")}, events))
+            return failed("the root's watch reported nothing");
+        if (!changesUntil([&] { return availableArea().has_value(); }, DisplayStartTimeoutMs))
+            return failed("metacity told no work area: " + m_manager.readAll());
+        return true;
     }
+
+    // Which step of start() failed.
+    QString startError;
 
     ~ManagedDisplay()
     {
@@ -385,6 +397,12 @@ private:
         QProcess process;
         int events = 0;
     };
+
+    bool failed(const QByteArray &why)
+    {
+        startError = QString::fromLocal8Bit(why);
+        return false;
+    }
 
     // Whether a watch that counts its reports in `counter` reports: a mark
     // written on the window `where` names (xprop's words) has come back

@@ -51,7 +51,8 @@ TEST(ProgramProcessShutdown, EndsWithTheSettingsWrittenWithTheConfigurationAndTo
     if (!missing.isEmpty())
         GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
     ManagedDisplay display;
-    ASSERT_TRUE(display.start()) << "no display with a window manager";
+    ASSERT_TRUE(display.start()) << "no display with a window manager: "
+                                 << display.startError.toStdString();
 
     for (const End end : {End::Exit, End::CloseBox, End::Signal}) {
         SCOPED_TRACE(end == End::Exit       ? "File, Exit"

@@ -207,7 +207,8 @@ TEST(ProgramStacking, ModalBoxesOpenAndStayAboveTheToolWindows)
     if (!missing.isEmpty())
         GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
     ManagedDisplay display;
-    ASSERT_TRUE(display.start()) << "no display with a window manager";
+    ASSERT_TRUE(display.start()) << "no display with a window manager: "
+                                 << display.startError.toStdString();
     Gen2OnDisplay program;
     QString error;
     ASSERT_TRUE(program.start(display, error))
@@ -323,7 +324,8 @@ TEST(ProgramStacking, TheBusyWindowStaysAboveTheBusWindowItBelongsTo)
     if (!missing.isEmpty())
         GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
     ManagedDisplay display;
-    ASSERT_TRUE(display.start()) << "no display with a window manager";
+    ASSERT_TRUE(display.start()) << "no display with a window manager: "
+                                 << display.startError.toStdString();
     Gen2OnDisplay program;
     QString error;
     // A scan that lasts until the test cancels it: every address from 21
@@ -375,7 +377,8 @@ TEST(ProgramStacking, TheBusyWindowStaysAboveTheBusWindowItBelongsTo)
 TEST(ProgramStacking, AMinimisedToolWindowComesBackByItsKey)
 {
     ManagedDisplay display;
-    ASSERT_TRUE(display.start()) << "no display with a window manager";
+    ASSERT_TRUE(display.start()) << "no display with a window manager: "
+                                 << display.startError.toStdString();
     Gen2OnDisplay program;
     QString error;
     ASSERT_TRUE(program.start(display, error))

@@ -58,7 +58,8 @@ void returnsAsItWas(ManagedDisplay::WindowManager manager)
     if (!missing.isEmpty())
         GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
     ManagedDisplay display;
-    ASSERT_TRUE(display.start(manager)) << "no display with a window manager";
+    ASSERT_TRUE(display.start(manager))
+        << "no display with a window manager: " << display.startError.toStdString();
 
     installedtavro::StandInRig rig;
     QString error;

@@ -56,7 +56,8 @@ TEST(ProgramStelvaneStop, AStopSignalDuringTheStartStartsNothingAndEndsAsAStop)
     if (!missing.isEmpty())
         GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
     ManagedDisplay display;
-    ASSERT_TRUE(display.start()) << "no display with a window manager";
+    ASSERT_TRUE(display.start()) << "no display with a window manager: "
+                                 << display.startError.toStdString();
 
     const Case cases[] = {
         {"Configure with Stelvane, notice open", Start::Menu, StopDuring::Notice},

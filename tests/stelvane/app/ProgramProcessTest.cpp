@@ -144,7 +144,8 @@ protected:
         if (!missing.isEmpty())
             GTEST_SKIP() << missing.toStdString()
                          << " is not installed (scripts/deps.sh installs it)";
-        ASSERT_TRUE(display.start()) << "no display with a window manager";
+        ASSERT_TRUE(display.start())
+            << "no display with a window manager: " << display.startError.toStdString();
     }
 
     // Starts the program (its folders named after `name`) and the update.
@@ -364,7 +365,8 @@ TEST(StelvaneProcess, TheFirstWindowTakesThePlacementItsStarterGives)
     if (!missing.isEmpty())
         GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
     ManagedDisplay display;
-    ASSERT_TRUE(display.start()) << "no display with a window manager";
+    ASSERT_TRUE(display.start()) << "no display with a window manager: "
+                                 << display.startError.toStdString();
     const std::optional<QRect> available = display.availableArea();
     ASSERT_TRUE(available);
     const QRect area = *available;
@@ -431,7 +433,8 @@ TEST(StelvaneProcess, AHandedRectangleBeyondTheScreenLeavesTheFrameOnIt)
     if (!missing.isEmpty())
         GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
     ManagedDisplay display;
-    ASSERT_TRUE(display.start()) << "no display with a window manager";
+    ASSERT_TRUE(display.start()) << "no display with a window manager: "
+                                 << display.startError.toStdString();
     const std::optional<QRect> available = display.availableArea();
     ASSERT_TRUE(available);
     const QRect area = *available;
