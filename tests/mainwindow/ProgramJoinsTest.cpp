@@ -274,6 +274,18 @@ TEST(ProgramJoins, SingleWindowsAreOneEachAndTheVersionReplyUnloadsWhatDoesNotFi
     EXPECT_TRUE(rig.waitFor([&] { return !windows.isOpen(QStringLiteral("frmNoiseMonitor")); }));
 }
 
+// The stand-in (which ends at once) as the configuration program, started
+// by the Reader menu's item; returns once it has ended.
+void startConfigurationProgram(JoinRig &rig)
+{
+    rig.app->stelvanePath = QStringLiteral(STANDIN_PATH);
+    rig.app->stelvaneAvailable = true;
+    rig.window->commands().applyMenuVisibility();
+    rig.window->commands().updateUiState();
+    ASSERT_TRUE(rig.action("mnuReaderStartStelvane")->isVisible());
+    rig.action("mnuReaderStartStelvane")->trigger();
+}
+
 // The UHF read and write dialogs, open beside the main window, close on a
 // version reply of the reader type 0x20BB and when the configuration program
 // starts (a stand-in that ends at once).
@@ -301,15 +313,7 @@ TEST(ProgramJoins, UhfReadAndWriteDialogsCloseOnTheirTypesVersionAndForTheConfig
         std::function<void()> act;
     } cases[] = {
         {"version reply", [&rig] { rig.action("mnuVersion")->trigger(); }},
-        {"configuration program",
-         [&rig] {
-             rig.app->stelvanePath = QStringLiteral(STANDIN_PATH);
-             rig.app->stelvaneAvailable = true;
-             rig.window->commands().applyMenuVisibility();
-             rig.window->commands().updateUiState();
-             ASSERT_TRUE(rig.action("mnuReaderStartStelvane")->isVisible());
-             rig.action("mnuReaderStartStelvane")->trigger();
-         }},
+        {"configuration program", [&rig] { startConfigurationProgram(rig); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -342,12 +346,7 @@ TEST(ProgramJoins, TheMonitorKeepsTheVersionRequestOfTheReopenAfterTheConfigurat
     ASSERT_FALSE(request.isEmpty());
     rig.app->views.monitor.clearWindow();
 
-    rig.app->stelvanePath = QStringLiteral(STANDIN_PATH);
-    rig.app->stelvaneAvailable = true;
-    rig.window->commands().applyMenuVisibility();
-    rig.window->commands().updateUiState();
-    ASSERT_TRUE(rig.action("mnuReaderStartStelvane")->isVisible());
-    rig.action("mnuReaderStartStelvane")->trigger();
+    startConfigurationProgram(rig);
     ASSERT_TRUE(rig.window->isVisible());
     ASSERT_TRUE(rig.app->connection.state.connectionOpen);
     EXPECT_TRUE(rig.waitFor([&] { return rig.app->views.monitorBuffer.text().contains(request); }))
