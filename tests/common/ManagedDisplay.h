@@ -112,9 +112,12 @@ public:
             rootLog += m_watch.readAllStandardOutput();
             ++events;
         });
+        // The structure mask too: a Qt program asks for the activation of
+        // its windows with a message sent to the root with that mask alone.
         m_watch.start(QStandardPaths::findExecutable(QStringLiteral("xev")),
                       {QStringLiteral("-root"), QStringLiteral("-event"),
                        QStringLiteral("substructure"), QStringLiteral("-event"),
+                       QStringLiteral("structure"), QStringLiteral("-event"),
                        QStringLiteral("property")});
         if (!m_watch.waitForStarted())
             return failed("the root's watch did not start");
@@ -388,7 +391,8 @@ public:
     QProcessEnvironment env;
     int events = 0;
     // What the root's watch (xev) reported: windows created, mapped,
-    // unmapped, moved; a test clears it to read what comes next.
+    // unmapped, moved, the requests sent to the window manager; a test
+    // clears it to read what comes next.
     QByteArray rootLog;
 
 private:
