@@ -3,12 +3,22 @@
 #include "ScreenArea.h"
 #include "WindowFrame.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMargins>
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
+#include <cstdlib>
 #include <optional>
+
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
 
 namespace {
 
@@ -54,7 +64,17 @@ private:
 // (in this showing) and its frame is then off the available screen, the
 // inside gives up the frame's measures as it does after a normal showing.
 // A manager that restores to a frame on the screen (metacity) keeps it.
-class FitWhenRestored : public QObject
+//
+// Openbox tells the normal state first, then sizes the window (or leaves it
+// at its maximised size, with no resize or move), then writes the normal
+// frame's measures; metacity writes the measures and sizes the window before
+// it tells the state. So after the window becomes normal each resize, move,
+// exposure and change of the measures looks again, with the measures the window
+// system has then (Qt's copy of them is taken anew only once it has handled
+// their change, which can come after the resize it belongs to). A frame
+// that still fills the available screen with the maximised measures is not
+// restored yet: the manager's next change is waited for.
+class FitWhenRestored : public QObject, public QAbstractNativeEventFilter
 {
 public:
     FitWhenRestored(QWidget *window, const QRect &frame, const std::optional<QRect> &area)
@@ -64,51 +84,128 @@ public:
         , m_area(area)
     {
         window->installEventFilter(this);
+#if QT_CONFIG(xcb)
+        const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        m_connection = x11 ? x11->connection() : nullptr;
+        if (!m_connection)
+            return;
+        static constexpr char name[] = "_NET_FRAME_EXTENTS";
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, sizeof name - 1, name), nullptr);
+        if (!atom)
+            return;
+        m_extentsAtom = atom->atom;
+        std::free(atom);
+        QCoreApplication::instance()->installNativeEventFilter(this);
+#endif
+    }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+#if QT_CONFIG(xcb)
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & ~SentEventBit) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+        if (property->atom == m_extentsAtom && property->window == m_window->internalWinId())
+            QMetaObject::invokeMethod(this, &FitWhenRestored::look, Qt::QueuedConnection);
+#else
+        Q_UNUSED(eventType);
+        Q_UNUSED(message);
+#endif
+        return false;
     }
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
-        const bool resized = type == QEvent::Resize || type == QEvent::Move;
+        // The frame is measured only once the window is on the screen,
+        // which can come after the manager's last change.
+        if (watched != m_window) {
+            if (type == QEvent::Expose)
+                look();
+            return false;
+        }
+        if (type == QEvent::Show && !m_handle) {
+            m_handle = m_window->windowHandle();
+            if (m_handle)
+                m_handle->installEventFilter(this);
+        }
         // A minimised window hides too (spontaneously), in the same showing.
         if (type == QEvent::Hide && !event->spontaneous()) {
             finish();
             return false;
         }
-        const bool normal = !(m_window->windowState() &
-                              (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
-        if (!m_madeNormal) {
-            if (resized && !normal)
-                m_maximised = m_window->geometry();
-            if (type != QEvent::WindowStateChange || !normal)
-                return false;
-            m_madeNormal = true;
-            // Openbox tells the state before it gives the normal size: the
-            // window still has its maximised one, and the next resize or
-            // move brings the normal one.
-            if (m_window->geometry() == m_maximised)
-                return false;
-        } else if (!resized) {
-            return false;
-        }
-        fitOnScreen();
+        if (type == QEvent::Resize || type == QEvent::Move || type == QEvent::WindowStateChange)
+            look();
         return false;
     }
 
 private:
-    // Done once the frame lies on the screen or the window is as fitted as
-    // it gets. The frame's measures can still be the maximised window's when
-    // the normal size comes (openbox writes them after it sized the window):
-    // the window is looked at again after each resize this asks for.
-    void fitOnScreen()
+    static constexpr quint8 SentEventBit = 0x80;
+    static constexpr int ExtentsValues = 4; // left, right, top, bottom
+
+    // The frame's measures as the window system has them now, else Qt's copy.
+    std::optional<QMargins> frameMargins() const
     {
-        const std::optional<QMargins> m = windowframe::exposedFrame(m_window);
+        const std::optional<QMargins> copy = windowframe::frameMargins(m_window);
+#if QT_CONFIG(xcb)
+        if (!copy || m_extentsAtom == XCB_ATOM_NONE)
+            return copy;
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, 0, static_cast<xcb_window_t>(m_window->internalWinId()),
+                             m_extentsAtom, XCB_ATOM_CARDINAL, 0, ExtentsValues),
+            nullptr);
+        if (!reply)
+            return copy;
+        std::optional<QMargins> now = copy;
+        if (reply->format == 32 &&
+            xcb_get_property_value_length(reply) == int(ExtentsValues * sizeof(quint32))) {
+            const auto *v = static_cast<const quint32 *>(xcb_get_property_value(reply));
+            now = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+        }
+        std::free(reply);
+        return now;
+#else
+        return copy;
+#endif
+    }
+
+    bool normal() const
+    {
+        return !(m_window->windowState() &
+                 (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+    }
+
+    // Done once the frame lies on the screen or the window is as fitted as
+    // it gets.
+    void look()
+    {
+        if (m_finished)
+            return;
+        if (!normal()) {
+            // The window system can have the normal measures before Qt tells
+            // the normal state: only measures that frame the window to the
+            // whole available screen are the maximised ones.
+            const std::optional<QMargins> m = frameMargins();
+            if (!m_madeNormal && m && m_area && m_window->geometry().marginsAdded(*m) == *m_area)
+                m_maximisedFrame = m;
+            return;
+        }
+        m_madeNormal = true;
+        const std::optional<QMargins> m =
+            windowframe::exposedFrame(m_window) ? frameMargins() : std::nullopt;
         if (!m)
             return;
+        const QRect frame = m_window->geometry().marginsAdded(*m);
+        if (m_area && *m == m_maximisedFrame && frame == *m_area)
+            return;
         const QRect inside = fittedInsideOf(m_window, m_frame, m_area, *m);
-        if (!m_area || m_area->contains(m_window->geometry().marginsAdded(*m)) ||
-            inside == m_window->geometry()) {
+        if (!m_area || m_area->contains(frame) || inside == m_window->geometry()) {
             finish();
             return;
         }
@@ -117,16 +214,27 @@ private:
 
     void finish()
     {
+        // A look asked for by a change of the measures can still be on its way.
+        m_finished = true;
+        QCoreApplication::instance()->removeNativeEventFilter(this);
         m_window->removeEventFilter(this);
+        if (m_handle)
+            m_handle->removeEventFilter(this);
         deleteLater();
     }
 
     QWidget *m_window;
+    QPointer<QWindow> m_handle;
     QRect m_frame;
     std::optional<QRect> m_area;
-    // The inside while the window was last seen maximised.
-    QRect m_maximised;
+#if QT_CONFIG(xcb)
+    xcb_connection_t *m_connection = nullptr;
+    xcb_atom_t m_extentsAtom = XCB_ATOM_NONE;
+#endif
+    // The frame's measures while the window was last seen maximised.
+    std::optional<QMargins> m_maximisedFrame;
     bool m_madeNormal = false;
+    bool m_finished = false;
 };
 
 } // namespace

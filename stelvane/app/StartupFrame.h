@@ -19,5 +19,6 @@ class QWidget;
 // frame grown to the window's smallest inside and the frame round it is
 // moved onto the screen again). A window shown maximised is fitted so when
 // the window manager first makes it normal again with its frame off the
-// available screen.
+// available screen, whichever order the manager's resize, state and
+// frame's measures come in.
 void showAtStartupPlacement(QWidget *window, const startupplacement::Placement &placement);
