@@ -124,10 +124,16 @@ public:
         if (manager == WindowManager::Openbox)
             return true;
         // Metacity manages the screen once it has told its work area: looked
-        // at once the root's watch reports, and at each change after.
-        if (!markSeen({QStringLiteral("-root")}, events))
-            return failed("the root's watch reported nothing");
-        if (!changesUntil([&] { return availableArea().has_value(); }, DisplayStartTimeoutMs))
+        // at after each report of the root's watch, and after each mark
+        // written on the root (which the watch reports once it has asked for
+        // the root's changes; the area is looked at all the same).
+        bool managed = false;
+        for (int attempt = 0; attempt < DisplayStartTimeoutMs / DisplayAttemptMs && !managed;
+             ++attempt) {
+            markSeen({QStringLiteral("-root")}, events, 1);
+            managed = changesUntil([&] { return availableArea().has_value(); }, DisplayAttemptMs);
+        }
+        if (!managed)
             return failed("metacity told no work area: " + m_manager.readAll());
         return true;
     }
@@ -412,10 +418,10 @@ private:
     // written on the window `where` names (xprop's words) has come back
     // through it (written again when it did not: xev may not have asked for
     // the window's changes yet).
-    bool markSeen(const QStringList &where, const int &counter) const
+    bool markSeen(const QStringList &where, const int &counter, int attempts = 5) const
     {
         const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
-        for (int attempt = 0; attempt < 5; ++attempt) {
+        for (int attempt = 0; attempt < attempts; ++attempt) {
             const int before = counter;
             runTool(xprop,
                     where + QStringList{QStringLiteral("-f"), QStringLiteral("_TAVRO_TEST_WATCH"),
