@@ -3,6 +3,7 @@
 #include "ProgramTitle.h"
 #include "StartupPlacement.h"
 #include "WaitUntil.h"
+#include "Windows.h"
 
 #include <QApplication>
 #include <QFile>
@@ -302,11 +303,8 @@ bool modShellWait::shellAndWait(const QString &program, const QStringList &argum
     for (const HiddenWindow &w : hiddenWindows)
         w.showAsItWas();
     // The main window is activated once, last.
-    if (m_mainWindow) {
-        m_mainWindow->show();
-        m_mainWindow->raise();
-        m_mainWindow->activateWindow();
-    }
+    if (m_mainWindow)
+        Windows::bringToFront(m_mainWindow);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "ModLB.h"
 #include "ProgramTitle.h"
 #include "TextBoxFilter.h"
+#include "Windows.h"
 #include "mox.h"
 #include "moxWidgets.h"
 #include "utl.h"
@@ -117,11 +118,8 @@ bool inputText(const QString &prompt, const QString &title, QString &text, QWidg
 void resetAppFocus(QWidget *mainWindow, const MsgBox::Presenter &presenter)
 {
     if (mainWindow && mainWindow->isVisible()) {
-        QWidget *w = mainWindow->window();
-        if (w->isMinimized())
-            w->showNormal();
-        w->raise();
-        w->activateWindow();
+        // A maximised window stays maximised.
+        Windows::bringToFront(mainWindow->window());
         return;
     }
     // Activation needs a shown window of that caption.
