@@ -537,6 +537,9 @@ void MDIForm1::wireConnection()
     reply.presenter = m_app.presenter;
     reply.cursor = &m_app.connectionServices;
     reply.clock = m_app.clock;
+    reply.configurationProgramRunning = [this] {
+        return m_userCommands && m_userCommands->stelvaneRunning();
+    };
     m_replyView = std::make_unique<MDIForm1ReplyView>(std::move(reply));
     m_app.replyClock.setLabel(m_statusBarView.get());
     m_app.commandSender.setServices(

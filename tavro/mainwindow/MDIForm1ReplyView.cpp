@@ -73,10 +73,11 @@ void MDIForm1ReplyView::popUpVersionTip(const QString &modelName)
     }
     m_tipShownMs = now;
     // The tip takes no activation; the main window gets it unless a window of
-    // ours has it: the main window itself, or a window the operator opened
-    // while the reply was on its way (a reply to the version request of a
-    // reopened connection comes after the main window is back).
-    if (!QApplication::activeWindow())
+    // ours has it (the main window itself, or a window the operator opened
+    // while the reply was on its way), or the configuration program runs or
+    // its way back has still to activate the main window itself.
+    const bool held = m_parts.configurationProgramRunning && m_parts.configurationProgramRunning();
+    if (!QApplication::activeWindow() && !held)
         activateMainWindow();
 }
 

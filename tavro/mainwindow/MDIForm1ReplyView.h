@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QPointer>
 
+#include <functional>
+
 class ConnectionServices;
 class WaitClock;
 class QLabel;
@@ -35,6 +37,10 @@ public:
         // The time between updates of the version tip; none: the steady
         // clock.
         const WaitClock *clock = nullptr;
+        // While the configuration program runs, and on the way back until
+        // the main window is activated there, the tip leaves the activation
+        // alone; none: never.
+        std::function<bool()> configurationProgramRunning;
     };
 
     // A tip that shows is updated by a further version at most this often

@@ -103,7 +103,7 @@ void MainStelvaneHost::unloadPollingWindow()
 
 void MainStelvaneHost::showPollingWindow()
 {
-    m_busWindows.showPollingWindow();
+    m_busWindows.restorePollingWindow();
 }
 
 bool MainStelvaneHost::fileVersionAbove24(const QString &path)

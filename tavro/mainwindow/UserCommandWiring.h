@@ -87,6 +87,9 @@ public:
     // ConfigurationProgram: MDIForm1.startStelvane, found at start, and its
     // "not found" message.
     bool stelvaneAvailable() const override;
+    // From the configuration program's start until the main window has been
+    // activated on the way back.
+    bool stelvaneRunning() const { return m_stelvaneRunning; }
     void startStelvane() override;
     bool showConfigToolMissing() override;
     MainStelvaneHost &stelvaneHost() { return *m_stelvaneHost; }

@@ -67,11 +67,12 @@ void StelvaneRun::startStelvane()
     }
 
     // The port, the bridge and the polling window come back once the program
-    // has ended, before the main window does, so that the main window comes
-    // back with its connection (the reopened port asks the reader for its
-    // version, and until then the reader's commands are off) and is the
-    // active window afterwards. A failed start was reported by shellAndWait;
-    // they come back all the same. During a stop only closes are sound: the
+    // has ended and the main window is visible again, so that the reply to
+    // the reopened port's version request is handled as after any opening
+    // (replies are not handled while the main window is hidden); the main
+    // window is activated afterwards, once the reopen's progress window has
+    // gone. A failed start was reported by shellAndWait; they come back all
+    // the same. During a stop only closes are sound: the
     // bridge on the program's port goes and the local port takes its old
     // value, but no port, no listener and no window comes back.
     bool restored = false;

@@ -8,8 +8,8 @@
 // MDIForm1.startStelvane: hands the connection over to the configuration
 // program (closing the port or sharing it through the TCP bridge), waits
 // until the program ends and restores the port, the bridge and the polling
-// window, before the main window comes back. With Shift held it only asks
-// the reader for its configuration.
+// window once the main window is visible again, before it is activated.
+// With Shift held it only asks the reader for its configuration.
 // Once the program is stopping, the start is abandoned at the next step:
 // nothing is started and nothing is reopened.
 class StelvaneRun

@@ -32,6 +32,7 @@ public:
     virtual void unloadToolWindows() = 0;
     virtual bool pollingWindowOpen() const = 0;
     virtual void unloadPollingWindow() = 0;
+    // Shown again after the program, without asking for the activation.
     virtual void showPollingWindow() = 0;
     // modFileVersion.isFileVersionAbove24 on the program file.
     virtual bool fileVersionAbove24(const QString &path) = 0;
@@ -48,9 +49,9 @@ public:
     // The program path and its arguments come apart (a folder with blanks
     // stays one path); `commandLine` is their text as the trace shows it.
     // A stop ends the wait at once and leaves the program running.
-    // `programEnded` runs once the program has ended, before the main window
-    // and the windows hidden with it come back; not when the program could
-    // not start, nor after a stop.
+    // `programEnded` runs once the program has ended and the main window and
+    // the windows hidden with it are back, before the main window is
+    // activated; not when the program could not start, nor after a stop.
     virtual bool shellAndWait(const QString &program, const QStringList &arguments,
                               const QString &commandLine, qint16 showCode,
                               const std::function<void()> &programEnded) = 0;

@@ -16,6 +16,7 @@
 #include "StartSteps.h"
 #include "SteppingClock.h"
 #include "ToolbarModel.h"
+#include "UhfSimReader.h"
 #include "ViewWindows.h"
 #include "WindowRegistry.h"
 #include "frmMonitor.h"
@@ -352,6 +353,50 @@ TEST(ProgramJoins, TheMonitorKeepsTheVersionRequestOfTheReopenAfterTheConfigurat
     EXPECT_TRUE(rig.waitFor([&] { return rig.app->views.monitorBuffer.text().contains(request); }))
         << "monitor: " << rig.app->views.monitorBuffer.text().toStdString() << "; request "
         << request.toStdString();
+}
+
+// A Gen2 reader's connection, over TCP and over a serial line, was closed for
+// the configuration program (a stand-in that ends at once) and opens again:
+// the reader's reply to the reopen's version request is handled as after the
+// first connection. The version line is shown again, and the region query
+// (command 9) that follows a handled Gen2 version reply reaches the reader.
+TEST(ProgramJoins, TheReplyToTheReopensVersionRequestIsHandledAfterTheConfigurationProgram)
+{
+    for (const LinkKind kind : {LinkKind::TcpServer, LinkKind::Pty}) {
+        SCOPED_TRACE(kind == LinkKind::Pty ? "serial line" : "TCP");
+        JoinRig rig(gen2SimReader(0x2101, QByteArray::fromHex("300833B2DDD9014000000001")),
+                    QStringLiteral("[Stelvane]\nShowStartMessage=0\n"),
+                    QStringLiteral("joins stelvane version"), kind);
+        // (The line shows once the region step has run.)
+        const QString version = rig.versionLine();
+        rig.sim->recorder().clear();
+
+        startConfigurationProgram(rig);
+        ASSERT_TRUE(rig.window->isVisible());
+        ASSERT_TRUE(rig.app->connection.state.connectionOpen);
+        // The commands the reader heard since, in order: each its command
+        // byte and the data's first two bytes (the region query is 9 with
+        // 8F 41).
+        const auto heard = [&] {
+            QStringList commands;
+            for (const RecordEntry &e :
+                 rig.sim->recorder().frames(RecordEntry::Direction::Received))
+                commands << QString::fromLatin1(e.frame.mid(3, 3).toHex());
+            return commands;
+        };
+        EXPECT_TRUE(rig.waitFor([&] {
+            const QStringList commands = heard();
+            for (qsizetype i = commands.size() - 1; i >= 0; --i)
+                if (commands.at(i).startsWith(QStringLiteral("02")))
+                    return commands.indexOf(QStringLiteral("098f41"), i + 1) > i;
+            return false;
+        })) << "commands heard: "
+            << heard().join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(rig.waitFor([&] { return rig.versionLine() == version; }))
+            << "version field: \"" << rig.versionLine().toStdString() << "\", before: \""
+            << version.toStdString() << '"';
+        EXPECT_TRUE(rig.boxes.isEmpty()) << rig.boxes.join('\n').toStdString();
+    }
 }
 
 TEST(ProgramJoins, VersionLabelDoubleClickInAsciiModeOpensTheReaderOptions)

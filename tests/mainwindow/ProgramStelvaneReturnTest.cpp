@@ -1,12 +1,19 @@
 // The real program, with a configuration program beside it in its program
 // folder, on a virtual display under a window manager (openbox, metacity),
-// against a simulated Gen2 reader over TCP: the operator starts the
-// configuration program ("G", the notice confirmed) and closes it, with the
-// main window maximised, then made normal and put elsewhere. Each time the
-// main window comes back in the state and place it had (never anywhere else
-// on the way), once the connection's progress window has gone, and takes
-// the keys at once: F3, pressed as soon as the main window is the active
-// one, opens the read window, which keeps the focus.
+// against a simulated Gen2 reader over TCP or a serial line (the simulator's
+// pseudo-terminal): the operator starts the configuration program ("G", the
+// notice confirmed), which ends after a while (its operator closes it) or at
+// once. Before it, no tool window, the bus window, the bus window and the
+// Dowser, or the Dowser minimised were open, with the main window maximised,
+// or normal and put elsewhere. After each return:
+// - the main window is back in the state and place it had (never anywhere
+//   else on the way), and so are the other windows (a minimised one stays
+//   minimised);
+// - no window but the main window asked for the activation, and it did so
+//   once the connection's progress window had gone; it keeps the activation;
+// - F3 opens the read window, which keeps the focus;
+// - the reader's reply to the reopen's version request was handled: the
+//   region query (command 9) follows the version request.
 
 #include "DeliveredWait.h"
 #include "InstalledTavro.h"
@@ -16,21 +23,45 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QRect>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <csignal>
+#include <cstdio>
 #include <optional>
 
 namespace {
 
 using installedtavro::processesOf;
+using installedtavro::StandInRig;
 using testsupport::ManagedDisplay;
 using testsupport::TavroOnDisplay;
 // Only ends a wait that failed: a start, a window that never shows.
 constexpr int StartTimeoutMs = testsupport::DisplayStartTimeoutMs;
-// Rounds in each of the main window's states.
-constexpr int Rounds = 4;
+// How long the main window is watched for keeping the activation once it
+// has it.
+constexpr int KeepsFocusMs = 1000;
+
+// The tool windows open before the configuration program starts.
+enum class Tools { None, Bus, BusAndDowser, DowserMinimised };
+
+const char *describe(Tools tools)
+{
+    switch (tools) {
+    case Tools::None:
+        return "no tool window";
+    case Tools::Bus:
+        return "the bus window";
+    case Tools::BusAndDowser:
+        return "the bus window and the Dowser";
+    case Tools::DowserMinimised:
+        return "the Dowser minimised";
+    }
+    return "";
+}
 
 std::string text(const std::optional<QRect> &r)
 {
@@ -50,21 +81,92 @@ bool maximised(const QString &state)
            state.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ"));
 }
 
-void returnsAsItWas(ManagedDisplay::WindowManager manager)
+// The windows that asked the window manager for the activation, in the
+// order the root's watch saw their requests:
+// "ClientMessage event, serial 19, synthetic YES, window 0x60010e,
+//      message_type 0x106 (_NET_ACTIVE_WINDOW), format 32"
+// Each with where in the log it asked.
+QList<QPair<QString, qsizetype>> activationRequests(const QByteArray &log)
 {
-    const QString missing = ManagedDisplay::missing(
-        {"xwininfo", "wmctrl",
-         manager == ManagedDisplay::WindowManager::Metacity ? "metacity" : "openbox"});
+    static const QRegularExpression asked(QStringLiteral(
+        R"(ClientMessage event[^\n]*window (0x[0-9a-fA-F]+),\s*message_type 0x[0-9a-fA-F]+ \(_NET_ACTIVE_WINDOW\))"));
+    QList<QPair<QString, qsizetype>> requests;
+    for (const QRegularExpressionMatch &m : asked.globalMatch(QString::fromLatin1(log)))
+        requests.append(
+            {QString::number(m.captured(1).toULongLong(nullptr, 16)), m.capturedStart()});
+    return requests;
+}
+
+// Where in the log the program told the window manager it had hidden a
+// window of its own (the synthetic UnmapNotify ICCCM asks for), in order.
+QList<qsizetype> hidings(const QByteArray &log)
+{
+    static const QRegularExpression hidden(
+        QStringLiteral(R"(UnmapNotify event[^\n]*synthetic YES)"));
+    QList<qsizetype> at;
+    for (const QRegularExpressionMatch &m : hidden.globalMatch(QString::fromLatin1(log)))
+        at << m.capturedStart();
+    return at;
+}
+
+// The commands the reader heard as its trace tells them
+// ("   12.345 ms  rx link#1  frame FD 3F 11 02 96 9F FE"), each its command
+// byte and the next two (the data's first two bytes, or the CRC): a frame
+// is its start byte, destination, source, command, data, CRC and stop byte.
+QStringList commandsHeard(const QByteArray &trace)
+{
+    static const QRegularExpression heard(QStringLiteral(
+        R"(\brx \S+\s+frame (?:FF )*FD [0-9A-F]{2} [0-9A-F]{2} ([0-9A-F]{2}(?: [0-9A-F]{2}){0,2}))"));
+    QStringList commands;
+    for (const QRegularExpressionMatch &m : heard.globalMatch(QString::fromLatin1(trace)))
+        commands << m.captured(1).remove(u' ').toLower();
+    return commands;
+}
+
+// Whether the reader heard, after the last version request (command 2: the
+// reopen's), the Gen2 region query (command 9 with 8F 41), which the
+// program sends only once it has handled the version reply. ("G" asks for
+// the version and the region before the configuration program starts.)
+bool regionQueryFollowsVersionRequest(const QByteArray &trace)
+{
+    const QStringList commands = commandsHeard(trace);
+    for (qsizetype i = commands.size() - 1; i >= 0; --i)
+        if (commands.at(i).startsWith(QStringLiteral("02")))
+            return commands.indexOf(QStringLiteral("098f41"), i + 1) > i;
+    return false;
+}
+
+// Where the log last tells that `window` was unmapped (hidden), or -1:
+// "UnmapNotify event, serial 31, synthetic YES, window 0x1e0,
+//      event 0x1e0, window 0x600004, from_configure NO"
+qsizetype unmappedAt(const QByteArray &log, const QString &window)
+{
+    const QRegularExpression hidden(
+        QStringLiteral(R"(UnmapNotify event[^\n]*\n\s*event 0x[0-9a-fA-F]+, window 0x%1\b)")
+            .arg(window.toULongLong(), 0, 16));
+    qsizetype at = -1;
+    for (const QRegularExpressionMatch &m : hidden.globalMatch(QString::fromLatin1(log)))
+        at = m.capturedStart();
+    return at;
+}
+
+void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
+{
+    const bool metacity = manager == ManagedDisplay::WindowManager::Metacity;
+    const QString missing =
+        ManagedDisplay::missing({"xwininfo", "wmctrl", metacity ? "metacity" : "openbox"});
     if (!missing.isEmpty())
         GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
     ManagedDisplay display;
     ASSERT_TRUE(display.start(manager))
         << "no display with a window manager: " << display.startError.toStdString();
 
-    installedtavro::StandInRig rig;
+    const bool tcp = link == StandInRig::Link::Tcp;
+    StandInRig rig;
+    rig.moreArguments << QStringLiteral("-dowser");
     QString error;
-    ASSERT_TRUE(rig.set(testsupport::freshDir(QStringLiteral("stelvane return")), display.env,
-                        error, installedtavro::StandInRig::Link::Tcp))
+    ASSERT_TRUE(
+        rig.set(testsupport::freshDir(QStringLiteral("stelvane return")), display.env, error, link))
         << error.toStdString();
     const QString &configurationProgram = rig.configurationProgram;
 
@@ -77,16 +179,17 @@ void returnsAsItWas(ManagedDisplay::WindowManager manager)
 
     // What is on screen, for a failure's message.
     auto screen = [&] { return display.shownText(pid, mainWindow).toStdString(); };
-    const auto shown = [&](const QString &title) {
-        return !display.windowNamed(pid, title).isEmpty();
-    };
+    const auto shown = [&](const QString &title) { return display.windowNamed(pid, title); };
     const QString notice = QStringLiteral("^Tavro : start configuration program$");
     const QString readWindow = QStringLiteral("^READ Command$");
-    const QString progress = QStringLiteral("^TCP connect$");
+    const QString busTitle = QStringLiteral("^Tavro : Kelvo");
+    const QString dowserTitle = QStringLiteral("^Dowser$");
     const QString wmctrl = QStandardPaths::findExecutable(QStringLiteral("wmctrl"));
 
     // A request the window manager handles after everything asked of it
-    // before: a change of the main window's state, which comes back.
+    // before: a change of the main window's state, which comes back (one
+    // that says nothing of the focus: a manager takes the request for
+    // attention back from the active window).
     bool marked = false;
     const auto windowManagerCaughtUp = [&] {
         marked = !marked;
@@ -94,12 +197,59 @@ void returnsAsItWas(ManagedDisplay::WindowManager manager)
                              {QStringLiteral("-i"), QStringLiteral("-r"), mainWindow,
                               QStringLiteral("-b"),
                               (marked ? QStringLiteral("add") : QStringLiteral("remove")) +
-                                  QStringLiteral(",demands_attention")},
+                                  QStringLiteral(",skip_pager")},
                              display.env);
         return display.changesUntil(
             [&] {
                 return display.windowState(mainWindow)
-                           .contains(QStringLiteral("_NET_WM_STATE_DEMANDS_ATTENTION")) == marked;
+                           .contains(QStringLiteral("_NET_WM_STATE_SKIP_PAGER")) == marked;
+            },
+            StartTimeoutMs);
+    };
+    // A window that opens by keys asks for the activation once the program
+    // has handled its mapping, late on a busy machine: the request is waited
+    // for, so that it cannot come after the next step.
+    const auto openTool = [&](const QStringList &keys, const QString &title) {
+        display.rootLog.clear();
+        if (!tavro.open(keys, title, StartTimeoutMs))
+            return QString();
+        const QString window = shown(title);
+        const bool asked = display.changesUntil(
+            [&] {
+                for (const auto &request : activationRequests(display.rootLog))
+                    if (request.first == window)
+                        return true;
+                return false;
+            },
+            StartTimeoutMs);
+        return asked ? window : QString();
+    };
+    const auto setMainState = [&](bool asMaximised) {
+        if (asMaximised) {
+            testsupport::runTool(wmctrl,
+                                 {QStringLiteral("-i"), QStringLiteral("-r"), mainWindow,
+                                  QStringLiteral("-b"),
+                                  QStringLiteral("add,maximized_vert,maximized_horz")},
+                                 display.env);
+            return display.changesUntil([&] { return maximised(display.windowState(mainWindow)); },
+                                        StartTimeoutMs);
+        }
+        // The operator makes it normal and puts it elsewhere through the
+        // window manager, so the program never placed it itself.
+        testsupport::runTool(wmctrl,
+                             {QStringLiteral("-i"), QStringLiteral("-r"), mainWindow,
+                              QStringLiteral("-b"),
+                              QStringLiteral("remove,maximized_vert,maximized_horz")},
+                             display.env);
+        testsupport::runTool(wmctrl,
+                             {QStringLiteral("-i"), QStringLiteral("-r"), mainWindow,
+                              QStringLiteral("-e"), QStringLiteral("0,149,100,900,600")},
+                             display.env);
+        return display.changesUntil(
+            [&] {
+                const std::optional<QRect> frame = display.frameOf(mainWindow);
+                return frame && frame->width() < 1000 &&
+                       !maximised(display.windowState(mainWindow));
             },
             StartTimeoutMs);
     };
@@ -109,32 +259,60 @@ void returnsAsItWas(ManagedDisplay::WindowManager manager)
                                      StartTimeoutMs))
         << "the main window did not open maximised; " << screen();
 
-    for (const bool asMaximised : {true, false}) {
-        SCOPED_TRACE(asMaximised ? "maximised" : "normal");
-        if (!asMaximised) {
-            // The operator makes it normal and puts it elsewhere through the
-            // window manager, so the program never placed it itself.
-            testsupport::runTool(wmctrl,
-                                 {QStringLiteral("-i"), QStringLiteral("-r"), mainWindow,
-                                  QStringLiteral("-b"),
-                                  QStringLiteral("remove,maximized_vert,maximized_horz")},
-                                 display.env);
-            testsupport::runTool(wmctrl,
-                                 {QStringLiteral("-i"), QStringLiteral("-r"), mainWindow,
-                                  QStringLiteral("-e"), QStringLiteral("0,149,100,900,600")},
-                                 display.env);
-            ASSERT_TRUE(display.changesUntil(
-                [&] {
-                    const std::optional<QRect> frame = display.frameOf(mainWindow);
-                    return frame && frame->width() < 1000 &&
-                           !maximised(display.windowState(mainWindow));
-                },
-                StartTimeoutMs))
-                << "the window manager did not make the main window normal";
-        }
+    // The main window's state for the first half of the rows (the other
+    // half takes the other state): each link starts with another.
+    const bool maximisedFirst = tcp;
+    const Tools toolRows[] = {Tools::None, Tools::Bus, Tools::BusAndDowser, Tools::DowserMinimised};
+    QString dowser;
+    int row = 0;
+    for (const Tools tools : toolRows) {
+        for (const bool atOnce : {false, true}) {
+            const bool asMaximised = (row++ < 4) == maximisedFirst;
+            SCOPED_TRACE(QStringLiteral("%1, %2, main window %3")
+                             .arg(QString::fromLatin1(describe(tools)),
+                                  QString::fromLatin1(atOnce ? "ends at once" : "runs a while"),
+                                  QString::fromLatin1(asMaximised ? "maximised" : "normal"))
+                             .toStdString());
+            if (maximised(display.windowState(mainWindow)) != asMaximised)
+                ASSERT_TRUE(setMainState(asMaximised)) << "the main window's state; " << screen();
 
-        for (int round = 1; round <= Rounds; ++round) {
-            SCOPED_TRACE(QStringLiteral("round %1").arg(round).toStdString());
+            // The tool windows, as the row asks.
+            const bool busWanted = tools == Tools::Bus || tools == Tools::BusAndDowser;
+            QString bus = shown(busTitle);
+            if (busWanted && bus.isEmpty()) {
+                bus = openTool({QStringLiteral("shift+F12")}, busTitle);
+                ASSERT_FALSE(bus.isEmpty()) << "no bus window; " << screen();
+            } else if (!busWanted && !bus.isEmpty()) {
+                display.requestClose(bus);
+                ASSERT_TRUE(
+                    display.changesUntil([&] { return shown(busTitle).isEmpty(); }, StartTimeoutMs))
+                    << screen();
+                bus.clear();
+            }
+            const bool dowserWanted =
+                tools == Tools::BusAndDowser || tools == Tools::DowserMinimised;
+            if (dowserWanted && dowser.isEmpty()) {
+                // Special Functions, its last item.
+                dowser = openTool(
+                    {QStringLiteral("alt+s"), QStringLiteral("Up"), QStringLiteral("Return")},
+                    dowserTitle);
+                ASSERT_FALSE(dowser.isEmpty()) << "no Dowser; " << screen();
+            }
+            const bool dowserMinimised = tools == Tools::DowserMinimised;
+            if (dowserMinimised && display.insideOf(dowser)) {
+                // Through the window manager, as by the title bar's button:
+                // asked again when the manager did not take the request.
+                bool done = false;
+                for (int attempt = 0; attempt < 5 && !done; ++attempt) {
+                    display.xdo({QStringLiteral("windowminimize"), dowser});
+                    done = display.changesUntil([&] { return !display.insideOf(dowser); },
+                                                testsupport::DisplayAttemptMs);
+                }
+                ASSERT_TRUE(done) << "the Dowser is not minimised; " << screen();
+            }
+            ASSERT_TRUE(windowManagerCaughtUp());
+
+            // Where everything is before.
             std::optional<QRect> before;
             ASSERT_TRUE(display.changesUntil(
                 [&] {
@@ -143,57 +321,133 @@ void returnsAsItWas(ManagedDisplay::WindowManager manager)
                 },
                 StartTimeoutMs))
                 << "the main window has no frame; " << screen();
+            const std::optional<QRect> busBefore =
+                bus.isEmpty() ? std::nullopt : display.frameOf(bus);
+            const std::optional<QRect> dowserBefore =
+                dowser.isEmpty() || dowserMinimised ? std::nullopt : display.frameOf(dowser);
 
             ASSERT_TRUE(tavro.keysToMain({QStringLiteral("g")})) << screen();
             ASSERT_TRUE(display.changesUntil(
                 [&] {
-                    const QString box = display.windowNamed(pid, notice);
+                    const QString box = shown(notice);
                     return !box.isEmpty() && display.activeWindow() == box;
                 },
                 StartTimeoutMs))
                 << "no start notice with the focus; " << screen();
-            display.xdo({QStringLiteral("key"), QStringLiteral("Return")});
-            // The main window hides once the configuration program has
-            // started.
-            QList<qint64> running;
-            ASSERT_TRUE(display.changesUntil(
-                [&] {
-                    running = processesOf(configurationProgram);
-                    return running.size() == 1 && display.frameOf(mainWindow) == std::nullopt;
-                },
-                StartTimeoutMs))
-                << "the configuration program did not start; " << screen();
-
-            // The operator closes it, and presses F3 as soon as the main
-            // window is the active one.
+            // From the configuration program's end (a while) to the main
+            // window shown and active again, printed.
+            QElapsedTimer ended;
+            qint64 shownMs = -1;
+            QFile::remove(rig.mark);
+            if (atOnce) {
+                QFile flag(rig.atOnce);
+                ASSERT_TRUE(flag.open(QIODevice::WriteOnly));
+            } else {
+                QFile::remove(rig.atOnce);
+            }
             display.rootLog.clear();
-            ::kill(pid_t(running.first()), SIGTERM);
-            // (The window manager may name the hidden main window the active
-            // one until another takes its place.)
+            rig.clearTrace();
+            display.xdo({QStringLiteral("key"), QStringLiteral("Return")});
+            if (atOnce) {
+                // It has started and ended, and the main window hid for it.
+                ASSERT_TRUE(display.changesUntil(
+                    [&] {
+                        return QFile::exists(rig.mark) &&
+                               processesOf(configurationProgram).isEmpty() &&
+                               unmappedAt(display.rootLog, mainWindow) >= 0;
+                    },
+                    StartTimeoutMs))
+                    << "the configuration program did not run; " << screen();
+            } else {
+                // The main window hides once the configuration program has
+                // started; the operator closes it.
+                QList<qint64> running;
+                ASSERT_TRUE(display.changesUntil(
+                    [&] {
+                        running = processesOf(configurationProgram);
+                        return running.size() == 1 && display.frameOf(mainWindow) == std::nullopt;
+                    },
+                    StartTimeoutMs))
+                    << "the configuration program did not start; " << screen();
+                display.rootLog.clear();
+                ::kill(pid_t(running.first()), SIGTERM);
+                ended.start();
+            }
+
+            // The way back ends with the main window's activation, asked for
+            // by the program. (A window manager may give the focus to the
+            // main window already as it shows again, and the connection's
+            // progress window may take it a moment later; it may also name
+            // the hidden main window the active one until another takes its
+            // place.)
+            const auto mainAsked = [&] {
+                const qsizetype hidden = unmappedAt(display.rootLog, mainWindow);
+                for (const auto &request : activationRequests(display.rootLog))
+                    if (request.first == mainWindow && request.second > hidden)
+                        return true;
+                return false;
+            };
             ASSERT_TRUE(display.changesUntil(
                 [&] {
-                    return display.frameOf(mainWindow).has_value() &&
-                           display.activeWindow() == mainWindow;
+                    if (!display.frameOf(mainWindow).has_value())
+                        return false;
+                    if (shownMs < 0 && ended.isValid())
+                        shownMs = ended.elapsed();
+                    return mainAsked() && display.activeWindow() == mainWindow;
                 },
                 StartTimeoutMs))
                 << "the main window did not come back with the focus; " << screen();
-            // The connection's progress window came and went before.
-            EXPECT_FALSE(shown(progress)) << screen();
-            display.xdo({QStringLiteral("key"), QStringLiteral("F3")});
-            QString read;
-            ASSERT_TRUE(display.changesUntil(
-                [&] {
-                    read = display.windowNamed(pid, readWindow);
-                    return !read.isEmpty() && display.activeWindow() == read;
-                },
-                StartTimeoutMs))
-                << "F3 opened no read window with the focus; " << screen();
-            // Whatever was asked of the window manager before has been
-            // handled: the read window keeps the focus.
+            if (ended.isValid())
+                std::printf("way back: the main window shown %lld ms and active %lld ms after the "
+                            "configuration program's end\n",
+                            static_cast<long long>(shownMs),
+                            static_cast<long long>(ended.elapsed()));
+            // And keeps it: nothing takes it a moment later, nor once the
+            // window manager has handled everything asked of it before.
+            EXPECT_FALSE(display.changesUntil([&] { return display.activeWindow() != mainWindow; },
+                                              KeepsFocusMs))
+                << "the focus went on; " << screen();
             ASSERT_TRUE(windowManagerCaughtUp());
-            EXPECT_EQ(display.activeWindow(), read) << "the focus went on; " << screen();
-            EXPECT_TRUE(processesOf(configurationProgram).isEmpty());
+            EXPECT_EQ(display.activeWindow(), mainWindow) << "the focus went on; " << screen();
 
+            // No other window asked for the activation; the main window did,
+            // after the connection's progress window had gone.
+            const QByteArray log = display.rootLog;
+            qsizetype mainAskedAt = -1;
+            for (const auto &request : activationRequests(log)) {
+                if (request.first == mainWindow) {
+                    mainAskedAt = request.second;
+                    continue;
+                }
+                // A window that has gone (the connection's progress window,
+                // modal while it shows, the notice) is not one the operator
+                // finds on the screen.
+                const QString state = testsupport::runTool(
+                    QStandardPaths::findExecutable(QStringLiteral("xprop")),
+                    {QStringLiteral("-id"), request.first, QStringLiteral("WM_STATE")},
+                    display.env);
+                EXPECT_FALSE(state.contains(QStringLiteral("Normal")) ||
+                             state.contains(QStringLiteral("Iconic")))
+                    << "\""
+                    << display.xdo({QStringLiteral("getwindowname"), request.first}).toStdString()
+                    << "\" asked for the activation";
+            }
+            // (The log starts once the main window has hidden: the first
+            // window the program hides after it is the progress window.)
+            if (tcp && !atOnce) {
+                const QList<qsizetype> hidden = hidings(log);
+                EXPECT_TRUE(!hidden.isEmpty() && hidden.first() < mainAskedAt)
+                    << "the main window was activated last before the connection's progress "
+                       "window had gone";
+            }
+
+            // The reader's reply to the reopen's version request was handled:
+            // the region query followed it.
+            EXPECT_TRUE(testsupport::DeliveredWait::until(
+                [&] { return regionQueryFollowsVersionRequest(rig.trace()); }, StartTimeoutMs))
+                << "the reader heard " << commandsHeard(rig.trace()).join(u' ').toStdString();
+
+            // The windows are where and as they were.
             EXPECT_EQ(maximised(display.windowState(mainWindow)), asMaximised)
                 << "the main window came back " << (asMaximised ? "normal" : "maximised");
             std::optional<QRect> after;
@@ -210,24 +464,68 @@ void returnsAsItWas(ManagedDisplay::WindowManager manager)
                 EXPECT_EQ(place, before->topLeft())
                     << "the window manager put the main window at "
                     << text(QRect(place, before->size())) << " on its way back to " << text(before);
+            if (busWanted) {
+                bus = shown(busTitle);
+                EXPECT_FALSE(bus.isEmpty()) << "the bus window did not come back; " << screen();
+                if (!bus.isEmpty())
+                    EXPECT_EQ(text(display.frameOf(bus)), text(busBefore)) << "the bus window";
+            } else {
+                EXPECT_TRUE(shown(busTitle).isEmpty()) << "a bus window came; " << screen();
+            }
+            if (dowserWanted) {
+                if (dowserMinimised) {
+                    EXPECT_FALSE(display.insideOf(dowser).has_value())
+                        << "the minimised Dowser came back on the screen";
+                    EXPECT_TRUE(display.windowState(dowser).contains(
+                        QStringLiteral("_NET_WM_STATE_HIDDEN")))
+                        << display.windowState(dowser).toStdString();
+                } else {
+                    EXPECT_EQ(text(display.frameOf(dowser)), text(dowserBefore)) << "the Dowser";
+                }
+            }
+
+            // The keys go to the main window.
+            display.xdo({QStringLiteral("key"), QStringLiteral("F3")});
+            QString read;
+            ASSERT_TRUE(display.changesUntil(
+                [&] {
+                    read = shown(readWindow);
+                    return !read.isEmpty() && display.activeWindow() == read;
+                },
+                StartTimeoutMs))
+                << "F3 opened no read window with the focus; " << screen();
+            ASSERT_TRUE(windowManagerCaughtUp());
+            EXPECT_EQ(display.activeWindow(), read) << "the focus went on; " << screen();
+            EXPECT_TRUE(processesOf(configurationProgram).isEmpty());
 
             // Closed by the window manager's close (Esc pressed quickly five
             // times would close the port).
             display.requestClose(read);
-            ASSERT_TRUE(display.changesUntil([&] { return !shown(readWindow); }, StartTimeoutMs))
+            ASSERT_TRUE(
+                display.changesUntil([&] { return shown(readWindow).isEmpty(); }, StartTimeoutMs))
                 << screen();
         }
     }
 }
 
-TEST(ProgramStelvaneReturn, UnderOpenboxTheMainWindowComesBackAsItWasAndTheKeysGoWhereTheyShould)
+TEST(ProgramStelvaneReturn, UnderOpenboxOverTcp)
 {
-    returnsAsItWas(ManagedDisplay::WindowManager::Openbox);
+    wayBackTable(ManagedDisplay::WindowManager::Openbox, StandInRig::Link::Tcp);
 }
 
-TEST(ProgramStelvaneReturn, UnderMetacityTheMainWindowComesBackAsItWasAndTheKeysGoWhereTheyShould)
+TEST(ProgramStelvaneReturn, UnderOpenboxOverASerialLine)
 {
-    returnsAsItWas(ManagedDisplay::WindowManager::Metacity);
+    wayBackTable(ManagedDisplay::WindowManager::Openbox, StandInRig::Link::SerialLine);
+}
+
+TEST(ProgramStelvaneReturn, UnderMetacityOverTcp)
+{
+    wayBackTable(ManagedDisplay::WindowManager::Metacity, StandInRig::Link::Tcp);
+}
+
+TEST(ProgramStelvaneReturn, UnderMetacityOverASerialLine)
+{
+    wayBackTable(ManagedDisplay::WindowManager::Metacity, StandInRig::Link::SerialLine);
 }
 
 } // namespace

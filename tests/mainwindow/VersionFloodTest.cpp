@@ -14,10 +14,12 @@
 #include "SteppingClock.h"
 #include "TavroApp.h"
 #include "TestSupport.h"
+#include "WaitUntil.h"
 #include "frmTipFenster.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
@@ -170,6 +172,60 @@ TEST(VersionFlood, AShowingTipIsUpdatedInPlaceAFewTimesASecond)
     view.popUpVersionTip(QStringLiteral("MOX210"));
     ASSERT_NE(view.tip(), nullptr);
     EXPECT_TRUE(view.tip()->isVisible());
+}
+
+// The tip takes no activation. The main window is activated by a version
+// only when no window of ours has the activation, and not while the
+// configuration program runs or its way back has still to activate the main
+// window itself.
+TEST(VersionTip, ActivatesTheMainWindowOnlyWhenNoWindowOfOursHasItAndNoConfigurationProgramRuns)
+{
+    const struct
+    {
+        const char *what;
+        bool otherActive;
+        bool configurationProgram;
+        bool mainActivated;
+    } cases[] = {
+        {"another window active", true, false, false},
+        {"no window active", false, false, true},
+        {"no window active, the configuration program runs", false, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QMainWindow window;
+        auto *label = new QLabel(&window);
+        window.setCentralWidget(label);
+        window.show();
+        QWidget other;
+        other.show();
+        if (c.otherActive)
+            other.activateWindow();
+        else
+            QApplication::setActiveWindow(nullptr);
+        QWidget *const before = c.otherActive ? &other : nullptr;
+        ASSERT_EQ(waitUntil([&] { return QApplication::activeWindow() == before; }, 5000),
+                  WaitResult::Satisfied);
+        MDIForm1ReplyView::Parts parts;
+        parts.window = &window;
+        parts.lblVersion = label;
+        parts.configurationProgramRunning = [&] { return c.configurationProgram; };
+        MDIForm1ReplyView view(parts);
+        // This platform activates the tip itself as it shows, which no
+        // window manager does; the main window's activation, when asked
+        // for, comes after the tip's.
+        view.popUpVersionTip(QStringLiteral("MOX210"));
+        ASSERT_TRUE(view.tip() && view.tip()->isVisible());
+        ASSERT_EQ(waitUntil(
+                      [&] {
+                          QWidget *active = QApplication::activeWindow();
+                          return active == view.tip() || active == &window;
+                      },
+                      5000),
+                  WaitResult::Satisfied);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow() == &window, c.mainActivated);
+    }
 }
 
 } // namespace

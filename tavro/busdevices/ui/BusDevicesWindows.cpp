@@ -67,6 +67,18 @@ void BusDevicesWindows::applyPollingWindow(bool busMode)
 
 void BusDevicesWindows::showPollingWindow()
 {
+    makePollingWindow();
+    m_polling->showAndActivate();
+}
+
+void BusDevicesWindows::restorePollingWindow()
+{
+    makePollingWindow();
+    m_polling->showWithoutActivating();
+}
+
+void BusDevicesWindows::makePollingWindow()
+{
     if (!m_polling) {
         frmPolling::Services s;
         s.ini = m_services.ini;
@@ -84,7 +96,6 @@ void BusDevicesWindows::showPollingWindow()
     }
     if (m_busyDialog)
         m_busyDialog->setOwner(m_polling);
-    m_polling->showAndActivate();
 }
 
 void BusDevicesWindows::unloadPollingWindow()

@@ -59,6 +59,10 @@ public:
     // unloads it.
     void applyPollingWindow(bool busMode);
     void showPollingWindow();
+    // The bus window shown again by the program, not by the operator: it
+    // does not ask for the activation (the way back from the configuration
+    // program activates the main window).
+    void restorePollingWindow();
     void unloadPollingWindow();
     frmPolling *pollingWindow() const;
 
@@ -84,6 +88,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The bus window, made when it is not open, with the busy window over it.
+    void makePollingWindow();
+
     BusDevices &m_devices;
     Services m_services;
     QPointer<QWidget> m_mainWindow;

@@ -442,6 +442,12 @@ void frmPolling::showAndActivate()
     portChanged();
 }
 
+void frmPolling::showWithoutActivating()
+{
+    Windows::showWithoutActivating(this);
+    portChanged();
+}
+
 void frmPolling::keyPressEvent(QKeyEvent *event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;

@@ -64,6 +64,9 @@ public:
     // activation updates is updated also when the window manager leaves the
     // focus where it is.
     void showAndActivate();
+    // Shown without asking for the activation (brought back by the program,
+    // not by the operator).
+    void showWithoutActivating();
     // showPollingWindow: loaded and not closed by the operator.
     bool showPollingWindow() const { return m_showPollingWindow; }
 

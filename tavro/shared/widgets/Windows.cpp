@@ -10,6 +10,7 @@
 #include <QMargins>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
@@ -469,6 +470,24 @@ void Windows::bringToFront(QWidget *window)
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+void Windows::showWithoutActivating(QWidget *window)
+{
+    // The wish is read off the native window as it maps (X11: a user time of
+    // 0, which tells the manager not to focus it). The widget's attribute
+    // reaches a native window only when that is made, which the placement
+    // of a window may do again as it shows; a window made before is told
+    // directly. Both only for this showing.
+    static constexpr char ShowWithoutActivating[] = "_q_showWithoutActivating";
+    const bool attribute = window->testAttribute(Qt::WA_ShowWithoutActivating);
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+    if (QWindow *handle = window->windowHandle())
+        handle->setProperty(ShowWithoutActivating, true);
+    window->show();
+    window->setAttribute(Qt::WA_ShowWithoutActivating, attribute);
+    if (QWindow *handle = window->windowHandle())
+        handle->setProperty(ShowWithoutActivating, attribute ? QVariant(true) : QVariant());
 }
 
 void Windows::keepAboveOwner(QWidget *window) const

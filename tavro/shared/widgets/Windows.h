@@ -82,6 +82,12 @@ public:
     // raise leave a minimised window minimised); a maximised one stays
     // maximised. What a window's key or menu item does to an open window.
     static void bringToFront(QWidget *window);
+    // Shows a window without asking the window manager for the activation:
+    // the window that has the keyboard keeps it. What the program does when
+    // it brings back windows of its own accord (the way back from the
+    // configuration program); an operator's key or menu item brings a window
+    // to the front instead.
+    static void showWithoutActivating(QWidget *window);
 
     // Dialogs with the pin box ("stay on top", "keep window open") take the
     // stored left and top; a window with no top stored, or one at or above

@@ -17,9 +17,11 @@
 #include <xcb/xcb.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <spawn.h>
@@ -118,51 +120,118 @@ private:
     pid_t m_pid = -1;
 };
 
-// How long a hidden window is waited for when the window manager does not
-// say that it has let it go: a manager that keeps to the rules says so at
-// once, as it handles the hiding.
-constexpr qint64 LetGoBoundMs = 2000;
+// The window states a window shows again with.
+constexpr Qt::WindowStates KeptStates =
+    Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
 
-// The window states a window shows again with: where it was minimised, it
-// was not on the screen.
-constexpr Qt::WindowStates KeptStates = Qt::WindowMaximized | Qt::WindowFullScreen;
+#if QT_CONFIG(xcb)
+xcb_connection_t *x11Connection()
+{
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
 
-// Whether the window manager still holds the hidden window `w` as its own:
-// its WM_STATE says normal or iconic. A manager lets a window go by changing
-// that to withdrawn or removing it; with no manager there is none.
-bool heldByWindowManager(QWidget *w)
+xcb_atom_t internedAtom(xcb_connection_t *connection, const char *name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, quint16(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+#endif
+
+// What the X11 window manager says of our windows: WM_STATE (ICCCM), normal
+// or iconic while it holds a window, withdrawn or removed once it has let
+// the window go. Its atom is looked up once, when the way back begins.
+class X11WindowManagerState
+{
+public:
+    X11WindowManagerState()
+    {
+#if QT_CONFIG(xcb)
+        m_connection = x11Connection();
+        if (m_connection)
+            m_wmState = internedAtom(m_connection, "WM_STATE");
+#endif
+    }
+
+    // None without an X11 window manager to ask.
+    std::optional<bool> held(QWidget *w) const
+    {
+#if QT_CONFIG(xcb)
+        if (!m_connection || m_wmState == XCB_ATOM_NONE || !w->windowHandle())
+            return std::nullopt;
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, 0, static_cast<xcb_window_t>(w->winId()), m_wmState,
+                             XCB_ATOM_ANY, 0, 1),
+            nullptr);
+        if (!reply)
+            return false;
+        // ICCCM: 0 withdrawn, 1 normal, 3 iconic.
+        constexpr quint32 Withdrawn = 0;
+        const bool held = reply->format == 32 && xcb_get_property_value_length(reply) >= 4 &&
+                          *static_cast<const quint32 *>(xcb_get_property_value(reply)) != Withdrawn;
+        std::free(reply);
+        return held;
+#else
+        Q_UNUSED(w);
+        return std::nullopt;
+#endif
+    }
+
+private:
+#if QT_CONFIG(xcb)
+    xcb_connection_t *m_connection = nullptr;
+    xcb_atom_t m_wmState = XCB_ATOM_NONE;
+#endif
+};
+
+// Asks the window manager to take the hidden window `w` as minimised when
+// it maps it (ICCCM: WM_HINTS' initial state). Qt writes that hint only when
+// the program itself minimises a window, not when the operator does it
+// through the window manager.
+void mapMinimised(QWidget *w)
 {
 #if QT_CONFIG(xcb)
-    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t *connection = x11Connection();
     if (!connection || !w->windowHandle())
-        return false;
-    static constexpr char name[] = "WM_STATE";
-    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
-    if (!atom)
-        return false;
-    const xcb_atom_t wmState = atom->atom;
-    std::free(atom);
-    if (wmState == XCB_ATOM_NONE)
-        return false;
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, static_cast<xcb_window_t>(w->winId()), wmState,
-                         XCB_ATOM_ANY, 0, 1),
-        nullptr);
-    if (!reply)
-        return false;
-    // ICCCM: 0 withdrawn, 1 normal, 3 iconic.
-    constexpr quint32 Withdrawn = 0;
-    const bool held = reply->format == 32 && xcb_get_property_value_length(reply) >= 4 &&
-                      *static_cast<const quint32 *>(xcb_get_property_value(reply)) != Withdrawn;
+        return;
+    const auto window = static_cast<xcb_window_t>(w->winId());
+    // flags, input, initial_state, icon_pixmap, icon_window, icon_x,
+    // icon_y, icon_mask, window_group
+    constexpr int HintsLength = 9;
+    constexpr quint32 StateHint = 1u << 1;
+    constexpr quint32 IconicState = 3;
+    quint32 hints[HintsLength] = {};
+    xcb_get_property_reply_t *reply =
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, window, XCB_ATOM_WM_HINTS,
+                                                XCB_ATOM_WM_HINTS, 0, HintsLength),
+                               nullptr);
+    if (reply && reply->format == 32) {
+        const int length =
+            std::min(HintsLength, int(xcb_get_property_value_length(reply) / sizeof(quint32)));
+        std::memcpy(hints, xcb_get_property_value(reply), length * sizeof(quint32));
+    }
     std::free(reply);
-    return held;
+    hints[0] |= StateHint;
+    hints[2] = IconicState;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS,
+                        XCB_ATOM_WM_HINTS, 32, HintsLength, hints);
+    xcb_flush(connection);
 #else
     Q_UNUSED(w);
-    return false;
 #endif
+}
+
+// The top-level windows that show as the program's windows: not a menu, a
+// tool tip or a splash.
+bool programWindow(const QWidget *w)
+{
+    const Qt::WindowType type = w->windowType();
+    return type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen;
 }
 
 // The shown modal windows.
@@ -182,22 +251,20 @@ modShellWait::HiddenWindow modShellWait::HiddenWindow::of(QWidget *w)
     return {w, w->windowState(), w->saveGeometry()};
 }
 
-void modShellWait::HiddenWindow::waitUntilLetGo() const
-{
-    // The manager's change of the property arrives as an event.
-    waitUntil([this] { return !window || !window->isHidden() || !heldByWindowManager(window); },
-              LetGoBoundMs);
-}
-
 void modShellWait::HiddenWindow::showAsItWas() const
 {
     if (!window)
         return;
-    // A manager that forgot the state may have told the window: it is asked
-    // for again, with the size it has when it is made normal.
-    if ((window->windowState() & KeptStates) != (state & KeptStates))
+    const Qt::WindowStates was = state & KeptStates;
+    if (was & Qt::WindowMinimized) {
+        // It was not on the screen: it comes back on the task bar only.
+        mapMinimised(window);
+    } else if ((window->windowState() & KeptStates) != was) {
+        // A manager that forgot the state may have told the window: it is
+        // asked for again, with the size it has when it is made normal.
         window->restoreGeometry(geometry);
-    window->show();
+    }
+    Windows::showWithoutActivating(window);
 }
 
 modShellWait::modShellWait(QWidget *mainWindow, Hooks hooks)
@@ -244,19 +311,17 @@ bool modShellWait::shellAndWait(const QString &program, const QStringList &argum
     // (tool windows, tag capture) hide with it and come back afterwards, each
     // as it was.
     QList<HiddenWindow> hiddenWindows;
-    std::optional<HiddenWindow> main;
     if (m_mainWindow) {
         const bool visible = m_hooks.tavroVisible && m_hooks.tavroVisible();
         if (!visible) {
             hiddenWindows = hideOtherWindows();
-            main = HiddenWindow::of(m_mainWindow);
+            hiddenWindows.prepend(HiddenWindow::of(m_mainWindow));
         }
         m_mainWindow->setVisible(visible);
     }
     // Everything of ours keeps running: timers, received bytes, menu
     // commands, and a stop, which ends the wait.
-    const auto stopping = [this] { return m_hooks.stopping && m_hooks.stopping(); };
-    waitUntil([&] { return started.ended() || stopping(); }, -1);
+    waitUntil([&] { return started.ended() || stopping(); }, -1, nullptr, m_hooks.clock);
     // The stop has closed our windows: none comes back, and the program is
     // left running.
     if (stopping())
@@ -266,14 +331,38 @@ bool modShellWait::shellAndWait(const QString &program, const QStringList &argum
     // reader's version request) stays.
     if (m_mainWindow && m_mainWindow->isHidden() && m_hooks.clearWindows)
         m_hooks.clearWindows();
-    // What the caller closed for the program comes back first (its events
-    // run meanwhile, and a stop may begin): our windows come back to an
-    // operator who can use them at once. A box or progress window the
-    // reopen showed (a TCP connection's progress closes itself a moment
-    // after the connection stands) goes before the main window comes back:
-    // it would take the activation meant for the main window, and a window
-    // manager may hand the focus to nobody, or back to the main window
-    // later, once it closes.
+
+    // A window is shown again only once the window manager has let it go:
+    // mapped before that, it can be taken for the window it was and lose
+    // the state it asks for. One bound for all of them, and a stop ends it.
+    const X11WindowManagerState x11;
+    const auto held = [&](QWidget *w) {
+        return m_hooks.heldByManager ? m_hooks.heldByManager(w) : x11.held(w);
+    };
+    if (!hiddenWindows.isEmpty()) {
+        waitUntil(
+            [&] {
+                if (stopping())
+                    return true;
+                for (const HiddenWindow &w : hiddenWindows)
+                    if (w.window && w.window->isHidden() && held(w.window).value_or(false))
+                        return false;
+                return true;
+            },
+            WindowManagerBoundMs, nullptr, m_hooks.clock);
+        if (stopping())
+            return true;
+    }
+    // The main window first: the others are owned by it.
+    for (const HiddenWindow &w : hiddenWindows)
+        w.showAsItWas();
+
+    // What the caller closed for the program comes back, with the main
+    // window visible (its events run meanwhile, and a stop may begin). A box
+    // or progress window the reopen showed (a TCP connection's progress
+    // closes itself a moment after the connection stands) goes before the
+    // main window is activated: it has the activation while it shows, and a
+    // window manager may hand the focus to nobody once it closes.
     if (m_hooks.programEnded) {
         const QList<QWidget *> shownBefore = shownModalWindows();
         m_hooks.programEnded();
@@ -286,38 +375,46 @@ bool modShellWait::shellAndWait(const QString &program, const QStringList &argum
                         return false;
                 return true;
             },
-            -1);
+            -1, nullptr, m_hooks.clock);
         if (stopping())
             return true;
     }
 
-    // A window is shown again only once the window manager has let it go:
-    // mapped before that, it can be taken for the window it was and lose
-    // the state it asks for.
-    if (main)
-        hiddenWindows.prepend(*main);
-    for (const HiddenWindow &w : hiddenWindows)
-        w.waitUntilLetGo();
+    // The main window is activated once, when the window manager has taken
+    // back every window of ours that shows: a window mapped after the
+    // activation could still be handed the focus.
+    QList<QPointer<QWidget>> shown;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && programWindow(w))
+            shown << w;
+    waitUntil(
+        [&] {
+            if (stopping())
+                return true;
+            for (const QPointer<QWidget> &w : shown)
+                if (w && w->isVisible() && !held(w).value_or(true))
+                    return false;
+            return true;
+        },
+        WindowManagerBoundMs, nullptr, m_hooks.clock);
     if (stopping())
         return true;
-    for (const HiddenWindow &w : hiddenWindows)
-        w.showAsItWas();
-    // The main window is activated once, last.
     if (m_mainWindow)
         Windows::bringToFront(m_mainWindow);
     return true;
+}
+
+bool modShellWait::stopping() const
+{
+    return m_hooks.stopping && m_hooks.stopping();
 }
 
 QList<modShellWait::HiddenWindow> modShellWait::hideOtherWindows() const
 {
     QList<HiddenWindow> hidden;
     for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w == m_mainWindow || !w->isVisible())
-            continue;
-        const Qt::WindowType type = w->windowType();
-        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen)
-            continue;
-        hidden << HiddenWindow::of(w);
+        if (w != m_mainWindow && w->isVisible() && programWindow(w))
+            hidden << HiddenWindow::of(w);
     }
     for (const HiddenWindow &w : hidden)
         w.window->hide();

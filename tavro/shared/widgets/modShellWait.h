@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MsgBoxWidgets.h"
+#include "WaitUntil.h"
 
 #include <QList>
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include <QByteArray>
 
 #include <functional>
+#include <optional>
 
 // Starts another program (the configuration program above all) and waits,
 // with the program's own events running, until it ends. While it runs the
@@ -25,14 +27,22 @@
 // first window from the environment: TAVRO_STARTUP_GEOMETRY "x,y,width,height" (the main window's
 // frame in pixels) and TAVRO_STARTUP_SHOW, the show code.
 //
+// The way back, once the program has ended: the windows are cleared; the
+// windows hidden for the program show again, each in the state it had and
+// none asking for the activation, once the window manager has let them go
+// (one bound for all of them); the caller reopens what it closed for the
+// program, with the main window visible; a window the reopen showed (a
+// connection's progress) goes; once the window manager has taken every
+// window back (again one bound), the main window alone is activated.
+//
 // The started program gets no descriptor of ours but its standard output and
 // error (its input is the null device), and the signals in their default
-// state. A stop of our program (the `stopping` hook) ends the wait at once:
-// the started program is left running, the operator's own window with its
-// own close, and nothing of ours comes back on screen. A port we closed for
-// it stays with it, so a device it is updating there is not cut off; a
-// connection it shares through our bridge ends with the stop, which closes
-// the bridge with our ports.
+// state. A stop of our program (the `stopping` hook) ends the wait at once,
+// on the way back too: the started program is left running, the operator's
+// own window with its own close, and nothing of ours comes back on screen
+// after it. A port we closed for it stays with it, so a device it is
+// updating there is not cut off; a connection it shares through our bridge
+// ends with the stop, which closes the bridge with our ports.
 class modShellWait
 {
 public:
@@ -47,12 +57,26 @@ public:
         MsgBox::Presenter presenter = MsgBoxWidgets::presenter();
         // The program is stopping; none: it never is.
         std::function<bool()> stopping;
-        // Runs once the started program has ended, before our windows come
-        // back, so that they come back ready for the keys their operator
-        // types at once (the caller reopens what it closed for the program
-        // here). Not run when the program could not start, nor after a stop.
+        // Runs once the started program has ended and our windows are back
+        // on the screen, the main window visible but not yet activated: the
+        // caller reopens what it closed for the program here, so that the
+        // replies to the reopen are handled as any other, and shows its own
+        // windows without asking for the activation. Not run when the
+        // program could not start, nor after a stop.
         std::function<void()> programEnded;
+        // The clock of the waits; none: the steady clock.
+        const WaitClock *clock = nullptr;
+        // Whether the window manager holds a window of ours as its own (on
+        // the screen or minimised); none where no window manager can tell.
+        // Empty: the X11 window manager's word (WM_STATE).
+        std::function<std::optional<bool>(QWidget *)> heldByManager;
     };
+
+    // How long the way back waits for the window manager, once to let our
+    // hidden windows go and once to take them back, for all windows
+    // together: a manager that keeps to the rules answers at once, as it
+    // handles the hiding or the showing.
+    static constexpr qint64 WindowManagerBoundMs = 2000;
 
     modShellWait(QWidget *mainWindow, Hooks hooks);
 
@@ -83,12 +107,12 @@ private:
         QByteArray geometry;
 
         static HiddenWindow of(QWidget *w);
-        // Until the window manager has let the window go (what it does once
-        // the window is hidden), or a bound for a manager that never says so.
-        void waitUntilLetGo() const;
-        // Shown again in the state it had, not yet activated.
+        // Shown again in the state it had (a minimised one stays
+        // minimised), without asking for the activation.
         void showAsItWas() const;
     };
+
+    bool stopping() const;
 
     // Hides the visible top-level windows other than the main window and
     // returns them.

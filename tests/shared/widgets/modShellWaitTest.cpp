@@ -3,7 +3,9 @@
 #include "ChildProcesses.h"
 #include "ShowHideLog.h"
 #include "TestSupport.h"
+#include "WaitUntil.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
@@ -14,14 +16,40 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
+#include <optional>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
+
+// A clock that moves a little at each reading, and by IdleStepMs when a
+// wait has nothing left to do, so that a wait of seconds passes in a few
+// steps and what happens at a time within it (a stop) is seen there.
+class IdleSteppingClock : public WaitClock
+{
+public:
+    static constexpr qint64 IdleStepMs = 100;
+
+    qint64 nowMs() const override { return ++m_now; }
+    bool passIdleTime(qint64 deadlineMs) const override
+    {
+        if (deadlineMs < 0)
+            return false;
+        m_now = std::min(deadlineMs, m_now + IdleStepMs);
+        return true;
+    }
+    qint64 peek() const { return m_now; }
+
+private:
+    mutable qint64 m_now = 0;
+};
 
 struct ShellRun
 {
@@ -32,12 +60,24 @@ struct ShellRun
     QStringList boxes;
     // Whether the main window showed as the program-ended hook ran, and
     // whether its windows had been cleared, once a run; with stopWhenEnded a
-    // stop begins there, and `whenEnded` runs there.
+    // stop begins there, and `whenEnded` runs there; `whenCleared` runs as
+    // the windows are cleared.
     QStringList endings;
     bool stopWhenEnded = false;
     std::function<void()> whenEnded;
+    std::function<void()> whenCleared;
+    // The window manager's word on a window; none: no manager to ask.
+    std::function<std::optional<bool>(QWidget *)> heldByManager = [](QWidget *) {
+        return std::optional<bool>();
+    };
+    IdleSteppingClock clock;
     modShellWait shell{&main,
-                       {[this] { return visibleSetting; }, [this] { ++cleared; },
+                       {[this] { return visibleSetting; },
+                        [this] {
+                            ++cleared;
+                            if (whenCleared)
+                                whenCleared();
+                        },
                         [this](const QString &text, const QString &title, int) {
                             boxes << title + "|" + text;
                             return MsgBox::Ok;
@@ -49,7 +89,8 @@ struct ShellRun
                             stopping = stopWhenEnded;
                             if (whenEnded)
                                 whenEnded();
-                        }}};
+                        },
+                        &clock, [this](QWidget *w) { return heldByManager(w); }}};
     ShellRun() { main.show(); }
 };
 
@@ -101,53 +142,112 @@ TEST(modShellWait, EventsRunWhileTheChildRunsAndTheMainWindowHides)
         EXPECT_TRUE(run.main.isVisible());
         EXPECT_TRUE(run.boxes.isEmpty());
         // The windows were cleared before what the caller closed for the
-        // program came back, and that came back before the main window did.
+        // program came back, with the main window visible.
         EXPECT_EQ(run.endings,
-                  QStringList{QString::fromLatin1(visible ? "shown" : "hidden cleared")});
+                  QStringList{QString::fromLatin1(visible ? "shown" : "shown cleared")});
     }
 }
 
-// A stop that begins while the caller brings back what it closed for the
-// program (the windows were cleared before): none of our windows comes back.
-TEST(modShellWait, AStopWhileTheCallerRestoresKeepsOurWindowsAway)
+// A stop that begins on the way back, as the windows are cleared: none of
+// our windows comes back, and what the program closed is not reopened.
+TEST(modShellWait, AStopOnTheWayBackKeepsOurWindowsAway)
 {
     ShellRun run;
-    run.stopWhenEnded = true;
+    run.whenCleared = [&] { run.stopping = true; };
     ShowHideLog shown(&run.main);
     EXPECT_TRUE(run.shell.shellAndWait(QStringLiteral("true"), 0));
-    EXPECT_EQ(run.endings, QStringList{QStringLiteral("hidden cleared")});
+    EXPECT_TRUE(run.endings.isEmpty());
     EXPECT_EQ(shown.events, QStringList{QStringLiteral("hide")});
     EXPECT_FALSE(run.main.isVisible());
 }
 
 // The caller's reopen shows a modal window that closes itself a moment later
 // (a TCP connection's progress), and the window manager forgot the hidden
-// main window's maximised state: the main window comes back once that window
-// has gone, maximised, and is activated then.
-TEST(modShellWait, TheMainWindowComesBackAsItWasAfterTheReopensWindowsHaveGone)
+// main window's maximised state: the main window is back, maximised, as the
+// caller reopens (the replies to the reopen are handled only while it
+// shows), and is activated once that window has gone.
+TEST(modShellWait, TheMainWindowIsBackForTheReopenAndActivatedOnceItsWindowsHaveGone)
 {
     for (const Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowNoState}) {
         SCOPED_TRACE(int(state));
         ShellRun run;
         run.main.setWindowState(state);
         QDialog progress;
+        QString atReopen;
+        run.whenCleared = [&] { run.main.setWindowState(Qt::WindowNoState); };
         run.whenEnded = [&] {
-            run.main.setWindowState(Qt::WindowNoState);
+            atReopen = QString::fromLatin1(run.main.isVisible() ? "shown" : "hidden") +
+                       QString::fromLatin1(
+                           run.main.windowState() & Qt::WindowMaximized ? " maximised" : " normal");
             progress.setWindowModality(Qt::ApplicationModal);
             progress.show();
             QTimer::singleShot(0, &progress, &QDialog::accept);
         };
-        // Looked at as the show event arrives.
-        QStringList atShow;
-        ShowHideLog shows(&run.main, [&](const QString &event) {
-            if (event == QStringLiteral("show"))
-                atShow << QString::fromLatin1(progress.isVisible() ? "progress shown"
-                                                                   : "progress gone");
+        // Looked at as the main window is activated.
+        QStringList atActivation;
+        OnEvent activated(&run.main, QEvent::WindowActivate, [&] {
+            atActivation << QString::fromLatin1(progress.isVisible() ? "progress shown"
+                                                                     : "progress gone");
         });
         EXPECT_TRUE(run.shell.shellAndWait(QStringLiteral("true"), 0));
-        EXPECT_EQ(atShow, QStringList{QStringLiteral("progress gone")});
+        EXPECT_EQ(atReopen,
+                  QStringLiteral("shown ") +
+                      QString::fromLatin1(state == Qt::WindowMaximized ? "maximised" : "normal"));
+        // (The activation arrives as an event.)
+        EXPECT_EQ(waitUntil([&] { return QApplication::activeWindow() == &run.main; }, 5000),
+                  WaitResult::Satisfied);
+        ASSERT_FALSE(atActivation.isEmpty());
+        EXPECT_EQ(atActivation.last(), QStringLiteral("progress gone"));
         EXPECT_EQ(run.main.windowState() & Qt::WindowMaximized, state & Qt::WindowMaximized);
-        EXPECT_TRUE(run.main.isVisible());
+    }
+}
+
+// A window manager that never says it has let our hidden windows go (nor
+// that it has taken them back): the way back waits for it once, whatever the
+// number of windows, and a stop ends that wait at once. Judged on the
+// program's clock.
+TEST(modShellWait, TheWaitForTheWindowManagerHasOneBoundForAllWindowsAndAStopEndsIt)
+{
+    for (const int tools : {0, 1, 3}) {
+        for (const bool stop : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1 tool windows%2")
+                             .arg(tools)
+                             .arg(stop ? QStringLiteral(", a stop") : QString())
+                             .toStdString());
+            constexpr qint64 StopAfterMs = 300;
+            // A few steps of the clock's: the checks around the wait.
+            constexpr qint64 SlackMs = 500;
+            ShellRun run;
+            std::vector<std::unique_ptr<QWidget>> windows;
+            for (int i = 0; i < tools; ++i) {
+                windows.push_back(std::make_unique<QWidget>(&run.main, Qt::Tool));
+                windows.back()->show();
+            }
+            qint64 clearedAt = -1;
+            qint64 backAt = -1;
+            run.whenCleared = [&] { clearedAt = run.clock.peek(); };
+            run.whenEnded = [&] { backAt = run.clock.peek(); };
+            run.heldByManager = [&](QWidget *) {
+                if (stop && clearedAt >= 0 && run.clock.peek() - clearedAt >= StopAfterMs)
+                    run.stopping = true;
+                return std::optional<bool>(true);
+            };
+            EXPECT_TRUE(run.shell.shellAndWait(QStringLiteral("true"), 0));
+            ASSERT_GE(clearedAt, 0);
+            const qint64 endedAt = run.clock.peek();
+            if (stop) {
+                EXPECT_LT(endedAt - clearedAt, StopAfterMs + SlackMs);
+                EXPECT_EQ(backAt, -1) << "the windows came back after the stop";
+                EXPECT_FALSE(run.main.isVisible());
+            } else {
+                ASSERT_GE(backAt, 0);
+                EXPECT_GE(backAt - clearedAt, modShellWait::WindowManagerBoundMs);
+                EXPECT_LT(backAt - clearedAt, modShellWait::WindowManagerBoundMs + SlackMs);
+                EXPECT_TRUE(run.main.isVisible());
+                for (const auto &w : windows)
+                    EXPECT_TRUE(w->isVisible());
+            }
+        }
     }
 }
 

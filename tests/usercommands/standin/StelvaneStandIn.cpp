@@ -3,7 +3,8 @@
 // appends "reply <hex>" once a frame comes back. Exit code 0 on a reply.
 // With STANDIN_HOLD set it stays once its arguments are written, as the
 // configuration program stays until its operator closes it (a guard ends it
-// after a minute).
+// after a minute), unless the file STANDIN_AT_ONCE names exists: then it
+// ends as soon as its arguments are written.
 
 #include "FileVersion.h"
 
@@ -28,6 +29,9 @@ int main(int argc, char **argv)
             connect = a;
     }
     out.flush();
+    const QString atOnce = qEnvironmentVariable("STANDIN_AT_ONCE");
+    if (!atOnce.isEmpty() && QFile::exists(atOnce))
+        return 0;
     if (qEnvironmentVariableIsSet("STANDIN_HOLD")) {
         QTimer::singleShot(60000, &app, &QCoreApplication::quit);
         return app.exec();
