@@ -682,7 +682,9 @@ TEST(ProgramBuilder, AHostNameIsLookedUpOnceByTheOpenAndAFailedOpenIsOneBox)
 // still connect, and are stored. "-c" without a text is an option without
 // its value: the help, and the program ends. Blanks round a text are
 // dropped; anything else behind an address makes the text none (the system
-// would read "0 " as this machine).
+// would read "0 " as this machine). A stored port that names no connection
+// (an older build stored digits alone) is named the same way when the
+// connection falls back to it (no -c, or Tavro's "3F@"), and stays stored.
 TEST(ProgramBuilder, AMalformedAddressOnTheCommandLineIsNamedAndNothingOpens)
 {
     enum class Outcome {
@@ -725,6 +727,10 @@ TEST(ProgramBuilder, AMalformedAddressOnTheCommandLineIsNamedAndNothingOpens)
         {"-c7 :2101", Outcome::Named, "7 :2101"},
         {"-c127.0.0.1 foo:" + listened, Outcome::Named, "127.0.0.1 foo:" + listened},
         {"-c 0x7f000001:" + listened + " ", Outcome::OpensListener, "0x7f000001:" + listened},
+        {"-autostart", Outcome::Named, "129", "129"},
+        {"-c3F@", Outcome::Named, ":2101", ":2101"},
+        {"-autostart", Outcome::Named, "0", " 0 "},
+        {"-autostart", Outcome::OpensCom7, "COM7", " COM7\t"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.option.toStdString());
