@@ -1,7 +1,7 @@
 // Arbitrary option lines, as preset strings, option-file lines and real
 // command-line arguments: parsing must never crash, the options must stay
 // inside their ranges whatever the lines say, and a port text that names no
-// connection is refused.
+// connection (a blank inside it included) is refused.
 
 #include "AddressStrings.h"
 #include "AnsiCodec.h"
@@ -30,6 +30,13 @@ void checkRanges(const CAppCommandLineInfo &info)
     check(info.m_refusedPort.isEmpty() == (addressstrings::NamesConnection(info.m_strPort) ||
                                            addressstrings::NamesStoredPort(info.m_strPort)));
     check(info.m_refusedPort.isEmpty() || info.m_refusedPort == info.m_strPort);
+    // A port text is read whole: blanks round it are dropped, and one left
+    // inside it makes it no connection (the system's reading of an address
+    // stops at a blank, so "7 " would be 0.0.0.7).
+    check(info.m_strPort == info.m_strPort.trimmed());
+    if (std::any_of(info.m_strPort.begin(), info.m_strPort.end(),
+                    [](QChar c) { return c.isSpace(); }))
+        check(!info.m_refusedPort.isEmpty());
     // Digits alone as the host of a host and port are never a connection (a
     // COM number has become "COMn"): the system would read them as a short
     // IPv4 form. (Digits between colons can be a MAC address.)

@@ -113,9 +113,9 @@ bool CAppCommandLineInfo::ParseAppOption()
         return true;
     }
     if (matchText("c", &text)) {
-        // Without its text the option names nothing: the help, as for an
-        // option without its number.
-        if (text.isEmpty())
+        // Without its text (or with blanks alone) the option names nothing:
+        // the help, as for an option without its number.
+        if (text.trimmed().isEmpty())
             return false;
         ParsePortOption(text);
         return true;
@@ -157,13 +157,16 @@ bool CAppCommandLineInfo::ParseAppOption()
 // A text that names no connection is also kept as refused: the connection
 // would not take it and fall back to the stored port, which nobody named.
 // A device address with nothing behind it names the stored port on purpose.
+// Blanks round the text are dropped (a pasted address): "7 " is COM7 as " 7"
+// is; a blank inside it is kept, and makes it no address.
 void CAppCommandLineInfo::ParsePortOption(const QString &value)
 {
+    const QString text = value.trimmed();
     quint32 number = 0;
-    if (readUnsigned(value, 10, &number) && number >= 1 && number <= MaxComPortNumber)
+    if (readUnsigned(text, 10, &number) && number >= 1 && number <= MaxComPortNumber)
         m_strPort = QStringLiteral("COM%1").arg(number);
     else
-        m_strPort = value;
+        m_strPort = text;
     if (m_strPort.indexOf(QLatin1Char('@'), 1) >= 1)
         m_bAutoStart = true;
     m_refusedPort =

@@ -26,7 +26,8 @@ public:
 
     QString m_strPort = QStringLiteral("COM1");
     // The -c text when it names no connection (no COM port, no valid host and
-    // port, ...): the start names it in a box and opens nothing for it.
+    // port, ...), or the stored port the start falls back to when that names
+    // none: the start names it in a box and opens nothing for it.
     QString m_refusedPort;
     quint32 m_nBaudRate = 115200;
     QString m_strLogFile;

@@ -70,6 +70,11 @@ bool CConfigApp::InitInstance(const QStringList &arguments)
     m_options.ParseCommandLine(arguments);
     if (m_options.m_bHelpShown)
         return false;
+    // Without a -c text that names a connection (none, or the stored port
+    // "3F@") the stored port is the connection: when that names none, it is
+    // refused as such a -c text is, rather than the record's COM1 opening.
+    if (m_options.m_refusedPort.isEmpty() && !addressstrings::NamesConnection(m_options.m_strPort))
+        m_options.m_refusedPort = m_refusedStoredPort;
     // A -c text that names no connection opens nothing, the stored port
     // neither: no automatic start (CompleteStart names the text).
     if (!m_options.m_refusedPort.isEmpty())
@@ -273,17 +278,26 @@ void CConfigApp::SetConnection(quint8 address, const QString &port, quint32 baud
     // The list's record: the address as given (0 included), a port only
     // when it names one, a rate only when there is one.
     m_connectionSet = true;
+    if (addressstrings::NamesConnection(port))
+        m_refusedStoredPort.clear();
     m_deviceList->SetConnection(address, port, baud);
 }
 
 void CConfigApp::LoadSettings()
 {
     const QString key = QLatin1String(RegistryKey);
-    const std::optional<QString> port = m_registry.userValue(key, QLatin1String(kPortName));
-    if (port && !port->isEmpty())
-        m_options.m_strPort = *port;
+    const QString port =
+        m_registry.userValue(key, QLatin1String(kPortName)).value_or(QString()).trimmed();
+    if (!port.isEmpty()) {
+        m_options.m_strPort = port;
+        // Stored by an older build ("129", ":2101"): the record does not take
+        // it and would keep its COM1, which nobody named.
+        if (!addressstrings::NamesConnection(port))
+            m_refusedStoredPort = port;
+    }
     // The start connection keeps this port when the options name none.
     m_deviceList->SetConnection(GetConnectionAddress(), m_options.m_strPort, 0);
+    m_fallbackPort = m_deviceList->GetConnectionPort();
     const std::optional<QString> baud = m_registry.userValue(key, QLatin1String(kBaudRate));
     if (baud) {
         bool ok = false;
@@ -304,7 +318,10 @@ void CConfigApp::SaveSettings()
     quint32 baud = 0;
     GetConnection(&address, &port, &baud);
     const QString key = QLatin1String(RegistryKey);
-    m_registry.setUserValue(key, QLatin1String(kPortName), port);
+    // A refused stored port stays stored until a connection is chosen: the
+    // record's fallback in its place would open unasked at the next start.
+    if (m_refusedStoredPort.isEmpty() || port != m_fallbackPort)
+        m_registry.setUserValue(key, QLatin1String(kPortName), port);
     if (baud % BaudUnit == 0)
         m_registry.setUserValue(key, QLatin1String(kBaudRate), QString::number(baud / BaudUnit));
     m_registry.setUserValue(key, QLatin1String(kBusAddress), QString::number(address));

@@ -325,6 +325,10 @@ private:
     std::atomic<MainFrameServices *> m_pMainFrame{nullptr};
     std::atomic<quint8> m_exitCode{0}; // s_exitCode
     bool m_connectionSet = false;
+    // The stored port when it names no connection, until one is chosen; the
+    // record's port that stood in for it at the start.
+    QString m_refusedStoredPort;
+    QString m_fallbackPort;
     CPerfTimer m_serviceTimer;
     CPerfTimer m_autoStartTimer;
     bool m_autoStartPending = false;

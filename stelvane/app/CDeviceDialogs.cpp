@@ -201,7 +201,7 @@ void CCommSetupDlg::OnInitDialog()
 
 void CCommSetupDlg::onPortTextChanged(const QString &text)
 {
-    m_baud->setEnabled(!addressstrings::IsComPortName(text).isEmpty());
+    m_baud->setEnabled(!addressstrings::IsComPortName(text.trimmed()).isEmpty());
 }
 
 int CCommSetupDlg::DoModal()
@@ -213,7 +213,9 @@ int CCommSetupDlg::DoModal()
 
 void CCommSetupDlg::accept()
 {
-    QString port = m_port->currentText();
+    // Blanks round the text are dropped (a pasted address); one inside it
+    // makes it no address.
+    QString port = m_port->currentText().trimmed();
     // The form only: looking a name up could hold the user interface for as
     // long as a silent name server takes; the port resolves it when it
     // opens.

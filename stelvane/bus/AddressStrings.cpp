@@ -31,11 +31,19 @@ bool isBareNumber(QStringView host)
     return !host.isEmpty() && std::all_of(host.begin(), host.end(), isDigit);
 }
 
-// inet_addr's reading (dotted, with the short and hexadecimal forms), but
-// no bare number.
+// The characters of inet_addr's forms: decimal, octal and "0x" numbers
+// joined by dots.
+bool isInetAddrChar(QChar c)
+{
+    return isHex(c) || c == u'x' || c == u'X' || c == u'.';
+}
+
+// inet_addr's reading (dotted, with the short and hexadecimal forms) of the
+// whole text, but no bare number. inet_addr itself stops at a blank and
+// ignores what follows ("7 " would be 0.0.0.7, "1.2.3.4 foo" 1.2.3.4).
 bool inetAddr(const QString &text, in_addr_t *out)
 {
-    if (isBareNumber(text))
+    if (isBareNumber(text) || !std::all_of(text.begin(), text.end(), isInetAddrChar))
         return false;
     const QByteArray latin = text.toLatin1();
     const in_addr_t a = ::inet_addr(latin.constData());

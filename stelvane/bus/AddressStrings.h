@@ -46,7 +46,8 @@ QString GetPathPart(const QString &text);
 int GetAddressKind(const QString &text);
 // "host[:port]" by its form: a dotted address, "USBDLL" or a well-formed
 // host name, and a port 1..65535 when given. Digits alone ("2101") are
-// neither address nor name. Resolves nothing.
+// neither address nor name. The text is read whole: a blank and whatever
+// follows it ("7 ", "1.2.3.4 foo") make it no address. Resolves nothing.
 bool IsHostPort(const QString &text);
 // Whether a connection can be made on the text, by its form: its kind is a
 // COM port, a network address, the USB radio or a MAC address (a path, or

@@ -62,9 +62,28 @@ TEST(CommandLine, OptionTable)
         {"-c:2101", false, [](auto &i) { return i.m_refusedPort == "2101"; }},
         {"-c192.168.0.1", false,
          [](auto &i) { return i.m_strPort == "192.168.0.1" && i.m_refusedPort.isEmpty(); }},
+        // Blanks round the text are dropped (a pasted address), as a blank
+        // before a COM number always was; anything else behind an address
+        // makes the text none, and refused (the system would read "7 " as
+        // 0.0.0.7 and "1.2.3.4 foo" as 1.2.3.4).
+        {"-c\"7 \"", false,
+         [](auto &i) { return i.m_strPort == "COM7" && i.m_refusedPort.isEmpty(); }},
+        {"-c\"129 \"", false,
+         [](auto &i) { return i.m_strPort == "129" && i.m_refusedPort == "129"; }},
+        {"-c\"0 \"", false, [](auto &i) { return i.m_refusedPort == "0"; }},
+        {"-c\"129 x\"", false, [](auto &i) { return i.m_refusedPort == "129 x"; }},
+        {"-c\"7 :2101\"", false, [](auto &i) { return i.m_refusedPort == "7 :2101"; }},
+        {"-c\"1.2.3.4 foo\"", false, [](auto &i) { return i.m_refusedPort == "1.2.3.4 foo"; }},
+        {"-c\" 192.168.0.1:10001\t\"", false,
+         [](auto &i) { return i.m_strPort == "192.168.0.1:10001" && i.m_refusedPort.isEmpty(); }},
+        {"-c\"3F@COM2 \"", false,
+         [](auto &i) {
+             return i.m_strPort == "3F@COM2" && i.m_refusedPort.isEmpty() && i.m_bAutoStart;
+         }},
         // Without its text: the help, as for an option without its number.
         {"-c", true, nullptr},
         {"-c:", true, nullptr},
+        {"-c\" \"", true, nullptr},
         // A text that names no connection is kept, and refused; the last -c
         // given counts.
         {"-cfoo:", false,

@@ -222,6 +222,39 @@ TEST(DeviceDialogs, ThePortSetupAdmitsComPortsAndHostsWithADecimalRate)
         EXPECT_EQ(result, -1);
         EXPECT_EQ(boxes.texts, QStringList{"'no such host' is not a valid Hostname"});
     }
+    // Blanks round the text are dropped (a pasted address); anything else
+    // behind an address makes it none (the system would read "0 " as this
+    // machine), and a box names it.
+    const struct
+    {
+        const char *typed;
+        const char *port; // taken; nullptr: named in the box, the dialog stays
+    } texts[] = {
+        {"7 ", nullptr},
+        {"129 ", nullptr},
+        {"0 ", nullptr},
+        {"1.2.3.4 foo", nullptr},
+        {" 127.0.0.1:10001\t", "127.0.0.1:10001"},
+        {"COM3 ", "COM3"},
+    };
+    for (const auto &t : texts) {
+        SCOPED_TRACE(t.typed);
+        BoxRecorder named;
+        CCommSetupDlg dialog(nullptr, named.hook());
+        const int result = runDialog(dialog, [&] {
+            dialog.portBox()->setEditText(QString::fromLatin1(t.typed));
+            dialog.okButton()->click();
+        });
+        if (t.port) {
+            EXPECT_EQ(result, QDialog::Accepted);
+            EXPECT_EQ(dialog.m_strPort, QString::fromLatin1(t.port));
+            EXPECT_TRUE(named.texts.isEmpty());
+        } else {
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(named.texts, QStringList{QStringLiteral("'%1' is not a valid Hostname")
+                                                   .arg(QString::fromLatin1(t.typed).trimmed())});
+        }
+    }
 }
 
 // What the operator types into the port and rate boxes stays as typed: a

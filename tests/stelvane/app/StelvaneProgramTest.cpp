@@ -680,7 +680,11 @@ TEST(ProgramBuilder, AHostNameIsLookedUpOnceByTheOpenAndAFailedOpenIsOneBox)
 // Digits alone that are no COM number are no host either (the system would
 // read "2101" as 0.0.8.53). A COM number, a host name and a dotted address
 // still connect, and are stored. "-c" without a text is an option without
-// its value: the help, and the program ends.
+// its value: the help, and the program ends. Blanks round a text are
+// dropped; anything else behind an address makes the text none (the system
+// would read "0 " as this machine). A stored port that names no connection
+// (an older build stored digits alone) is named the same way when the
+// connection falls back to it (no -c, or Tavro's "3F@"), and stays stored.
 TEST(ProgramBuilder, AMalformedAddressOnTheCommandLineIsNamedAndNothingOpens)
 {
     enum class Outcome {
@@ -698,6 +702,7 @@ TEST(ProgramBuilder, AMalformedAddressOnTheCommandLineIsNamedAndNothingOpens)
         QString option;
         Outcome outcome;
         QString named;
+        QString stored = {}; // the port the registry holds at the start
     } cases[] = {
         {"-cfoo:", Outcome::Named, "foo:"},
         {"-cfoo:99999", Outcome::Named, "foo:99999"},
@@ -715,12 +720,25 @@ TEST(ProgramBuilder, AMalformedAddressOnTheCommandLineIsNamedAndNothingOpens)
         {"-c7", Outcome::OpensCom7, "COM7"},
         {"-clocalhost:" + listened, Outcome::OpensListener, "localhost:" + listened},
         {"-c127.0.0.1:" + listened, Outcome::OpensListener, "127.0.0.1:" + listened},
+        {"-c7 ", Outcome::OpensCom7, "COM7"},
+        {"-c129 ", Outcome::Named, "129"},
+        {"-c0 ", Outcome::Named, "0"},
+        {"-c129 x", Outcome::Named, "129 x"},
+        {"-c7 :2101", Outcome::Named, "7 :2101"},
+        {"-c127.0.0.1 foo:" + listened, Outcome::Named, "127.0.0.1 foo:" + listened},
+        {"-c 0x7f000001:" + listened + " ", Outcome::OpensListener, "0x7f000001:" + listened},
+        {"-autostart", Outcome::Named, "129", "129"},
+        {"-c3F@", Outcome::Named, ":2101", ":2101"},
+        {"-autostart", Outcome::Named, "0", " 0 "},
+        {"-autostart", Outcome::OpensCom7, "COM7", " COM7\t"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.option.toStdString());
         const QString dir = testsupport::freshDir(QStringLiteral("program_bad_address"));
         RegistryStore registry(QStringLiteral("stelvane"), dir + "/registry.ini",
                                dir + "/machine.ini");
+        if (!c.stored.isEmpty())
+            registry.setUserValue(QLatin1String(CConfigApp::RegistryKey), "portname", c.stored);
         // The stored port a connection falls back to, and COM7, are lines
         // whose every open is seen.
         porttest::Pty line, seven;
@@ -800,14 +818,23 @@ TEST(ProgramBuilder, AMalformedAddressOnTheCommandLineIsNamedAndNothingOpens)
         EXPECT_EQ(program.Exit(), 0);
         if (peer >= 0)
             ::close(peer);
+        // The worker has ended: a connect not taken above was made all the
+        // same. It is dropped, so the next row's connect is its own.
+        int strays = 0;
+        for (int stray; (stray = listener.accept(0)) >= 0; ++strays)
+            ::close(stray);
+        if (c.outcome == Outcome::Help || c.outcome == Outcome::Named)
+            EXPECT_EQ(strays, 0) << "a connection to an address nobody named";
         // What the next start connects to: the text only where it connects.
         const std::optional<QString> stored =
             registry.userValue(QLatin1String(CConfigApp::RegistryKey), "portname");
         if (c.outcome == Outcome::Help)
             EXPECT_FALSE(stored);
-        else
+        else if (c.outcome == Outcome::Named)
             EXPECT_EQ(stored.value_or("none").toStdString(),
-                      c.outcome == Outcome::Named ? "COM1" : c.named.toStdString());
+                      c.stored.isEmpty() ? "COM1" : c.stored.toStdString());
+        else
+            EXPECT_EQ(stored.value_or("none").toStdString(), c.named.toStdString());
         // The worker has ended: every open it made has been seen.
         char events[4096];
         EXPECT_LE(::read(opens, events, sizeof events), 0) << "the stored port was opened";

@@ -73,6 +73,16 @@ TEST(AddressStrings, KindsAndParts)
         {"2101.", KindNone, "", ""},
         {"127.1:2101", KindNetwork, "127.1", ""},
         {"00:20:40:12:34:56", KindMac, "", "00:20:40:12:34:56"},
+        // A text is read whole: what follows a blank is no part of an
+        // address, and makes the text none (the system's reading stops at
+        // the blank: "7 " would be 0.0.0.7).
+        {"7 ", KindNone, "", ""},
+        {"129 ", KindNone, "", ""},
+        {"0 ", KindNone, "", ""},
+        {"129 x", KindNone, "", ""},
+        {"7 :2101", KindNone, "", ""},
+        {"1.2.3.4 foo", KindNone, "", ""},
+        {"3F@10.0.0.5\tfoo:2101", KindNone, "", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -109,8 +119,9 @@ TEST(AddressStrings, ParseHostPortLimits)
     EXPECT_TRUE(ParseHostPort("usbdll", &hp));
     ASSERT_TRUE(ParseHostPort("localhost:77", &hp));
     EXPECT_EQ(hp.address.sin_addr.s_addr, htonl(INADDR_LOOPBACK));
-    for (const char *bad : {"host:123456", "10.0.0.5:0", "10.0.0.5:70000", "10.0.0.5:12a",
-                            "no-such-host.invalid", "0", "2101:2101"})
+    for (const char *bad :
+         {"host:123456", "10.0.0.5:0", "10.0.0.5:70000", "10.0.0.5:12a", "no-such-host.invalid",
+          "0", "2101:2101", "7 ", "0 :2101", "1.2.3.4 foo", "0x7f000001 x"})
         EXPECT_FALSE(ParseHostPort(bad, &hp)) << bad;
 }
 
