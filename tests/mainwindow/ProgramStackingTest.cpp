@@ -403,6 +403,9 @@ TEST(ProgramStacking, TheBusyWindowStaysAboveTheBusWindowItBelongsTo)
 
 TEST(ProgramStacking, AMinimisedToolWindowComesBackByItsKey)
 {
+    const QString missing = ManagedDisplay::missing({"xwininfo"});
+    if (!missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
     ManagedDisplay display;
     ASSERT_TRUE(display.start()) << "no display with a window manager: "
                                  << display.startError.toStdString();
