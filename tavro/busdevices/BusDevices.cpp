@@ -44,7 +44,7 @@ void BusDevices::setServices(const Services &services)
                            .commands = &m_commands,
                            .cancel = services.cancel,
                            .clock = services.clock,
-                           .busy = services.busy,
+                           .busy = services.detectionBusy,
                            .usb = services.usb,
                            .polling = &polling});
     recent.setPresenter(services.presenter);
@@ -53,7 +53,7 @@ void BusDevices::setServices(const Services &services)
                              .state = &state,
                              .cancel = services.cancel,
                              .clock = services.clock,
-                             .busy = services.busy,
+                             .busy = services.quickSearchBusy,
                              .usb = services.usb,
                              .host = services.quickSearchHost});
     configReader.setServices({.sender = &m_sender,

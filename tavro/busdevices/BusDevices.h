@@ -39,7 +39,10 @@ public:
         modDebugOutput *trace = nullptr;
         MsgBox::Presenter presenter;
         UsbBaudConverter *usb = nullptr;
-        BusyView *busy = nullptr;
+        // The busy dialogs of the detection and of the quick detection, each
+        // over the window whose work it shows.
+        BusyView *detectionBusy = nullptr;
+        BusyView *quickSearchBusy = nullptr;
         QuickSearchHost *quickSearchHost = nullptr;
     };
 

@@ -57,9 +57,13 @@ void QuickSearch::start()
         host->showNoPortSelected();
         return;
     }
+    // The window hides while it searches, first: the busy dialog then opens
+    // over the window the search window belongs to, which stays on the
+    // screen (a dialog over the hidden window would be stacked as if it had
+    // no owner).
+    host->hideSearchWindow();
     if (m_services.busy)
         m_services.busy->showBusy(QStringLiteral("searching for device..."));
-    host->hideSearchWindow();
     // A scan cancelled earlier leaves the flag set; this search starts clean,
     // so only its own Cancel closes the window without a word.
     cancel->cancelRequested = false;

@@ -1,6 +1,7 @@
 #include "MainQuickSearchHost.h"
 
 #include "TavroApp.h"
+#include "Windows.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -35,10 +36,9 @@ void MainQuickSearchHost::switchOffRouting()
 
 void MainQuickSearchHost::bringMainWindowToFront()
 {
-    if (!m_mainWindow)
-        return;
-    m_mainWindow->raise();
-    m_mainWindow->activateWindow();
+    // Minimised meanwhile, it comes back too.
+    if (m_mainWindow)
+        Windows::bringToFront(m_mainWindow);
 }
 
 void MainQuickSearchHost::resetCursor()

@@ -77,7 +77,8 @@ struct BusRig
             boxes << title + ": " + text;
             return answer;
         };
-        d.busy = &busy;
+        d.detectionBusy = &busy;
+        d.quickSearchBusy = &busy;
         devices.setServices(d);
         // The configuration reply handling hands every configuration reply
         // on, as the main window's does.

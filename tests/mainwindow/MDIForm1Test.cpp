@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "WindowKeys.h"
 #include "frmPolling.h"
+#include "frmQuickSearch.h"
 #include "frmStartOptions.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 
@@ -195,4 +197,23 @@ TEST_F(MDIForm1Test, TheBusDevicesEntriesOpenTheBusWindowAndAskForAPort)
     // The main window's close unloads the bus window.
     window.close();
     EXPECT_EQ(window.busDevicesWindows()->pollingWindow(), nullptr);
+}
+
+TEST_F(MDIForm1Test, TheQuickDetectionsEndBringsAMinimisedMainWindowBack)
+{
+    sequence.readStartSwitches();
+    sequence.load();
+    app.connection.state.connectionOpen = true;
+    // Nothing is sent on UDP: the search ends at once, without an answer.
+    app.connection.state.connectionType = ConnectionUdp;
+    window.findChild<QAction *>(QStringLiteral("mnuQuickDeviceDetect"))->trigger();
+    frmQuickSearch *quick = window.busDevicesWindows()->quickSearchWindow();
+    ASSERT_NE(quick, nullptr);
+    window.showMinimized();
+    ASSERT_TRUE(window.isMinimized());
+    quick->buttonStart()->click();
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(quick->isVisible());
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_TRUE(window.isVisible());
 }

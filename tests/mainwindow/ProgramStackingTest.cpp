@@ -6,7 +6,10 @@
 // file dialog) opens above every window of the program with the focus, and
 // stays there whatever the operator clicks (a tool window, the main window);
 // the bus window's busy window stays above the bus window when the operator
-// clicks the bus window; a minimised tool window comes back by its key.
+// clicks the bus window; a minimised tool window comes back by its key; the
+// busy windows of "Detect Device(s)" and of the quick detection belong to
+// the window whose work they show, whichever windows are open, under
+// openbox and under metacity.
 
 #include "DeliveredWait.h"
 #include "ManagedDisplay.h"
@@ -24,6 +27,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -122,10 +126,27 @@ std::optional<QPoint> spotOn(const ManagedDisplay &display, const QString &windo
     return std::nullopt;
 }
 
+// The window manager has handled what was asked of it before: a request it
+// handles after those, a change of the state of `marked` (a window whose
+// properties the display watches), has come back. The state is one that
+// changes nothing on the screen and that the manager keeps whether the
+// window has the focus or not (it clears a focused window's demand for
+// attention at once).
+bool caughtUp(const ManagedDisplay &display, const QString &marked)
+{
+    const QString state = QStringLiteral("SKIP_PAGER");
+    const bool mark = !display.windowState(marked).contains(state);
+    testsupport::runTool(
+        QStandardPaths::findExecutable(QStringLiteral("wmctrl")),
+        {QStringLiteral("-i"), QStringLiteral("-r"), marked, QStringLiteral("-b"),
+         (mark ? QStringLiteral("add,") : QStringLiteral("remove,")) + state.toLower()},
+        display.env);
+    return display.changesUntil([&] { return display.windowState(marked).contains(state) == mark; },
+                                WaitMs);
+}
+
 // A click at `spot`, where `target` must be under the pointer, that the
-// window manager has taken: a request it handles after the click, a change
-// of the state of `marked` (a window whose properties the display
-// watches), has come back.
+// window manager has taken (see caughtUp).
 bool clickOn(const ManagedDisplay &display, const QString &target, const QPoint &spot,
              const QString &marked)
 {
@@ -137,15 +158,7 @@ bool clickOn(const ManagedDisplay &display, const QString &target, const QPoint 
         return false;
     }
     display.xdo({QStringLiteral("click"), QStringLiteral("1")});
-    const QString attention = QStringLiteral("DEMANDS_ATTENTION");
-    const bool mark = !display.windowState(marked).contains(attention);
-    testsupport::runTool(
-        QStandardPaths::findExecutable(QStringLiteral("wmctrl")),
-        {QStringLiteral("-i"), QStringLiteral("-r"), marked, QStringLiteral("-b"),
-         (mark ? QStringLiteral("add,") : QStringLiteral("remove,")) + attention.toLower()},
-        display.env);
-    return display.changesUntil(
-        [&] { return display.windowState(marked).contains(attention) == mark; }, WaitMs);
+    return caughtUp(display, marked);
 }
 
 // The program's window on top, and the active window, by their titles.
@@ -163,22 +176,36 @@ std::string onTop(const ManagedDisplay &display, qint64 pid)
 class Gen2OnDisplay
 {
 public:
+    // The reader on a TCP port of this machine, or on the simulator's
+    // pseudo-terminal as COM9.
+    enum class Link { Tcp, SerialLine };
+
     // `moreSettings`: lines added to the reader's settings file.
-    bool start(ManagedDisplay &display, QString &error, const QString &moreSettings = QString())
+    bool start(ManagedDisplay &display, QString &error, const QString &moreSettings = QString(),
+               Link linkKind = Link::Tcp)
     {
         std::optional<kelvosim::SimConfig> config =
             kelvosim::SimConfigReader::readFile(shippedconfigs::path("gen2", ".json"), &error);
         if (!config)
             return false;
         // A port of its own: other tests run beside it.
-        for (kelvosim::LinkConfig &link : config->links)
+        for (kelvosim::LinkConfig &link : config->links) {
             link.port = 0;
+            if (linkKind == Link::SerialLine)
+                link.kind = kelvosim::LinkKind::Pty;
+        }
         m_sim = std::make_unique<kelvosim::Simulator>(*config);
         if (!m_sim->start(&error))
             return false;
         QProcessEnvironment env = display.env;
         const QString settings = testsupport::freshDir(QStringLiteral("e2e stacking"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), settings);
+        QString connection = QStringLiteral("-c3f@127.0.0.1:%1").arg(m_sim->link(0)->port());
+        if (linkKind == Link::SerialLine) {
+            env.insert(QStringLiteral("TAVRO_COMPORTS"),
+                       QStringLiteral("COM9=") + m_sim->link(0)->endpoint());
+            connection = QStringLiteral("-c9");
+        }
         QDir(settings).mkpath(QStringLiteral("tavro"));
         QFile ini(settings + QStringLiteral("/tavro/tavro.ini"));
         if (!ini.open(QIODevice::WriteOnly))
@@ -186,8 +213,7 @@ public:
         ini.write((shippedconfigs::optionalText("gen2", ".ini") + moreSettings).toUtf8());
         ini.close();
         QStringList arguments{QStringLiteral("-nologo"), QStringLiteral("-debugoutput"),
-                              QStringLiteral("-myinifile"),
-                              QStringLiteral("-c3f@127.0.0.1:%1").arg(m_sim->link(0)->port())};
+                              QStringLiteral("-myinifile"), connection};
         arguments += shippedconfigs::optionalText("gen2", ".args").split(u' ', Qt::SkipEmptyParts);
         for (QString &a : arguments)
             a = a.trimmed();
@@ -196,6 +222,7 @@ public:
     }
 
     std::unique_ptr<TavroOnDisplay> tavro;
+    kelvosim::Simulator &sim() { return *m_sim; }
 
 private:
     std::unique_ptr<kelvosim::Simulator> m_sim;
@@ -376,6 +403,9 @@ TEST(ProgramStacking, TheBusyWindowStaysAboveTheBusWindowItBelongsTo)
 
 TEST(ProgramStacking, AMinimisedToolWindowComesBackByItsKey)
 {
+    const QString missing = ManagedDisplay::missing({"xwininfo"});
+    if (!missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
     ManagedDisplay display;
     ASSERT_TRUE(display.start()) << "no display with a window manager: "
                                  << display.startError.toStdString();
@@ -451,6 +481,396 @@ TEST(ProgramStacking, AMinimisedToolWindowComesBackByItsKey)
     }
     display.requestClose(tavro.mainWindow);
     EXPECT_TRUE(tavro.ended(StartTimeoutMs));
+}
+
+// The window `window` is transient for (WM_TRANSIENT_FOR), as a decimal
+// id; empty when it names none.
+QString transientFor(const ManagedDisplay &display, const QString &window)
+{
+    // "WM_TRANSIENT_FOR(WINDOW): window id # 0x1e00007"
+    const QString line = testsupport::runTool(
+        QStandardPaths::findExecutable(QStringLiteral("xprop")),
+        {QStringLiteral("-id"), window, QStringLiteral("WM_TRANSIENT_FOR")}, display.env);
+    static const QRegularExpression id(QStringLiteral(R"(# (0x[0-9a-fA-F]+))"));
+    const QRegularExpressionMatch m = id.match(line);
+    return m.hasMatch() ? QString::number(m.captured(1).toULongLong(nullptr, 16)) : QString();
+}
+
+// The root window's id, decimal.
+QString rootWindow(const ManagedDisplay &display)
+{
+    // "xwininfo: Window id: 0x3c3 (the root window) (has no name)"
+    const QString info =
+        testsupport::runTool(QStandardPaths::findExecutable(QStringLiteral("xwininfo")),
+                             {QStringLiteral("-root")}, display.env);
+    static const QRegularExpression id(QStringLiteral(R"(Window id: (0x[0-9a-fA-F]+))"));
+    const QRegularExpressionMatch m = id.match(info);
+    return m.hasMatch() ? QString::number(m.captured(1).toULongLong(nullptr, 16)) : QString();
+}
+
+// A spot on `window`'s title bar, where a click raises and activates the
+// window and presses nothing in it (the main window's inside is all
+// controls): a third of the way along, clear of the title bar's buttons.
+// None while another window covers it there.
+std::optional<QPoint> titleSpot(const ManagedDisplay &display, const QString &window)
+{
+    const std::optional<QRect> frame = display.frameOf(window);
+    const std::optional<QRect> inside = display.insideOf(window);
+    if (!frame || !inside || inside->top() - frame->top() < 4)
+        return std::nullopt;
+    const QPoint spot(frame->left() + frame->width() / 3, (frame->top() + inside->top()) / 2);
+    display.xdo(
+        {QStringLiteral("mousemove"), QString::number(spot.x()), QString::number(spot.y())});
+    return pointerOn(display, window) ? std::optional<QPoint>(spot) : std::nullopt;
+}
+
+// How far the inside of a window moved through the window manager may lie
+// from the place asked for (the frame round it).
+constexpr int MovedSlack = 40;
+
+// `window` moved through the window manager with its inside at `at`: asked
+// again when the manager did not take the request (a window it is still
+// placing, as it has just opened, may take its own place after it). Where
+// its inside is then; none once it has gone.
+std::optional<QRect> moveTo(const ManagedDisplay &display, const QString &window, const QPoint &at)
+{
+    std::optional<QRect> inside;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        display.xdo({QStringLiteral("windowmove"), window, QString::number(at.x()),
+                     QString::number(at.y())});
+        if (display.changesUntil(
+                [&] {
+                    inside = display.insideOf(window);
+                    return !inside || (inside->topLeft() - at).manhattanLength() < MovedSlack;
+                },
+                testsupport::DisplayAttemptMs))
+            break;
+    }
+    return inside;
+}
+
+// The middle of the busy window's Cancel, at the foot of its inside.
+QPoint cancelSpot(const QRect &busyInside)
+{
+    constexpr int CancelFromFoot = 28;
+    return {busyInside.center().x(), busyInside.bottom() - CancelFromFoot};
+}
+
+// The real program with its bus window and its quick device detection,
+// against a Gen2 reader on a serial line that answers no version request
+// once the program has started (so the quick detection tries every rate, a
+// few seconds, and a scan of the bus window's runs until it is cancelled).
+class BusyWindows
+{
+public:
+    BusyWindows(ManagedDisplay &display, TavroOnDisplay &tavro)
+        : m_display(display)
+        , m_tavro(tavro)
+    {}
+
+    static constexpr char BusTitle[] = "^Tavro : Kelvo";
+    static constexpr char QuickTitle[] = "^quick device detection$";
+    static constexpr char DetectBusy[] = "^scanning device addresses$";
+    static constexpr char QuickBusy[] = "^searching for device\\.\\.\\.$";
+
+    QString window(const char *title) const
+    {
+        return m_display.windowNamed(m_tavro.pid, QString::fromLatin1(title));
+    }
+    bool shown(const char *title) const { return !window(title).isEmpty(); }
+    std::string screen() const
+    {
+        return m_display.shownText(m_tavro.pid, m_tavro.mainWindow).toStdString();
+    }
+
+    // Opens the bus window ("Kelvo &Polling", Shift+F12) and puts it at its
+    // place.
+    bool openBusWindow()
+    {
+        if (!m_tavro.open({"shift+F12"}, QString::fromLatin1(BusTitle), StartTimeoutMs))
+            return false;
+        return place(window(BusTitle), busPlace);
+    }
+    bool closeBusWindow()
+    {
+        m_display.requestClose(window(BusTitle));
+        return m_display.changesUntil([&] { return !shown(BusTitle); }, WaitMs);
+    }
+    // Opens the quick detection (Special Functions, "Quick device
+    // detection...", the last item but one: Up from none is the last) and puts it
+    // at its place.
+    bool openQuickSearch()
+    {
+        if (!m_tavro.open({"alt+s", "Up", "Up", "Return"}, QString::fromLatin1(QuickTitle),
+                          StartTimeoutMs))
+            return false;
+        return place(window(QuickTitle), quickPlace);
+    }
+
+    // Where the bus window and the quick detection go, apart from each
+    // other, as an operator puts them to see them all.
+    QPoint busPlace;
+    QPoint quickPlace;
+
+private:
+    bool place(const QString &window, const QPoint &at)
+    {
+        const std::optional<QRect> inside = moveTo(m_display, window, at);
+        return inside && (inside->topLeft() - at).manhattanLength() < MovedSlack;
+    }
+
+    ManagedDisplay &m_display;
+    TavroOnDisplay &m_tavro;
+};
+
+// The failures the running test has recorded so far.
+int failures()
+{
+    return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+}
+
+// The busy windows of both scans, "Detect Device(s)" (the bus window's)
+// and the quick detection (its window hidden while it searches), in a table
+// of which windows are open and in which order they were opened: each busy
+// window is transient for a window that shows (or for the program's window
+// group), opens above the window it belongs to (the bus window; the main
+// window for the quick detection's), stays there after a click on each
+// other window of the program and Alt+Tab, and its Cancel can be clicked;
+// Escape or Cancel ends the scan. One program runs the rows one after the
+// other, as an operator goes.
+void busyWindowsStayAboveTheirWindows(ManagedDisplay::WindowManager manager)
+{
+    const bool metacity = manager == ManagedDisplay::WindowManager::Metacity;
+    const QString missing =
+        ManagedDisplay::missing({"wmctrl", "xwininfo", metacity ? "metacity" : "openbox"});
+    if (!missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
+    ManagedDisplay display;
+    ASSERT_TRUE(display.start(manager))
+        << "no display with a window manager: " << display.startError.toStdString();
+    Gen2OnDisplay program;
+    QString error;
+    // A detection that lasts until the test cancels it: every address from
+    // 21 to 3F at every baud rate, 5 s each.
+    ASSERT_TRUE(program.start(display, error,
+                              QStringLiteral("\n[ScanSettings]\nRecent1=33,63,0,5000\n"),
+                              Gen2OnDisplay::Link::SerialLine))
+        << error.toStdString() << "; "
+        << (program.tavro ? program.tavro->output.toStdString() : std::string());
+    // From now on the reader answers no version request: the quick
+    // detection tries every rate, 1 s each, and finds nothing.
+    kelvosim::Faults &faults = program.sim().device(0)->faults();
+    faults.noReply = true;
+    faults.commands = {2};
+    TavroOnDisplay &tavro = *program.tavro;
+    const qint64 pid = tavro.pid;
+    const QString &mainWindow = tavro.mainWindow;
+    ASSERT_TRUE(display.watchProperties(mainWindow));
+    const QString root = rootWindow(display);
+    ASSERT_FALSE(root.isEmpty());
+
+    BusyWindows w(display, tavro);
+    // The bus window top left under the main window's title bar, the
+    // quick detection below it; each busy window is moved to the bottom
+    // right once it has opened, where no other window is (the bus window
+    // covers the middle of the screen, where the quick detection's opens).
+    const std::optional<QRect> area = display.availableArea();
+    ASSERT_TRUE(area);
+    w.busPlace = area->topLeft() + QPoint(10, 80);
+    w.quickPlace = QPoint(area->left() + 10, area->bottom() - 260);
+    const QPoint busyPlace(area->right() - 420, area->bottom() - 200);
+
+    enum class Scan { Detection, QuickSearch };
+    const struct
+    {
+        const char *row;
+        std::function<bool()> prepare;
+        Scan scan;
+    } rows[] = {
+        {"the quick detection, no bus window", [&] { return w.openQuickSearch(); },
+         Scan::QuickSearch},
+        {"Detect Device(s), the bus window alone", [&] { return w.openBusWindow(); },
+         Scan::Detection},
+        {"the quick detection opened after the bus window", [&] { return w.openQuickSearch(); },
+         Scan::QuickSearch},
+        // (The quick detection's Cancel closed its window.)
+        {"Detect Device(s), the quick detection opened after the bus window and closed",
+         [] { return true; }, Scan::Detection},
+        {"Detect Device(s), the quick detection opened after the bus window",
+         [&] { return w.openQuickSearch(); }, Scan::Detection},
+        {"Detect Device(s), the quick detection opened before the bus window",
+         [&] { return w.closeBusWindow() && w.openBusWindow(); }, Scan::Detection},
+        {"the quick detection opened before the bus window", [] { return true; },
+         Scan::QuickSearch},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.row);
+        ASSERT_TRUE(row.prepare()) << w.screen();
+        const bool quick = row.scan == Scan::QuickSearch;
+        const char *busyTitle = quick ? BusyWindows::QuickBusy : BusyWindows::DetectBusy;
+        // The quick detection ends by itself after its last rate: a row it
+        // ends before the test has done goes again.
+        constexpr int Attempts = 3;
+        bool done = false;
+        for (int attempt = 1; attempt <= Attempts && !done; ++attempt) {
+            SCOPED_TRACE(QStringLiteral("attempt %1").arg(attempt).toStdString());
+            // A failed attempt is not made again.
+            const int failuresBefore = failures();
+            // Started as the operator does: the recent scan settings and
+            // "Detect Device(s)" on the bus window, "Start detection" on
+            // the quick detection's.
+            const QString from = w.window(quick ? BusyWindows::QuickTitle : BusyWindows::BusTitle);
+            ASSERT_TRUE(display.activate(from)) << w.screen();
+            display.xdo(quick ? QStringList{QStringLiteral("key"), QStringLiteral("Return")}
+                              : QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
+                                            QStringLiteral("100"), QStringLiteral("alt+r"),
+                                            QStringLiteral("Down"), QStringLiteral("Return"),
+                                            QStringLiteral("alt+d")});
+            QString busy;
+            ASSERT_TRUE(display.changesUntil(
+                [&] {
+                    busy = w.window(busyTitle);
+                    return !busy.isEmpty() && !(quick && w.shown(BusyWindows::QuickTitle));
+                },
+                WaitMs))
+                << "no busy window: " << w.screen();
+            const QString belongsTo = quick ? mainWindow : w.window(BusyWindows::BusTitle);
+            // The other windows of the program that show.
+            QStringList others{mainWindow};
+            for (const char *title : {BusyWindows::BusTitle, BusyWindows::QuickTitle})
+                if (const QString shown = w.window(title); !shown.isEmpty())
+                    others << shown;
+            const auto running = [&] { return w.shown(busyTitle); };
+            const auto above = [&] {
+                return stackedAt(display, busy) > stackedAt(display, belongsTo);
+            };
+
+            const QString owner = transientFor(display, busy);
+            EXPECT_TRUE(owner == root || display.insideOf(owner))
+                << "transient for a window that does not show: " << owner.toStdString() << "; "
+                << w.screen();
+            // Looked at until it is above, or the scan has ended under it.
+            bool openedAbove = false;
+            display.changesUntil(
+                [&] {
+                    openedAbove = above();
+                    return openedAbove || !running();
+                },
+                WaitMs);
+            EXPECT_TRUE(openedAbove)
+                << "opened under the window it belongs to: " << onTop(display, pid);
+            const std::optional<QRect> inside = moveTo(display, busy, busyPlace);
+            bool ended = !inside;
+            for (const QString &other : others) {
+                if (ended)
+                    break;
+                SCOPED_TRACE(("a click on " + display.xdo({QStringLiteral("getwindowname"), other}))
+                                 .toStdString());
+                const std::optional<QPoint> spot = titleSpot(display, other);
+                ASSERT_TRUE(spot) << "no spot of its title bar to click: " << onTop(display, pid);
+                ASSERT_TRUE(clickOn(display, other, *spot, mainWindow));
+                ended = !running();
+                EXPECT_TRUE(ended || above())
+                    << "a click buried the busy window: " << onTop(display, pid);
+            }
+            if (!ended) {
+                SCOPED_TRACE("Alt+Tab");
+                display.xdo({QStringLiteral("key"), QStringLiteral("alt+Tab")});
+                ASSERT_TRUE(caughtUp(display, mainWindow));
+                ended = !running();
+                EXPECT_TRUE(ended || above())
+                    << "Alt+Tab buried the busy window: " << onTop(display, pid);
+            }
+            if (!ended) {
+                const QPoint cancel = cancelSpot(*inside);
+                display.xdo({QStringLiteral("mousemove"), QString::number(cancel.x()),
+                             QString::number(cancel.y())});
+                ended = !running();
+                EXPECT_TRUE(ended || pointerOn(display, busy))
+                    << "its Cancel is covered: " << onTop(display, pid);
+            }
+            // From here on, the program's requests.
+            display.rootLog.clear();
+            if (!ended) {
+                // The quick detection's by Escape (the keys go to the busy
+                // window once it is the active one), the detection's by a
+                // click on Cancel.
+                if (quick || !pointerOn(display, busy)) {
+                    display.xdo({QStringLiteral("windowactivate"), busy});
+                    display.changesUntil(
+                        [&] { return display.activeWindow() == busy || !running(); }, WaitMs);
+                    display.xdo({QStringLiteral("key"), QStringLiteral("Escape")});
+                } else {
+                    display.xdo({QStringLiteral("click"), QStringLiteral("1")});
+                }
+                EXPECT_TRUE(display.changesUntil([&] { return !running(); }, WaitMs))
+                    << "the scan went on: " << w.screen();
+            }
+            if (!quick) {
+                EXPECT_FALSE(ended) << "the scan ended before the test was through";
+                done = true;
+                continue;
+            }
+            // Cancelled, the quick detection closes its window and asks for
+            // the main window's activation; a search that ended by itself
+            // found nothing, says so and shows its window again for another
+            // try (and then asks for the activation).
+            // "ClientMessage event, serial 19, synthetic YES, window 0x60010e,
+            //      message_type 0x106 (_NET_ACTIVE_WINDOW), format 32"
+            const QRegularExpression mainAsked(
+                QStringLiteral(R"(window 0x%1,\s*message_type 0x[0-9a-f]+ \(_NET_ACTIVE_WINDOW\))")
+                    .arg(mainWindow.toULongLong(), 0, 16));
+            const QString timeout = QStringLiteral("communication timeout");
+            const auto boxShown = [&] { return !display.windowNamed(pid, timeout).isEmpty(); };
+            ASSERT_TRUE(display.changesUntil(
+                [&] {
+                    return mainAsked.match(QString::fromLatin1(display.rootLog)).hasMatch() ||
+                           w.shown(BusyWindows::QuickTitle) || boxShown();
+                },
+                WaitMs))
+                << w.screen();
+            // Whatever the program asked before has been handled: a window
+            // it showed again shows.
+            ASSERT_TRUE(caughtUp(display, mainWindow));
+            done = !w.shown(BusyWindows::QuickTitle) && !boxShown();
+            if (done)
+                continue;
+            if (const QString box = display.windowNamed(pid, timeout); !box.isEmpty()) {
+                ASSERT_TRUE(display.activate(box));
+                display.xdo({QStringLiteral("key"), QStringLiteral("Return")});
+            }
+            ASSERT_TRUE(display.changesUntil(
+                [&] {
+                    return display.windowNamed(pid, timeout).isEmpty() &&
+                           w.shown(BusyWindows::QuickTitle);
+                },
+                WaitMs))
+                << w.screen();
+            if (failures() > failuresBefore) {
+                // Not made again; the window closed by its Escape, as the
+                // cancelled search would have closed it.
+                ASSERT_TRUE(display.activate(w.window(BusyWindows::QuickTitle)));
+                display.xdo({QStringLiteral("key"), QStringLiteral("Escape")});
+                ASSERT_TRUE(display.changesUntil([&] { return !w.shown(BusyWindows::QuickTitle); },
+                                                 WaitMs));
+                done = true;
+            }
+        }
+        EXPECT_TRUE(done) << "the quick detection ended by itself " << Attempts
+                          << " times before the test was through";
+    }
+    display.requestClose(mainWindow);
+    EXPECT_TRUE(tavro.ended(StartTimeoutMs));
+}
+
+TEST(ProgramStacking, UnderOpenboxEachBusyWindowStaysAboveTheWindowItBelongsTo)
+{
+    busyWindowsStayAboveTheirWindows(ManagedDisplay::WindowManager::Openbox);
+}
+
+TEST(ProgramStacking, UnderMetacityEachBusyWindowStaysAboveTheWindowItBelongsTo)
+{
+    busyWindowsStayAboveTheirWindows(ManagedDisplay::WindowManager::Metacity);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMenu>
 #include <QPointer>
@@ -32,7 +33,9 @@ using joins::JoinRig;
 
 // Every modal dialog that shows is noted by its class and answered as an
 // operator who looked at it would: an input dialog gets `inputText` and Ok,
-// any other is cancelled.
+// any other is cancelled. A file dialog that a desktop with a dialog of its
+// own would replace (no window of the program then) is noted as
+// "QFileDialog (the desktop's)".
 class ModalAnswerer : public QObject
 {
 public:
@@ -48,7 +51,11 @@ protected:
         if (event->type() == QEvent::Show) {
             auto *dialog = qobject_cast<QDialog *>(watched);
             if (dialog && dialog->isModal()) {
-                shown << QLatin1String(dialog->metaObject()->className());
+                QString name = QLatin1String(dialog->metaObject()->className());
+                if (auto *files = qobject_cast<QFileDialog *>(dialog);
+                    files && !files->testOption(QFileDialog::DontUseNativeDialog))
+                    name += QStringLiteral(" (the desktop's)");
+                shown << name;
                 const QString text = inputText;
                 QTimer::singleShot(0, dialog, [dialog, text] {
                     if (auto *input = qobject_cast<QInputDialog *>(dialog)) {

@@ -26,9 +26,14 @@ BusDevicesWindows::BusDevicesWindows(BusDevices &devices, const Services &servic
         });
     }
     if (services.cancel) {
-        m_busyDialog = std::make_unique<BusyDialogView>(*services.cancel);
+        // Each busy dialog over the window whose work it shows: the
+        // detection's over the bus window, the quick detection's over its
+        // own window (hidden while it searches: then over the main window).
+        m_detectionBusy = std::make_unique<BusyDialogView>(*services.cancel, services.mainWindow);
+        m_quickSearchBusy = std::make_unique<BusyDialogView>(*services.cancel, services.mainWindow);
         BusDevices::Services s = m_devices.services();
-        s.busy = m_busyDialog.get();
+        s.detectionBusy = m_detectionBusy.get();
+        s.quickSearchBusy = m_quickSearchBusy.get();
         m_devices.setServices(s);
     }
 }
@@ -94,8 +99,8 @@ void BusDevicesWindows::makePollingWindow()
         connect(m_polling, &frmPolling::unloadRequested, this,
                 &BusDevicesWindows::unloadPollingWindow);
     }
-    if (m_busyDialog)
-        m_busyDialog->setOwner(m_polling);
+    if (m_detectionBusy)
+        m_detectionBusy->setOwner(m_polling);
 }
 
 void BusDevicesWindows::unloadPollingWindow()
@@ -130,8 +135,8 @@ void BusDevicesWindows::showQuickSearch()
     BusDevices::Services s = m_devices.services();
     s.quickSearchHost = m_quickSearch;
     m_devices.setServices(s);
-    if (m_busyDialog)
-        m_busyDialog->setOwner(m_quickSearch);
+    if (m_quickSearchBusy)
+        m_quickSearchBusy->setOwner(m_quickSearch);
     m_quickSearch->setModal(false);
     Windows::bringToFront(m_quickSearch);
 }

@@ -97,5 +97,6 @@ private:
     std::function<void(QWidget *)> m_lowerMainWindow;
     QPointer<frmPolling> m_polling;
     QPointer<frmQuickSearch> m_quickSearch;
-    std::unique_ptr<BusyDialogView> m_busyDialog;
+    std::unique_ptr<BusyDialogView> m_detectionBusy;
+    std::unique_ptr<BusyDialogView> m_quickSearchBusy;
 };

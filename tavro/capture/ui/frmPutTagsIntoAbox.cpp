@@ -173,7 +173,8 @@ frmPutTagsIntoAbox::frmPutTagsIntoAbox(modTagBoxes &tags, CIniFile &ini, CSender
                     [this] {
                         const QString p = QFileDialog::getOpenFileName(
                             this, QStringLiteral("load serialNo list"), m_tags.settings.TagListFile,
-                            QStringLiteral("SerialNo lists (*.txt);;All (*.*)"));
+                            QStringLiteral("SerialNo lists (*.txt);;All (*.*)"), nullptr,
+                            QFileDialog::DontUseNativeDialog);
                         if (!p.isEmpty())
                             openTagList(p);
                     });
@@ -181,7 +182,8 @@ frmPutTagsIntoAbox::frmPutTagsIntoAbox(modTagBoxes &tags, CIniFile &ini, CSender
         QStringLiteral("Save Taglist as..."), QKeySequence(QStringLiteral("Ctrl+S")), this, [this] {
             const QString p = QFileDialog::getSaveFileName(
                 this, QStringLiteral("save serialNo list"), m_tags.settings.TagListFile,
-                QStringLiteral("SerialNoLists (*.txt);;All (*.*)"));
+                QStringLiteral("SerialNoLists (*.txt);;All (*.*)"), nullptr,
+                QFileDialog::DontUseNativeDialog);
             if (!p.isEmpty())
                 saveTagListAs(p);
         });

@@ -641,8 +641,10 @@ void frmReaderSettings::closeEvent(QCloseEvent *event)
 
 void frmReaderSettings::loadConfigurationFile()
 {
-    const QString name = QFileDialog::getOpenFileName(
-        this, QStringLiteral("load configuration from"), QString(), FileFilter);
+    // Qt's own dialogs, windows of the program (see LogServices).
+    const QString name =
+        QFileDialog::getOpenFileName(this, QStringLiteral("load configuration from"), QString(),
+                                     FileFilter, nullptr, QFileDialog::DontUseNativeDialog);
     if (name.isEmpty())
         return;
     QString text;
@@ -653,8 +655,9 @@ void frmReaderSettings::loadConfigurationFile()
 
 void frmReaderSettings::saveConfigurationFile()
 {
-    const QString chosen = QFileDialog::getSaveFileName(
-        this, QStringLiteral("save configuration as"), QString(), FileFilter);
+    const QString chosen =
+        QFileDialog::getSaveFileName(this, QStringLiteral("save configuration as"), QString(),
+                                     FileFilter, nullptr, QFileDialog::DontUseNativeDialog);
     if (chosen.isEmpty())
         return;
     const QString error = m_config.saveFile(ReaderConfiguration::saveFileName(chosen));

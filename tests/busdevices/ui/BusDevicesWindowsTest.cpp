@@ -3,8 +3,10 @@
 
 #include "BusDevicesWindows.h"
 #include "BusDevices.h"
+#include "BusyDialogView.h"
 #include "CHob.h"
 #include "CIniFile.h"
+#include "CancelState.h"
 #include "ReaderRig.h"
 #include "TestSupport.h"
 #include "frmConfigReader.h"
@@ -19,15 +21,18 @@
 #include <QMimeData>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -291,4 +296,153 @@ TEST(BusDevicesWindows, MainWindowGoesBehindWhenActivatedDuringADetection)
     EXPECT_TRUE(main.isEnabled());
     activate();
     EXPECT_EQ(lowered.size(), 2);
+}
+
+namespace {
+
+// The busy window shown now, or null.
+QWidget *shownBusyWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->inherits("frmInfo"))
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+// Each scan's busy window is owned by the window whose work it shows: the
+// detection's by the bus window, whichever window was opened last; the quick
+// detection's by its own window, which hides while it searches, so by the
+// window that one belongs to, the main window. Never by a hidden window, nor
+// by none: when its owner hides while it shows, it goes to the next shown
+// window its owner belongs to, and comes back when the owner shows again.
+TEST(BusDevicesWindows, TheBusyWindowIsOwnedByTheWindowWhoseWorkItShows)
+{
+    WindowRig r;
+    MainHost mainHost;
+    QWidget main;
+    main.show();
+    BusDevicesWindows::Services s;
+    s.ini = &r.ini;
+    s.host = &r.rig.desk;
+    s.cancel = &r.rig.cancel;
+    s.mainWindow = &main;
+    s.mainHost = &mainHost;
+    s.connectionOpen = [] { return true; };
+    BusDevicesWindows windows(r.devices, s);
+    windows.setMainWindowLowering([](QWidget *) {});
+    r.devices.detection.setDwell(1000);
+
+    const auto nameOf = [&](const QWidget *w) {
+        QString name = QStringLiteral("none");
+        if (w && w == &main)
+            name = QStringLiteral("main");
+        else if (w && w == windows.pollingWindow())
+            name = QStringLiteral("bus");
+        else if (w && w == windows.quickSearchWindow())
+            name = QStringLiteral("quick");
+        else if (w)
+            name = QStringLiteral("another");
+        return w && !w->isVisible() ? name + QStringLiteral(" (hidden)") : name;
+    };
+    // Runs the scan; as it waits the busy window's owner is noted and the
+    // scan cancelled.
+    enum class Scan { Detection, QuickSearch };
+    const auto ownerDuring = [&](Scan scan) {
+        QString seen = QStringLiteral("no scan");
+        QTimer::singleShot(0, [&] {
+            QWidget *busy = shownBusyWindow();
+            seen = busy ? nameOf(busy->parentWidget()) : QStringLiteral("no busy window");
+            r.rig.cancel.cancelRequested = true;
+        });
+        if (scan == Scan::Detection) {
+            r.devices.detection.scanDevices(0x21, 0x21, 1, 1, 1);
+        } else if (windows.quickSearchWindow()) {
+            windows.quickSearchWindow()->buttonStart()->click();
+            // Cancelled, it closes its window.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        return seen.toStdString();
+    };
+    // The rows follow on one another as an operator goes.
+    windows.showQuickSearch();
+    EXPECT_EQ(ownerDuring(Scan::QuickSearch), "main") << "the quick detection, no bus window";
+    EXPECT_EQ(windows.quickSearchWindow(), nullptr);
+
+    windows.showPollingWindow();
+    EXPECT_EQ(ownerDuring(Scan::Detection), "bus") << "the detection, the bus window alone";
+
+    windows.showQuickSearch();
+    EXPECT_EQ(ownerDuring(Scan::QuickSearch), "main")
+        << "the quick detection opened after the bus window";
+
+    EXPECT_EQ(ownerDuring(Scan::Detection), "bus")
+        << "the detection, the quick detection opened after the bus window and closed";
+
+    windows.showQuickSearch();
+    EXPECT_EQ(ownerDuring(Scan::Detection), "bus")
+        << "the detection, the quick detection opened after the bus window";
+
+    windows.pollingWindow()->close();
+    windows.showPollingWindow();
+    EXPECT_EQ(ownerDuring(Scan::Detection), "bus")
+        << "the detection, the quick detection opened before the bus window";
+    EXPECT_EQ(ownerDuring(Scan::QuickSearch), "main")
+        << "the quick detection opened before the bus window";
+}
+
+// The busy dialog over a window owned by a tool window of the main window:
+// owned by the nearest shown window of that line while it shows, as the
+// windows hide, show and go; never by a hidden window.
+TEST(BusyDialogView, IsOwnedByTheNearestShownWindowOfItsOwnersLine)
+{
+    CancelState cancel;
+    QWidget main;
+    auto *tool = new QDialog(&main);
+    auto *owner = new QDialog(tool);
+    for (QWidget *w : {&main, static_cast<QWidget *>(tool), static_cast<QWidget *>(owner)})
+        w->show();
+    BusyDialogView view(cancel, &main);
+    view.setOwner(owner);
+    const auto ownerNow = [&] {
+        // What the windows set going (a window shown again) has run.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        const QWidget *o = view.shownOwner();
+        return std::string(!o           ? "none"
+                           : o == &main ? "main"
+                           : o == tool  ? "tool"
+                           : o == owner ? "owner"
+                                        : "another");
+    };
+
+    view.showBusy(QStringLiteral("scanning"));
+    EXPECT_EQ(ownerNow(), "owner");
+    owner->hide();
+    EXPECT_EQ(ownerNow(), "tool");
+    tool->hide();
+    EXPECT_EQ(ownerNow(), "main");
+    owner->show(); // its own owner hidden, it shows all the same
+    EXPECT_EQ(ownerNow(), "owner");
+    owner->hide();
+    tool->show();
+    EXPECT_EQ(ownerNow(), "tool");
+    view.closeBusy();
+    EXPECT_EQ(ownerNow(), "none");
+
+    // Shown while its owner is hidden: over the nearest shown one at once.
+    view.showBusy(QStringLiteral("scanning"));
+    EXPECT_EQ(ownerNow(), "tool");
+    owner->show();
+    EXPECT_EQ(ownerNow(), "owner");
+    // Its owner gone while it shows: it stays, over the next one.
+    delete owner;
+    EXPECT_EQ(ownerNow(), "tool");
+    EXPECT_TRUE(shownBusyWindow());
+    delete tool;
+    EXPECT_EQ(ownerNow(), "main");
+    ASSERT_TRUE(shownBusyWindow());
+    EXPECT_EQ(shownBusyWindow()->windowTitle(), QStringLiteral("scanning"));
+    view.closeBusy();
 }

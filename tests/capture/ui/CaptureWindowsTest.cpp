@@ -6,13 +6,19 @@
 
 #include "TestSupport.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -330,6 +336,40 @@ TEST_F(CaptureWindowsTest, ListFileRefusalAndReloadOffer)
     c.saveTagListAs(dir + "/mylist");
     EXPECT_EQ(tags.settings.TagListFile, dir + "/mylist.txt");
     EXPECT_TRUE(QFile::exists(dir + "/mylist.txt"));
+}
+
+// The File menu's dialogs are Qt's own, windows of the program: a desktop's
+// dialog would be none and stack as the desktop likes.
+TEST_F(CaptureWindowsTest, TheTagListDialogsAreQtsOwn)
+{
+    auto &c = open();
+    c.setListedTags({{"A", "", ""}});
+    const QList<QAction *> menus = c.menuBar()->actions();
+    ASSERT_FALSE(menus.isEmpty());
+    QMenu *file = menus.first()->menu();
+    ASSERT_NE(file, nullptr);
+    for (const QString &item :
+         {QStringLiteral("Open Taglist..."), QStringLiteral("Save Taglist as...")}) {
+        SCOPED_TRACE(item.toStdString());
+        QAction *action = nullptr;
+        for (QAction *a : file->actions())
+            if (a->text() == item)
+                action = a;
+        ASSERT_NE(action, nullptr);
+        emit file->aboutToShow();
+        ASSERT_TRUE(action->isEnabled());
+        QString shown = QStringLiteral("none");
+        QTimer::singleShot(0, [&] {
+            if (auto *fd = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                shown = fd->testOption(QFileDialog::DontUseNativeDialog)
+                            ? QStringLiteral("Qt's own")
+                            : QStringLiteral("the desktop's");
+                fd->reject();
+            }
+        });
+        action->trigger();
+        EXPECT_EQ(shown, QStringLiteral("Qt's own"));
+    }
 }
 
 TEST(CaptureTile, CountCentredAloneAndAsAPairWithExtraText)

@@ -317,9 +317,11 @@ TEST(QtCommonDialogBackendTest, FileDialogShowsTheFiltersAndReturnsTheChoice)
     QStringList offered;
     QSize opened, hint;
     bool columnsInView = false;
+    bool qtsOwn = false;
     QTimer::singleShot(0, [&] {
         auto *fd = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(fd, nullptr);
+        qtsOwn = fd->testOption(QFileDialog::DontUseNativeDialog);
         offered = fd->nameFilters();
         opened = fd->size();
         hint = fd->sizeHint();
@@ -342,6 +344,9 @@ TEST(QtCommonDialogBackendTest, FileDialogShowsTheFiltersAndReturnsTheChoice)
     ASSERT_TRUE(dlg.VBGetOpenFileName(name, title, true, false, readOnly, false, filter, index, dir,
                                       QStringLiteral("Open"), {}, nullptr, flags));
     EXPECT_EQ(offered, QStringList({"Configuration (*.cfg) (*.cfg)", "All (*.*) (*)"}));
+    // A window of the program, not the desktop's dialog (which stacks as the
+    // desktop likes).
+    EXPECT_TRUE(qtsOwn);
     EXPECT_GE(opened.width(), hint.width());
     EXPECT_GE(opened.height(), hint.height());
     EXPECT_TRUE(columnsInView);

@@ -15,6 +15,7 @@ enum class Owner {
     MainWindow,
     ToolWindow,
     ModalBox,
+    ModalBoxWithoutOwner,
 };
 
 // Which windows the window manager is told are transient for the program's
@@ -25,6 +26,10 @@ TEST(WindowGroup, WhoseWindowsAreTransientForTheGroup)
     auto *tool = new QDialog(&main);
     auto *box = new QDialog(&main);
     box->setWindowModality(Qt::ApplicationModal);
+    // A box of its own: no owner above it, so only its modality tells it
+    // from a window owned by the main window.
+    QDialog unownedBox;
+    unownedBox.setWindowModality(Qt::ApplicationModal);
     const auto ownerOf = [&](Owner owner) -> QWidget * {
         switch (owner) {
         case Owner::None:
@@ -35,6 +40,8 @@ TEST(WindowGroup, WhoseWindowsAreTransientForTheGroup)
             return tool;
         case Owner::ModalBox:
             return box;
+        case Owner::ModalBoxWithoutOwner:
+            return &unownedBox;
         }
         return nullptr;
     };
@@ -52,6 +59,8 @@ TEST(WindowGroup, WhoseWindowsAreTransientForTheGroup)
         {"a window owned by a tool window (the bus window's busy window)", Owner::ToolWindow,
          Qt::Dialog, Qt::NonModal, false},
         {"a window owned by a modal box", Owner::ModalBox, Qt::Dialog, Qt::NonModal, false},
+        {"a window owned by a modal box without an owner", Owner::ModalBoxWithoutOwner, Qt::Dialog,
+         Qt::NonModal, false},
         {"a dialog without an owner", Owner::None, Qt::Dialog, Qt::NonModal, false},
         {"an ordinary window owned by the main window", Owner::MainWindow, Qt::Window, Qt::NonModal,
          false},
