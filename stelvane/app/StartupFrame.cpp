@@ -2,6 +2,7 @@
 
 #include "ScreenArea.h"
 #include "WindowFrame.h"
+#include "X11Properties.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -13,12 +14,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <cstdlib>
 #include <optional>
-
-#if QT_CONFIG(xcb)
-#include <xcb/xcb.h>
-#endif
 
 namespace {
 
@@ -84,37 +80,15 @@ public:
         , m_area(area)
     {
         window->installEventFilter(this);
-#if QT_CONFIG(xcb)
-        const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        m_connection = x11 ? x11->connection() : nullptr;
-        if (!m_connection)
-            return;
-        static constexpr char name[] = "_NET_FRAME_EXTENTS";
-        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
-            m_connection, xcb_intern_atom(m_connection, 0, sizeof name - 1, name), nullptr);
-        if (!atom)
-            return;
-        m_extentsAtom = atom->atom;
-        std::free(atom);
-        QCoreApplication::instance()->installNativeEventFilter(this);
-#endif
+        // Looked up here, so that no event waits for the window system.
+        if (x11props::atom(FrameExtents))
+            QCoreApplication::instance()->installNativeEventFilter(this);
     }
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
-#if QT_CONFIG(xcb)
-        if (eventType != "xcb_generic_event_t")
-            return false;
-        const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        if ((event->response_type & ~SentEventBit) != XCB_PROPERTY_NOTIFY)
-            return false;
-        const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-        if (property->atom == m_extentsAtom && property->window == m_window->internalWinId())
+        if (x11props::propertyChanged(eventType, message, m_window->internalWinId(), FrameExtents))
             QMetaObject::invokeMethod(this, &FitWhenRestored::look, Qt::QueuedConnection);
-#else
-        Q_UNUSED(eventType);
-        Q_UNUSED(message);
-#endif
         return false;
     }
 
@@ -145,34 +119,20 @@ protected:
     }
 
 private:
-    static constexpr quint8 SentEventBit = 0x80;
+    static constexpr char FrameExtents[] = "_NET_FRAME_EXTENTS";
     static constexpr int ExtentsValues = 4; // left, right, top, bottom
 
     // The frame's measures as the window system has them now, else Qt's copy.
     std::optional<QMargins> frameMargins() const
     {
         const std::optional<QMargins> copy = windowframe::frameMargins(m_window);
-#if QT_CONFIG(xcb)
-        if (!copy || m_extentsAtom == XCB_ATOM_NONE)
+        if (!copy)
             return copy;
-        xcb_get_property_reply_t *reply = xcb_get_property_reply(
-            m_connection,
-            xcb_get_property(m_connection, 0, static_cast<xcb_window_t>(m_window->internalWinId()),
-                             m_extentsAtom, XCB_ATOM_CARDINAL, 0, ExtentsValues),
-            nullptr);
-        if (!reply)
+        const std::optional<QList<quint32>> v =
+            x11props::cardinals(m_window->internalWinId(), FrameExtents, ExtentsValues);
+        if (!v || v->size() != ExtentsValues)
             return copy;
-        std::optional<QMargins> now = copy;
-        if (reply->format == 32 &&
-            xcb_get_property_value_length(reply) == int(ExtentsValues * sizeof(quint32))) {
-            const auto *v = static_cast<const quint32 *>(xcb_get_property_value(reply));
-            now = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
-        }
-        std::free(reply);
-        return now;
-#else
-        return copy;
-#endif
+        return QMargins(int(v->at(0)), int(v->at(2)), int(v->at(1)), int(v->at(3)));
     }
 
     bool normal() const
@@ -227,10 +187,6 @@ private:
     QPointer<QWindow> m_handle;
     QRect m_frame;
     std::optional<QRect> m_area;
-#if QT_CONFIG(xcb)
-    xcb_connection_t *m_connection = nullptr;
-    xcb_atom_t m_extentsAtom = XCB_ATOM_NONE;
-#endif
     // The frame's measures while the window was last seen maximised.
     std::optional<QMargins> m_maximisedFrame;
     bool m_madeNormal = false;
