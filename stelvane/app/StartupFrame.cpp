@@ -63,13 +63,21 @@ private:
 //
 // Openbox tells the normal state first, then sizes the window (or leaves it
 // at its maximised size, with no resize or move), then writes the normal
-// frame's measures; metacity writes the measures and sizes the window before
-// it tells the state. So after the window becomes normal each resize, move,
-// exposure and change of the measures looks again, with the measures the window
-// system has then (Qt's copy of them is taken anew only once it has handled
-// their change, which can come after the resize it belongs to). A frame
-// that still fills the available screen with the maximised measures is not
-// restored yet: the manager's next change is waited for.
+// frame's measures, now and then only after the program has looked at the
+// new size; metacity writes the measures and sizes the window before it
+// tells the state. So after the window becomes normal each resize, move,
+// exposure and change of the measures looks again, with the inside and the
+// measures the window system reported last: the platform window's geometry
+// (the widget takes a new size at the resize event and the new place only
+// at the move event after it) and the measures read from the window system
+// (Qt's copy of them is taken anew only once it has handled their change,
+// which can come after the resize it belongs to). Measures that are still
+// those that framed the maximised window to the whole available screen,
+// and were not written again since, are not the normal state's yet: the
+// manager's next change is waited for.
+//
+// The watch asks the manager once: a manager that puts the window elsewhere
+// has refused, and asking again would keep the exchange going.
 class FitWhenRestored : public QObject, public QAbstractNativeEventFilter
 {
 public:
@@ -87,8 +95,11 @@ public:
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
-        if (x11props::propertyChanged(eventType, message, m_window->internalWinId(), FrameExtents))
+        if (x11props::propertyChanged(eventType, message, m_window->internalWinId(),
+                                      FrameExtents)) {
+            m_measuresWritten = true;
             QMetaObject::invokeMethod(this, &FitWhenRestored::look, Qt::QueuedConnection);
+        }
         return false;
     }
 
@@ -141,35 +152,35 @@ private:
                  (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
     }
 
-    // Done once the frame lies on the screen or the window is as fitted as
-    // it gets.
+    // Done once the frame lies on the screen, the window is as fitted as
+    // it gets, or the manager was asked to fit it.
     void look()
     {
-        if (m_finished)
+        if (m_finished || !m_handle)
             return;
+        const QRect inside = m_handle->geometry();
         if (!normal()) {
             // The window system can have the normal measures before Qt tells
             // the normal state: only measures that frame the window to the
             // whole available screen are the maximised ones.
             const std::optional<QMargins> m = frameMargins();
-            if (!m_madeNormal && m && m_area && m_window->geometry().marginsAdded(*m) == *m_area)
+            if (!m_madeNormal && m && m_area && inside.marginsAdded(*m) == *m_area) {
                 m_maximisedFrame = m;
+                m_measuresWritten = false;
+            }
             return;
         }
         m_madeNormal = true;
         const std::optional<QMargins> m =
             windowframe::exposedFrame(m_window) ? frameMargins() : std::nullopt;
-        if (!m)
+        if (!m || (m == m_maximisedFrame && !m_measuresWritten))
             return;
-        const QRect frame = m_window->geometry().marginsAdded(*m);
-        if (m_area && *m == m_maximisedFrame && frame == *m_area)
-            return;
-        const QRect inside = fittedInsideOf(m_window, m_frame, m_area, *m);
-        if (!m_area || m_area->contains(frame) || inside == m_window->geometry()) {
-            finish();
-            return;
-        }
-        m_window->setGeometry(inside);
+        const QRect fitted = fittedInsideOf(m_window, m_frame, m_area, *m);
+        const bool onScreen = !m_area || m_area->contains(inside.marginsAdded(*m));
+        // Done first: the window's own events come back here at once.
+        finish();
+        if (!onScreen && fitted != inside)
+            m_window->setGeometry(fitted);
     }
 
     void finish()
@@ -187,8 +198,10 @@ private:
     QPointer<QWindow> m_handle;
     QRect m_frame;
     std::optional<QRect> m_area;
-    // The frame's measures while the window was last seen maximised.
+    // The frame's measures while the window was last seen maximised, and
+    // whether the manager has written the measures since.
     std::optional<QMargins> m_maximisedFrame;
+    bool m_measuresWritten = false;
     bool m_madeNormal = false;
     bool m_finished = false;
 };
