@@ -2,6 +2,7 @@
 
 #include "ScreenArea.h"
 #include "WindowFrame.h"
+#include "X11Properties.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -13,12 +14,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <cstdlib>
 #include <optional>
-
-#if QT_CONFIG(xcb)
-#include <xcb/xcb.h>
-#endif
 
 namespace {
 
@@ -67,13 +63,21 @@ private:
 //
 // Openbox tells the normal state first, then sizes the window (or leaves it
 // at its maximised size, with no resize or move), then writes the normal
-// frame's measures; metacity writes the measures and sizes the window before
-// it tells the state. So after the window becomes normal each resize, move,
-// exposure and change of the measures looks again, with the measures the window
-// system has then (Qt's copy of them is taken anew only once it has handled
-// their change, which can come after the resize it belongs to). A frame
-// that still fills the available screen with the maximised measures is not
-// restored yet: the manager's next change is waited for.
+// frame's measures, now and then only after the program has looked at the
+// new size; metacity writes the measures and sizes the window before it
+// tells the state. So after the window becomes normal each resize, move,
+// exposure and change of the measures looks again, with the inside and the
+// measures the window system reported last: the platform window's geometry
+// (the widget takes a new size at the resize event and the new place only
+// at the move event after it) and the measures read from the window system
+// (Qt's copy of them is taken anew only once it has handled their change,
+// which can come after the resize it belongs to). Measures that are still
+// those that framed the maximised window to the whole available screen,
+// and were not written again since, are not the normal state's yet: the
+// manager's next change is waited for.
+//
+// The watch asks the manager once: a manager that puts the window elsewhere
+// has refused, and asking again would keep the exchange going.
 class FitWhenRestored : public QObject, public QAbstractNativeEventFilter
 {
 public:
@@ -84,37 +88,18 @@ public:
         , m_area(area)
     {
         window->installEventFilter(this);
-#if QT_CONFIG(xcb)
-        const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        m_connection = x11 ? x11->connection() : nullptr;
-        if (!m_connection)
-            return;
-        static constexpr char name[] = "_NET_FRAME_EXTENTS";
-        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
-            m_connection, xcb_intern_atom(m_connection, 0, sizeof name - 1, name), nullptr);
-        if (!atom)
-            return;
-        m_extentsAtom = atom->atom;
-        std::free(atom);
-        QCoreApplication::instance()->installNativeEventFilter(this);
-#endif
+        // Looked up here, so that no event waits for the window system.
+        if (x11props::atom(FrameExtents))
+            QCoreApplication::instance()->installNativeEventFilter(this);
     }
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
-#if QT_CONFIG(xcb)
-        if (eventType != "xcb_generic_event_t")
-            return false;
-        const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        if ((event->response_type & ~SentEventBit) != XCB_PROPERTY_NOTIFY)
-            return false;
-        const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-        if (property->atom == m_extentsAtom && property->window == m_window->internalWinId())
+        if (x11props::propertyChanged(eventType, message, m_window->internalWinId(),
+                                      FrameExtents)) {
+            m_measuresWritten = true;
             QMetaObject::invokeMethod(this, &FitWhenRestored::look, Qt::QueuedConnection);
-#else
-        Q_UNUSED(eventType);
-        Q_UNUSED(message);
-#endif
+        }
         return false;
     }
 
@@ -145,34 +130,20 @@ protected:
     }
 
 private:
-    static constexpr quint8 SentEventBit = 0x80;
+    static constexpr char FrameExtents[] = "_NET_FRAME_EXTENTS";
     static constexpr int ExtentsValues = 4; // left, right, top, bottom
 
     // The frame's measures as the window system has them now, else Qt's copy.
     std::optional<QMargins> frameMargins() const
     {
         const std::optional<QMargins> copy = windowframe::frameMargins(m_window);
-#if QT_CONFIG(xcb)
-        if (!copy || m_extentsAtom == XCB_ATOM_NONE)
+        if (!copy)
             return copy;
-        xcb_get_property_reply_t *reply = xcb_get_property_reply(
-            m_connection,
-            xcb_get_property(m_connection, 0, static_cast<xcb_window_t>(m_window->internalWinId()),
-                             m_extentsAtom, XCB_ATOM_CARDINAL, 0, ExtentsValues),
-            nullptr);
-        if (!reply)
+        const std::optional<QList<quint32>> v =
+            x11props::cardinals(m_window->internalWinId(), FrameExtents, ExtentsValues);
+        if (!v || v->size() != ExtentsValues)
             return copy;
-        std::optional<QMargins> now = copy;
-        if (reply->format == 32 &&
-            xcb_get_property_value_length(reply) == int(ExtentsValues * sizeof(quint32))) {
-            const auto *v = static_cast<const quint32 *>(xcb_get_property_value(reply));
-            now = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
-        }
-        std::free(reply);
-        return now;
-#else
-        return copy;
-#endif
+        return QMargins(int(v->at(0)), int(v->at(2)), int(v->at(1)), int(v->at(3)));
     }
 
     bool normal() const
@@ -181,35 +152,35 @@ private:
                  (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
     }
 
-    // Done once the frame lies on the screen or the window is as fitted as
-    // it gets.
+    // Done once the frame lies on the screen, the window is as fitted as
+    // it gets, or the manager was asked to fit it.
     void look()
     {
-        if (m_finished)
+        if (m_finished || !m_handle)
             return;
+        const QRect inside = m_handle->geometry();
         if (!normal()) {
             // The window system can have the normal measures before Qt tells
             // the normal state: only measures that frame the window to the
             // whole available screen are the maximised ones.
             const std::optional<QMargins> m = frameMargins();
-            if (!m_madeNormal && m && m_area && m_window->geometry().marginsAdded(*m) == *m_area)
+            if (!m_madeNormal && m && m_area && inside.marginsAdded(*m) == *m_area) {
                 m_maximisedFrame = m;
+                m_measuresWritten = false;
+            }
             return;
         }
         m_madeNormal = true;
         const std::optional<QMargins> m =
             windowframe::exposedFrame(m_window) ? frameMargins() : std::nullopt;
-        if (!m)
+        if (!m || (m == m_maximisedFrame && !m_measuresWritten))
             return;
-        const QRect frame = m_window->geometry().marginsAdded(*m);
-        if (m_area && *m == m_maximisedFrame && frame == *m_area)
-            return;
-        const QRect inside = fittedInsideOf(m_window, m_frame, m_area, *m);
-        if (!m_area || m_area->contains(frame) || inside == m_window->geometry()) {
-            finish();
-            return;
-        }
-        m_window->setGeometry(inside);
+        const QRect fitted = fittedInsideOf(m_window, m_frame, m_area, *m);
+        const bool onScreen = !m_area || m_area->contains(inside.marginsAdded(*m));
+        // Done first: the window's own events come back here at once.
+        finish();
+        if (!onScreen && fitted != inside)
+            m_window->setGeometry(fitted);
     }
 
     void finish()
@@ -227,12 +198,10 @@ private:
     QPointer<QWindow> m_handle;
     QRect m_frame;
     std::optional<QRect> m_area;
-#if QT_CONFIG(xcb)
-    xcb_connection_t *m_connection = nullptr;
-    xcb_atom_t m_extentsAtom = XCB_ATOM_NONE;
-#endif
-    // The frame's measures while the window was last seen maximised.
+    // The frame's measures while the window was last seen maximised, and
+    // whether the manager has written the measures since.
     std::optional<QMargins> m_maximisedFrame;
+    bool m_measuresWritten = false;
     bool m_madeNormal = false;
     bool m_finished = false;
 };

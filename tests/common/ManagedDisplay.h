@@ -64,26 +64,8 @@ public:
 
     bool start(WindowManager manager = WindowManager::Openbox)
     {
-        m_server.start(QStandardPaths::findExecutable(QStringLiteral("Xvfb")),
-                       {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                        QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                        QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("1280x1024x24")});
-        if (!m_server.waitForStarted())
-            return failed("Xvfb did not start");
-        QByteArray number;
-        if (!DeliveredWait::until(
-                [&] {
-                    number += m_server.readAllStandardOutput();
-                    return number.contains('\n');
-                },
-                DisplayStartTimeoutMs))
-            return failed("Xvfb named no display");
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), u':' + QString::fromLatin1(number.trimmed()));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), freshDir("openbox-cache e2e"));
-
+        if (!startServer())
+            return false;
         m_manager.setProcessEnvironment(env);
         m_manager.setProcessChannelMode(QProcess::MergedChannels);
         if (manager == WindowManager::Openbox) {
@@ -92,35 +74,16 @@ public:
             m_manager.start(QStandardPaths::findExecutable(QStringLiteral("openbox")),
                             {QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
                              QStringLiteral("echo ") + QString::fromLatin1(ready)});
-            QByteArray said;
-            if (!m_manager.waitForStarted() || !DeliveredWait::until(
-                                                   [&] {
-                                                       said += m_manager.readAll();
-                                                       return said.contains(ready);
-                                                   },
-                                                   DisplayStartTimeoutMs))
-                return failed("openbox did not start: " + said);
+            if (!managerSaid(ready))
+                return failed("openbox did not start: " + m_manager.readAll());
         } else {
             m_manager.start(QStandardPaths::findExecutable(QStringLiteral("metacity")),
                             {QStringLiteral("--sm-disable")});
             if (!m_manager.waitForStarted())
                 return failed("metacity did not start");
         }
-
-        m_watch.setProcessEnvironment(env);
-        QObject::connect(&m_watch, &QProcess::readyReadStandardOutput, &m_watch, [this] {
-            rootLog += m_watch.readAllStandardOutput();
-            ++events;
-        });
-        // The structure mask too: a Qt program asks for the activation of
-        // its windows with a message sent to the root with that mask alone.
-        m_watch.start(QStandardPaths::findExecutable(QStringLiteral("xev")),
-                      {QStringLiteral("-root"), QStringLiteral("-event"),
-                       QStringLiteral("substructure"), QStringLiteral("-event"),
-                       QStringLiteral("structure"), QStringLiteral("-event"),
-                       QStringLiteral("property")});
-        if (!m_watch.waitForStarted())
-            return failed("the root's watch did not start");
+        if (!startWatch())
+            return false;
         if (manager == WindowManager::Openbox)
             return true;
         // Metacity manages the screen once it has told its work area: looked
@@ -137,6 +100,23 @@ public:
             return failed("metacity told no work area: " + m_manager.readAll());
         return true;
     }
+
+    // The same with a window manager of the test's own, `program` with
+    // `arguments`, which manages the screen once it prints the line "ready".
+    // What it prints afterwards (its standard output) is the test's to read
+    // through `manager()`.
+    bool start(const QString &program, const QStringList &arguments)
+    {
+        if (!startServer())
+            return false;
+        m_manager.setProcessEnvironment(env);
+        m_manager.start(program, arguments);
+        if (!managerSaid("ready\n"))
+            return failed("the window manager did not start: " + m_manager.readAllStandardError());
+        return startWatch();
+    }
+
+    QProcess &manager() { return m_manager; }
 
     // Which step of start() failed.
     QString startError;
@@ -407,6 +387,68 @@ private:
         QProcess process;
         int events = 0;
     };
+
+    // Xvfb, and the environment of the programs on it.
+    bool startServer()
+    {
+        m_server.start(QStandardPaths::findExecutable(QStringLiteral("Xvfb")),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                        QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                        QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("1280x1024x24")});
+        if (!m_server.waitForStarted())
+            return failed("Xvfb did not start");
+        QByteArray number;
+        if (!DeliveredWait::until(
+                [&] {
+                    number += m_server.readAllStandardOutput();
+                    return number.contains('\n');
+                },
+                DisplayStartTimeoutMs))
+            return failed("Xvfb named no display");
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), u':' + QString::fromLatin1(number.trimmed()));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), freshDir("openbox-cache e2e"));
+        return true;
+    }
+
+    // The root's watch.
+    bool startWatch()
+    {
+        m_watch.setProcessEnvironment(env);
+        QObject::connect(&m_watch, &QProcess::readyReadStandardOutput, &m_watch, [this] {
+            rootLog += m_watch.readAllStandardOutput();
+            ++events;
+        });
+        // The structure mask too: a Qt program asks for the activation of
+        // its windows with a message sent to the root with that mask alone.
+        m_watch.start(QStandardPaths::findExecutable(QStringLiteral("xev")),
+                      {QStringLiteral("-root"), QStringLiteral("-event"),
+                       QStringLiteral("substructure"), QStringLiteral("-event"),
+                       QStringLiteral("structure"), QStringLiteral("-event"),
+                       QStringLiteral("property")});
+        if (!m_watch.waitForStarted())
+            return failed("the root's watch did not start");
+        return true;
+    }
+
+    // Whether the window manager printed `ready` (once it manages the screen).
+    bool managerSaid(const QByteArray &ready)
+    {
+        if (!m_manager.waitForStarted())
+            return false;
+        return DeliveredWait::until(
+            [&] {
+                const QByteArray said = m_manager.peek(m_manager.bytesAvailable());
+                const qsizetype at = said.indexOf(ready);
+                if (at < 0)
+                    return false;
+                m_manager.read(at + ready.size());
+                return true;
+            },
+            DisplayStartTimeoutMs);
+    }
 
     bool failed(const QByteArray &why)
     {

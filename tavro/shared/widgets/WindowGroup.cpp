@@ -1,16 +1,14 @@
 #include "WindowGroup.h"
 
+#include "X11Properties.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 
-#if QT_CONFIG(xcb)
-#include <xcb/xcb.h>
-#endif
-
-#include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -63,24 +61,11 @@ bool WindowGroup::eventFilter(QObject *watched, QEvent *event)
 
 QWindow *WindowGroup::groupWindow(QWidget *window)
 {
-#if QT_CONFIG(xcb)
     if (m_group)
         return m_group.get();
-    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
-    if (!connection)
+    const std::optional<WId> root = x11props::rootOf(window->winId());
+    if (!root)
         return nullptr;
-    const auto id = static_cast<xcb_window_t>(window->winId());
-    xcb_query_tree_reply_t *tree =
-        xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr);
-    if (!tree)
-        return nullptr;
-    const xcb_window_t root = tree->root;
-    std::free(tree);
-    m_group.reset(QWindow::fromWinId(WId(root)));
+    m_group.reset(QWindow::fromWinId(*root));
     return m_group.get();
-#else
-    Q_UNUSED(window);
-    return nullptr;
-#endif
 }

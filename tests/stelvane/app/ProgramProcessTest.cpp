@@ -13,6 +13,9 @@
 //   starter's is; a handed size beyond the screen is cut to it, and a
 //   rectangle smaller than the window can be leaves its whole frame on the
 //   screen.
+// - Shown maximised and made normal by a window manager whose steps the
+//   test chooses (helper/ScriptedWindowManager.cpp), the frame is fitted by
+//   the normal state's measures, however late they come, with one request.
 
 #include "ConfigAreaPersona.h"
 #include "ConfigurableDevice.h"
@@ -444,12 +447,18 @@ TEST(StelvaneProcess, AHandedRectangleBeyondTheScreenLeavesTheFrameOnIt)
         const char *geometry;
         int show;
         bool wholeArea; // else the smallest frame, in the bottom-right corner
+        // Else the frame's top-left corner there, whatever its size.
+        std::optional<QPoint> corner = std::nullopt;
     } cases[] = {
         {"0,0,32768,32768", ShowNormal, true},
         {"-32768,-32768,65535,65535", ShowNormal, true},
         {"32767,32767,1,1", ShowNormal, false},
         {"0,0,32768,32768", startupplacement::ShowMaximized, true},
         {"32767,32767,1,1", startupplacement::ShowMaximized, false},
+        // Moved onto the screen, where openbox makes it normal with its
+        // frame's corner; it writes the normal frame's measures now and then
+        // only after the program has looked.
+        {"-300,-200,900,600", startupplacement::ShowMaximized, false, QPoint(0, 0)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.geometry << " show " << c.show);
@@ -478,6 +487,8 @@ TEST(StelvaneProcess, AHandedRectangleBeyondTheScreenLeavesTheFrameOnIt)
         const auto placed = [&] {
             if (!seen || !area.contains(*seen) || maximised())
                 return false;
+            if (c.corner)
+                return seen->topLeft() == *c.corner;
             if (c.wholeArea)
                 return *seen == area;
             return seen->right() == area.right() && seen->bottom() == area.bottom();
@@ -497,5 +508,103 @@ TEST(StelvaneProcess, AHandedRectangleBeyondTheScreenLeavesTheFrameOnIt)
         EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit)
             << program.output.toStdString();
         EXPECT_EQ(program.process.exitCode(), 0) << program.output.toStdString();
+    }
+}
+
+// Made normal by a window manager whose steps come in orders and with
+// answers that real managers give only now and then (openbox writes the
+// normal frame's measures after the program has looked, now and then): the
+// frame ends on the screen by the normal state's measures, and a manager
+// that moves the window elsewhere than asked gets one request only.
+TEST(StelvaneProcess, MadeNormalTheFrameFollowsTheNormalMeasuresWhateverTheManagersOrder)
+{
+    const QString manager = QStringLiteral(SCRIPTED_WINDOW_MANAGER);
+    if (manager.isEmpty())
+        GTEST_SKIP() << "no X11 here";
+    const QString missing = ManagedDisplay::missing({"xprop", "xwininfo", "wmctrl"});
+    if (!missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
+    // The manager's measures (left, top, right, bottom): maximised 0,19,0,0,
+    // normal 1,20,1,5; --refuse puts the window 10 px up and left of the
+    // place asked for.
+    const struct
+    {
+        const char *what;
+        QStringList options;
+        QRect frame; // expected once made normal
+    } cases[] = {
+        {"normal measures after the program's first looks",
+         {QStringLiteral("--late-extents")},
+         QRect(0, 0, 900, 600)},
+        {"normal measures the maximised ones, written after the first looks",
+         {QStringLiteral("--late-extents"), QStringLiteral("--same-extents")},
+         QRect(0, 0, 900, 600)},
+        {"the request answered elsewhere", {QStringLiteral("--refuse")}, QRect(-10, -10, 900, 600)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ManagedDisplay display;
+        ASSERT_TRUE(display.start(manager, c.options))
+            << "no display with a window manager: " << display.startError.toStdString();
+        QProcess &wm = display.manager();
+        QStringList said;
+        const auto read = [&] {
+            while (wm.canReadLine())
+                said << QString::fromLatin1(wm.readLine()).trimmed();
+        };
+        QObject::connect(&wm, &QProcess::readyReadStandardOutput, &wm, read);
+        read();
+        // The last line that begins with `word` (lastIndexOf matches whole lines).
+        const auto lastLine = [&](const char *word) {
+            return said.lastIndexOf(
+                QRegularExpression(QLatin1String(word) + QStringLiteral(" .*")));
+        };
+
+        QProcessEnvironment placement;
+        placement.insert(QLatin1String(startupplacement::GeometryVariable),
+                         QStringLiteral("-300,-200,900,600"));
+        placement.insert(QLatin1String(startupplacement::ShowVariable),
+                         QString::number(startupplacement::ShowMaximized));
+        StelvaneProcess program;
+        ASSERT_TRUE(
+            program.start(display, QStringLiteral("stelvane manager order"), {}, placement));
+        const QString frame = frameOf(display, program);
+        ASSERT_FALSE(frame.isEmpty()) << program.output.toStdString();
+        // The program has seen its window maximised; then made normal.
+        ASSERT_TRUE(DeliveredWait::until([&] { return lastLine("settled") >= 0; }, StartTimeoutMs))
+            << said.join(u'\n').toStdString();
+        said.clear();
+        testsupport::runTool(QStandardPaths::findExecutable(QStringLiteral("wmctrl")),
+                             {QStringLiteral("-i"), QStringLiteral("-r"), frame,
+                              QStringLiteral("-b"),
+                              QStringLiteral("remove,maximized_vert,maximized_horz")},
+                             display.env);
+        std::optional<QRect> seen;
+        const bool placed = display.changesUntil(
+            [&] {
+                seen = display.frameOf(frame);
+                return seen == c.frame;
+            },
+            StartTimeoutMs);
+        EXPECT_TRUE(placed) << "frame " << (seen ? rectText(*seen) : std::string("none"))
+                            << "; the manager said:\n"
+                            << said.join(u'\n').toStdString() << "\n"
+                            << program.output.toStdString();
+        // Once the program has handled all the manager did after its request,
+        // it has asked no more.
+        if (placed) {
+            EXPECT_TRUE(DeliveredWait::until(
+                [&] {
+                    const qsizetype request = lastLine("request");
+                    return request >= 0 && lastLine("settled") > request;
+                },
+                StartTimeoutMs))
+                << said.join(u'\n').toStdString();
+            EXPECT_EQ(said.filter(QRegularExpression(QStringLiteral("^request "))).size(), 1)
+                << said.join(u'\n').toStdString();
+        }
+        EXPECT_TRUE(program.running()) << program.output.toStdString();
+        program.process.terminate();
+        EXPECT_TRUE(DeliveredWait::until([&] { return !program.running(); }, StartTimeoutMs));
     }
 }
