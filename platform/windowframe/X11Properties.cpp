@@ -103,6 +103,18 @@ std::optional<QList<quint32>> values(WId window, const char *name, int most, Typ
     return QList<quint32>(v, v + qMin(count, most));
 }
 
+bool setValues(WId window, const char *name, Type type, const QList<quint32> &values)
+{
+    xcb_connection_t *c = connection();
+    const std::optional<quint32> property = c ? atom(name) : std::nullopt;
+    if (!property)
+        return false;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window), *property, xcb_atom_t(type),
+                        32, quint32(values.size()), values.constData());
+    xcb_flush(c);
+    return true;
+}
+
 bool propertyChanged(const QByteArray &eventType, const void *message, WId window, const char *name)
 {
     if (eventType != "xcb_generic_event_t" || !message)
@@ -141,6 +153,11 @@ std::optional<quint32> atom(const char *)
 std::optional<QList<quint32>> values(WId, const char *, int, Type)
 {
     return std::nullopt;
+}
+
+bool setValues(WId, const char *, Type, const QList<quint32> &)
+{
+    return false;
 }
 
 bool propertyChanged(const QByteArray &, const void *, WId, const char *)

@@ -15,7 +15,7 @@ namespace x11props {
 
 // The types a property can be asked for as: X's predefined atoms, whose
 // numbers the protocol fixes.
-enum class Type : quint32 { Any = 0, Atom = 4, Cardinal = 6, Window = 33 };
+enum class Type : quint32 { Any = 0, Atom = 4, Cardinal = 6, Window = 33, WmHints = 35 };
 
 // A window's state for the window manager, ICCCM's WM_STATE.
 enum class WmState : quint32 { Withdrawn = 0, Normal = 1, Iconic = 3 };
@@ -30,6 +30,10 @@ std::optional<quint32> atom(const char *name);
 // property, it is of another type or not of 32-bit values, or the window
 // is gone.
 std::optional<QList<quint32>> values(WId window, const char *name, int most, Type type = Type::Any);
+
+// Writes `values` as the property `name` of `window`, of type `type`, in
+// place of what it held; false where there is no X display to write to.
+bool setValues(WId window, const char *name, Type type, const QList<quint32> &values);
 
 // The same, of type CARDINAL (numbers: _NET_FRAME_EXTENTS, _NET_WORKAREA).
 std::optional<QList<quint32>> cardinals(WId window, const char *name, int most);

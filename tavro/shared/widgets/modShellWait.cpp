@@ -4,6 +4,7 @@
 #include "StartupPlacement.h"
 #include "WaitUntil.h"
 #include "Windows.h"
+#include "X11Properties.h"
 
 #include <QApplication>
 #include <QFile>
@@ -13,15 +14,9 @@
 #include <QWidget>
 #include <QWindow>
 
-#if QT_CONFIG(xcb)
-#include <xcb/xcb.h>
-#endif
-
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <spawn.h>
@@ -124,69 +119,16 @@ private:
 constexpr Qt::WindowStates KeptStates =
     Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
 
-#if QT_CONFIG(xcb)
-xcb_connection_t *x11Connection()
+// What the X11 window manager says of a window of ours: WM_STATE (ICCCM),
+// normal or iconic while it holds the window, withdrawn or removed once it
+// has let the window go; none without an X11 display to ask.
+std::optional<bool> heldByX11Manager(QWidget *w)
 {
-    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t internedAtom(xcb_connection_t *connection, const char *name)
-{
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, quint16(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-#endif
-
-// What the X11 window manager says of our windows: WM_STATE (ICCCM), normal
-// or iconic while it holds a window, withdrawn or removed once it has let
-// the window go. Its atom is looked up once, when the way back begins.
-class X11WindowManagerState
-{
-public:
-    X11WindowManagerState()
-    {
-#if QT_CONFIG(xcb)
-        m_connection = x11Connection();
-        if (m_connection)
-            m_wmState = internedAtom(m_connection, "WM_STATE");
-#endif
-    }
-
-    // None without an X11 window manager to ask.
-    std::optional<bool> held(QWidget *w) const
-    {
-#if QT_CONFIG(xcb)
-        if (!m_connection || m_wmState == XCB_ATOM_NONE || !w->windowHandle())
-            return std::nullopt;
-        xcb_get_property_reply_t *reply = xcb_get_property_reply(
-            m_connection,
-            xcb_get_property(m_connection, 0, static_cast<xcb_window_t>(w->winId()), m_wmState,
-                             XCB_ATOM_ANY, 0, 1),
-            nullptr);
-        if (!reply)
-            return false;
-        // ICCCM: 0 withdrawn, 1 normal, 3 iconic.
-        constexpr quint32 Withdrawn = 0;
-        const bool held = reply->format == 32 && xcb_get_property_value_length(reply) >= 4 &&
-                          *static_cast<const quint32 *>(xcb_get_property_value(reply)) != Withdrawn;
-        std::free(reply);
-        return held;
-#else
-        Q_UNUSED(w);
+    if (!w->windowHandle() || !x11props::atom("WM_STATE"))
         return std::nullopt;
-#endif
-    }
-
-private:
-#if QT_CONFIG(xcb)
-    xcb_connection_t *m_connection = nullptr;
-    xcb_atom_t m_wmState = XCB_ATOM_NONE;
-#endif
-};
+    const std::optional<x11props::WmState> state = x11props::wmState(w->winId());
+    return state && *state != x11props::WmState::Withdrawn;
+}
 
 // Asks the window manager to take the hidden window `w` as minimised when
 // it maps it (ICCCM: WM_HINTS' initial state). Qt writes that hint only when
@@ -194,36 +136,20 @@ private:
 // through the window manager.
 void mapMinimised(QWidget *w)
 {
-#if QT_CONFIG(xcb)
-    xcb_connection_t *connection = x11Connection();
-    if (!connection || !w->windowHandle())
+    if (!w->windowHandle())
         return;
-    const auto window = static_cast<xcb_window_t>(w->winId());
     // flags, input, initial_state, icon_pixmap, icon_window, icon_x,
     // icon_y, icon_mask, window_group
     constexpr int HintsLength = 9;
     constexpr quint32 StateHint = 1u << 1;
     constexpr quint32 IconicState = 3;
-    quint32 hints[HintsLength] = {};
-    xcb_get_property_reply_t *reply =
-        xcb_get_property_reply(connection,
-                               xcb_get_property(connection, 0, window, XCB_ATOM_WM_HINTS,
-                                                XCB_ATOM_WM_HINTS, 0, HintsLength),
-                               nullptr);
-    if (reply && reply->format == 32) {
-        const int length =
-            std::min(HintsLength, int(xcb_get_property_value_length(reply) / sizeof(quint32)));
-        std::memcpy(hints, xcb_get_property_value(reply), length * sizeof(quint32));
-    }
-    std::free(reply);
+    QList<quint32> hints =
+        x11props::values(w->winId(), "WM_HINTS", HintsLength, x11props::Type::WmHints)
+            .value_or(QList<quint32>());
+    hints.resize(HintsLength);
     hints[0] |= StateHint;
     hints[2] = IconicState;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS,
-                        XCB_ATOM_WM_HINTS, 32, HintsLength, hints);
-    xcb_flush(connection);
-#else
-    Q_UNUSED(w);
-#endif
+    x11props::setValues(w->winId(), "WM_HINTS", x11props::Type::WmHints, hints);
 }
 
 // The top-level windows that show as the program's windows: not a menu, a
@@ -335,9 +261,8 @@ bool modShellWait::shellAndWait(const QString &program, const QStringList &argum
     // A window is shown again only once the window manager has let it go:
     // mapped before that, it can be taken for the window it was and lose
     // the state it asks for. One bound for all of them, and a stop ends it.
-    const X11WindowManagerState x11;
     const auto held = [&](QWidget *w) {
-        return m_hooks.heldByManager ? m_hooks.heldByManager(w) : x11.held(w);
+        return m_hooks.heldByManager ? m_hooks.heldByManager(w) : heldByX11Manager(w);
     };
     if (!hiddenWindows.isEmpty()) {
         waitUntil(

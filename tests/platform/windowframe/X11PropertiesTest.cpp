@@ -104,6 +104,10 @@ TEST(X11Properties, AWindowsPropertiesUnderAWindowManager)
     writeProperty(id, "_TAVRO_TEST_TEXT", "8s", QStringLiteral("text"));
     EXPECT_EQ(x11props::values(id, "_TAVRO_TEST_TEXT", 4), std::nullopt) << "8-bit values";
     EXPECT_EQ(changes.count, 1) << "another property's change";
+    // Written in place of what it held, and read back as it was written.
+    ASSERT_TRUE(x11props::setValues(id, "_TAVRO_TEST_NUMBERS", x11props::Type::Cardinal, {9}));
+    ASSERT_TRUE(DeliveredWait::until([&] { return changes.count == 2; }, WaitMs));
+    EXPECT_EQ(x11props::cardinals(id, "_TAVRO_TEST_NUMBERS", 4), (QList<quint32>{9}));
 
     const std::optional<WId> root = x11props::rootOf(id);
     ASSERT_TRUE(root);
