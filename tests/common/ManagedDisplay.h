@@ -299,6 +299,31 @@ public:
                        {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE")}, env);
     }
 
+    // Asks the window manager to add or remove states of `window`, as the
+    // operator does through it ("maximized_vert,maximized_horz", wmctrl's
+    // names).
+    void changeStates(const QString &window, bool add, const QString &states) const
+    {
+        runTool(QStandardPaths::findExecutable(QStringLiteral("wmctrl")),
+                {QStringLiteral("-i"), QStringLiteral("-r"), window, QStringLiteral("-b"),
+                 (add ? QStringLiteral("add,") : QStringLiteral("remove,")) + states},
+                env);
+    }
+
+    // Whether the window manager has handled what was asked of it before,
+    // within `ms`: a request it handles after those, a change of the state
+    // of `marked` (a window whose properties are watched, watchProperties),
+    // has come back. The state is one that changes nothing on the screen and
+    // that the manager keeps whether the window has the focus or not (it
+    // clears a focused window's demand for attention at once).
+    bool caughtUp(const QString &marked, int ms) const
+    {
+        const QString state = QStringLiteral("SKIP_PAGER");
+        const bool mark = !windowState(marked).contains(state);
+        changeStates(marked, mark, state.toLower());
+        return changesUntil([&] { return windowState(marked).contains(state) == mark; }, ms);
+    }
+
     // Makes `window` the active one: asked again when the window manager
     // did not take the request (a window it has not managed yet ignores it).
     // No waiting inside xdotool, whose "--sync" waits for good then.

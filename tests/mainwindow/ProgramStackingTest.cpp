@@ -126,23 +126,11 @@ std::optional<QPoint> spotOn(const ManagedDisplay &display, const QString &windo
     return std::nullopt;
 }
 
-// The window manager has handled what was asked of it before: a request it
-// handles after those, a change of the state of `marked` (a window whose
-// properties the display watches), has come back. The state is one that
-// changes nothing on the screen and that the manager keeps whether the
-// window has the focus or not (it clears a focused window's demand for
-// attention at once).
+// The window manager has handled what was asked of it before
+// (ManagedDisplay::caughtUp).
 bool caughtUp(const ManagedDisplay &display, const QString &marked)
 {
-    const QString state = QStringLiteral("SKIP_PAGER");
-    const bool mark = !display.windowState(marked).contains(state);
-    testsupport::runTool(
-        QStandardPaths::findExecutable(QStringLiteral("wmctrl")),
-        {QStringLiteral("-i"), QStringLiteral("-r"), marked, QStringLiteral("-b"),
-         (mark ? QStringLiteral("add,") : QStringLiteral("remove,")) + state.toLower()},
-        display.env);
-    return display.changesUntil([&] { return display.windowState(marked).contains(state) == mark; },
-                                WaitMs);
+    return display.caughtUp(marked, WaitMs);
 }
 
 // A click at `spot`, where `target` must be under the pointer, that the

@@ -186,26 +186,7 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
     const QString dowserTitle = QStringLiteral("^Dowser$");
     const QString wmctrl = QStandardPaths::findExecutable(QStringLiteral("wmctrl"));
 
-    // A request the window manager handles after everything asked of it
-    // before: a change of the main window's state, which comes back (one
-    // that says nothing of the focus: a manager takes the request for
-    // attention back from the active window).
-    bool marked = false;
-    const auto windowManagerCaughtUp = [&] {
-        marked = !marked;
-        testsupport::runTool(wmctrl,
-                             {QStringLiteral("-i"), QStringLiteral("-r"), mainWindow,
-                              QStringLiteral("-b"),
-                              (marked ? QStringLiteral("add") : QStringLiteral("remove")) +
-                                  QStringLiteral(",skip_pager")},
-                             display.env);
-        return display.changesUntil(
-            [&] {
-                return display.windowState(mainWindow)
-                           .contains(QStringLiteral("_NET_WM_STATE_SKIP_PAGER")) == marked;
-            },
-            StartTimeoutMs);
-    };
+    const auto windowManagerCaughtUp = [&] { return display.caughtUp(mainWindow, StartTimeoutMs); };
     // A window that opens by keys asks for the activation once the program
     // has handled its mapping, late on a busy machine: the request is waited
     // for, so that it cannot come after the next step.
@@ -225,22 +206,15 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
         return asked ? window : QString();
     };
     const auto setMainState = [&](bool asMaximised) {
+        const QString maximisedStates = QStringLiteral("maximized_vert,maximized_horz");
         if (asMaximised) {
-            testsupport::runTool(wmctrl,
-                                 {QStringLiteral("-i"), QStringLiteral("-r"), mainWindow,
-                                  QStringLiteral("-b"),
-                                  QStringLiteral("add,maximized_vert,maximized_horz")},
-                                 display.env);
+            display.changeStates(mainWindow, true, maximisedStates);
             return display.changesUntil([&] { return maximised(display.windowState(mainWindow)); },
                                         StartTimeoutMs);
         }
         // The operator makes it normal and puts it elsewhere through the
         // window manager, so the program never placed it itself.
-        testsupport::runTool(wmctrl,
-                             {QStringLiteral("-i"), QStringLiteral("-r"), mainWindow,
-                              QStringLiteral("-b"),
-                              QStringLiteral("remove,maximized_vert,maximized_horz")},
-                             display.env);
+        display.changeStates(mainWindow, false, maximisedStates);
         testsupport::runTool(wmctrl,
                              {QStringLiteral("-i"), QStringLiteral("-r"), mainWindow,
                               QStringLiteral("-e"), QStringLiteral("0,149,100,900,600")},

@@ -477,11 +477,7 @@ TEST(StelvaneProcess, AHandedRectangleBeyondTheScreenLeavesTheFrameOnIt)
         if (c.show == startupplacement::ShowMaximized) {
             ASSERT_TRUE(display.changesUntil(maximised, StartTimeoutMs))
                 << display.windowState(frame).toStdString();
-            testsupport::runTool(QStandardPaths::findExecutable(QStringLiteral("wmctrl")),
-                                 {QStringLiteral("-i"), QStringLiteral("-r"), frame,
-                                  QStringLiteral("-b"),
-                                  QStringLiteral("remove,maximized_vert,maximized_horz")},
-                                 display.env);
+            display.changeStates(frame, false, QStringLiteral("maximized_vert,maximized_horz"));
         }
         std::optional<QRect> seen;
         const auto placed = [&] {
@@ -574,11 +570,7 @@ TEST(StelvaneProcess, MadeNormalTheFrameFollowsTheNormalMeasuresWhateverTheManag
         ASSERT_TRUE(DeliveredWait::until([&] { return lastLine("settled") >= 0; }, StartTimeoutMs))
             << said.join(u'\n').toStdString();
         said.clear();
-        testsupport::runTool(QStandardPaths::findExecutable(QStringLiteral("wmctrl")),
-                             {QStringLiteral("-i"), QStringLiteral("-r"), frame,
-                              QStringLiteral("-b"),
-                              QStringLiteral("remove,maximized_vert,maximized_horz")},
-                             display.env);
+        display.changeStates(frame, false, QStringLiteral("maximized_vert,maximized_horz"));
         std::optional<QRect> seen;
         const bool placed = display.changesUntil(
             [&] {
