@@ -370,7 +370,9 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
                     return mainAsked() && display.activeWindow() == mainWindow;
                 },
                 StartTimeoutMs))
-                << "the main window did not come back with the focus; " << screen();
+                << "the main window did not come back with the focus; " << screen()
+                << "; activation requests since: " << activationRequests(display.rootLog).size()
+                << ", the root's watch reported " << display.rootLog.size() << " bytes";
             if (ended.isValid())
                 std::printf("way back: the main window shown %lld ms and active %lld ms after the "
                             "configuration program's end\n",
