@@ -118,6 +118,9 @@ public:
 
     QProcess &manager() { return m_manager; }
 
+    // Whether the root's watch still runs (for a failure's message).
+    bool rootWatchRunning() const { return m_watch.state() == QProcess::Running; }
+
     // Which step of start() failed.
     QString startError;
 

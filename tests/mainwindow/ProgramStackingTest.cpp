@@ -405,41 +405,46 @@ TEST(ProgramStacking, AMinimisedToolWindowComesBackByItsKey)
     TavroOnDisplay &tavro = *program.tavro;
     const qint64 pid = tavro.pid;
 
-    // `activates`: the window asks the window manager for the activation
-    // as it opens. The request leaves once the program has handled the
-    // window's mapping, late on a busy machine; minimised before it arrives,
-    // the window would come back by it (the manager gives a window the
-    // focus as it maps it, so the focus does not tell that it arrived).
+    // Each opens by its key with the focus, which the window manager gives
+    // it as it maps it: the program asks for no activation of a window it
+    // shows anew (a request it sends only once it has handled the window's
+    // mapping could come after the operator went elsewhere). The bus window
+    // opens first: the program has handled its mapping by the time it has
+    // handled the next key, and its requests before reach the window
+    // manager before READ Command's mapping.
     const struct
     {
         QStringList keys;
         const char *title;
-        bool activates;
     } tools[] = {
-        {{"F3"}, "^READ Command$", false},
-        {{"shift+F12"}, "^Tavro : Kelvo", true},
+        {{"shift+F12"}, "^Tavro : Kelvo"},
+        {{"F3"}, "^READ Command$"},
     };
+    display.rootLog.clear();
     QStringList windows;
     for (const auto &tool : tools) {
         SCOPED_TRACE(tool.title);
         const QString title = QString::fromLatin1(tool.title);
-        display.rootLog.clear();
         ASSERT_TRUE(tavro.keysToMain(tool.keys));
-        ASSERT_TRUE(display.changesUntil([&] { return !display.windowNamed(pid, title).isEmpty(); },
-                                         StartTimeoutMs))
+        QString window;
+        ASSERT_TRUE(display.changesUntil(
+            [&] {
+                window = display.windowNamed(pid, title);
+                return !window.isEmpty() && display.activeWindow() == window;
+            },
+            StartTimeoutMs))
             << display.shownText(pid, tavro.mainWindow).toStdString();
-        const QString window = display.windowNamed(pid, title);
         windows << window;
-        if (!tool.activates)
-            continue;
+    }
+    for (const QString &window : windows) {
         // "ClientMessage event, serial 19, synthetic YES, window 0x60010e,
         //      message_type 0x106 (_NET_ACTIVE_WINDOW), format 32"
         const QRegularExpression asked(
             QStringLiteral(R"(window 0x%1,\s*message_type 0x[0-9a-f]+ \(_NET_ACTIVE_WINDOW\))")
                 .arg(window.toULongLong(), 0, 16));
-        EXPECT_TRUE(display.changesUntil(
-            [&] { return asked.match(QString::fromLatin1(display.rootLog)).hasMatch(); }, WaitMs))
-            << "the window asked for no activation as it opened";
+        EXPECT_FALSE(asked.match(QString::fromLatin1(display.rootLog)).hasMatch())
+            << display.xdo({QStringLiteral("getwindowname"), window}).toStdString()
+            << " asked for the activation as it opened";
     }
     // Minimised through the window manager, as by the title bar's button:
     // asked again when the manager did not take the request (a window that

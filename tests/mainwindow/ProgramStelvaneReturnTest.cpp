@@ -372,7 +372,8 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
                 StartTimeoutMs))
                 << "the main window did not come back with the focus; " << screen()
                 << "; activation requests since: " << activationRequests(display.rootLog).size()
-                << ", the root's watch reported " << display.rootLog.size() << " bytes";
+                << ", the root's watch reported " << display.rootLog.size() << " bytes"
+                << (display.rootWatchRunning() ? "" : " and has ended");
             if (ended.isValid())
                 std::printf("way back: the main window shown %lld ms and active %lld ms after the "
                             "configuration program's end\n",

@@ -465,11 +465,17 @@ void Windows::setOwner(QWidget *window, QWidget *owner)
 
 void Windows::bringToFront(QWidget *window)
 {
+    // A window shown anew gets the activation from the window manager as it
+    // maps it. Asked for by the program, the activation would leave only
+    // once the program has handled the mapping, and could take the keyboard
+    // from a window the operator went to meanwhile.
+    const bool shown = window->isVisible();
     if (window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
-    window->activateWindow();
+    if (shown)
+        window->activateWindow();
 }
 
 void Windows::showWithoutActivating(QWidget *window)

@@ -80,7 +80,9 @@ public:
     // Shows a window again where it was, on top of the others and active,
     // whether it was hidden, behind other windows or minimised (show and
     // raise leave a minimised window minimised); a maximised one stays
-    // maximised. What a window's key or menu item does to an open window.
+    // maximised. What a window's key or menu item does to an open window. A
+    // window shown anew is activated by the window manager as it maps it;
+    // the program asks for the activation of a window that shows already.
     static void bringToFront(QWidget *window);
     // Shows a window without asking the window manager for the activation:
     // the window that has the keyboard keeps it. What the program does when
