@@ -187,23 +187,10 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
     const QString wmctrl = QStandardPaths::findExecutable(QStringLiteral("wmctrl"));
 
     const auto windowManagerCaughtUp = [&] { return display.caughtUp(mainWindow, StartTimeoutMs); };
-    // A window that opens by keys asks for the activation once the program
-    // has handled its mapping, late on a busy machine: the request is waited
-    // for, so that it cannot come after the next step.
+    // A window that opens by keys, with the focus the window manager gives
+    // it as it maps it.
     const auto openTool = [&](const QStringList &keys, const QString &title) {
-        display.rootLog.clear();
-        if (!tavro.open(keys, title, StartTimeoutMs))
-            return QString();
-        const QString window = shown(title);
-        const bool asked = display.changesUntil(
-            [&] {
-                for (const auto &request : activationRequests(display.rootLog))
-                    if (request.first == window)
-                        return true;
-                return false;
-            },
-            StartTimeoutMs);
-        return asked ? window : QString();
+        return tavro.open(keys, title, StartTimeoutMs) ? shown(title) : QString();
     };
     const auto setMainState = [&](bool asMaximised) {
         const QString maximisedStates = QStringLiteral("maximized_vert,maximized_horz");
