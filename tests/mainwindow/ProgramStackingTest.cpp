@@ -762,25 +762,29 @@ void busyWindowsStayAboveTheirWindows(ManagedDisplay::WindowManager manager)
                 const std::optional<QPoint> spot = titleSpot(display, other);
                 ASSERT_TRUE(spot) << "no spot of its title bar to click: " << onTop(display, pid);
                 ASSERT_TRUE(clickOn(display, other, *spot, mainWindow));
+                // Looked at before whether the scan still runs: one that
+                // ends meanwhile (its box may cover the rest) is no fault.
+                const bool stillAbove = above();
                 ended = !running();
-                EXPECT_TRUE(ended || above())
+                EXPECT_TRUE(ended || stillAbove)
                     << "a click buried the busy window: " << onTop(display, pid);
             }
             if (!ended) {
                 SCOPED_TRACE("Alt+Tab");
                 display.xdo({QStringLiteral("key"), QStringLiteral("alt+Tab")});
                 ASSERT_TRUE(caughtUp(display, mainWindow));
+                const bool stillAbove = above();
                 ended = !running();
-                EXPECT_TRUE(ended || above())
+                EXPECT_TRUE(ended || stillAbove)
                     << "Alt+Tab buried the busy window: " << onTop(display, pid);
             }
             if (!ended) {
                 const QPoint cancel = cancelSpot(*inside);
                 display.xdo({QStringLiteral("mousemove"), QString::number(cancel.x()),
                              QString::number(cancel.y())});
+                const bool onCancel = pointerOn(display, busy);
                 ended = !running();
-                EXPECT_TRUE(ended || pointerOn(display, busy))
-                    << "its Cancel is covered: " << onTop(display, pid);
+                EXPECT_TRUE(ended || onCancel) << "its Cancel is covered: " << onTop(display, pid);
             }
             // From here on, the program's requests.
             display.rootLog.clear();
