@@ -195,16 +195,22 @@ private:
         return vert && horz;
     }
 
-    void mapRequest(const xcb_map_request_event_t *e)
+    // The window's present place and inside, where the server still knows it.
+    void readGeometry(xcb_window_t id, Window &window)
     {
-        Window &window = m_windows[e->window];
         if (Reply<xcb_get_geometry_reply_t> g{
-                xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, e->window), nullptr)}) {
+                xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, id), nullptr)}) {
             window.x = g->x;
             window.y = g->y;
             window.width = g->width;
             window.height = g->height;
         }
+    }
+
+    void mapRequest(const xcb_map_request_event_t *e)
+    {
+        Window &window = m_windows[e->window];
+        readGeometry(e->window, window);
         window.maximised = maximisedAsked(e->window);
         if (window.maximised) {
             const Extents &m = MaximisedExtents;
@@ -226,13 +232,7 @@ private:
         Window current;
         if (known != m_windows.end())
             current = known->second;
-        if (Reply<xcb_get_geometry_reply_t> g{
-                xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, e->window), nullptr)}) {
-            current.x = g->x;
-            current.y = g->y;
-            current.width = g->width;
-            current.height = g->height;
-        }
+        readGeometry(e->window, current);
         const int x = (e->value_mask & XCB_CONFIG_WINDOW_X) ? e->x : current.x;
         const int y = (e->value_mask & XCB_CONFIG_WINDOW_Y) ? e->y : current.y;
         const int width = (e->value_mask & XCB_CONFIG_WINDOW_WIDTH) ? e->width : current.width;
