@@ -7,6 +7,7 @@
 
 #include "DeliveredWait.h"
 #include "ManagedDisplay.h"
+#include "ProgramCaughtUp.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -71,13 +72,15 @@ public:
     // Keys to the main window: sent once it is the active window right
     // before them (a window that just showed may take the activation), made
     // so again until it is; ManagedDisplay::activate asks again when the
-    // window manager did not take the request.
+    // window manager did not take the request. The program has handled what
+    // came before them (the activation among it).
     bool keysToMain(const QStringList &keys) const
     {
         for (int attempt = 0; attempt < 5; ++attempt) {
             if (!m_display.activate(mainWindow))
                 return false;
-            if (m_display.activeWindow() != mainWindow)
+            if (!programCaughtUp(m_display.env, mainWindow, DisplayAttemptMs) ||
+                m_display.activeWindow() != mainWindow)
                 continue;
             m_display.xdo(QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
                                       QStringLiteral("50")} +

@@ -825,7 +825,10 @@ void busyWindowsStayAboveTheirWindows(ManagedDisplay::WindowManager manager)
                            w.shown(BusyWindows::QuickTitle) || boxShown();
                 },
                 WaitMs))
-                << w.screen();
+                << w.screen() << "; the root's watch reported " << display.rootLog.size()
+                << " bytes" << (display.rootWatchRunning() ? "" : " and has ended")
+                << ", activations asked: " << display.rootLog.count("(_NET_ACTIVE_WINDOW)")
+                << ", scan ended before: " << ended;
             // Whatever the program asked before has been handled: a window
             // it showed again shows.
             ASSERT_TRUE(caughtUp(display, mainWindow));

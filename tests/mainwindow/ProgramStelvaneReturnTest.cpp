@@ -18,6 +18,7 @@
 #include "DeliveredWait.h"
 #include "InstalledTavro.h"
 #include "ManagedDisplay.h"
+#include "ProgramCaughtUp.h"
 #include "TavroOnDisplay.h"
 #include "TestSupport.h"
 
@@ -271,6 +272,11 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
                 }
                 ASSERT_TRUE(done) << "the Dowser is not minimised; " << screen();
             }
+            // A window just opened is put in place once the window manager
+            // has framed it, by the program: that has been done, and the
+            // manager has done what the program asked.
+            ASSERT_TRUE(testsupport::programCaughtUp(display.env, mainWindow, StartTimeoutMs))
+                << "the program did not answer the window manager's ping; " << screen();
             ASSERT_TRUE(windowManagerCaughtUp());
 
             // Where everything is before.
@@ -411,7 +417,11 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
                 [&] { return regionQueryFollowsVersionRequest(rig.trace()); }, StartTimeoutMs))
                 << "the reader heard " << commandsHeard(rig.trace()).join(u' ').toStdString();
 
-            // The windows are where and as they were.
+            // The windows are where and as they were, once the program has
+            // put in place what came back and the manager has done so.
+            ASSERT_TRUE(testsupport::programCaughtUp(display.env, mainWindow, StartTimeoutMs))
+                << "the program did not answer the window manager's ping; " << screen();
+            ASSERT_TRUE(windowManagerCaughtUp());
             EXPECT_EQ(maximised(display.windowState(mainWindow)), asMaximised)
                 << "the main window came back " << (asMaximised ? "normal" : "maximised");
             std::optional<QRect> after;
