@@ -206,13 +206,45 @@ public:
         for (QString &a : arguments)
             a = a.trimmed();
         tavro = std::make_unique<TavroOnDisplay>(display);
-        return tavro->start(QStringLiteral(TAVRO_PROGRAM), arguments, env, StartTimeoutMs, error);
+        if (!tavro->start(QStringLiteral(TAVRO_PROGRAM), arguments, env, StartTimeoutMs, error))
+            return false;
+        // The program shows the version and turns on the reader's menu
+        // items (HF diagnosis among them) only once the reader has answered
+        // the Gen2 region query that follows the version reply; keys sent
+        // before would meet items still off.
+        if (!testsupport::DeliveredWait::until([&] { return regionQueryAnswered(); },
+                                               StartTimeoutMs)) {
+            error = QStringLiteral("the reader was not asked for its region, or did not answer");
+            return false;
+        }
+        return true;
     }
 
     std::unique_ptr<TavroOnDisplay> tavro;
     kelvosim::Simulator &sim() { return *m_sim; }
 
 private:
+    // Whether the reader has sent a frame after it received the region
+    // query (command 9 with 8F 41).
+    bool regionQueryAnswered() const
+    {
+        static const QByteArray query = QByteArray::fromHex("098f41");
+        bool asked = false;
+        for (const kelvosim::RecordEntry &e : m_sim->recorder().entries()) {
+            if (e.kind != kelvosim::RecordEntry::Kind::Frame)
+                continue;
+            if (e.direction == kelvosim::RecordEntry::Direction::Sent) {
+                if (asked)
+                    return true;
+                continue;
+            }
+            // Start byte, two address bytes, then the command.
+            const qsizetype start = e.frame.indexOf(char(0xFD));
+            asked = asked || (start >= 0 && e.frame.mid(start + 3, query.size()) == query);
+        }
+        return false;
+    }
+
     std::unique_ptr<kelvosim::Simulator> m_sim;
 };
 

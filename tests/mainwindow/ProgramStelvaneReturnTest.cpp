@@ -137,6 +137,15 @@ bool regionQueryFollowsVersionRequest(const QByteArray &trace)
     return false;
 }
 
+// Whether the reader sent anything after it heard the region query.
+bool regionQueryAnswered(const QByteArray &trace)
+{
+    static const QRegularExpression query(
+        QStringLiteral(R"(\brx \S+\s+frame (?:FF )*FD [0-9A-F]{2} [0-9A-F]{2} 09 8F 41)"));
+    const QRegularExpressionMatch heard = query.match(QString::fromLatin1(trace));
+    return heard.hasMatch() && trace.indexOf(" tx ", heard.capturedEnd()) >= 0;
+}
+
 // Where the log last tells that `window` was unmapped (hidden), or -1:
 // "UnmapNotify event, serial 31, synthetic YES, window 0x1e0,
 //      event 0x1e0, window 0x600004, from_configure NO"
@@ -174,6 +183,11 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
     TavroOnDisplay tavro(display);
     ASSERT_TRUE(tavro.start(rig.program(), rig.arguments(), rig.env, StartTimeoutMs, error))
         << error.toStdString() << "; " << tavro.output.toStdString();
+    // The reader's menu items are on once it has answered the region query
+    // that follows the version reply (the Dowser's among them).
+    ASSERT_TRUE(testsupport::DeliveredWait::until([&] { return regionQueryAnswered(rig.trace()); },
+                                                  StartTimeoutMs))
+        << "the reader heard " << commandsHeard(rig.trace()).join(u' ').toStdString();
     const qint64 pid = tavro.pid;
     const QString &mainWindow = tavro.mainWindow;
     ASSERT_TRUE(display.watchProperties(mainWindow));
