@@ -11,6 +11,7 @@
 #include "MainToolbar.h"
 #include "ModalAnswer.h"
 #include "PortMenu.h"
+#include "ReaderCommandsHeard.h"
 #include "ShowHideLog.h"
 #include "StartSequence.h"
 #include "StartSteps.h"
@@ -374,24 +375,13 @@ TEST(ProgramJoins, TheReplyToTheReopensVersionRequestIsHandledAfterTheConfigurat
         startConfigurationProgram(rig);
         ASSERT_TRUE(rig.window->isVisible());
         ASSERT_TRUE(rig.app->connection.state.connectionOpen);
-        // The commands the reader heard since, in order: each its command
-        // byte and the data's first two bytes (the region query is 9 with
-        // 8F 41).
-        const auto heard = [&] {
-            QStringList commands;
-            for (const RecordEntry &e :
-                 rig.sim->recorder().frames(RecordEntry::Direction::Received))
-                commands << QString::fromLatin1(e.frame.mid(3, 3).toHex());
-            return commands;
-        };
+        // What the reader heard since: the region query after the version
+        // request.
+        const auto trace = [&] { return testsupport::traceOf(rig.sim->recorder()); };
         EXPECT_TRUE(rig.waitFor([&] {
-            const QStringList commands = heard();
-            for (qsizetype i = commands.size() - 1; i >= 0; --i)
-                if (commands.at(i).startsWith(QStringLiteral("02")))
-                    return commands.indexOf(QStringLiteral("098f41"), i + 1) > i;
-            return false;
+            return testsupport::regionQueryFollowsVersionRequest(trace());
         })) << "commands heard: "
-            << heard().join(QStringLiteral(", ")).toStdString();
+            << testsupport::commandsHeard(trace()).join(QStringLiteral(", ")).toStdString();
         EXPECT_TRUE(rig.waitFor([&] { return rig.versionLine() == version; }))
             << "version field: \"" << rig.versionLine().toStdString() << "\", before: \""
             << version.toStdString() << '"';

@@ -13,6 +13,7 @@
 
 #include "DeliveredWait.h"
 #include "ManagedDisplay.h"
+#include "ReaderCommandsHeard.h"
 #include "ShippedConfigs.h"
 #include "SimConfigReader.h"
 #include "Simulator.h"
@@ -212,8 +213,12 @@ public:
         // items (HF diagnosis among them) only once the reader has answered
         // the Gen2 region query that follows the version reply; keys sent
         // before would meet items still off.
-        if (!testsupport::DeliveredWait::until([&] { return regionQueryAnswered(); },
-                                               StartTimeoutMs)) {
+        if (!testsupport::DeliveredWait::until(
+                [&] {
+                    return testsupport::regionQueryAnswered(
+                        testsupport::traceOf(m_sim->recorder()));
+                },
+                StartTimeoutMs)) {
             error = QStringLiteral("the reader was not asked for its region, or did not answer");
             return false;
         }
@@ -224,27 +229,6 @@ public:
     kelvosim::Simulator &sim() { return *m_sim; }
 
 private:
-    // Whether the reader has sent a frame after it received the region
-    // query (command 9 with 8F 41).
-    bool regionQueryAnswered() const
-    {
-        static const QByteArray query = QByteArray::fromHex("098f41");
-        bool asked = false;
-        for (const kelvosim::RecordEntry &e : m_sim->recorder().entries()) {
-            if (e.kind != kelvosim::RecordEntry::Kind::Frame)
-                continue;
-            if (e.direction == kelvosim::RecordEntry::Direction::Sent) {
-                if (asked)
-                    return true;
-                continue;
-            }
-            // Start byte, two address bytes, then the command.
-            const qsizetype start = e.frame.indexOf(char(0xFD));
-            asked = asked || (start >= 0 && e.frame.mid(start + 3, query.size()) == query);
-        }
-        return false;
-    }
-
     std::unique_ptr<kelvosim::Simulator> m_sim;
 };
 

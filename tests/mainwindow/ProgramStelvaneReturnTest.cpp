@@ -19,6 +19,7 @@
 #include "InstalledTavro.h"
 #include "ManagedDisplay.h"
 #include "ProgramCaughtUp.h"
+#include "ReaderCommandsHeard.h"
 #include "TavroOnDisplay.h"
 #include "TestSupport.h"
 
@@ -38,7 +39,10 @@ namespace {
 
 using installedtavro::processesOf;
 using installedtavro::StandInRig;
+using testsupport::commandsHeard;
 using testsupport::ManagedDisplay;
+using testsupport::regionQueryAnswered;
+using testsupport::regionQueryFollowsVersionRequest;
 using testsupport::TavroOnDisplay;
 // Only ends a wait that failed: a start, a window that never shows.
 constexpr int StartTimeoutMs = testsupport::DisplayStartTimeoutMs;
@@ -108,42 +112,6 @@ QList<qsizetype> hidings(const QByteArray &log)
     for (const QRegularExpressionMatch &m : hidden.globalMatch(QString::fromLatin1(log)))
         at << m.capturedStart();
     return at;
-}
-
-// The commands the reader heard as its trace tells them
-// ("   12.345 ms  rx link#1  frame FD 3F 11 02 96 9F FE"), each its command
-// byte and the next two (the data's first two bytes, or the CRC): a frame
-// is its start byte, destination, source, command, data, CRC and stop byte.
-QStringList commandsHeard(const QByteArray &trace)
-{
-    static const QRegularExpression heard(QStringLiteral(
-        R"(\brx \S+\s+frame (?:FF )*FD [0-9A-F]{2} [0-9A-F]{2} ([0-9A-F]{2}(?: [0-9A-F]{2}){0,2}))"));
-    QStringList commands;
-    for (const QRegularExpressionMatch &m : heard.globalMatch(QString::fromLatin1(trace)))
-        commands << m.captured(1).remove(u' ').toLower();
-    return commands;
-}
-
-// Whether the reader heard, after the last version request (command 2: the
-// reopen's), the Gen2 region query (command 9 with 8F 41), which the
-// program sends only once it has handled the version reply. ("G" asks for
-// the version and the region before the configuration program starts.)
-bool regionQueryFollowsVersionRequest(const QByteArray &trace)
-{
-    const QStringList commands = commandsHeard(trace);
-    for (qsizetype i = commands.size() - 1; i >= 0; --i)
-        if (commands.at(i).startsWith(QStringLiteral("02")))
-            return commands.indexOf(QStringLiteral("098f41"), i + 1) > i;
-    return false;
-}
-
-// Whether the reader sent anything after it heard the region query.
-bool regionQueryAnswered(const QByteArray &trace)
-{
-    static const QRegularExpression query(
-        QStringLiteral(R"(\brx \S+\s+frame (?:FF )*FD [0-9A-F]{2} [0-9A-F]{2} 09 8F 41)"));
-    const QRegularExpressionMatch heard = query.match(QString::fromLatin1(trace));
-    return heard.hasMatch() && trace.indexOf(" tx ", heard.capturedEnd()) >= 0;
 }
 
 // Where the log last tells that `window` was unmapped (hidden), or -1:
