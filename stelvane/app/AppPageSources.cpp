@@ -41,7 +41,7 @@ ProgramPageSources::Connection AppPageSources::CurrentConnection()
     QString port;
     quint32 baud = 0;
     m_app.GetConnection(&address, &port, &baud);
-    return {address, port.toStdString(), baud};
+    return {address, port.toStdString(), baud, true, m_app.connectionChosen()};
 }
 
 std::vector<ProgramPageSources::Row> AppPageSources::ComPorts()

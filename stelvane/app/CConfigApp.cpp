@@ -283,6 +283,11 @@ void CConfigApp::SetConnection(quint8 address, const QString &port, quint32 baud
     m_deviceList->SetConnection(address, port, baud);
 }
 
+bool CConfigApp::connectionChosen() const
+{
+    return m_refusedStoredPort.isEmpty() || m_deviceList->GetConnectionPort() != m_fallbackPort;
+}
+
 void CConfigApp::LoadSettings()
 {
     const QString key = QLatin1String(RegistryKey);
@@ -320,7 +325,7 @@ void CConfigApp::SaveSettings()
     const QString key = QLatin1String(RegistryKey);
     // A refused stored port stays stored until a connection is chosen: the
     // record's fallback in its place would open unasked at the next start.
-    if (m_refusedStoredPort.isEmpty() || port != m_fallbackPort)
+    if (connectionChosen())
         m_registry.setUserValue(key, QLatin1String(kPortName), port);
     if (baud % BaudUnit == 0)
         m_registry.setUserValue(key, QLatin1String(kBaudRate), QString::number(baud / BaudUnit));

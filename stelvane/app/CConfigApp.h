@@ -176,6 +176,10 @@ public:
         return c;
     }
     void SetConnection(quint8 address, const QString &port, quint32 baud);
+    // False while the connection is the record's port that stood in for a
+    // stored port naming no connection: nobody chose it, so nothing offers
+    // to open it and it is not stored.
+    bool connectionChosen() const;
     void LoadSettings();
     void SaveSettings();
 

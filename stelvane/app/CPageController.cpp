@@ -80,7 +80,10 @@ void CPageController::OnAction(unsigned action, const std::string &value)
         m_app.StartActivity(JobApplyPage, 0);
         break;
     case ActionConnect:
-        sendCommand(stelvanecmd::ShowVersion);
+        // The start page offers it only for a connection someone chose; a
+        // post of it all the same opens nothing else.
+        if (m_app.connectionChosen())
+            sendCommand(stelvanecmd::ShowVersion);
         break;
     case ActionSearchNetwork:
         sendCommand(stelvanecmd::TcpSearch);

@@ -60,6 +60,8 @@ void CProgramPages::WriteNetworkPortRows(unsigned mask)
 void CProgramPages::WriteConnectAgainRow()
 {
     const auto connection = m_sources.CurrentConnection();
+    if (!connection.chosen)
+        return;
     char text[512];
     if (connection.address)
         std::snprintf(text, sizeof text, "%02X @ %s, %u Baud", connection.address,

@@ -27,6 +27,9 @@ public:
         unsigned baud = 0;
         // False for a network address, which has no baud rate.
         bool rated = true;
+        // False when nobody chose the port (it stands in for a stored one
+        // that names no connection): no page offers to connect to it.
+        bool chosen = true;
     };
 
     virtual ~ProgramPageSources() = default;

@@ -3,6 +3,7 @@
 
 #include "StelvaneProgram.h"
 #include "ActivityQueue.h"
+#include "AppPageSources.h"
 #include "CAboutDlg.h"
 #include "CBusWorker.h"
 #include "CConfigApp.h"
@@ -11,8 +12,12 @@
 #include "CDeviceDialogs.h"
 #include "CDeviceInfo.h"
 #include "CDeviceList.h"
+#include "CHtmlWriter.h"
 #include "CMainFrame.h"
+#include "CPageController.h"
+#include "CPageStore.h"
 #include "CProgramFolders.h"
+#include "CProgramPages.h"
 #include "CProgressWnd.h"
 #include "CUpdateDoc.h"
 #include "ComPortMap.h"
@@ -684,9 +689,29 @@ TEST(ProgramBuilder, AHostNameIsLookedUpOnceByTheOpenAndAFailedOpenIsOneBox)
 // dropped; anything else behind an address makes the text none (the system
 // would read "0 " as this machine). A stored port that names no connection
 // (an older build stored digits alone) is named the same way when the
-// connection falls back to it (no -c, or Tavro's "3F@"), and stays stored.
+// connection falls back to it (no -c, or Tavro's "3F@"), and stays stored;
+// the start page then offers no "Connect same device again" for the COM1
+// that stood in for it, and a Connect posted all the same opens nothing.
 TEST(ProgramBuilder, AMalformedAddressOnTheCommandLineIsNamedAndNothingOpens)
 {
+    // The HTML view's page side where the frame has none: the page posts
+    // go to a controller whose pages are not shown.
+    struct UnshownPages : PageView
+    {
+        bool ShowStartScreen() override { return false; }
+        bool ShowSearchResult() override { return false; }
+        bool ShowStatusText(const std::string &) override { return false; }
+        bool ShowErrorStartPage(const std::string &) override { return false; }
+        bool ShowCommunicationError() override { return false; }
+        bool ShowFormatOverview() override { return false; }
+        bool ShowCompilerListing(const std::string &) override { return false; }
+        bool ShowUpdatePage(const std::string &, bool, const std::string &) override
+        {
+            return false;
+        }
+        void ShowPageA() override {}
+        void ShowWaitingPage() override {}
+    };
     enum class Outcome {
         Help,
         Named, // the box names the text
@@ -791,6 +816,30 @@ TEST(ProgramBuilder, AMalformedAddressOnTheCommandLineIsNamedAndNothingOpens)
                 EXPECT_EQ(boxes[0].title, QStringLiteral("Stelvane"));
             }
             EXPECT_FALSE(program.worker().IsBusy());
+            {
+                // The start page as the HTML view writes it. The box names
+                // the stored port when that was refused; otherwise the page
+                // offers the connection as ever (COM1 where nothing is
+                // stored).
+                const bool storedRefused = !c.stored.isEmpty() && c.stored.trimmed() == c.named;
+                AppPageSources sources(program.app(), &program.comPorts(), std::string());
+                CPageStore store;
+                CHtmlWriter html(&store);
+                ASSERT_TRUE(CProgramPages(html, sources).WriteStartPage("start.htm"));
+                const std::string start = store.Get("start.htm").value_or("");
+                const std::string offer = "Connect same device again";
+                if (storedRefused) {
+                    EXPECT_EQ(start.find(offer), std::string::npos)
+                        << "an offer to open a port nobody chose";
+                    UnshownPages view;
+                    CPageController(program.app(), program.model(), sources, view)
+                        .OnAction(CPageController::ActionConnect, "Connect");
+                } else {
+                    EXPECT_NE(start.find(offer), std::string::npos);
+                    const std::string port = c.stored.isEmpty() ? "COM1" : c.stored.toStdString();
+                    EXPECT_NE(start.find(port + ", 115200 Baud"), std::string::npos) << start;
+                }
+            }
             break;
         case Outcome::OpensCom7:
         case Outcome::OpensListener: {

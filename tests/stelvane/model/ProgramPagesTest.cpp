@@ -93,7 +93,7 @@ TEST(ProgramPages, StartAndSearchResultPages)
                   "</table>\r\n" + connect + search + comPorts + Tail);
 
     // ZUx mode: only the connection and the COM ports; an offline connection
-    // offers no reconnect, and address 0 is not shown.
+    // offers no reconnect, nor one nobody chose, and address 0 is not shown.
     sources.zux = true;
     sources.connection = {0, "COM3", 9600};
     ASSERT_TRUE(pages.WriteStartPage("a.htm"));
@@ -103,9 +103,13 @@ TEST(ProgramPages, StartAndSearchResultPages)
                   "</table>\r\n<hr></hr>\r\n<h3>Connect ZUX reader on local COM port</h3>\r\n"
                   "<table>\r\n" +
                   row(100, "COM1", "Serial 1") + row(101, "COM3", "USB") + Tail);
-    sources.connection = {0, " OFFLINE", 0};
-    ASSERT_TRUE(pages.WriteStartPage("a.htm"));
-    EXPECT_EQ(store.Get("a.htm")->find("Connect same device again"), std::string::npos);
+    for (const auto &connection : {Sources::Connection{0, " OFFLINE", 0},
+                                   Sources::Connection{0, "COM1", 115200, true, false}}) {
+        SCOPED_TRACE(connection.port);
+        sources.connection = connection;
+        ASSERT_TRUE(pages.WriteStartPage("a.htm"));
+        EXPECT_EQ(store.Get("a.htm")->find("Connect same device again"), std::string::npos);
+    }
 }
 
 TEST(ProgramPages, StatusErrorAndUpdatePages)
