@@ -309,7 +309,6 @@ void StelvaneProgram::installDocument()
     hooks.notifyViews = [frame](int hint, qint64 value) { frame->NotifyViews(hint, value); };
     hooks.askOpenName = [frame](const QString &filter) {
         QFileDialog dialog(frame, QStringLiteral("Open"), QString(), filter);
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
@@ -318,7 +317,6 @@ void StelvaneProgram::installDocument()
     };
     hooks.askSaveName = [frame](const QString &suggested) {
         QFileDialog dialog(frame, QStringLiteral("Save As"), suggested, QLatin1String(kSaveFilter));
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("defg"));
         dialog.selectFile(suggested);

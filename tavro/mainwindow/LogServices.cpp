@@ -51,13 +51,9 @@ QString LogServices::chooseLogFile(const FileChoice &choice)
 {
     const QString start = QDir(choice.startFolder).filePath(choice.proposedName);
     const QString filter = dialogFilter(choice.filter);
-    // Qt's own dialog, a window of the program like its other boxes (a
-    // desktop's dialog is none, and stacks as the desktop likes).
     if (choice.create)
-        return QFileDialog::getSaveFileName(m_mainWindow, choice.title, start, filter, nullptr,
-                                            QFileDialog::DontUseNativeDialog);
-    return QFileDialog::getOpenFileName(m_mainWindow, choice.title, start, filter, nullptr,
-                                        QFileDialog::DontUseNativeDialog);
+        return QFileDialog::getSaveFileName(m_mainWindow, choice.title, start, filter);
+    return QFileDialog::getOpenFileName(m_mainWindow, choice.title, start, filter);
 }
 
 std::optional<QString> LogServices::askComment(const QString &prompt, const QString &title,

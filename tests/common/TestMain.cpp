@@ -89,6 +89,8 @@ int main(int argc, char **argv)
     testing::UnitTest::GetInstance()->listeners().Append(new FreshCase);
 
 #ifdef TAVRO_TEST_WIDGETS
+    // As both programs' mains set it: the dialogs are Qt's own.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication app(argc, argv);
 #else
     QCoreApplication app(argc, argv);

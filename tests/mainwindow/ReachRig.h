@@ -8,6 +8,7 @@
 #include "JoinRig.h"
 #include "LinkStarter.h"
 #include "PlainSerialPort.h"
+#include "QtsOwnDialog.h"
 #include "Recorder.h"
 #include "SteppingClock.h"
 
@@ -53,7 +54,7 @@ protected:
             if (dialog && dialog->isModal()) {
                 QString name = QLatin1String(dialog->metaObject()->className());
                 if (auto *files = qobject_cast<QFileDialog *>(dialog);
-                    files && !files->testOption(QFileDialog::DontUseNativeDialog))
+                    files && !testsupport::isQtsOwnDialog(files))
                     name += QStringLiteral(" (the desktop's)");
                 shown << name;
                 const QString text = inputText;

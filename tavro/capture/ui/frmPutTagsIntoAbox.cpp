@@ -173,8 +173,7 @@ frmPutTagsIntoAbox::frmPutTagsIntoAbox(modTagBoxes &tags, CIniFile &ini, CSender
                     [this] {
                         const QString p = QFileDialog::getOpenFileName(
                             this, QStringLiteral("load serialNo list"), m_tags.settings.TagListFile,
-                            QStringLiteral("SerialNo lists (*.txt);;All (*.*)"), nullptr,
-                            QFileDialog::DontUseNativeDialog);
+                            QStringLiteral("SerialNo lists (*.txt);;All (*.*)"));
                         if (!p.isEmpty())
                             openTagList(p);
                     });
@@ -182,8 +181,7 @@ frmPutTagsIntoAbox::frmPutTagsIntoAbox(modTagBoxes &tags, CIniFile &ini, CSender
         QStringLiteral("Save Taglist as..."), QKeySequence(QStringLiteral("Ctrl+S")), this, [this] {
             const QString p = QFileDialog::getSaveFileName(
                 this, QStringLiteral("save serialNo list"), m_tags.settings.TagListFile,
-                QStringLiteral("SerialNoLists (*.txt);;All (*.*)"), nullptr,
-                QFileDialog::DontUseNativeDialog);
+                QStringLiteral("SerialNoLists (*.txt);;All (*.*)"));
             if (!p.isEmpty())
                 saveTagListAs(p);
         });

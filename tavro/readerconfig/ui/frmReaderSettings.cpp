@@ -641,10 +641,8 @@ void frmReaderSettings::closeEvent(QCloseEvent *event)
 
 void frmReaderSettings::loadConfigurationFile()
 {
-    // Qt's own dialogs, windows of the program (see LogServices).
-    const QString name =
-        QFileDialog::getOpenFileName(this, QStringLiteral("load configuration from"), QString(),
-                                     FileFilter, nullptr, QFileDialog::DontUseNativeDialog);
+    const QString name = QFileDialog::getOpenFileName(
+        this, QStringLiteral("load configuration from"), QString(), FileFilter);
     if (name.isEmpty())
         return;
     QString text;
@@ -655,9 +653,8 @@ void frmReaderSettings::loadConfigurationFile()
 
 void frmReaderSettings::saveConfigurationFile()
 {
-    const QString chosen =
-        QFileDialog::getSaveFileName(this, QStringLiteral("save configuration as"), QString(),
-                                     FileFilter, nullptr, QFileDialog::DontUseNativeDialog);
+    const QString chosen = QFileDialog::getSaveFileName(
+        this, QStringLiteral("save configuration as"), QString(), FileFilter);
     if (chosen.isEmpty())
         return;
     const QString error = m_config.saveFile(ReaderConfiguration::saveFileName(chosen));

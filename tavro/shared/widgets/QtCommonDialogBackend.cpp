@@ -33,9 +33,6 @@ QString QtCommonDialogBackend::qtNameFilter(const QString &description, const QS
 FileDialogResult QtCommonDialogBackend::fileDialog(const FileDialogRequest &request)
 {
     QFileDialog dlg(request.owner, request.title);
-    // Qt's own dialog: a window of the program, owned and stacked as its
-    // other boxes are; a desktop's dialog is no Qt window.
-    dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (request.save)
         dlg.setFileMode(QFileDialog::AnyFile);

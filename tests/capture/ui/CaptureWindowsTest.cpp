@@ -4,6 +4,7 @@
 #include "frmTagBox.h"
 #include "ucKachel.h"
 
+#include "QtsOwnDialog.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -361,9 +362,8 @@ TEST_F(CaptureWindowsTest, TheTagListDialogsAreQtsOwn)
         QString shown = QStringLiteral("none");
         QTimer::singleShot(0, [&] {
             if (auto *fd = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
-                shown = fd->testOption(QFileDialog::DontUseNativeDialog)
-                            ? QStringLiteral("Qt's own")
-                            : QStringLiteral("the desktop's");
+                shown = testsupport::isQtsOwnDialog(fd) ? QStringLiteral("Qt's own")
+                                                        : QStringLiteral("the desktop's");
                 fd->reject();
             }
         });

@@ -1,17 +1,22 @@
 #include "GCommonDialog.h"
 #include "CommonDialogRules.h"
 #include "QtCommonDialogBackend.h"
+#include "QtsOwnDialog.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QHeaderView>
 #include <QPrinter>
 #include <QTimer>
 #include <QTreeView>
+
+#include <functional>
 
 using namespace commondlg;
 
@@ -321,7 +326,7 @@ TEST(QtCommonDialogBackendTest, FileDialogShowsTheFiltersAndReturnsTheChoice)
     QTimer::singleShot(0, [&] {
         auto *fd = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(fd, nullptr);
-        qtsOwn = fd->testOption(QFileDialog::DontUseNativeDialog);
+        qtsOwn = testsupport::isQtsOwnDialog(fd);
         offered = fd->nameFilters();
         opened = fd->size();
         hint = fd->sizeHint();
@@ -363,4 +368,40 @@ TEST(QtCommonDialogBackendTest, FileDialogShowsTheFiltersAndReturnsTheChoice)
                                        dir, {}, {}, nullptr, flags));
     EXPECT_EQ(index, -1);
     EXPECT_EQ(reopened, QSize(700, 500));
+}
+
+// The colour and font dialogs are Qt's own as well, windows of the program
+// like its other boxes.
+TEST(QtCommonDialogBackendTest, ColourAndFontDialogsAreQtsOwn)
+{
+    QtCommonDialogBackend backend;
+    const struct
+    {
+        const char *dialog;
+        std::function<void()> open;
+        std::function<bool(QWidget *)> qtsOwn;
+    } cases[] = {
+        {"colour", [&] { backend.colorDialog({}); },
+         [](QWidget *shown) {
+             const auto *dialog = qobject_cast<QColorDialog *>(shown);
+             return dialog && testsupport::isQtsOwnDialog(dialog);
+         }},
+        {"font", [&] { backend.fontDialog({}); },
+         [](QWidget *shown) {
+             const auto *dialog = qobject_cast<QFontDialog *>(shown);
+             return dialog && testsupport::isQtsOwnDialog(dialog);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.dialog);
+        bool qtsOwn = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *shown = QApplication::activeModalWidget();
+            qtsOwn = c.qtsOwn(shown);
+            if (auto *dialog = qobject_cast<QDialog *>(shown))
+                dialog->reject();
+        });
+        c.open();
+        EXPECT_TRUE(qtsOwn);
+    }
 }
