@@ -4,9 +4,12 @@
 #include <QDeadlineTimer>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QtGui/qtguiglobal.h>
 
+#if QT_CONFIG(xcb)
 #include <poll.h>
 #include <xcb/xcb.h>
+#endif
 
 #include <cstdint>
 #include <cstdlib>
@@ -23,9 +26,11 @@ namespace testsupport {
 // only after the program has also dealt with what that turn of its event
 // loop left to do (an exposure, a move, and the requests they make). What the
 // program asked of the window manager then is on its way to the manager
-// before anything the test asks afterwards.
+// before anything the test asks afterwards. Where Qt has no X11 platform
+// there is no program on an X display to ask, and the answer is no.
 inline bool programCaughtUp(const QProcessEnvironment &env, const QString &window, int ms)
 {
+#if QT_CONFIG(xcb)
     const QByteArray display = env.value(QStringLiteral("DISPLAY")).toLocal8Bit();
     const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t *)> c(
         xcb_connect(display.constData(), nullptr), xcb_disconnect);
@@ -87,6 +92,12 @@ inline bool programCaughtUp(const QProcessEnvironment &env, const QString &windo
         }
     }
     return true;
+#else
+    Q_UNUSED(env);
+    Q_UNUSED(window);
+    Q_UNUSED(ms);
+    return false;
+#endif
 }
 
 } // namespace testsupport
