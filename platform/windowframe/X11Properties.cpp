@@ -143,6 +143,30 @@ std::optional<WId> rootOf(WId window)
     return WId(tree->root);
 }
 
+std::optional<bool> windowManagerRuns(WId window)
+{
+    xcb_connection_t *c = connection();
+    const std::optional<WId> root = rootOf(window);
+    if (!c || !root)
+        return std::nullopt;
+    if (values(*root, "_NET_SUPPORTING_WM_CHECK", 1, Type::Window))
+        return true;
+    // The screen's number: its place among the display's roots.
+    int screen = 0;
+    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+         it.rem && it.data->root != xcb_window_t(*root); xcb_screen_next(&it))
+        ++screen;
+    const std::optional<quint32> selection =
+        atom(QByteArray("WM_S" + QByteArray::number(screen)).constData());
+    if (!selection)
+        return std::nullopt;
+    const Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+        c, xcb_get_selection_owner(c, xcb_atom_t(*selection)), nullptr));
+    if (!owner)
+        return std::nullopt;
+    return owner->owner != XCB_WINDOW_NONE;
+}
+
 #else
 
 std::optional<quint32> atom(const char *)
@@ -166,6 +190,11 @@ bool propertyChanged(const QByteArray &, const void *, WId, const char *)
 }
 
 std::optional<WId> rootOf(WId)
+{
+    return std::nullopt;
+}
+
+std::optional<bool> windowManagerRuns(WId)
 {
     return std::nullopt;
 }

@@ -52,4 +52,9 @@ bool propertyChanged(const QByteArray &eventType, const void *message, WId windo
 // The root window of the screen `window` is on.
 std::optional<WId> rootOf(WId window);
 
+// Whether a window manager runs on the screen `window` is on: one owns the
+// screen's WM_Sn selection (ICCCM) or names its check window on the root
+// (_NET_SUPPORTING_WM_CHECK); none without an X display to ask.
+std::optional<bool> windowManagerRuns(WId window);
+
 } // namespace x11props

@@ -98,12 +98,15 @@ bool MainStelvaneHost::pollingWindowOpen() const
 
 void MainStelvaneHost::unloadPollingWindow()
 {
+    // It comes back as it goes: a minimised one stays minimised.
+    const frmPolling *polling = m_busWindows.pollingWindow();
+    m_pollingWindowMinimised = polling && polling->isMinimized();
     m_busWindows.unloadPollingWindow();
 }
 
 void MainStelvaneHost::showPollingWindow()
 {
-    m_busWindows.restorePollingWindow();
+    m_busWindows.restorePollingWindow(m_pollingWindowMinimised);
 }
 
 bool MainStelvaneHost::fileVersionAbove24(const QString &path)
@@ -170,6 +173,7 @@ bool MainStelvaneHost::shellAndWait(const QString &program, const QStringList &a
     hooks.presenter = m_app.presenter;
     hooks.stopping = [this] { return stopping(); };
     hooks.programEnded = programEnded;
+    hooks.trace = [this](const QString &text) { debugPrint(text); };
     modShellWait shell(m_mainWindow, std::move(hooks));
     return shell.shellAndWait(program, arguments, commandLine, showCode);
 }

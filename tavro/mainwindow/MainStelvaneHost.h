@@ -51,4 +51,7 @@ private:
     TavroApp &m_app;
     QPointer<QWidget> m_mainWindow;
     BusDevicesWindows &m_busWindows;
+    // Whether the bus window was minimised when it closed for the
+    // configuration program.
+    bool m_pollingWindowMinimised = false;
 };

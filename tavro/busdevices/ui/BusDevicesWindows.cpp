@@ -76,10 +76,10 @@ void BusDevicesWindows::showPollingWindow()
     m_polling->showAndActivate();
 }
 
-void BusDevicesWindows::restorePollingWindow()
+void BusDevicesWindows::restorePollingWindow(bool minimised)
 {
     makePollingWindow();
-    m_polling->showWithoutActivating();
+    m_polling->showWithoutActivating(minimised);
 }
 
 void BusDevicesWindows::makePollingWindow()

@@ -61,8 +61,8 @@ public:
     void showPollingWindow();
     // The bus window shown again by the program, not by the operator: it
     // does not ask for the activation (the way back from the configuration
-    // program activates the main window).
-    void restorePollingWindow();
+    // program activates the main window); `minimised`: as it was, minimised.
+    void restorePollingWindow(bool minimised = false);
     void unloadPollingWindow();
     frmPolling *pollingWindow() const;
 

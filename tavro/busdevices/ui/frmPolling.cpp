@@ -442,9 +442,9 @@ void frmPolling::showAndActivate()
     portChanged();
 }
 
-void frmPolling::showWithoutActivating()
+void frmPolling::showWithoutActivating(bool minimised)
 {
-    Windows::showWithoutActivating(this);
+    Windows::showWithoutActivating(this, minimised);
     portChanged();
 }
 

@@ -65,8 +65,8 @@ public:
     // focus where it is.
     void showAndActivate();
     // Shown without asking for the activation (brought back by the program,
-    // not by the operator).
-    void showWithoutActivating();
+    // not by the operator); `minimised`: on the task bar only.
+    void showWithoutActivating(bool minimised = false);
     // showPollingWindow: loaded and not closed by the operator.
     bool showPollingWindow() const { return m_showPollingWindow; }
 

@@ -3,6 +3,7 @@
 #include "RegistryStore.h"
 #include "ScreenArea.h"
 #include "WindowFrame.h"
+#include "X11Properties.h"
 #include "utlWidgets.h"
 
 #include <QEvent>
@@ -344,6 +345,36 @@ Qt::WindowFlags ownedKind(Qt::WindowFlags flags, bool owned)
     return (flags & ~Qt::WindowType_Mask) | (owned ? Qt::Dialog : Qt::Window);
 }
 
+// The state a window asks the window manager for as it is mapped (ICCCM:
+// WM_HINTS' initial state), iconic or normal, the other hints kept. Qt
+// writes it only when the program itself minimises a window, not when the
+// operator does it through the window manager; and it is read at each map,
+// so a state asked for once stays asked for until it is written again.
+void setInitialState(QWidget *w, bool iconic)
+{
+    // A window never shown has its native window made for the hint.
+    if (!w->windowHandle() && !iconic)
+        return;
+    // flags, input, initial_state, icon_pixmap, icon_window, icon_x,
+    // icon_y, icon_mask, window_group
+    constexpr int HintsLength = 9;
+    constexpr int StateField = 2;
+    constexpr quint32 StateHint = 1u << 1;
+    constexpr quint32 NormalState = 1;
+    constexpr quint32 IconicState = 3;
+    const std::optional<QList<quint32>> kept =
+        x11props::values(w->winId(), "WM_HINTS", HintsLength, x11props::Type::WmHints);
+    // Nothing asked for and nothing to ask: a normal map.
+    if (!iconic && (!kept || kept->size() <= StateField || !(kept->at(0) & StateHint) ||
+                    kept->at(StateField) != IconicState))
+        return;
+    QList<quint32> hints = kept.value_or(QList<quint32>());
+    hints.resize(HintsLength);
+    hints[0] |= StateHint;
+    hints[StateField] = iconic ? IconicState : NormalState;
+    x11props::setValues(w->winId(), "WM_HINTS", x11props::Type::WmHints, hints);
+}
+
 } // namespace
 
 Windows::Windows(RegistryStore *store, const QString &applicationName)
@@ -468,18 +499,22 @@ void Windows::bringToFront(QWidget *window)
     // A window shown anew gets the activation from the window manager as it
     // maps it. Asked for by the program, the activation would leave only
     // once the program has handled the mapping, and could take the keyboard
-    // from a window the operator went to meanwhile.
+    // from a window the operator went to meanwhile. Where no window manager
+    // runs, nobody gives it: the program does, once the window is mapped.
     const bool shown = window->isVisible();
     if (window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
-    if (shown)
+    if (shown || x11props::windowManagerRuns(window->winId()) == false)
         window->activateWindow();
 }
 
-void Windows::showWithoutActivating(QWidget *window)
+void Windows::showWithoutActivating(QWidget *window, bool minimised)
 {
+    // A minimised window comes back on the task bar only; any other maps
+    // normal, whatever an earlier showing asked for.
+    setInitialState(window, minimised);
     // The wish is read off the native window as it maps (X11: a user time of
     // 0, which tells the manager not to focus it). The widget's attribute
     // reaches a native window only when that is made, which the placement
@@ -494,6 +529,11 @@ void Windows::showWithoutActivating(QWidget *window)
     window->setAttribute(Qt::WA_ShowWithoutActivating, attribute);
     if (QWindow *handle = window->windowHandle())
         handle->setProperty(ShowWithoutActivating, attribute ? QVariant(true) : QVariant());
+}
+
+void Windows::forgetMinimisedShowing(QWidget *window)
+{
+    setInitialState(window, false);
 }
 
 void Windows::keepAboveOwner(QWidget *window) const

@@ -88,8 +88,14 @@ public:
     // the window that has the keyboard keeps it. What the program does when
     // it brings back windows of its own accord (the way back from the
     // configuration program); an operator's key or menu item brings a window
-    // to the front instead.
-    static void showWithoutActivating(QWidget *window);
+    // to the front instead. `minimised`: the window manager is asked to map
+    // it minimised (it comes back on the task bar only); otherwise normal,
+    // whatever an earlier showing asked for.
+    static void showWithoutActivating(QWidget *window, bool minimised = false);
+    // Once the window manager has taken a window shown minimised: its next
+    // showing (the program's own hide and show, a manager that maps it
+    // again) is a normal one.
+    static void forgetMinimisedShowing(QWidget *window);
 
     // Dialogs with the pin box ("stay on top", "keep window open") take the
     // stored left and top; a window with no top stored, or one at or above

@@ -7,6 +7,7 @@
 #include "X11Properties.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -14,6 +15,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -115,41 +117,31 @@ private:
     pid_t m_pid = -1;
 };
 
+// The wall clock, for the way back's account where no clock is given.
+class ElapsedClock : public WaitClock
+{
+public:
+    ElapsedClock() { m_timer.start(); }
+    qint64 nowMs() const override { return m_timer.elapsed(); }
+
+private:
+    QElapsedTimer m_timer;
+};
+
 // The window states a window shows again with.
 constexpr Qt::WindowStates KeptStates =
     Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
 
 // What the X11 window manager says of a window of ours: WM_STATE (ICCCM),
 // normal or iconic while it holds the window, withdrawn or removed once it
-// has let the window go; none without an X11 display to ask.
-std::optional<bool> heldByX11Manager(QWidget *w)
+// has let the window go; none where no manager runs or there is no X11
+// display to ask (`managerRuns`: whether one runs on the display).
+std::optional<bool> heldByX11Manager(QWidget *w, std::optional<bool> managerRuns)
 {
-    if (!w->windowHandle() || !x11props::atom("WM_STATE"))
+    if (!w->windowHandle() || !managerRuns.value_or(false))
         return std::nullopt;
     const std::optional<x11props::WmState> state = x11props::wmState(w->winId());
     return state && *state != x11props::WmState::Withdrawn;
-}
-
-// Asks the window manager to take the hidden window `w` as minimised when
-// it maps it (ICCCM: WM_HINTS' initial state). Qt writes that hint only when
-// the program itself minimises a window, not when the operator does it
-// through the window manager.
-void mapMinimised(QWidget *w)
-{
-    if (!w->windowHandle())
-        return;
-    // flags, input, initial_state, icon_pixmap, icon_window, icon_x,
-    // icon_y, icon_mask, window_group
-    constexpr int HintsLength = 9;
-    constexpr quint32 StateHint = 1u << 1;
-    constexpr quint32 IconicState = 3;
-    QList<quint32> hints =
-        x11props::values(w->winId(), "WM_HINTS", HintsLength, x11props::Type::WmHints)
-            .value_or(QList<quint32>());
-    hints.resize(HintsLength);
-    hints[0] |= StateHint;
-    hints[2] = IconicState;
-    x11props::setValues(w->winId(), "WM_HINTS", x11props::Type::WmHints, hints);
 }
 
 // The top-level windows that show as the program's windows: not a menu, a
@@ -174,7 +166,7 @@ QList<QWidget *> shownModalWindows()
 
 modShellWait::HiddenWindow modShellWait::HiddenWindow::of(QWidget *w)
 {
-    return {w, w->windowState(), w->saveGeometry()};
+    return {w, w->windowState(), w->saveGeometry(), w->geometry()};
 }
 
 void modShellWait::HiddenWindow::showAsItWas() const
@@ -182,15 +174,20 @@ void modShellWait::HiddenWindow::showAsItWas() const
     if (!window)
         return;
     const Qt::WindowStates was = state & KeptStates;
-    if (was & Qt::WindowMinimized) {
-        // It was not on the screen: it comes back on the task bar only.
-        mapMinimised(window);
-    } else if ((window->windowState() & KeptStates) != was) {
+    const bool minimised = was & Qt::WindowMinimized;
+    if (!minimised && (window->windowState() & KeptStates) != was) {
         // A manager that forgot the state may have told the window: it is
         // asked for again, with the size it has when it is made normal.
         window->restoreGeometry(geometry);
+        // It shows at the size it had, which the manager gives it again:
+        // asked for at its normal size, it could keep drawing at that size
+        // inside a frame the manager maximises.
+        if (was & (Qt::WindowMaximized | Qt::WindowFullScreen))
+            window->setGeometry(shownGeometry);
     }
-    Windows::showWithoutActivating(window);
+    // A minimised window was not on the screen: it comes back on the task
+    // bar only.
+    Windows::showWithoutActivating(window, minimised);
 }
 
 modShellWait::modShellWait(QWidget *mainWindow, Hooks hooks)
@@ -261,8 +258,15 @@ bool modShellWait::shellAndWait(const QString &program, const QStringList &argum
     // A window is shown again only once the window manager has let it go:
     // mapped before that, it can be taken for the window it was and lose
     // the state it asks for. One bound for all of them, and a stop ends it.
+    // Where no manager runs there is nobody to wait for.
+    const ElapsedClock elapsed;
+    const WaitClock &clock = m_hooks.clock ? *m_hooks.clock : elapsed;
+    const qint64 endedAt = clock.nowMs();
+    const std::optional<bool> managerRuns =
+        m_hooks.heldByManager || !m_mainWindow ? std::nullopt
+                                               : x11props::windowManagerRuns(m_mainWindow->winId());
     const auto held = [&](QWidget *w) {
-        return m_hooks.heldByManager ? m_hooks.heldByManager(w) : heldByX11Manager(w);
+        return m_hooks.heldByManager ? m_hooks.heldByManager(w) : heldByX11Manager(w, managerRuns);
     };
     if (!hiddenWindows.isEmpty()) {
         waitUntil(
@@ -278,6 +282,7 @@ bool modShellWait::shellAndWait(const QString &program, const QStringList &argum
         if (stopping())
             return true;
     }
+    const qint64 letGoMs = clock.nowMs() - endedAt;
     // The main window first: the others are owned by it.
     for (const HiddenWindow &w : hiddenWindows)
         w.showAsItWas();
@@ -307,16 +312,22 @@ bool modShellWait::shellAndWait(const QString &program, const QStringList &argum
 
     // The main window is activated once, when the window manager has taken
     // back every window of ours that shows: a window mapped after the
-    // activation could still be handed the focus.
-    QList<QPointer<QWidget>> shown;
+    // activation could still be handed the focus. The windows that show now
+    // are the ones the way back brought back.
+    QList<QPointer<QWidget>> broughtBack;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->isVisible() && programWindow(w))
-            shown << w;
+            broughtBack << w;
+    const auto isBroughtBack = [&](QWidget *w) {
+        return std::any_of(broughtBack.cbegin(), broughtBack.cend(),
+                           [w](const QPointer<QWidget> &b) { return b == w; });
+    };
+    const qint64 takeBackFrom = clock.nowMs();
     waitUntil(
         [&] {
             if (stopping())
                 return true;
-            for (const QPointer<QWidget> &w : shown)
+            for (const QPointer<QWidget> &w : broughtBack)
                 if (w && w->isVisible() && !held(w).value_or(true))
                     return false;
             return true;
@@ -324,7 +335,37 @@ bool modShellWait::shellAndWait(const QString &program, const QStringList &argum
         WindowManagerBoundMs, nullptr, m_hooks.clock);
     if (stopping())
         return true;
-    if (m_mainWindow)
+    const qint64 takenBackMs = clock.nowMs() - takeBackFrom;
+    // A window shown minimised stays minimised, but shows normal the next
+    // time it is shown.
+    for (const QPointer<QWidget> &w : broughtBack)
+        if (w)
+            Windows::forgetMinimisedShowing(w);
+
+    // Meanwhile the operator may have gone on to a window of ours (one
+    // opened by a key once the reader's items came on): that window keeps
+    // the keyboard. So does one that has opened since and is about to get
+    // it as the window manager maps it. A window that never takes the
+    // keyboard (the version tip) is none of these.
+    const auto operatorsWindow = [&](QWidget *w) {
+        return w && w != m_mainWindow && w->isVisible() && !w->isMinimized() && programWindow(w) &&
+               !(w->windowFlags() & Qt::WindowDoesNotAcceptFocus) &&
+               !w->testAttribute(Qt::WA_ShowWithoutActivating) && !isBroughtBack(w);
+    };
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const bool operatorWentOn = operatorsWindow(QApplication::activeWindow()) ||
+                                std::any_of(windows.cbegin(), windows.cend(), operatorsWindow);
+    if (m_hooks.trace)
+        m_hooks.trace(
+            QStringLiteral("way back: windows let go after %1 ms, taken back after %2 "
+                           "ms (window manager: %3)%4\n")
+                .arg(letGoMs)
+                .arg(takenBackMs)
+                .arg(QLatin1String(managerRuns.has_value() ? (*managerRuns ? "running" : "none")
+                                                           : "not asked"))
+                .arg(QLatin1String(operatorWentOn ? ", the keyboard left where it is"
+                                                  : ", the main window activated")));
+    if (m_mainWindow && !operatorWentOn)
         Windows::bringToFront(m_mainWindow);
     return true;
 }

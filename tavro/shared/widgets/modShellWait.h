@@ -70,6 +70,10 @@ public:
         // the screen or minimised); none where no window manager can tell.
         // Empty: the X11 window manager's word (WM_STATE).
         std::function<std::optional<bool>(QWidget *)> heldByManager;
+        // The way back's account of itself, a line for the program's debug
+        // output: how long it waited for the window manager and whether it
+        // activated the main window. None: no account.
+        std::function<void(const QString &)> trace;
     };
 
     // How long the way back waits for the window manager, once to let our
@@ -105,6 +109,8 @@ private:
         QPointer<QWidget> window;
         Qt::WindowStates state;
         QByteArray geometry;
+        // Where its inside was on the screen.
+        QRect shownGeometry;
 
         static HiddenWindow of(QWidget *w);
         // Shown again in the state it had (a minimised one stays

@@ -128,6 +128,20 @@ TEST(X11Properties, AWindowsPropertiesUnderAWindowManager)
     EXPECT_EQ(x11props::rootOf(id), std::nullopt);
 }
 
+// Whether a window manager runs, as the display this runs on has it
+// (TAVRO_TEST_WINDOW_MANAGER: 1 or 0).
+TEST(X11Properties, WhetherAWindowManagerRuns)
+{
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << "needs X11; X11Properties.OnADisplayOfItsOwn runs it";
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(x11props::windowManagerRuns(window.winId()),
+              qEnvironmentVariableIntValue("TAVRO_TEST_WINDOW_MANAGER") != 0);
+}
+
 TEST(X11Properties, OnADisplayOfItsOwn)
 {
     const QString missing = ManagedDisplay::missing();
@@ -143,17 +157,29 @@ TEST(X11Properties, OnADisplayOfItsOwn)
     GTEST_SKIP() << "Qt has no X11 platform here";
 #endif
 
-    ManagedDisplay display;
-    ASSERT_TRUE(display.start()) << "no display with a window manager: "
-                                 << display.startError.toStdString();
-    QProcess child;
-    child.setProcessEnvironment(display.env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(
-        QCoreApplication::applicationFilePath(),
-        {QStringLiteral("--gtest_filter=X11Properties.AWindowsPropertiesUnderAWindowManager")});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test."))) << output.toStdString();
+    // Under openbox, and on a display without a window manager.
+    for (const ManagedDisplay::WindowManager manager :
+         {ManagedDisplay::WindowManager::Openbox, ManagedDisplay::WindowManager::None}) {
+        const bool managed = manager != ManagedDisplay::WindowManager::None;
+        SCOPED_TRACE(ManagedDisplay::nameOf(manager));
+        ManagedDisplay display;
+        ASSERT_TRUE(display.start(manager)) << "no display: " << display.startError.toStdString();
+        QProcessEnvironment env = display.env;
+        env.insert(QStringLiteral("TAVRO_TEST_WINDOW_MANAGER"), QString::number(managed ? 1 : 0));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {managed ? QStringLiteral("--gtest_filter=X11Properties."
+                                              "AWindowsPropertiesUnderAWindowManager:X11Properties."
+                                              "WhetherAWindowManagerRuns")
+                             : QStringLiteral("--gtest_filter=X11Properties."
+                                              "WhetherAWindowManagerRuns")});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(managed ? QStringLiteral("[  PASSED  ] 2 tests.")
+                                            : QStringLiteral("[  PASSED  ] 1 test.")))
+            << output.toStdString();
+    }
 }

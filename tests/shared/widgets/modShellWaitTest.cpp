@@ -90,7 +90,10 @@ struct ShellRun
                             if (whenEnded)
                                 whenEnded();
                         },
-                        &clock, [this](QWidget *w) { return heldByManager(w); }}};
+                        &clock, [this](QWidget *w) { return heldByManager(w); },
+                        [this](const QString &text) { accounts << text; }}};
+    // The way back's account of itself.
+    QStringList accounts;
     ShellRun() { main.show(); }
 };
 
@@ -210,7 +213,7 @@ TEST(modShellWait, TheWaitForTheWindowManagerHasOneBoundForAllWindowsAndAStopEnd
 {
     for (const int tools : {0, 1, 3}) {
         for (const bool stop : {false, true}) {
-            SCOPED_TRACE(QStringLiteral("%1 tool windows%2")
+            SCOPED_TRACE(QStringLiteral("never lets go, %1 tool windows%2")
                              .arg(tools)
                              .arg(stop ? QStringLiteral(", a stop") : QString())
                              .toStdString());
@@ -248,6 +251,114 @@ TEST(modShellWait, TheWaitForTheWindowManagerHasOneBoundForAllWindowsAndAStopEnd
                     EXPECT_TRUE(w->isVisible());
             }
         }
+    }
+}
+
+// The same for the wait before the main window's activation: a window
+// manager that lets our windows go at once but never says it has taken them
+// back is waited for once, and a stop ends that wait at once, with no
+// activation after it.
+TEST(modShellWait, TheWaitForTheWindowsToBeTakenBackHasOneBoundAndAStopEndsIt)
+{
+    for (const int tools : {0, 3}) {
+        for (const bool stop : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("never takes back, %1 tool windows%2")
+                             .arg(tools)
+                             .arg(stop ? QStringLiteral(", a stop") : QString())
+                             .toStdString());
+            constexpr qint64 StopAfterMs = 300;
+            constexpr qint64 SlackMs = 500;
+            ShellRun run;
+            std::vector<std::unique_ptr<QWidget>> windows;
+            for (int i = 0; i < tools; ++i) {
+                windows.push_back(std::make_unique<QWidget>(&run.main, Qt::Tool));
+                windows.back()->show();
+            }
+            qint64 backAt = -1;
+            run.whenEnded = [&] { backAt = run.clock.peek(); };
+            // Let go while hidden; never taken back once shown.
+            run.heldByManager = [&](QWidget *) {
+                if (stop && backAt >= 0 && run.clock.peek() - backAt >= StopAfterMs)
+                    run.stopping = true;
+                return std::optional<bool>(false);
+            };
+            int activations = 0;
+            OnEvent activated(&run.main, QEvent::WindowActivate, [&] { ++activations; });
+            EXPECT_TRUE(run.shell.shellAndWait(QStringLiteral("true"), 0));
+            ASSERT_GE(backAt, 0);
+            const qint64 waited = run.clock.peek() - backAt;
+            if (stop) {
+                EXPECT_LT(waited, StopAfterMs + SlackMs);
+                EXPECT_TRUE(run.accounts.isEmpty()) << "the way back went on after the stop";
+            } else {
+                EXPECT_GE(waited, modShellWait::WindowManagerBoundMs);
+                EXPECT_LT(waited, modShellWait::WindowManagerBoundMs + SlackMs);
+                ASSERT_EQ(run.accounts.size(), 1);
+                EXPECT_TRUE(
+                    run.accounts.first().contains(QStringLiteral("the main window activated")))
+                    << run.accounts.first().toStdString();
+            }
+        }
+    }
+}
+
+// Where the keyboard is as the way back ends decides its last step: on
+// nobody, on the main window or on a window the way back brought back, the
+// main window is activated; on a window the operator opened meanwhile (one
+// that shows since, by a key once the reader's items came on), that window
+// keeps it.
+TEST(modShellWait, TheLastActivationLeavesTheKeyboardOnAWindowTheOperatorOpenedMeanwhile)
+{
+    enum class Keyboard { OnMain, OnABroughtBackTool, OnAWindowOpenedSince };
+    for (const Keyboard keyboard :
+         {Keyboard::OnMain, Keyboard::OnABroughtBackTool, Keyboard::OnAWindowOpenedSince}) {
+        SCOPED_TRACE(int(keyboard));
+        ShellRun run;
+        QWidget tool(&run.main, Qt::Tool);
+        tool.show();
+        std::unique_ptr<QDialog> opened;
+        // The window manager takes our windows back at the second look: in
+        // between, the keyboard goes where the row says.
+        int looks = 0;
+        run.heldByManager = [&](QWidget *w) {
+            if (!w->isVisible())
+                return std::optional<bool>(false);
+            if (looks++ == 0) {
+                switch (keyboard) {
+                case Keyboard::OnMain:
+                    run.main.activateWindow();
+                    break;
+                case Keyboard::OnABroughtBackTool:
+                    tool.activateWindow();
+                    break;
+                case Keyboard::OnAWindowOpenedSince:
+                    opened = std::make_unique<QDialog>(&run.main);
+                    opened->setWindowTitle(QStringLiteral("READ Command"));
+                    opened->show();
+                    opened->activateWindow();
+                    break;
+                }
+                return std::optional<bool>(false);
+            }
+            return std::optional<bool>(true);
+        };
+        EXPECT_TRUE(run.shell.shellAndWait(QStringLiteral("true"), 0));
+        QWidget *const expected = keyboard == Keyboard::OnAWindowOpenedSince
+                                      ? static_cast<QWidget *>(opened.get())
+                                      : &run.main;
+        ASSERT_NE(expected, nullptr);
+        // (Activations arrive as events.)
+        waitUntil([&] { return QApplication::activeWindow() == expected; }, 5000);
+        // Whatever else was still on its way has come.
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), expected)
+            << (QApplication::activeWindow()
+                    ? QApplication::activeWindow()->windowTitle().toStdString()
+                    : std::string("nobody"));
+        ASSERT_EQ(run.accounts.size(), 1);
+        EXPECT_EQ(run.accounts.first().contains(QStringLiteral("the main window activated")),
+                  keyboard != Keyboard::OnAWindowOpenedSince)
+            << run.accounts.first().toStdString();
     }
 }
 
