@@ -7,7 +7,7 @@ tavro_packages=(
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev qt6-webengine-dev libgl-dev libxcb1-dev
   socat
   xvfb x11-apps x11-utils xdotool imagemagick fonts-dejavu-core
-  openbox metacity wmctrl
+  openbox metacity xfwm4 dbus wmctrl
 )
 
 tavro_install_deps() {

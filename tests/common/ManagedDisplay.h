@@ -1,6 +1,7 @@
 #pragma once
 
-// An X server of a test's own (Xvfb) with a window manager (openbox), for
+// An X server of a test's own (Xvfb) with a window manager (openbox,
+// metacity, xfwm4, one of the test's own) or none, for
 // tests that run a program as its operator does: keys and the window
 // manager's requests through xdotool and wmctrl, and every change of the
 // display an event of the test's event loop.
@@ -15,13 +16,24 @@
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <list>
+#include <memory>
 #include <optional>
+
+#include <QtGui/qtguiglobal.h>
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -59,16 +71,68 @@ public:
         return QString();
     }
 
-    // The window managers the tests run under: openbox unless a test says.
-    enum class WindowManager { Openbox, Metacity };
+    // The window managers the tests run under: openbox unless a test says;
+    // None leaves the display without one (the programs' windows are then
+    // the root's children, and the keyboard goes where a program puts it).
+    enum class WindowManager { Openbox, Metacity, Xfwm4, None };
+
+    static const char *nameOf(WindowManager manager)
+    {
+        switch (manager) {
+        case WindowManager::Openbox:
+            return "openbox";
+        case WindowManager::Metacity:
+            return "metacity";
+        case WindowManager::Xfwm4:
+            return "xfwm4";
+        case WindowManager::None:
+            return "no window manager";
+        }
+        return "";
+    }
+
+    // The program a display under `manager` needs beside the common tools,
+    // or none.
+    static const char *programOf(WindowManager manager)
+    {
+        switch (manager) {
+        case WindowManager::Openbox:
+            return "openbox";
+        case WindowManager::Metacity:
+            return "metacity";
+        case WindowManager::Xfwm4:
+            // It starts only with a session bus of its own.
+            return "xfwm4";
+        case WindowManager::None:
+            break;
+        }
+        return nullptr;
+    }
+
+    // The first tool missing for a display under `manager` (of the common
+    // ones, the manager's and `more`), or empty.
+    static QString missingFor(WindowManager manager, std::initializer_list<const char *> more = {})
+    {
+        QString first = missing(more);
+        if (first.isEmpty() && manager == WindowManager::Xfwm4)
+            first = missing({"xfwm4", "dbus-run-session"});
+        else if (first.isEmpty() && programOf(manager))
+            first = missing({programOf(manager)});
+        return first;
+    }
+
+    WindowManager windowManager() const { return m_kind; }
+    bool managed() const { return m_kind != WindowManager::None; }
 
     bool start(WindowManager manager = WindowManager::Openbox)
     {
+        m_kind = manager;
         if (!startServer())
             return false;
-        m_manager.setProcessEnvironment(env);
+        prepareManager();
         m_manager.setProcessChannelMode(QProcess::MergedChannels);
-        if (manager == WindowManager::Openbox) {
+        switch (manager) {
+        case WindowManager::Openbox: {
             // Openbox runs its start-up command once it manages the screen.
             const QByteArray ready = "tavro-window-manager-ready";
             m_manager.start(QStandardPaths::findExecutable(QStringLiteral("openbox")),
@@ -76,28 +140,40 @@ public:
                              QStringLiteral("echo ") + QString::fromLatin1(ready)});
             if (!managerSaid(ready))
                 return failed("openbox did not start: " + m_manager.readAll());
-        } else {
+            return startWatch();
+        }
+        case WindowManager::Metacity:
             m_manager.start(QStandardPaths::findExecutable(QStringLiteral("metacity")),
                             {QStringLiteral("--sm-disable")});
-            if (!m_manager.waitForStarted())
-                return failed("metacity did not start");
+            break;
+        case WindowManager::Xfwm4:
+            // Without its compositor, which would draw the windows through
+            // an extension Xvfb may lack.
+            m_manager.start(QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")),
+                            {QStringLiteral("--"),
+                             QStandardPaths::findExecutable(QStringLiteral("xfwm4")),
+                             QStringLiteral("--compositor=off")});
+            break;
+        case WindowManager::None:
+            return startWatch();
         }
+        if (!m_manager.waitForStarted())
+            return failed(QByteArray(nameOf(manager)) + " did not start");
         if (!startWatch())
             return false;
-        if (manager == WindowManager::Openbox)
-            return true;
-        // Metacity manages the screen once it has told its work area: looked
-        // at after each report of the root's watch, and after each mark
-        // written on the root (which the watch reports once it has asked for
-        // the root's changes; the area is looked at all the same).
-        bool managed = false;
-        for (int attempt = 0; attempt < DisplayStartTimeoutMs / DisplayAttemptMs && !managed;
+        // Such a manager manages the screen once it has told its work area:
+        // looked at after each report of the root's watch, and after each
+        // mark written on the root (which the watch reports once it has
+        // asked for the root's changes; the area is looked at all the same).
+        bool ready = false;
+        for (int attempt = 0; attempt < DisplayStartTimeoutMs / DisplayAttemptMs && !ready;
              ++attempt) {
             markSeen({QStringLiteral("-root")}, events, 1);
-            managed = changesUntil([&] { return availableArea().has_value(); }, DisplayAttemptMs);
+            ready = changesUntil([&] { return availableArea().has_value(); }, DisplayAttemptMs);
         }
-        if (!managed)
-            return failed("metacity told no work area: " + m_manager.readAll());
+        if (!ready)
+            return failed(QByteArray(nameOf(manager)) +
+                          " told no work area: " + m_manager.readAll());
         return true;
     }
 
@@ -109,7 +185,7 @@ public:
     {
         if (!startServer())
             return false;
-        m_manager.setProcessEnvironment(env);
+        prepareManager();
         m_manager.start(program, arguments);
         if (!managerSaid("ready\n"))
             return failed("the window manager did not start: " + m_manager.readAllStandardError());
@@ -128,15 +204,19 @@ public:
     {
         for (WindowWatch &w : m_windowWatches)
             end(w.process);
+        // The manager's helpers (a session bus, its settings service) go
+        // with it.
+        if (m_manager.processId() > 0)
+            ::kill(-pid_t(m_manager.processId()), SIGTERM);
         for (QProcess *p : {&m_watch, &m_manager, &m_server})
             end(*p);
     }
 
     // Makes every change of a property of `window` an event here too: its
-    // title, its state, the frame extents the manager writes on it. The
-    // root's watch sees windows come, go and move, not what changes on a
-    // window. The watch is ready once a mark written on the window came back
-    // through it.
+    // title, its state, the frame extents the manager writes on it; and the
+    // keyboard coming to it or leaving it. The root's watch sees windows
+    // come, go and move, not what changes on a window. The watch is ready once a mark written on
+    // the window came back through it.
     bool watchProperties(const QString &window)
     {
         WindowWatch &watch = m_windowWatches.emplace_back();
@@ -147,9 +227,10 @@ public:
                              ++watch.events;
                              ++events;
                          });
-        watch.process.start(
-            QStandardPaths::findExecutable(QStringLiteral("xev")),
-            {QStringLiteral("-id"), window, QStringLiteral("-event"), QStringLiteral("property")});
+        watch.process.start(QStandardPaths::findExecutable(QStringLiteral("xev")),
+                            {QStringLiteral("-id"), window, QStringLiteral("-event"),
+                             QStringLiteral("property"), QStringLiteral("-event"),
+                             QStringLiteral("focus")});
         return watch.process.waitForStarted() &&
                markSeen({QStringLiteral("-id"), window}, watch.events);
     }
@@ -164,6 +245,12 @@ public:
     // as WM_DELETE_WINDOW (xdotool's windowclose would destroy the window).
     void requestClose(const QString &window) const
     {
+        // Without a manager the request goes to the program as a manager
+        // passes it on.
+        if (!managed()) {
+            sendDeleteWindow(window);
+            return;
+        }
         runTool(QStandardPaths::findExecutable(QStringLiteral("wmctrl")),
                 {QStringLiteral("-i"), QStringLiteral("-c"), window}, env);
     }
@@ -212,7 +299,13 @@ public:
         return windowsNamed(pid, title).value(0);
     }
 
-    QString activeWindow() const { return xdo({QStringLiteral("getactivewindow")}); }
+    // The window the manager made the active one; without a manager, the
+    // window that has the keyboard (X's input focus).
+    QString activeWindow() const
+    {
+        return xdo(
+            {managed() ? QStringLiteral("getactivewindow") : QStringLiteral("getwindowfocus")});
+    }
 
     // What is on screen of the process `pid`, for a failure's message: the
     // active window, its main window and its shown windows with their titles.
@@ -319,8 +412,11 @@ public:
     // has come back. The state is one that changes nothing on the screen and
     // that the manager keeps whether the window has the focus or not (it
     // clears a focused window's demand for attention at once).
+    // Without a manager there is nothing to catch up with.
     bool caughtUp(const QString &marked, int ms) const
     {
+        if (!managed())
+            return true;
         const QString state = QStringLiteral("SKIP_PAGER");
         const bool mark = !windowState(marked).contains(state);
         changeStates(marked, mark, state.toLower());
@@ -333,7 +429,10 @@ public:
     bool activate(const QString &window) const
     {
         for (int attempt = 0; attempt < 5; ++attempt) {
-            xdo({QStringLiteral("windowactivate"), window});
+            // Without a manager nobody takes the request: the keyboard is
+            // given directly.
+            xdo({managed() ? QStringLiteral("windowactivate") : QStringLiteral("windowfocus"),
+                 window});
             if (changesUntil([&] { return activeWindow() == window; }, DisplayAttemptMs))
                 return true;
         }
@@ -386,20 +485,51 @@ public:
     }
 
     // The places the window manager gave a window of the root's (a frame
-    // round a program's window) of `size`, in order, as the root's watch
-    // reported them (ConfigureNotify) since `rootLog` was last cleared.
+    // round a program's window) of `size` while it showed, in order, as the
+    // root's watch reported them (ConfigureNotify) since the log started: a
+    // frame made and sized where the manager makes its frames before it
+    // puts it in place and maps it is seen by nobody.
     QList<QPoint> placesOfSize(const QSize &size) const
     {
         // "ConfigureNotify event, serial 20, synthetic NO, window 0x50d,
         //      event 0x50d, window 0x20bea0, (148,80), width 902, height 625,"
-        static const QRegularExpression configure(QStringLiteral(
-            R"(ConfigureNotify event[^\n]*\n\s*event 0x[0-9a-fA-F]+, window 0x[0-9a-fA-F]+, )"
-            R"(\((-?\d+),(-?\d+)\), width (\d+), height (\d+))"));
+        // "MapNotify event, serial 25, synthetic NO, window 0x50d,
+        //      event 0x50d, window 0x200498, override NO"
+        static const QRegularExpression event(QStringLiteral(
+            R"((ConfigureNotify|MapNotify|UnmapNotify) event, [^\n]*synthetic NO[^\n]*\n)"
+            R"(\s*event 0x[0-9a-fA-F]+, window (0x[0-9a-fA-F]+)(?:, \((-?\d+),(-?\d+)\), )"
+            R"(width (\d+), height (\d+))?)"));
         QList<QPoint> places;
-        for (const QRegularExpressionMatch &m : configure.globalMatch(QString::fromLatin1(rootLog)))
-            if (QSize(m.captured(3).toInt(), m.captured(4).toInt()) == size)
-                places << QPoint(m.captured(1).toInt(), m.captured(2).toInt());
+        QSet<QString> mapped;
+        for (const QRegularExpressionMatch &m : event.globalMatch(QString::fromLatin1(rootLog))) {
+            const QString kind = m.captured(1);
+            const QString window = m.captured(2);
+            if (kind == QStringLiteral("MapNotify"))
+                mapped.insert(window);
+            else if (kind == QStringLiteral("UnmapNotify"))
+                mapped.remove(window);
+            else if (mapped.contains(window) && !m.captured(5).isEmpty() &&
+                     QSize(m.captured(5).toInt(), m.captured(6).toInt()) == size)
+                places << QPoint(m.captured(3).toInt(), m.captured(4).toInt());
+        }
         return places;
+    }
+
+    // Clears the root's log up to now: a mark written on the root once the
+    // watch has reported it, so that nothing that happened before comes
+    // into the log after (the watch's reports arrive when they arrive).
+    bool startRootLogHere()
+    {
+        const QString mark = QStringLiteral("_TAVRO_TEST_LOG_MARK_%1").arg(++m_marks);
+        runTool(QStandardPaths::findExecutable(QStringLiteral("xprop")),
+                {QStringLiteral("-root"), QStringLiteral("-f"), mark, QStringLiteral("32c"),
+                 QStringLiteral("-set"), mark, QStringLiteral("1")},
+                env);
+        const QByteArray seen = mark.toLatin1() + ')';
+        if (!changesUntil([&] { return rootLog.contains(seen); }, DisplayStartTimeoutMs))
+            return false;
+        rootLog = rootLog.mid(rootLog.indexOf(seen) + seen.size());
+        return true;
     }
 
     QProcessEnvironment env;
@@ -439,6 +569,49 @@ private:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), freshDir("openbox-cache e2e"));
         return true;
+    }
+
+    // ICCCM's WM_DELETE_WINDOW to the program that owns `window`, the close
+    // request a window manager passes on.
+    void sendDeleteWindow(const QString &window) const
+    {
+#if QT_CONFIG(xcb)
+        const QByteArray display = env.value(QStringLiteral("DISPLAY")).toLocal8Bit();
+        const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t *)> c(
+            xcb_connect(display.constData(), nullptr), xcb_disconnect);
+        if (xcb_connection_has_error(c.get()))
+            return;
+        const auto atom = [&](const char *name) {
+            const std::unique_ptr<xcb_intern_atom_reply_t, void (*)(void *)> reply(
+                xcb_intern_atom_reply(c.get(), xcb_intern_atom(c.get(), 0, strlen(name), name),
+                                      nullptr),
+                std::free);
+            return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        };
+        xcb_client_message_event_t message = {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window.toUInt();
+        message.type = atom("WM_PROTOCOLS");
+        message.data.data32[0] = atom("WM_DELETE_WINDOW");
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c.get(), 0, message.window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char *>(&message));
+        xcb_flush(c.get());
+#else
+        Q_UNUSED(window);
+#endif
+    }
+
+    // The window manager runs in a process group of its own, with whatever
+    // it starts, so that all of it ends with the display; and without the
+    // accessibility bus, which it would start beside it.
+    void prepareManager()
+    {
+        QProcessEnvironment managerEnv = env;
+        managerEnv.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+        m_manager.setProcessEnvironment(managerEnv);
+        m_manager.setChildProcessModifier([] { ::setpgid(0, 0); });
     }
 
     // The root's watch.
@@ -516,6 +689,8 @@ private:
         }
     }
 
+    WindowManager m_kind = WindowManager::Openbox;
+    int m_marks = 0;
     QProcess m_server;
     QProcess m_manager;
     QProcess m_watch;

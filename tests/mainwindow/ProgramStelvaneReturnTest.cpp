@@ -1,19 +1,27 @@
 // The real program, with a configuration program beside it in its program
-// folder, on a virtual display under a window manager (openbox, metacity),
-// against a simulated Gen2 reader over TCP or a serial line (the simulator's
-// pseudo-terminal): the operator starts the configuration program ("G", the
-// notice confirmed), which ends after a while (its operator closes it) or at
-// once. Before it, no tool window, the bus window, the bus window and the
-// Dowser, or the Dowser minimised were open, with the main window maximised,
-// or normal and put elsewhere. After each return:
+// folder, on a virtual display under a window manager (openbox, metacity,
+// xfwm4) or none, against a simulated Gen2 reader over TCP or a serial line
+// (the simulator's pseudo-terminal): the operator starts the configuration
+// program ("G", the notice confirmed), which ends after a while (its
+// operator closes it) or at once. Round after round on one running program,
+// before each: no tool window, the bus window (shown or minimised), the bus
+// window and the Dowser, the Dowser minimised, or the Dowser restored again
+// through the window manager, with the main window maximised, or normal and
+// put elsewhere. After each return:
 // - the main window is back in the state and place it had (never anywhere
 //   else on the way), and so are the other windows (a minimised one stays
-//   minimised);
+//   minimised, one restored since comes back on the screen);
 // - no window but the main window asked for the activation, and it did so
-//   once the connection's progress window had gone; it keeps the activation;
+//   once, after the connection's progress window had gone; it keeps the
+//   activation once the program and the manager have caught up;
+// - by the program's own account (its debug output) the way back did not
+//   wait out its bound for a window manager that is not there;
 // - F3 opens the read window, which keeps the focus;
 // - the reader's reply to the reopen's version request was handled: the
 //   region query (command 9) follows the version request.
+// Keys the operator presses as soon as the reader's items are on again (F3
+// at the main window's first focus) open the read window, which keeps the
+// keyboard once the way back has ended.
 
 #include "DeliveredWait.h"
 #include "InstalledTavro.h"
@@ -22,6 +30,7 @@
 #include "ReaderCommandsHeard.h"
 #include "TavroOnDisplay.h"
 #include "TestSupport.h"
+#include "modShellWait.h"
 
 #include <gtest/gtest.h>
 
@@ -46,12 +55,9 @@ using testsupport::regionQueryFollowsVersionRequest;
 using testsupport::TavroOnDisplay;
 // Only ends a wait that failed: a start, a window that never shows.
 constexpr int StartTimeoutMs = testsupport::DisplayStartTimeoutMs;
-// How long the main window is watched for keeping the activation once it
-// has it.
-constexpr int KeepsFocusMs = 1000;
 
 // The tool windows open before the configuration program starts.
-enum class Tools { None, Bus, BusAndDowser, DowserMinimised };
+enum class Tools { None, Bus, BusMinimised, BusAndDowser, DowserMinimised, DowserRestored };
 
 const char *describe(Tools tools)
 {
@@ -60,10 +66,14 @@ const char *describe(Tools tools)
         return "no tool window";
     case Tools::Bus:
         return "the bus window";
+    case Tools::BusMinimised:
+        return "the bus window minimised";
     case Tools::BusAndDowser:
         return "the bus window and the Dowser";
     case Tools::DowserMinimised:
         return "the Dowser minimised";
+    case Tools::DowserRestored:
+        return "the Dowser restored through the window manager";
     }
     return "";
 }
@@ -128,20 +138,61 @@ qsizetype unmappedAt(const QByteArray &log, const QString &window)
     return at;
 }
 
+// The way back's account of itself in the program's debug output:
+// "way back: windows let go after 0 ms, taken back after 3 ms (window
+// manager: none), the main window activated".
+struct WayBackAccount
+{
+    qint64 letGoMs = -1;
+    qint64 takenBackMs = -1;
+    QString manager;
+    bool activated = false;
+};
+
+QList<WayBackAccount> wayBackAccounts(const QByteArray &output)
+{
+    static const QRegularExpression line(QStringLiteral(
+        R"(way back: windows let go after (\d+) ms, taken back after (\d+) ms \(window manager: ([a-z ]+)\), (the main window activated|the keyboard left where it is))"));
+    QList<WayBackAccount> accounts;
+    for (const QRegularExpressionMatch &m : line.globalMatch(QString::fromLocal8Bit(output)))
+        accounts.append({m.captured(1).toLongLong(), m.captured(2).toLongLong(), m.captured(3),
+                         m.captured(4).startsWith(QStringLiteral("the main"))});
+    return accounts;
+}
+
+// The rows of the table: every tool configuration over TCP; over a serial
+// line, whose way back differs only in the reopen, the plain one and the
+// fullest. Without a window manager nothing minimises.
+QList<Tools> toolRows(bool managed, bool tcp)
+{
+    if (!tcp)
+        return {Tools::None, Tools::BusAndDowser};
+    if (!managed)
+        return {Tools::None, Tools::Bus, Tools::BusAndDowser};
+    return {Tools::None,
+            Tools::Bus,
+            Tools::BusMinimised,
+            Tools::BusAndDowser,
+            Tools::DowserMinimised,
+            Tools::DowserRestored};
+}
+
 void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
 {
-    const bool metacity = manager == ManagedDisplay::WindowManager::Metacity;
-    const QString missing =
-        ManagedDisplay::missing({"xwininfo", "wmctrl", metacity ? "metacity" : "openbox"});
+    const QString missing = ManagedDisplay::missingFor(manager, {"xwininfo", "wmctrl", "import"});
     if (!missing.isEmpty())
         GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
     ManagedDisplay display;
-    ASSERT_TRUE(display.start(manager))
-        << "no display with a window manager: " << display.startError.toStdString();
+    ASSERT_TRUE(display.start(manager)) << "no display under " << ManagedDisplay::nameOf(manager)
+                                        << ": " << display.startError.toStdString();
+    const bool managed = display.managed();
+    // Xfwm4 shows a minimised window owned by another again whenever its
+    // owner is activated: its own rule, which the way back keeps to.
+    const bool keepsMinimisedOwnedWindows = manager != ManagedDisplay::WindowManager::Xfwm4;
 
     const bool tcp = link == StandInRig::Link::Tcp;
     StandInRig rig;
-    rig.moreArguments << QStringLiteral("-dowser");
+    rig.moreArguments << QStringLiteral("-dowser") << QStringLiteral("-debugoutput");
     QString error;
     ASSERT_TRUE(
         rig.set(testsupport::freshDir(QStringLiteral("stelvane return")), display.env, error, link))
@@ -170,10 +221,61 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
     const QString wmctrl = QStandardPaths::findExecutable(QStringLiteral("wmctrl"));
 
     const auto windowManagerCaughtUp = [&] { return display.caughtUp(mainWindow, StartTimeoutMs); };
+    // Where a window is: its frame under a manager, its inside without one.
+    const auto placeOf = [&](const QString &window) {
+        return managed ? display.frameOf(window) : display.insideOf(window);
+    };
+    // Whether the program drew `window` to its corners: a window whose
+    // widgets took a smaller size than the window system gave it leaves the
+    // rest of it unpainted, black on this display.
+    const QString import = QStandardPaths::findExecutable(QStringLiteral("import"));
+    const auto painted = [&](const QString &window) {
+        const std::optional<QRect> inside = display.insideOf(window);
+        if (!inside)
+            return false;
+        constexpr int FromCorner = 4;
+        // "0,0: (0,0,0)  #000000  black"
+        const QString corner =
+            testsupport::runTool(import,
+                                 {QStringLiteral("-window"), window, QStringLiteral("-crop"),
+                                  QStringLiteral("1x1+%1+%2")
+                                      .arg(inside->width() - FromCorner)
+                                      .arg(inside->height() - FromCorner),
+                                  QStringLiteral("txt:-")},
+                                 display.env);
+        return !corner.isEmpty() && !corner.contains(QStringLiteral("#000000"));
+    };
     // A window that opens by keys, with the focus the window manager gives
     // it as it maps it.
     const auto openTool = [&](const QStringList &keys, const QString &title) {
         return tavro.open(keys, title, StartTimeoutMs) ? shown(title) : QString();
+    };
+    // Through the window manager, as by the title bar's button: asked again
+    // when the manager did not take the request.
+    const auto minimise = [&](const QString &window) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            display.xdo({QStringLiteral("windowminimize"), window});
+            if (display.changesUntil([&] { return !display.insideOf(window); },
+                                     testsupport::DisplayAttemptMs))
+                return true;
+        }
+        return false;
+    };
+    // A minimised window of the program named `title`: shown by none of its
+    // windows, held iconic by the manager.
+    const auto minimisedNamed = [&](const QString &title) {
+        const QStringList all =
+            display
+                .xdo({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--pid"),
+                      QString::number(pid), QStringLiteral("--name"), title})
+                .split(u'\n', Qt::SkipEmptyParts);
+        for (const QString &w : all)
+            if (testsupport::runTool(QStandardPaths::findExecutable(QStringLiteral("xprop")),
+                                     {QStringLiteral("-id"), w, QStringLiteral("WM_STATE")},
+                                     display.env)
+                    .contains(QStringLiteral("Iconic")))
+                return w;
+        return QString();
     };
     const auto setMainState = [&](bool asMaximised) {
         const QString maximisedStates = QStringLiteral("maximized_vert,maximized_horz");
@@ -197,33 +299,62 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
             },
             StartTimeoutMs);
     };
+    // The read window opened by F3, with the keyboard: F3 sent again when
+    // no window opened (keys sent as the reader's items come on may find
+    // them still off).
+    const auto openReadWindow = [&] {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            display.xdo({QStringLiteral("key"), QStringLiteral("F3")});
+            QString read;
+            if (display.changesUntil(
+                    [&] {
+                        read = shown(readWindow);
+                        return !read.isEmpty() && display.activeWindow() == read;
+                    },
+                    testsupport::DisplayAttemptMs))
+                return read;
+        }
+        return QString();
+    };
 
-    // Nothing stored: the main window opens maximised.
-    ASSERT_TRUE(display.changesUntil([&] { return maximised(display.windowState(mainWindow)); },
-                                     StartTimeoutMs))
-        << "the main window did not open maximised; " << screen();
+    // Nothing stored: the main window opens maximised (where a manager
+    // maximises it).
+    if (managed)
+        ASSERT_TRUE(display.changesUntil([&] { return maximised(display.windowState(mainWindow)); },
+                                         StartTimeoutMs))
+            << "the main window did not open maximised; " << screen();
 
     // The main window's state for the first half of the rows (the other
     // half takes the other state): each link starts with another.
     const bool maximisedFirst = tcp;
-    const Tools toolRows[] = {Tools::None, Tools::Bus, Tools::BusAndDowser, Tools::DowserMinimised};
+    const QList<Tools> rows = toolRows(managed, tcp);
+    const int rounds = int(rows.size()) * 2;
     QString dowser;
     int row = 0;
-    for (const Tools tools : toolRows) {
+    for (const Tools tools : rows) {
         for (const bool atOnce : {false, true}) {
-            const bool asMaximised = (row++ < 4) == maximisedFirst;
-            SCOPED_TRACE(QStringLiteral("%1, %2, main window %3")
-                             .arg(QString::fromLatin1(describe(tools)),
+            const bool asMaximised = (row++ < rounds / 2) == maximisedFirst;
+            // The operator's keys as soon as the reader's items are on again,
+            // in the rounds whose configuration program ends at once.
+            const bool keysAtOnce = atOnce;
+            SCOPED_TRACE(QStringLiteral("%1, %2, %3, main window %4")
+                             .arg(QString::fromLatin1(ManagedDisplay::nameOf(manager)),
+                                  QString::fromLatin1(describe(tools)),
                                   QString::fromLatin1(atOnce ? "ends at once" : "runs a while"),
-                                  QString::fromLatin1(asMaximised ? "maximised" : "normal"))
+                                  QString::fromLatin1(!managed      ? "as it is"
+                                                      : asMaximised ? "maximised"
+                                                                    : "normal"))
                              .toStdString());
-            if (maximised(display.windowState(mainWindow)) != asMaximised)
+            if (managed && maximised(display.windowState(mainWindow)) != asMaximised)
                 ASSERT_TRUE(setMainState(asMaximised)) << "the main window's state; " << screen();
 
             // The tool windows, as the row asks.
-            const bool busWanted = tools == Tools::Bus || tools == Tools::BusAndDowser;
+            const bool busWanted =
+                tools == Tools::Bus || tools == Tools::BusMinimised || tools == Tools::BusAndDowser;
+            const bool busMinimised = tools == Tools::BusMinimised;
             QString bus = shown(busTitle);
             if (busWanted && bus.isEmpty()) {
+                // Its key brings a minimised one back too.
                 bus = openTool({QStringLiteral("shift+F12")}, busTitle);
                 ASSERT_FALSE(bus.isEmpty()) << "no bus window; " << screen();
             } else if (!busWanted && !bus.isEmpty()) {
@@ -233,8 +364,11 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
                     << screen();
                 bus.clear();
             }
-            const bool dowserWanted =
-                tools == Tools::BusAndDowser || tools == Tools::DowserMinimised;
+            if (busMinimised)
+                ASSERT_TRUE(minimise(bus)) << "the bus window is not minimised; " << screen();
+            const bool dowserWanted = tools == Tools::BusAndDowser ||
+                                      tools == Tools::DowserMinimised ||
+                                      tools == Tools::DowserRestored;
             if (dowserWanted && dowser.isEmpty()) {
                 // Special Functions, its last item.
                 dowser = openTool(
@@ -243,16 +377,15 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
                 ASSERT_FALSE(dowser.isEmpty()) << "no Dowser; " << screen();
             }
             const bool dowserMinimised = tools == Tools::DowserMinimised;
-            if (dowserMinimised && display.insideOf(dowser)) {
-                // Through the window manager, as by the title bar's button:
-                // asked again when the manager did not take the request.
-                bool done = false;
-                for (int attempt = 0; attempt < 5 && !done; ++attempt) {
-                    display.xdo({QStringLiteral("windowminimize"), dowser});
-                    done = display.changesUntil([&] { return !display.insideOf(dowser); },
-                                                testsupport::DisplayAttemptMs);
-                }
-                ASSERT_TRUE(done) << "the Dowser is not minimised; " << screen();
+            if (dowserMinimised && display.insideOf(dowser))
+                ASSERT_TRUE(minimise(dowser)) << "the Dowser is not minimised; " << screen();
+            if (tools == Tools::DowserRestored && !display.insideOf(dowser)) {
+                // The operator restores it through the window manager (its
+                // window list): the program is not told.
+                ASSERT_TRUE(display.activate(dowser)) << "the Dowser is not restored; " << screen();
+                ASSERT_TRUE(display.changesUntil(
+                    [&] { return display.insideOf(dowser).has_value(); }, StartTimeoutMs))
+                    << "the Dowser is not on the screen; " << screen();
             }
             // A window just opened is put in place once the window manager
             // has framed it, by the program: that has been done, and the
@@ -265,15 +398,15 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
             std::optional<QRect> before;
             ASSERT_TRUE(display.changesUntil(
                 [&] {
-                    before = display.frameOf(mainWindow);
+                    before = placeOf(mainWindow);
                     return before.has_value();
                 },
                 StartTimeoutMs))
-                << "the main window has no frame; " << screen();
+                << "the main window is not on the screen; " << screen();
             const std::optional<QRect> busBefore =
-                bus.isEmpty() ? std::nullopt : display.frameOf(bus);
+                bus.isEmpty() || busMinimised ? std::nullopt : placeOf(bus);
             const std::optional<QRect> dowserBefore =
-                dowser.isEmpty() || dowserMinimised ? std::nullopt : display.frameOf(dowser);
+                dowser.isEmpty() || dowserMinimised ? std::nullopt : placeOf(dowser);
 
             ASSERT_TRUE(tavro.keysToMain({QStringLiteral("g")})) << screen();
             ASSERT_TRUE(display.changesUntil(
@@ -294,7 +427,8 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
             } else {
                 QFile::remove(rig.atOnce);
             }
-            display.rootLog.clear();
+            const qsizetype accountsBefore = wayBackAccounts(tavro.output).size();
+            ASSERT_TRUE(display.startRootLogHere()) << "the root's watch reports nothing";
             rig.clearTrace();
             display.xdo({QStringLiteral("key"), QStringLiteral("Return")});
             if (atOnce) {
@@ -314,35 +448,35 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
                 ASSERT_TRUE(display.changesUntil(
                     [&] {
                         running = processesOf(configurationProgram);
-                        return running.size() == 1 && display.frameOf(mainWindow) == std::nullopt;
+                        return running.size() == 1 && !display.insideOf(mainWindow);
                     },
                     StartTimeoutMs))
                     << "the configuration program did not start; " << screen();
-                display.rootLog.clear();
+                ASSERT_TRUE(display.startRootLogHere()) << "the root's watch reports nothing";
                 ::kill(pid_t(running.first()), SIGTERM);
                 ended.start();
             }
 
-            // The way back ends with the main window's activation, asked for
-            // by the program. (A window manager may give the focus to the
-            // main window already as it shows again, and the connection's
-            // progress window may take it a moment later; it may also name
-            // the hidden main window the active one until another takes its
-            // place.)
-            const auto mainAsked = [&] {
-                const qsizetype hidden = unmappedAt(display.rootLog, mainWindow);
-                for (const auto &request : activationRequests(display.rootLog))
-                    if (request.first == mainWindow && request.second > hidden)
-                        return true;
-                return false;
+            // The main window shows again with the keyboard: given by the
+            // window manager as it maps it, or asked for by the program at
+            // the end of the way back. (The connection's progress window may
+            // take it a moment; a manager may also name the hidden main
+            // window the active one until another takes its place, so it
+            // counts once it shows again.)
+            const auto mainShownSince = [&] {
+                // (The log of a configuration program that runs a while
+                // starts with the main window hidden.)
+                return display.insideOf(mainWindow).has_value() &&
+                       (ended.isValid() || unmappedAt(display.rootLog, mainWindow) >= 0);
             };
             ASSERT_TRUE(display.changesUntil(
                 [&] {
-                    if (!display.frameOf(mainWindow).has_value())
+                    if (!mainShownSince())
                         return false;
                     if (shownMs < 0 && ended.isValid())
                         shownMs = ended.elapsed();
-                    return mainAsked() && display.activeWindow() == mainWindow;
+                    return display.activeWindow() == mainWindow &&
+                           (!keysAtOnce || regionQueryFollowsVersionRequest(rig.trace()));
                 },
                 StartTimeoutMs))
                 << "the main window did not come back with the focus; " << screen()
@@ -350,25 +484,52 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
                 << ", the root's watch reported " << display.rootLog.size() << " bytes"
                 << (display.rootWatchRunning() ? "" : " and has ended");
             if (ended.isValid())
-                std::printf("way back: the main window shown %lld ms and active %lld ms after the "
-                            "configuration program's end\n",
-                            static_cast<long long>(shownMs),
+                std::printf("way back (%s): the main window shown %lld ms and active %lld ms "
+                            "after the configuration program's end\n",
+                            ManagedDisplay::nameOf(manager), static_cast<long long>(shownMs),
                             static_cast<long long>(ended.elapsed()));
-            // And keeps it: nothing takes it a moment later, nor once the
-            // window manager has handled everything asked of it before.
-            EXPECT_FALSE(display.changesUntil([&] { return display.activeWindow() != mainWindow; },
-                                              KeepsFocusMs))
-                << "the focus went on; " << screen();
-            ASSERT_TRUE(windowManagerCaughtUp());
-            EXPECT_EQ(display.activeWindow(), mainWindow) << "the focus went on; " << screen();
+            // The operator's keys, at once: the read window opens and keeps
+            // the keyboard whatever the way back still does.
+            QString read;
+            if (keysAtOnce) {
+                read = openReadWindow();
+                ASSERT_FALSE(read.isEmpty())
+                    << "F3 at the main window's first focus opened no read window; " << screen();
+            }
 
-            // No other window asked for the activation; the main window did,
-            // after the connection's progress window had gone.
+            // The way back has ended by the program's own account; once the
+            // program and the window manager have handled everything before,
+            // the keyboard is where it should be and stays there.
+            ASSERT_TRUE(testsupport::DeliveredWait::until(
+                [&] { return wayBackAccounts(tavro.output).size() > accountsBefore; },
+                StartTimeoutMs))
+                << "the program gave no account of its way back";
+            const WayBackAccount account = wayBackAccounts(tavro.output).last();
+            EXPECT_EQ(account.manager,
+                      managed ? QStringLiteral("running") : QStringLiteral("none"));
+            if (!managed) {
+                EXPECT_LT(account.letGoMs, modShellWait::WindowManagerBoundMs);
+                EXPECT_LT(account.takenBackMs, modShellWait::WindowManagerBoundMs);
+            }
+            ASSERT_TRUE(testsupport::programCaughtUp(display.env, mainWindow, StartTimeoutMs))
+                << "the program did not answer the window manager's ping; " << screen();
+            ASSERT_TRUE(windowManagerCaughtUp());
+            const QString keyboardOn = keysAtOnce ? read : mainWindow;
+            EXPECT_EQ(display.activeWindow(), keyboardOn)
+                << "the keyboard went on from the "
+                << (keysAtOnce ? "read window the operator opened" : "main window") << "; "
+                << screen();
+
+            // No other window asked for the activation; the main window did
+            // once at most (it is not activated when the operator has gone
+            // on), after the connection's progress window had gone.
             const QByteArray log = display.rootLog;
-            qsizetype mainAskedAt = -1;
+            const qsizetype mainHidden = unmappedAt(log, mainWindow);
+            QList<qsizetype> mainAskedAt;
             for (const auto &request : activationRequests(log)) {
                 if (request.first == mainWindow) {
-                    mainAskedAt = request.second;
+                    if (request.second > mainHidden)
+                        mainAskedAt << request.second;
                     continue;
                 }
                 // A window that has gone (the connection's progress window,
@@ -384,12 +545,20 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
                     << display.xdo({QStringLiteral("getwindowname"), request.first}).toStdString()
                     << "\" asked for the activation";
             }
+            if (managed) {
+                // (None where the main window has the keyboard already: a
+                // manager gave it as the progress window closed.)
+                EXPECT_LE(mainAskedAt.size(), account.activated ? 1 : 0)
+                    << "the main window's activation requests on its way back";
+                EXPECT_TRUE(account.activated || keysAtOnce)
+                    << "the main window was not activated though the operator went nowhere";
+            }
             // (The log starts once the main window has hidden: the first
             // window the program hides after it is the progress window.)
-            if (tcp && !atOnce) {
+            if (managed && tcp && !atOnce && !mainAskedAt.isEmpty()) {
                 const QList<qsizetype> hidden = hidings(log);
-                EXPECT_TRUE(!hidden.isEmpty() && hidden.first() < mainAskedAt)
-                    << "the main window was activated last before the connection's progress "
+                EXPECT_TRUE(!hidden.isEmpty() && hidden.first() < mainAskedAt.first())
+                    << "the main window was activated before the connection's progress "
                        "window had gone";
             }
 
@@ -399,67 +568,83 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
                 [&] { return regionQueryFollowsVersionRequest(rig.trace()); }, StartTimeoutMs))
                 << "the reader heard " << commandsHeard(rig.trace()).join(u' ').toStdString();
 
-            // The windows are where and as they were, once the program has
-            // put in place what came back and the manager has done so.
-            ASSERT_TRUE(testsupport::programCaughtUp(display.env, mainWindow, StartTimeoutMs))
-                << "the program did not answer the window manager's ping; " << screen();
-            ASSERT_TRUE(windowManagerCaughtUp());
-            EXPECT_EQ(maximised(display.windowState(mainWindow)), asMaximised)
-                << "the main window came back " << (asMaximised ? "normal" : "maximised");
+            // The windows are where and as they were.
+            if (managed)
+                EXPECT_EQ(maximised(display.windowState(mainWindow)), asMaximised)
+                    << "the main window came back " << (asMaximised ? "normal" : "maximised");
             std::optional<QRect> after;
             EXPECT_TRUE(display.changesUntil(
                 [&] {
-                    after = display.frameOf(mainWindow);
+                    after = placeOf(mainWindow);
                     return after == before;
                 },
                 StartTimeoutMs))
                 << "the main window came back at " << text(after) << ", not at " << text(before);
+            // Maximised, its inside fills its frame: the program drew it at
+            // the size the manager gave it (its bottom right corner is on
+            // top then).
+            if (managed && asMaximised)
+                EXPECT_TRUE(painted(mainWindow))
+                    << "the main window's inside does not fill its maximised frame; " << screen();
             // Nor was it framed anywhere else on the way (and put back
             // after).
-            for (const QPoint &place : display.placesOfSize(before->size()))
-                EXPECT_EQ(place, before->topLeft())
-                    << "the window manager put the main window at "
-                    << text(QRect(place, before->size())) << " on its way back to " << text(before);
-            if (busWanted) {
+            if (managed)
+                for (const QPoint &place : display.placesOfSize(before->size()))
+                    EXPECT_EQ(place, before->topLeft())
+                        << "the window manager put the main window at "
+                        << text(QRect(place, before->size())) << " on its way back to "
+                        << text(before);
+            if (busMinimised && keepsMinimisedOwnedWindows) {
+                EXPECT_TRUE(shown(busTitle).isEmpty())
+                    << "the minimised bus window came back on the screen; " << screen();
+                EXPECT_FALSE(minimisedNamed(busTitle).isEmpty())
+                    << "no minimised bus window; " << screen();
+            } else if (busWanted && !busMinimised) {
                 bus = shown(busTitle);
                 EXPECT_FALSE(bus.isEmpty()) << "the bus window did not come back; " << screen();
                 if (!bus.isEmpty())
-                    EXPECT_EQ(text(display.frameOf(bus)), text(busBefore)) << "the bus window";
-            } else {
+                    EXPECT_EQ(text(placeOf(bus)), text(busBefore)) << "the bus window";
+            } else if (!busWanted) {
                 EXPECT_TRUE(shown(busTitle).isEmpty()) << "a bus window came; " << screen();
             }
             if (dowserWanted) {
-                if (dowserMinimised) {
+                if (dowserMinimised && keepsMinimisedOwnedWindows) {
                     EXPECT_FALSE(display.insideOf(dowser).has_value())
                         << "the minimised Dowser came back on the screen";
                     EXPECT_TRUE(display.windowState(dowser).contains(
                         QStringLiteral("_NET_WM_STATE_HIDDEN")))
                         << display.windowState(dowser).toStdString();
-                } else {
-                    EXPECT_EQ(text(display.frameOf(dowser)), text(dowserBefore)) << "the Dowser";
+                } else if (tools == Tools::DowserRestored) {
+                    // (Where it is the program's: the window manager placed
+                    // it on its own as it took it minimised.)
+                    EXPECT_TRUE(display.insideOf(dowser).has_value())
+                        << "the Dowser restored since came back minimised; "
+                        << display.windowState(dowser).toStdString();
+                } else if (!dowserMinimised) {
+                    EXPECT_EQ(text(placeOf(dowser)), text(dowserBefore)) << "the Dowser";
                 }
             }
 
             // The keys go to the main window.
-            display.xdo({QStringLiteral("key"), QStringLiteral("F3")});
-            QString read;
-            ASSERT_TRUE(display.changesUntil(
-                [&] {
-                    read = shown(readWindow);
-                    return !read.isEmpty() && display.activeWindow() == read;
-                },
-                StartTimeoutMs))
-                << "F3 opened no read window with the focus; " << screen();
-            ASSERT_TRUE(windowManagerCaughtUp());
-            EXPECT_EQ(display.activeWindow(), read) << "the focus went on; " << screen();
+            if (!keysAtOnce) {
+                read = openReadWindow();
+                ASSERT_FALSE(read.isEmpty())
+                    << "F3 opened no read window with the focus; " << screen();
+                ASSERT_TRUE(windowManagerCaughtUp());
+                EXPECT_EQ(display.activeWindow(), read) << "the focus went on; " << screen();
+            }
             EXPECT_TRUE(processesOf(configurationProgram).isEmpty());
 
             // Closed by the window manager's close (Esc pressed quickly five
-            // times would close the port).
-            display.requestClose(read);
-            ASSERT_TRUE(
-                display.changesUntil([&] { return shown(readWindow).isEmpty(); }, StartTimeoutMs))
-                << screen();
+            // times would close the port), asked again when it did not
+            // close.
+            bool closed = false;
+            for (int attempt = 0; attempt < 5 && !closed; ++attempt) {
+                display.requestClose(read);
+                closed = display.changesUntil([&] { return shown(readWindow).isEmpty(); },
+                                              testsupport::DisplayAttemptMs);
+            }
+            ASSERT_TRUE(closed) << "the read window did not close; " << screen();
         }
     }
 }
@@ -482,6 +667,26 @@ TEST(ProgramStelvaneReturn, UnderMetacityOverTcp)
 TEST(ProgramStelvaneReturn, UnderMetacityOverASerialLine)
 {
     wayBackTable(ManagedDisplay::WindowManager::Metacity, StandInRig::Link::SerialLine);
+}
+
+TEST(ProgramStelvaneReturn, UnderXfwm4OverTcp)
+{
+    wayBackTable(ManagedDisplay::WindowManager::Xfwm4, StandInRig::Link::Tcp);
+}
+
+TEST(ProgramStelvaneReturn, UnderXfwm4OverASerialLine)
+{
+    wayBackTable(ManagedDisplay::WindowManager::Xfwm4, StandInRig::Link::SerialLine);
+}
+
+TEST(ProgramStelvaneReturn, WithoutAWindowManagerOverTcp)
+{
+    wayBackTable(ManagedDisplay::WindowManager::None, StandInRig::Link::Tcp);
+}
+
+TEST(ProgramStelvaneReturn, WithoutAWindowManagerOverASerialLine)
+{
+    wayBackTable(ManagedDisplay::WindowManager::None, StandInRig::Link::SerialLine);
 }
 
 } // namespace
