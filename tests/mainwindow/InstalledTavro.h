@@ -26,11 +26,20 @@
 
 namespace installedtavro {
 
+// The program the installation holds: the build's, or another build's
+// (TAVRO_TEST_PROGRAM, for measuring a Release build or an older program
+// with the same tests).
+inline QString programFile()
+{
+    const QString other = qEnvironmentVariable("TAVRO_TEST_PROGRAM");
+    return other.isEmpty() ? QStringLiteral(TAVRO_PROGRAM) : other;
+}
+
 // The program file and the libraries it loads, in `folder`, as an
 // installation has them. Linked where the file system allows, else copied.
 inline bool installProgram(const QString &folder)
 {
-    const QFileInfo program(QStringLiteral(TAVRO_PROGRAM));
+    const QFileInfo program(programFile());
     QStringList files{program.fileName()};
     files +=
         program.dir().entryList({QStringLiteral("*.so"), QStringLiteral("*.so.*")}, QDir::Files);
@@ -47,7 +56,7 @@ inline bool installProgram(const QString &folder)
 // The program file of the installation in `folder`.
 inline QString programIn(const QString &folder)
 {
-    return QDir(folder).filePath(QFileInfo(QStringLiteral(TAVRO_PROGRAM)).fileName());
+    return QDir(folder).filePath(QFileInfo(programFile()).fileName());
 }
 
 // The processes running `program` (their program file), by id.

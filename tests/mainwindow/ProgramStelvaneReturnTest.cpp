@@ -546,9 +546,10 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
                     << "\" asked for the activation";
             }
             if (managed) {
-                // (None where the main window has the keyboard already: a
-                // manager gave it as the progress window closed.)
-                EXPECT_LE(mainAskedAt.size(), account.activated ? 1 : 0)
+                // Once by the way back, where the keyboard is not on it
+                // already; over TCP once more where the progress window,
+                // closing, gave the keyboard back to it.
+                EXPECT_LE(mainAskedAt.size(), (account.activated ? 1 : 0) + (tcp ? 1 : 0))
                     << "the main window's activation requests on its way back";
                 EXPECT_TRUE(account.activated || keysAtOnce)
                     << "the main window was not activated though the operator went nowhere";

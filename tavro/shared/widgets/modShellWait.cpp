@@ -181,9 +181,15 @@ void modShellWait::HiddenWindow::showAsItWas() const
         window->restoreGeometry(geometry);
         // It shows at the size it had, which the manager gives it again:
         // asked for at its normal size, it could keep drawing at that size
-        // inside a frame the manager maximises.
-        if (was & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        // inside a frame the manager maximises. A platform that takes the
+        // new size for the end of the state is told the state again, on
+        // the native window, so the normal geometry stays the saved one.
+        if ((was & (Qt::WindowMaximized | Qt::WindowFullScreen)) && window->windowHandle()) {
             window->setGeometry(shownGeometry);
+            if ((window->windowState() & KeptStates) != was)
+                window->windowHandle()->setWindowStates((window->windowState() & ~KeptStates) |
+                                                        was);
+        }
     }
     // A minimised window was not on the screen: it comes back on the task
     // bar only.

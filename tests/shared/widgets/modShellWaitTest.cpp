@@ -166,22 +166,22 @@ TEST(modShellWait, AStopOnTheWayBackKeepsOurWindowsAway)
 
 // The caller's reopen shows a modal window that closes itself a moment later
 // (a TCP connection's progress), and the window manager forgot the hidden
-// main window's maximised state: the main window is back, maximised, as the
-// caller reopens (the replies to the reopen are handled only while it
-// shows), and is activated once that window has gone.
+// main window's maximised state: the main window is back as the caller
+// reopens (the replies to the reopen are handled only while it shows), is
+// activated once that window has gone, and is maximised again with the
+// normal geometry it had.
 TEST(modShellWait, TheMainWindowIsBackForTheReopenAndActivatedOnceItsWindowsHaveGone)
 {
     for (const Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowNoState}) {
         SCOPED_TRACE(int(state));
         ShellRun run;
         run.main.setWindowState(state);
+        const QRect normalBefore = run.main.normalGeometry();
         QDialog progress;
         QString atReopen;
         run.whenCleared = [&] { run.main.setWindowState(Qt::WindowNoState); };
         run.whenEnded = [&] {
-            atReopen = QString::fromLatin1(run.main.isVisible() ? "shown" : "hidden") +
-                       QString::fromLatin1(
-                           run.main.windowState() & Qt::WindowMaximized ? " maximised" : " normal");
+            atReopen = QString::fromLatin1(run.main.isVisible() ? "shown" : "hidden");
             progress.setWindowModality(Qt::ApplicationModal);
             progress.show();
             QTimer::singleShot(0, &progress, &QDialog::accept);
@@ -193,15 +193,14 @@ TEST(modShellWait, TheMainWindowIsBackForTheReopenAndActivatedOnceItsWindowsHave
                                                                      : "progress gone");
         });
         EXPECT_TRUE(run.shell.shellAndWait(QStringLiteral("true"), 0));
-        EXPECT_EQ(atReopen,
-                  QStringLiteral("shown ") +
-                      QString::fromLatin1(state == Qt::WindowMaximized ? "maximised" : "normal"));
+        EXPECT_EQ(atReopen, QStringLiteral("shown"));
         // (The activation arrives as an event.)
         EXPECT_EQ(waitUntil([&] { return QApplication::activeWindow() == &run.main; }, 5000),
                   WaitResult::Satisfied);
         ASSERT_FALSE(atActivation.isEmpty());
         EXPECT_EQ(atActivation.last(), QStringLiteral("progress gone"));
         EXPECT_EQ(run.main.windowState() & Qt::WindowMaximized, state & Qt::WindowMaximized);
+        EXPECT_EQ(run.main.normalGeometry(), normalBefore);
     }
 }
 
