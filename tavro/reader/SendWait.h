@@ -86,20 +86,10 @@ private:
     Outcome wait(const std::function<bool()> &condition, qint64 ms);
     void runTagCommand(int cmd, const QByteArray &data, bool &doneFlag);
 
-    class SteadyClock : public WaitClock
-    {
-    public:
-        SteadyClock() { m_timer.start(); }
-        qint64 nowMs() const override { return m_timer.elapsed(); }
-
-    private:
-        QElapsedTimer m_timer;
-    };
-
     CommandSender &m_sender;
     ReaderCommands &m_commands;
     ReaderState &m_state;
     CancelState &m_cancel;
     Services m_services;
-    SteadyClock m_steady;
+    SteadyWaitClock m_steady;
 };

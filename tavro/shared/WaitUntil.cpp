@@ -9,16 +9,6 @@
 
 namespace {
 
-class SteadyClock : public WaitClock
-{
-public:
-    SteadyClock() { m_timer.start(); }
-    qint64 nowMs() const override { return m_timer.elapsed(); }
-
-private:
-    QElapsedTimer m_timer;
-};
-
 // How often a wait wakes up without any event; short enough for flags set
 // outside the event system, long enough to cost nothing.
 constexpr int kTickMs = 5;
@@ -57,7 +47,7 @@ private:
 WaitResult waitUntil(const std::function<bool()> &condition, qint64 timeoutMs,
                      const bool *cancelRequested, const WaitClock *clock)
 {
-    SteadyClock steady;
+    SteadyWaitClock steady;
     const WaitClock &time = clock ? *clock : steady;
     const qint64 start = time.nowMs();
 

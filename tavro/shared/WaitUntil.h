@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QtGlobal>
 
 #include <functional>
@@ -33,6 +34,18 @@ public:
     // it says so, a wait that ran every pending event and found none asks
     // passIdleTime at once instead of waiting out a quiet tick of real time.
     virtual bool settledNow() const { return false; }
+};
+
+// The wall clock, from its making on: what a wait runs on when it is given
+// no clock, and what code that measures its own waits uses then.
+class SteadyWaitClock : public WaitClock
+{
+public:
+    SteadyWaitClock() { m_timer.start(); }
+    qint64 nowMs() const override { return m_timer.elapsed(); }
+
+private:
+    QElapsedTimer m_timer;
 };
 
 enum class WaitResult { Satisfied, TimedOut, Cancelled };

@@ -95,18 +95,7 @@ public:
     // or none.
     static const char *programOf(WindowManager manager)
     {
-        switch (manager) {
-        case WindowManager::Openbox:
-            return "openbox";
-        case WindowManager::Metacity:
-            return "metacity";
-        case WindowManager::Xfwm4:
-            // It starts only with a session bus of its own.
-            return "xfwm4";
-        case WindowManager::None:
-            break;
-        }
-        return nullptr;
+        return manager == WindowManager::None ? nullptr : nameOf(manager);
     }
 
     // The first tool missing for a display under `manager` (of the common

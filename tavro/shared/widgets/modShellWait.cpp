@@ -7,7 +7,6 @@
 #include "X11Properties.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -115,17 +114,6 @@ public:
 
 private:
     pid_t m_pid = -1;
-};
-
-// The wall clock, for the way back's account where no clock is given.
-class ElapsedClock : public WaitClock
-{
-public:
-    ElapsedClock() { m_timer.start(); }
-    qint64 nowMs() const override { return m_timer.elapsed(); }
-
-private:
-    QElapsedTimer m_timer;
 };
 
 // The window states a window shows again with.
@@ -265,7 +253,7 @@ bool modShellWait::shellAndWait(const QString &program, const QStringList &argum
     // mapped before that, it can be taken for the window it was and lose
     // the state it asks for. One bound for all of them, and a stop ends it.
     // Where no manager runs there is nobody to wait for.
-    const ElapsedClock elapsed;
+    const SteadyWaitClock elapsed;
     const WaitClock &clock = m_hooks.clock ? *m_hooks.clock : elapsed;
     const qint64 endedAt = clock.nowMs();
     const std::optional<bool> managerRuns =
