@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 #include <memory>
+#include <vector>
 
-class QWidget;
 class QWindow;
 
 // How the program's windows stack under a window manager (X11).
@@ -37,10 +40,29 @@ class QWindow;
 // above that window, which it keeps in no order among the windows of the
 // group, and a box does not block its own windows.
 //
+// When a modal box closes, the keyboard goes back to the window that had it
+// as the box opened (the main window, a tool window, a box under it): a
+// window manager gives the keyboard of a window that goes to a window of
+// its own choosing, and for a window of the group xfwm4 chooses the group's
+// top window (the tool window opened or raised last), openbox and metacity
+// the window that had it last (a tool window the operator clicked while the
+// box showed). It goes back only when the box had the keyboard as it closed
+// (not when the operator had gone to another program meanwhile), the window
+// still shows, not minimised (the main window hidden while the configuration
+// program runs gets nothing), and no window that takes the keyboard showed
+// since (a box or a window the closing box led to keeps it; a box shown so
+// gives it back to the same window in turn). Under a window manager the
+// program asks for it only once the manager has moved the keyboard from the
+// box (it may have given it back itself), and with a time the window system
+// gave after that move (a property of our own written on the window comes
+// back with one): a request asked as the box hid carried the closing key's
+// time, the manager mostly moved the keyboard later, and the window system
+// ignores a request older than the keyboard's last move.
+//
 // One per program, made after the application object; it watches every
-// window's showing through an event filter on the application. Elsewhere
-// than on X11 it does nothing.
-class WindowGroup : public QObject
+// window's showing and hiding through an event filter on the application.
+// Elsewhere than on X11 it only gives the keyboard back.
+class WindowGroup : public QObject, public QAbstractNativeEventFilter
 {
 public:
     WindowGroup();
@@ -54,11 +76,34 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
 private:
     // The root window of `window`'s screen as a foreign window, made on
     // first use; null when there is none (not X11).
     QWindow *groupWindow(QWidget *window);
+    // Notes the window that has the keyboard as the modal `box` opens.
+    void noteOpener(QWidget *box);
+    // Gives the keyboard back to the window that opened `box`, which closes.
+    void giveKeyboardBack(QWidget *box);
+    // The window manager has moved the keyboard to `window` (none: to no
+    // window of ours).
+    void keyboardMoved(QWindow *window);
+    // Activates the window the keyboard goes back to, if it still shows and
+    // has not got it meanwhile.
+    void activateReturning();
 
     std::unique_ptr<QWindow> m_group;
+    // The modal boxes that show and the windows that opened them.
+    struct Opened
+    {
+        QPointer<QWidget> box;
+        QPointer<QWidget> opener;
+    };
+    std::vector<Opened> m_opened;
+    // The window the keyboard goes back to once the window manager has moved
+    // it from the box that closed; and whether the mark that gets a fresh
+    // time of the window system is on its way.
+    QPointer<QWidget> m_returning;
+    bool m_marked = false;
 };

@@ -1,8 +1,10 @@
 #include "WindowGroup.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QMainWindow>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +84,74 @@ TEST(WindowGroup, WhoseWindowsAreTransientForTheGroup)
     }
     EXPECT_FALSE(WindowGroup::ofTheGroup(&main)) << "the main window";
     EXPECT_FALSE(WindowGroup::ofTheGroup(new QWidget(tool))) << "a control in a window";
+}
+
+// A modal box that closes gives the keyboard back to the window that had
+// it as the box opened, while that window still shows and the box had the
+// keyboard as it closed. (The test platform gives a window that shows the
+// keyboard, and no window the keyboard as the active one hides.)
+TEST(WindowGroup, AClosingBoxGivesTheKeyboardBackToTheWindowThatOpenedIt)
+{
+    enum class Opener { MainWindow, ToolWindow, Box };
+    enum class Meanwhile { Nothing, OpenerMinimised, KeyboardToAnotherProgram };
+    const struct
+    {
+        const char *row;
+        Opener opener;
+        Meanwhile meanwhile;
+        bool keyboardBack;
+    } rows[] = {
+        {"opened by the main window", Opener::MainWindow, Meanwhile::Nothing, true},
+        {"opened by a tool window over the main window", Opener::ToolWindow, Meanwhile::Nothing,
+         true},
+        {"opened by a box", Opener::Box, Meanwhile::Nothing, true},
+        {"its opener minimised meanwhile", Opener::MainWindow, Meanwhile::OpenerMinimised, false},
+        {"the keyboard gone to another program", Opener::ToolWindow,
+         Meanwhile::KeyboardToAnotherProgram, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.row);
+        WindowGroup group;
+        QMainWindow main;
+        auto *tool = new QDialog(&main);
+        auto *outer = new QDialog(&main);
+        outer->setWindowModality(Qt::ApplicationModal);
+        // The windows show in turn, each taking the keyboard as it shows.
+        const auto showActive = [](QWidget *window) {
+            window->show();
+            QCoreApplication::processEvents();
+            return QApplication::activeWindow() == window;
+        };
+        ASSERT_TRUE(showActive(&main));
+        QWidget *opener = &main;
+        if (row.opener != Opener::MainWindow) {
+            ASSERT_TRUE(showActive(tool));
+            opener = tool;
+        }
+        if (row.opener == Opener::Box) {
+            ASSERT_TRUE(showActive(outer));
+            opener = outer;
+        }
+        auto *box = new QDialog(opener);
+        box->setWindowModality(Qt::ApplicationModal);
+        ASSERT_TRUE(showActive(box));
+        // A window that is no widget of ours stands for another program's.
+        QWindow otherProgram;
+        if (row.meanwhile == Meanwhile::OpenerMinimised) {
+            opener->showMinimized();
+        } else if (row.meanwhile == Meanwhile::KeyboardToAnotherProgram) {
+            otherProgram.show();
+            otherProgram.requestActivate();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(QGuiApplication::focusWindow(), &otherProgram);
+        }
+        box->reject();
+        QCoreApplication::processEvents();
+        if (row.keyboardBack)
+            EXPECT_EQ(QApplication::activeWindow(), opener);
+        else
+            EXPECT_NE(QApplication::activeWindow(), opener);
+    }
 }
 
 } // namespace
