@@ -74,13 +74,15 @@ public:
     // so again until it is; ManagedDisplay::activate asks again when the
     // window manager did not take the request. The program has handled what
     // came before them (the activation among it).
-    bool keysToMain(const QStringList &keys) const
+    bool keysToMain(const QStringList &keys) const { return keysTo(mainWindow, keys); }
+    // The same to another window of the program.
+    bool keysTo(const QString &window, const QStringList &keys) const
     {
         for (int attempt = 0; attempt < 5; ++attempt) {
-            if (!m_display.activate(mainWindow))
+            if (!m_display.activate(window))
                 return false;
-            if (!programCaughtUp(m_display.env, mainWindow, DisplayAttemptMs) ||
-                m_display.activeWindow() != mainWindow)
+            if (!programCaughtUp(m_display.env, window, DisplayAttemptMs) ||
+                m_display.activeWindow() != window)
                 continue;
             m_display.xdo(QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
                                       QStringLiteral("50")} +
@@ -90,14 +92,15 @@ public:
         return false;
     }
 
-    // A window opened by keys: the keys go once (a second press of a View
-    // item closes its window again), then the window named `title` shows
-    // and takes the activation (each such window activates itself as it
-    // shows), so that it cannot take it from the main window after the next
-    // keys' check.
-    bool open(const QStringList &keys, const QString &title, int ms) const
+    // A window opened by keys to the main window (or to the window `from`):
+    // the keys go once (a second press of a View item closes its window
+    // again), then the window named `title` shows and takes the activation
+    // (each such window activates itself as it shows), so that it cannot
+    // take it from the main window after the next keys' check.
+    bool open(const QStringList &keys, const QString &title, int ms,
+              const QString &from = QString()) const
     {
-        if (!keysToMain(keys))
+        if (!keysTo(from.isEmpty() ? mainWindow : from, keys))
             return false;
         return m_display.changesUntil(
             [&] {

@@ -1,15 +1,15 @@
 // How the real program's windows stack under a window manager, against the
 // simulated Gen2 reader (as `scripts/run.sh gen2` starts it): each tool
 // window opened by its menu item or key comes on top of the others with the
-// focus;
-// with the tool windows open, each modal box (the About box, a notice, a
-// file dialog) opens above every window of the program with the focus, and
-// stays there whatever the operator clicks (a tool window, the main window);
-// the bus window's busy window stays above the bus window when the operator
-// clicks the bus window; a minimised tool window comes back by its key; the
-// busy windows of "Detect Device(s)" and of the quick detection belong to
-// the window whose work they show, whichever windows are open, under
-// openbox and under metacity.
+// focus; with the tool windows open, each modal box (the About box, a
+// notice, file dialogs) opens above every window of the program with the
+// focus, stays there whatever the operator clicks (a tool window, the main
+// window) and, closed, leaves the keyboard with the window that opened it,
+// under openbox, metacity and xfwm4; the bus window's busy window stays
+// above the bus window when the operator clicks the bus window; a minimised
+// tool window comes back by its key; the busy windows of "Detect Device(s)"
+// and of the quick detection belong to the window whose work they show,
+// whichever windows are open, under openbox and under metacity.
 
 #include "DeliveredWait.h"
 #include "ManagedDisplay.h"
@@ -232,14 +232,19 @@ private:
     std::unique_ptr<kelvosim::Simulator> m_sim;
 };
 
-TEST(ProgramStacking, ModalBoxesOpenAndStayAboveTheToolWindows)
+// With the tool windows open, each modal box opens on top with the focus
+// and stays there after a click on every other window of the program; closed
+// by its key, it gives the keyboard back to the window that opened it (the
+// main window, or Tag Capture Control with another tool window on top),
+// which keeps it. One program runs the boxes one after the other.
+void modalBoxesStayAboveAndGiveTheKeyboardBack(ManagedDisplay::WindowManager manager)
 {
-    const QString missing = ManagedDisplay::missing({"wmctrl"});
+    const QString missing = ManagedDisplay::missingFor(manager, {"wmctrl"});
     if (!missing.isEmpty())
         GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
     ManagedDisplay display;
-    ASSERT_TRUE(display.start()) << "no display with a window manager: "
-                                 << display.startError.toStdString();
+    ASSERT_TRUE(display.start(manager))
+        << "no display with a window manager: " << display.startError.toStdString();
     Gen2OnDisplay program;
     QString error;
     ASSERT_TRUE(program.start(display, error))
@@ -268,8 +273,7 @@ TEST(ProgramStacking, ModalBoxesOpenAndStayAboveTheToolWindows)
         ASSERT_TRUE(tavro.open(tool.keys, QString::fromLatin1(tool.title), StartTimeoutMs))
             << "not shown with the focus: shown "
             << display.windowsNamed(pid, QString::fromLatin1(tool.title)).join(' ').toStdString()
-            << ", active " << display.activeWindow().toStdString() << ", the program's "
-            << shownWindowsOf(display, pid).join(' ').toStdString();
+            << "; " << display.shownText(pid, tavro.mainWindow).toStdString();
         const QString shown = display.windowNamed(pid, QString::fromLatin1(tool.title));
         EXPECT_TRUE(
             display.changesUntil([&] { return topWindowOf(display, pid) == shown; }, WaitMs))
@@ -277,40 +281,85 @@ TEST(ProgramStacking, ModalBoxesOpenAndStayAboveTheToolWindows)
         ASSERT_FALSE(shown.isEmpty());
         toolWindows << shown;
     }
-    // Put apart, as an operator drags them, down and to the right one
-    // after the other (they open over each other, centred over the main
-    // window): each can be clicked somewhere, the main window's menu bar
-    // stays free.
+    // Then Tag Capture Control (on Special Functions one down from the first
+    // item, which the menu opens on: the keys pass the item that clears the
+    // serial numbers' list, off while it is empty, and the stress test's,
+    // shown only with the user buttons). It shows its first capture box as
+    // it opens, and which of the two has the focus then is not looked at
+    // (under metacity now and then the box).
+    QString capture;
+    QString captureBox;
+    ASSERT_TRUE(tavro.keysToMain({"alt+s", "Down", "Return"}));
+    ASSERT_TRUE(display.changesUntil(
+        [&] {
+            capture = display.windowNamed(pid, QStringLiteral("^Tag Capture Control"));
+            captureBox = display.windowNamed(pid, QStringLiteral("capture box$"));
+            return !capture.isEmpty() && !captureBox.isEmpty();
+        },
+        StartTimeoutMs))
+        << display.shownText(pid, tavro.mainWindow).toStdString();
+
+    // Put apart, as an operator drags them (they open over each other,
+    // centred over the main window): the tool windows along the top of the
+    // screen, each lower (by more than a title bar) and further right than
+    // the one before, whose top-right corner so stays free for its click;
+    // Tag Capture Control, as wide as most of the screen, in the screen's
+    // bottom right corner, below their corners, and its capture box in the
+    // bottom left one, under it; the main window's menu bar free.
+    const std::optional<QRect> area = display.availableArea();
+    ASSERT_TRUE(area);
     constexpr int FrameSlack = 40;
-    QPoint place(20, 60);
-    const QPoint step(150, 110);
-    for (const QString &tool : toolWindows) {
-        display.xdo({QStringLiteral("windowmove"), tool, QString::number(place.x()),
-                     QString::number(place.y())});
-        ASSERT_TRUE(display.changesUntil(
+    constexpr int Gap = 20;
+    const auto moved = [&](const QString &window, const QPoint &at) {
+        display.xdo({QStringLiteral("windowmove"), window, QString::number(at.x()),
+                     QString::number(at.y())});
+        return display.changesUntil(
             [&] {
-                const std::optional<QRect> inside = display.insideOf(tool);
-                return inside && (inside->topLeft() - place).manhattanLength() < FrameSlack;
+                const std::optional<QRect> inside = display.insideOf(window);
+                return inside && (inside->topLeft() - at).manhattanLength() < FrameSlack;
             },
-            WaitMs))
-            << "not moved: " << tool.toStdString();
+            WaitMs);
+    };
+    QPoint place(20, 60);
+    const QPoint step(150, 50);
+    for (const QString &tool : toolWindows) {
+        ASSERT_TRUE(moved(tool, place)) << "not moved: " << tool.toStdString();
         place += step;
     }
+    const std::optional<QRect> captureFrame = display.frameOf(capture);
+    const std::optional<QRect> boxFrame = display.frameOf(captureBox);
+    ASSERT_TRUE(captureFrame && boxFrame);
+    ASSERT_TRUE(moved(capture, area->bottomRight() - QPoint(Gap, Gap) -
+                                   QPoint(captureFrame->width(), captureFrame->height())));
+    ASSERT_TRUE(
+        moved(captureBox, QPoint(area->left() + Gap, area->bottom() - Gap - boxFrame->height())));
+
+    // The windows each box's row clicks: Tag Capture Control first, which
+    // on top covers no corner of the others, and which so is not the tool
+    // window on top as its own box closes; the main window last.
+    const QStringList clickOrder =
+        QStringList{capture} + toolWindows + QStringList{tavro.mainWindow};
+    toolWindows << capture;
 
     const struct
     {
         const char *kind;
+        // Opened from the main window, or from Tag Capture Control.
+        bool fromCapture;
         QStringList keys;
         const char *title;
         QStringList close;
     } boxes[] = {
-        {"About box", {"F1"}, "^Info about Tavro$", {"Return"}},
-        {"notice", {"g"}, "^Tavro : configuration program not found$", {"Return"}},
-        {"file dialog", {"ctrl+o"}, "^Select Logfile$", {"Escape"}},
+        {"About box", false, {"F1"}, "^Info about Tavro$", {"Return"}},
+        {"notice", false, {"g"}, "^Tavro : configuration program not found$", {"Return"}},
+        {"file dialog", false, {"ctrl+o"}, "^Select Logfile$", {"Escape"}},
+        {"the new log file's dialog", false, {"ctrl+n"}, "^Create New Logfile$", {"Escape"}},
+        {"a tool window's file dialog", true, {"ctrl+o"}, "^load serialNo list$", {"Escape"}},
     };
     for (const auto &kind : boxes) {
         SCOPED_TRACE(kind.kind);
-        ASSERT_TRUE(tavro.open(kind.keys, QString::fromLatin1(kind.title), StartTimeoutMs))
+        const QString opener = kind.fromCapture ? capture : tavro.mainWindow;
+        ASSERT_TRUE(tavro.open(kind.keys, QString::fromLatin1(kind.title), StartTimeoutMs, opener))
             << "not shown with the focus";
         const QString box = display.windowNamed(pid, QString::fromLatin1(kind.title));
         const auto onTopWithTheFocus = [&] {
@@ -320,7 +369,7 @@ TEST(ProgramStacking, ModalBoxesOpenAndStayAboveTheToolWindows)
             << "opened under a window: " << onTop(display, pid);
         const std::optional<QRect> boxInside = display.insideOf(box);
         ASSERT_TRUE(boxInside);
-        for (const QString &clicked : toolWindows + QStringList{tavro.mainWindow}) {
+        for (const QString &clicked : clickOrder) {
             SCOPED_TRACE(clicked.toStdString());
             // The box blocks the program's windows: a click presses nothing.
             const std::optional<QPoint> spot = spotOn(display, clicked, *boxInside, true);
@@ -330,17 +379,44 @@ TEST(ProgramStacking, ModalBoxesOpenAndStayAboveTheToolWindows)
                 << "a click on another window of the program buried the box: "
                 << onTop(display, pid);
         }
-        // Closed by its key: the tool windows are still there.
+        // Closed by its key: the tool windows are still there, and the
+        // keyboard is back on the opener once the window manager has
+        // handled what came before.
         display.xdo(QStringList{QStringLiteral("key")} + kind.close);
         ASSERT_TRUE(display.changesUntil(
             [&] { return display.windowNamed(pid, QString::fromLatin1(kind.title)).isEmpty(); },
             WaitMs));
+        const bool back =
+            display.changesUntil([&] { return display.activeWindow() == opener; }, WaitMs);
+        EXPECT_TRUE(back) << "the keyboard did not go back to " << opener.toStdString() << " \""
+                          << display.xdo({QStringLiteral("getwindowname"), opener}).toStdString()
+                          << "\": " << onTop(display, pid);
+        if (back) {
+            ASSERT_TRUE(caughtUp(display, tavro.mainWindow));
+            EXPECT_EQ(display.activeWindow().toStdString(), opener.toStdString())
+                << "the keyboard left the opener again: " << onTop(display, pid);
+        }
     }
     const QStringList shown = shownWindowsOf(display, pid);
     for (const QString &tool : toolWindows)
         EXPECT_TRUE(shown.contains(tool)) << tool.toStdString();
     display.requestClose(tavro.mainWindow);
     EXPECT_TRUE(tavro.ended(StartTimeoutMs));
+}
+
+TEST(ProgramStacking, UnderOpenboxModalBoxesStayAboveTheToolWindowsAndGiveTheKeyboardBack)
+{
+    modalBoxesStayAboveAndGiveTheKeyboardBack(ManagedDisplay::WindowManager::Openbox);
+}
+
+TEST(ProgramStacking, UnderMetacityModalBoxesStayAboveTheToolWindowsAndGiveTheKeyboardBack)
+{
+    modalBoxesStayAboveAndGiveTheKeyboardBack(ManagedDisplay::WindowManager::Metacity);
+}
+
+TEST(ProgramStacking, UnderXfwm4ModalBoxesStayAboveTheToolWindowsAndGiveTheKeyboardBack)
+{
+    modalBoxesStayAboveAndGiveTheKeyboardBack(ManagedDisplay::WindowManager::Xfwm4);
 }
 
 // The stacking order's position of `window`, -1 when it is not there.
