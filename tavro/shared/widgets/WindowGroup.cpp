@@ -1,5 +1,6 @@
 #include "WindowGroup.h"
 
+#include "Windows.h"
 #include "X11Properties.h"
 
 #include <QApplication>
@@ -21,16 +22,6 @@ constexpr char KeyboardBackMark[] = "_TAVRO_KEYBOARD_BACK";
 bool modal(const QWidget *window)
 {
     return window->windowModality() != Qt::NonModal;
-}
-
-// A window that takes the keyboard as it shows: not a menu, a tool tip, a
-// splash or the version tip.
-bool takesTheKeyboard(const QWidget *window)
-{
-    const Qt::WindowType type = window->windowType();
-    return type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen &&
-           !(window->windowFlags() & Qt::WindowDoesNotAcceptFocus) &&
-           !window->testAttribute(Qt::WA_ShowWithoutActivating);
 }
 
 // Whether a window manager holds `window` (it has given it a WM_STATE):
@@ -87,7 +78,7 @@ bool WindowGroup::eventFilter(QObject *watched, QEvent *event)
     }
     if (!event->spontaneous() && modal(window) && ofTheGroup(window))
         noteOpener(window);
-    else if (!event->spontaneous() && takesTheKeyboard(window))
+    else if (!event->spontaneous() && Windows::takesTheKeyboard(window))
         // The window that shows gets the keyboard instead.
         m_returning = nullptr;
     if (!ofTheGroup(window) || !window->windowHandle())

@@ -536,6 +536,14 @@ void Windows::forgetMinimisedShowing(QWidget *window)
     setInitialState(window, false);
 }
 
+bool Windows::takesTheKeyboard(const QWidget *window)
+{
+    const Qt::WindowType type = window->windowType();
+    return type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen &&
+           !(window->windowFlags() & Qt::WindowDoesNotAcceptFocus) &&
+           !window->testAttribute(Qt::WA_ShowWithoutActivating);
+}
+
 void Windows::keepAboveOwner(QWidget *window) const
 {
     if (!m_mainWindow || window == m_mainWindow || !window->isWindow())

@@ -96,6 +96,10 @@ public:
     // showing (the program's own hide and show, a manager that maps it
     // again) is a normal one.
     static void forgetMinimisedShowing(QWidget *window);
+    // Whether a top-level window takes the keyboard as it shows: not a
+    // menu, a tool tip, a splash, nor a window that never takes it or is
+    // shown without the activation (the version tip).
+    static bool takesTheKeyboard(const QWidget *window);
 
     // Dialogs with the pin box ("stay on top", "keep window open") take the
     // stored left and top; a window with no top stored, or one at or above

@@ -342,9 +342,8 @@ bool modShellWait::shellAndWait(const QString &program, const QStringList &argum
     // it as the window manager maps it. A window that never takes the
     // keyboard (the version tip) is none of these.
     const auto operatorsWindow = [&](QWidget *w) {
-        return w && w != m_mainWindow && w->isVisible() && !w->isMinimized() && programWindow(w) &&
-               !(w->windowFlags() & Qt::WindowDoesNotAcceptFocus) &&
-               !w->testAttribute(Qt::WA_ShowWithoutActivating) && !isBroughtBack(w);
+        return w && w != m_mainWindow && w->isVisible() && !w->isMinimized() &&
+               Windows::takesTheKeyboard(w) && !isBroughtBack(w);
     };
     const QWidgetList windows = QApplication::topLevelWidgets();
     const bool operatorWentOn = operatorsWindow(QApplication::activeWindow()) ||
