@@ -162,12 +162,14 @@ QList<WayBackAccount> wayBackAccounts(const QByteArray &output)
 
 // The rows of the table: every tool configuration over TCP; over a serial
 // line, whose way back differs only in the reopen, the plain one and the
-// fullest. Without a window manager nothing minimises.
-QList<Tools> toolRows(bool managed, bool tcp)
+// fullest. Without a window manager nothing minimises, and xfwm4 shows a
+// minimised window owned by another again as its owner is activated (its
+// own rule): no minimised rows there.
+QList<Tools> toolRows(bool keepsMinimised, bool tcp)
 {
     if (!tcp)
         return {Tools::None, Tools::BusAndDowser};
-    if (!managed)
+    if (!keepsMinimised)
         return {Tools::None, Tools::Bus, Tools::BusAndDowser};
     return {Tools::None,
             Tools::Bus,
@@ -327,7 +329,7 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
     // The main window's state for the first half of the rows (the other
     // half takes the other state): each link starts with another.
     const bool maximisedFirst = tcp;
-    const QList<Tools> rows = toolRows(managed, tcp);
+    const QList<Tools> rows = toolRows(managed && keepsMinimisedOwnedWindows, tcp);
     const int rounds = int(rows.size()) * 2;
     QString dowser;
     int row = 0;
@@ -595,7 +597,7 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
                         << "the window manager put the main window at "
                         << text(QRect(place, before->size())) << " on its way back to "
                         << text(before);
-            if (busMinimised && keepsMinimisedOwnedWindows) {
+            if (busMinimised) {
                 EXPECT_TRUE(shown(busTitle).isEmpty())
                     << "the minimised bus window came back on the screen; " << screen();
                 EXPECT_FALSE(minimisedNamed(busTitle).isEmpty())
@@ -609,7 +611,7 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
                 EXPECT_TRUE(shown(busTitle).isEmpty()) << "a bus window came; " << screen();
             }
             if (dowserWanted) {
-                if (dowserMinimised && keepsMinimisedOwnedWindows) {
+                if (dowserMinimised) {
                     EXPECT_FALSE(display.insideOf(dowser).has_value())
                         << "the minimised Dowser came back on the screen";
                     EXPECT_TRUE(display.windowState(dowser).contains(
