@@ -640,10 +640,14 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
 
             // Closed by the window manager's close (Esc pressed quickly five
             // times would close the port), asked again when it did not
-            // close.
+            // close; without a manager by its own Escape, as it has the
+            // keyboard.
             bool closed = false;
             for (int attempt = 0; attempt < 5 && !closed; ++attempt) {
-                display.requestClose(read);
+                if (managed)
+                    display.requestClose(read);
+                else
+                    display.xdo({QStringLiteral("key"), QStringLiteral("Escape")});
                 closed = display.changesUntil([&] { return shown(readWindow).isEmpty(); },
                                               testsupport::DisplayAttemptMs);
             }
