@@ -507,18 +507,25 @@ public:
     // Clears the root's log up to now: a mark written on the root once the
     // watch has reported it, so that nothing that happened before comes
     // into the log after (the watch's reports arrive when they arrive).
+    // A mark is written again, a new one, when the watch did not report it
+    // (a loaded display may not have run the writing tool to its end).
     bool startRootLogHere()
     {
-        const QString mark = QStringLiteral("_TAVRO_TEST_LOG_MARK_%1").arg(++m_marks);
-        runTool(QStandardPaths::findExecutable(QStringLiteral("xprop")),
-                {QStringLiteral("-root"), QStringLiteral("-f"), mark, QStringLiteral("32c"),
-                 QStringLiteral("-set"), mark, QStringLiteral("1")},
-                env);
-        const QByteArray seen = mark.toLatin1() + ')';
-        if (!changesUntil([&] { return rootLog.contains(seen); }, DisplayStartTimeoutMs))
-            return false;
-        rootLog = rootLog.mid(rootLog.indexOf(seen) + seen.size());
-        return true;
+        constexpr int Attempts = 5;
+        for (int attempt = 0; attempt < Attempts; ++attempt) {
+            const QString mark = QStringLiteral("_TAVRO_TEST_LOG_MARK_%1").arg(++m_marks);
+            runTool(QStandardPaths::findExecutable(QStringLiteral("xprop")),
+                    {QStringLiteral("-root"), QStringLiteral("-f"), mark, QStringLiteral("32c"),
+                     QStringLiteral("-set"), mark, QStringLiteral("1")},
+                    env);
+            const QByteArray seen = mark.toLatin1() + ')';
+            if (changesUntil([&] { return rootLog.contains(seen); },
+                             DisplayStartTimeoutMs / Attempts)) {
+                rootLog = rootLog.mid(rootLog.indexOf(seen) + seen.size());
+                return true;
+            }
+        }
+        return false;
     }
 
     QProcessEnvironment env;

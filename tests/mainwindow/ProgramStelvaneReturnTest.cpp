@@ -430,7 +430,9 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
                 QFile::remove(rig.atOnce);
             }
             const qsizetype accountsBefore = wayBackAccounts(tavro.output).size();
-            ASSERT_TRUE(display.startRootLogHere()) << "the root's watch reports nothing";
+            ASSERT_TRUE(display.startRootLogHere())
+                << "the root's watch reports nothing"
+                << (display.rootWatchRunning() ? "" : " and has ended") << "; " << screen();
             rig.clearTrace();
             display.xdo({QStringLiteral("key"), QStringLiteral("Return")});
             if (atOnce) {
@@ -454,7 +456,9 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
                     },
                     StartTimeoutMs))
                     << "the configuration program did not start; " << screen();
-                ASSERT_TRUE(display.startRootLogHere()) << "the root's watch reports nothing";
+                ASSERT_TRUE(display.startRootLogHere())
+                    << "the root's watch reports nothing"
+                    << (display.rootWatchRunning() ? "" : " and has ended") << "; " << screen();
                 ::kill(pid_t(running.first()), SIGTERM);
                 ended.start();
             }
