@@ -419,6 +419,52 @@ TEST(ProgramStacking, UnderXfwm4ModalBoxesStayAboveTheToolWindowsAndGiveTheKeybo
     modalBoxesStayAboveAndGiveTheKeyboardBack(ManagedDisplay::WindowManager::Xfwm4);
 }
 
+// Without a window manager nobody gives the keyboard back as a box closes:
+// the program does, to the window that opened the box, and each box takes
+// it as it opens.
+TEST(ProgramStacking, WithoutAWindowManagerABoxTakesTheKeyboardAndGivesItBack)
+{
+    const ManagedDisplay::WindowManager manager = ManagedDisplay::WindowManager::None;
+    const QString missing = ManagedDisplay::missingFor(manager);
+    if (!missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
+    ManagedDisplay display;
+    ASSERT_TRUE(display.start(manager)) << "no display: " << display.startError.toStdString();
+    Gen2OnDisplay program;
+    QString error;
+    ASSERT_TRUE(program.start(display, error))
+        << error.toStdString() << "; "
+        << (program.tavro ? program.tavro->output.toStdString() : std::string());
+    TavroOnDisplay &tavro = *program.tavro;
+    const qint64 pid = tavro.pid;
+    ASSERT_TRUE(display.watchProperties(tavro.mainWindow));
+    const struct
+    {
+        const char *kind;
+        QStringList keys;
+        const char *title;
+        QStringList close;
+    } boxes[] = {
+        {"About box", {"F1"}, "^Info about Tavro$", {"Return"}},
+        {"notice", {"g"}, "^Tavro : configuration program not found$", {"Return"}},
+        {"file dialog", {"ctrl+o"}, "^Select Logfile$", {"Escape"}},
+    };
+    for (const auto &kind : boxes) {
+        SCOPED_TRACE(kind.kind);
+        ASSERT_TRUE(tavro.open(kind.keys, QString::fromLatin1(kind.title), StartTimeoutMs))
+            << "not shown with the keyboard: " << onTop(display, pid);
+        display.xdo(QStringList{QStringLiteral("key")} + kind.close);
+        ASSERT_TRUE(display.changesUntil(
+            [&] { return display.windowNamed(pid, QString::fromLatin1(kind.title)).isEmpty(); },
+            WaitMs));
+        EXPECT_TRUE(display.changesUntil([&] { return display.activeWindow() == tavro.mainWindow; },
+                                         WaitMs))
+            << "the keyboard did not go back to the main window: " << onTop(display, pid);
+    }
+    display.requestClose(tavro.mainWindow);
+    EXPECT_TRUE(tavro.ended(StartTimeoutMs));
+}
+
 // The stacking order's position of `window`, -1 when it is not there.
 qsizetype stackedAt(const ManagedDisplay &display, const QString &window)
 {
