@@ -372,8 +372,17 @@ void modalBoxesStayAboveAndGiveTheKeyboardBack(ManagedDisplay::WindowManager man
         for (const QString &clicked : clickOrder) {
             SCOPED_TRACE(clicked.toStdString());
             // The box blocks the program's windows: a click presses nothing.
-            const std::optional<QPoint> spot = spotOn(display, clicked, *boxInside, true);
-            ASSERT_TRUE(spot) << "no spot of the window to click: " << onTop(display, pid);
+            // A spot is looked for again when a window came over it before
+            // the click (the version tip a reader's version reply shows).
+            std::optional<QPoint> spot;
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                spot = spotOn(display, clicked, *boxInside, true);
+                ASSERT_TRUE(spot) << "no spot of the window to click: " << onTop(display, pid);
+                display.xdo({QStringLiteral("mousemove"), QString::number(spot->x()),
+                             QString::number(spot->y())});
+                if (pointerOn(display, clicked))
+                    break;
+            }
             ASSERT_TRUE(clickOn(display, clicked, *spot, tavro.mainWindow));
             EXPECT_TRUE(display.changesUntil(onTopWithTheFocus, WaitMs))
                 << "a click on another window of the program buried the box: "
