@@ -470,7 +470,8 @@ TEST(ProgramStacking, WithoutAWindowManagerABoxTakesTheKeyboardAndGivesItBack)
                                          WaitMs))
             << "the keyboard did not go back to the main window: " << onTop(display, pid);
     }
-    display.requestClose(tavro.mainWindow);
+    // File, Exit, with the keyboard on the main window.
+    ASSERT_TRUE(tavro.keysToMain({QStringLiteral("alt+f"), QStringLiteral("x")}));
     EXPECT_TRUE(tavro.ended(StartTimeoutMs));
 }
 
