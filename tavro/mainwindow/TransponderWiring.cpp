@@ -117,7 +117,7 @@ void showUhf(TavroApp &app, QWidget *mainWindow, bool modal,
         return;
     }
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->show();
+    Windows::bringToFront(dialog);
 }
 
 // A single modeless window beside the main window: made on the first
@@ -131,7 +131,7 @@ void showSingle(TavroApp &app, QWidget *mainWindow, const QIcon &icon)
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (!icon.isNull())
         window->setWindowIcon(icon);
-    window->show();
+    Windows::bringToFront(window);
 }
 
 // The UHF dialogs serve a UHF reader, the bus dialogs an HF or LF reader in
@@ -240,7 +240,7 @@ void showReadWindow(TavroApp &app, QWidget *mainWindow,
     auto *dialog =
         withShortcuts(withIcon(new frmRead(services(app, asciiOptionSaved), mainWindow), "read"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->show();
+    Windows::bringToFront(dialog);
 }
 
 void showWriteWindow(TavroApp &app, QWidget *mainWindow,
@@ -255,7 +255,7 @@ void showWriteWindow(TavroApp &app, QWidget *mainWindow,
     auto *dialog =
         withShortcuts(withIcon(new frmWrite(services(app, asciiOptionSaved), mainWindow), "write"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->show();
+    Windows::bringToFront(dialog);
 }
 
 void showReadWindowModal(TavroApp &app, QWidget *mainWindow,
@@ -350,7 +350,7 @@ void showJobDialog(TavroApp &app, QWidget *mainWindow)
         if (owner)
             showWritePage(app, owner);
     };
-    dialog->show();
+    Windows::bringToFront(dialog);
 }
 
 void showWritePage(TavroApp &app, QWidget *mainWindow)
@@ -362,7 +362,7 @@ void showWritePage(TavroApp &app, QWidget *mainWindow)
         if (owner)
             showJobDialog(app, owner);
     };
-    page->show();
+    Windows::bringToFront(page);
 }
 
 } // namespace

@@ -254,32 +254,14 @@ public:
     // an X error is a real one.
     QStringList windowsNamed(qint64 pid, const QString &title) const
     {
-        constexpr int MostSearches = 50;
-        const QStringList arguments = {QStringLiteral("search"),
-                                       QStringLiteral("--all"),
-                                       QStringLiteral("--onlyvisible"),
-                                       QStringLiteral("--pid"),
-                                       QString::number(pid),
-                                       QStringLiteral("--name"),
-                                       title};
-        QProcess p;
-        p.setProcessEnvironment(env);
-        QByteArray error;
-        for (int search = 0; search < MostSearches; ++search) {
-            p.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")), arguments);
-            if (!p.waitForFinished(10000)) {
-                end(p);
-                error = "no end";
-                continue;
-            }
-            error = p.readAllStandardError();
-            if (p.exitStatus() == QProcess::NormalExit && !error.contains("X Error"))
-                return QString::fromLocal8Bit(p.readAllStandardOutput())
-                    .split(u'\n', Qt::SkipEmptyParts);
-        }
-        ADD_FAILURE() << "xdotool " << arguments.join(u' ').toStdString() << " had no answer in "
-                      << MostSearches << " searches; the last: " << error.trimmed().toStdString();
-        return QStringList();
+        return searched(pid, title, true);
+    }
+
+    // The same, shown or not: also a window the program has made and asked
+    // to be shown that a window manager has not mapped yet.
+    QStringList windowsMade(qint64 pid, const QString &title) const
+    {
+        return searched(pid, title, false);
     }
 
     // The first of windowsNamed, or empty while there is none.
@@ -536,6 +518,35 @@ public:
     QByteArray rootLog;
 
 private:
+    // windowsNamed's search, of the visible windows or of all.
+    QStringList searched(qint64 pid, const QString &title, bool onlyVisible) const
+    {
+        constexpr int MostSearches = 50;
+        QStringList arguments = {QStringLiteral("search"), QStringLiteral("--all"),
+                                 QStringLiteral("--pid"),  QString::number(pid),
+                                 QStringLiteral("--name"), title};
+        if (onlyVisible)
+            arguments.insert(2, QStringLiteral("--onlyvisible"));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        QByteArray error;
+        for (int search = 0; search < MostSearches; ++search) {
+            p.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")), arguments);
+            if (!p.waitForFinished(10000)) {
+                end(p);
+                error = "no end";
+                continue;
+            }
+            error = p.readAllStandardError();
+            if (p.exitStatus() == QProcess::NormalExit && !error.contains("X Error"))
+                return QString::fromLocal8Bit(p.readAllStandardOutput())
+                    .split(u'\n', Qt::SkipEmptyParts);
+        }
+        ADD_FAILURE() << "xdotool " << arguments.join(u' ').toStdString() << " had no answer in "
+                      << MostSearches << " searches; the last: " << error.trimmed().toStdString();
+        return QStringList();
+    }
+
     struct WindowWatch
     {
         QProcess process;

@@ -301,22 +301,36 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
             },
             StartTimeoutMs);
     };
-    // The read window opened by F3, with the keyboard: F3 sent again when
-    // no window opened (keys sent as the reader's items come on may find
-    // them still off).
+    // The read window opened by F3, with the keyboard. F3 is sent again
+    // only when it opened no window (keys sent as the reader's items come
+    // on may find them still off): once the program has handled the key,
+    // the window it opened is made, mapped or on its way through the
+    // manager. A read window that opened takes the keyboard without
+    // another key.
     const auto openReadWindow = [&] {
-        for (int attempt = 0; attempt < 5; ++attempt) {
+        QStringList made;
+        for (int attempt = 0; attempt < 5 && made.isEmpty(); ++attempt) {
+            const QStringList before = display.windowsMade(pid, readWindow);
             display.xdo({QStringLiteral("key"), QStringLiteral("F3")});
-            QString read;
-            if (display.changesUntil(
-                    [&] {
-                        read = shown(readWindow);
-                        return !read.isEmpty() && display.activeWindow() == read;
-                    },
-                    testsupport::DisplayAttemptMs))
-                return read;
+            if (!testsupport::programCaughtUp(display.env, mainWindow, StartTimeoutMs))
+                return QString();
+            for (const QString &window : display.windowsMade(pid, readWindow))
+                if (!before.contains(window))
+                    made << window;
         }
-        return QString();
+        if (made.isEmpty())
+            return QString();
+        QString read;
+        if (!display.changesUntil(
+                [&] {
+                    read = shown(readWindow);
+                    return !read.isEmpty() && display.activeWindow() == read;
+                },
+                StartTimeoutMs)) {
+            ADD_FAILURE() << "READ Command opened without the keyboard; " << screen();
+            return QString();
+        }
+        return read;
     };
 
     // Nothing stored: the main window opens maximised (where a manager

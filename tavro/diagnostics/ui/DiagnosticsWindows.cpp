@@ -322,7 +322,7 @@ void DiagnosticsWindows::toggleHfDiagnostics()
         m_hf = nullptr;
         emit hfDiagnosisChanged(false);
     });
-    m_hf->show();
+    Windows::bringToFront(m_hf);
     emit hfDiagnosisChanged(true);
 }
 

@@ -77,12 +77,14 @@ public:
     // Gives a top-level window a new owner (none: an ordinary window of its
     // own), transient for it in the window system. Hides the window.
     static void setOwner(QWidget *window, QWidget *owner);
-    // Shows a window again where it was, on top of the others and active,
-    // whether it was hidden, behind other windows or minimised (show and
-    // raise leave a minimised window minimised); a maximised one stays
-    // maximised. What a window's key or menu item does to an open window. A
-    // window shown anew is activated by the window manager as it maps it;
-    // the program asks for the activation of a window that shows already.
+    // Shows a window on top of the others and active: anew, or again where
+    // it was, whether it was hidden, behind other windows or minimised (show
+    // and raise leave a minimised window minimised); a maximised one stays
+    // maximised. The one way a window's key or menu item shows its window,
+    // the first time and every time after. A window shown anew is activated
+    // by the window manager as it maps it, or by the program where no window
+    // manager runs; the program asks for the activation of a window that
+    // shows already.
     static void bringToFront(QWidget *window);
     // Shows a window without asking the window manager for the activation:
     // the window that has the keyboard keeps it. What the program does when
