@@ -20,10 +20,6 @@ int main(int argc, char *argv[])
     // Taken from the first moment on, before any other thread starts.
     StopSignals stopSignals(TavroProgram::StopDeadline);
 
-    // Every file, colour and font dialog is Qt's own: a window of the
-    // program, owned and stacked as its other boxes are. A desktop's native
-    // dialog is no Qt window and stacks as the desktop likes.
-    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavro"));
 

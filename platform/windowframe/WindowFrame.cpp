@@ -1,5 +1,6 @@
 #include "WindowFrame.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -7,6 +8,11 @@
 #include <QWindow>
 
 namespace windowframe {
+
+void useQtsOwnDialogs()
+{
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+}
 
 std::optional<QMargins> frameMargins(const QWidget *w)
 {

@@ -32,6 +32,13 @@ std::optional<QMargins> exposedFrame(const QWidget *w);
 // window's own screen, or of the primary screen).
 std::optional<QRect> availableArea(const QWidget *w, const QPoint &at);
 
+// Every file, colour and font dialog shown from now on is Qt's own: a
+// window of the program, framed, owned and stacked as its other boxes are.
+// A desktop's native dialog is no Qt window and stacks as the desktop
+// likes. Part of each program's start-up (TavroProgram, StelvaneProgram),
+// before any dialog shows; Qt reads the setting as a dialog shows.
+void useQtsOwnDialogs();
+
 // Acts once the window manager has framed a window during this showing:
 // the manager frames a shown window some time after the show and tells so
 // by moving or resizing it, or by exposing it; each of these events looks.

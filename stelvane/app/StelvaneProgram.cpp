@@ -27,6 +27,7 @@
 #include "RegistryStore.h"
 #include "ServiceModeSettings.h"
 #include "StartupFrame.h"
+#include "WindowFrame.h"
 #include "WorkerActivityQueue.h"
 #include "WorkerClock.h"
 
@@ -116,6 +117,7 @@ StelvaneProgram::StelvaneProgram(Setup setup)
     , m_app(std::make_unique<CConfigApp>(*m_setup.registry))
     , m_devices(std::make_unique<CDeviceList>())
 {
+    windowframe::useQtsOwnDialogs();
     if (!m_setup.programPath.isEmpty())
         m_app->m_options.setProgramPath(m_setup.programPath);
     if (m_setup.plainBox)

@@ -39,9 +39,6 @@ int main(int argc, char *argv[])
     // The HTML view's browser needs contexts shared before the application
     // exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    // Every file dialog is Qt's own: a window of the program, owned and
-    // stacked as its other boxes are, which a desktop's native dialog is not.
-    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("stelvane"));
     RegistryStore registry(QStringLiteral("stelvane"));

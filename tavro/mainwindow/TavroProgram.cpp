@@ -10,6 +10,7 @@
 #include "TavroApp.h"
 #include "UserCommandWiring.h"
 #include "ViewStartHooks.h"
+#include "WindowFrame.h"
 #include "WindowGroup.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ TavroProgram::TavroProgram(Options options)
     , m_app(std::make_unique<TavroApp>(options.commandLine, options.fileVersionText,
                                        std::move(options.presenter), options.clock))
 {
+    windowframe::useQtsOwnDialogs();
     TavroApp &app = *m_app;
     if (options.debugSink)
         app.debugOutput = modDebugOutput(QStringLiteral("Tavro"), std::move(options.debugSink));

@@ -33,7 +33,10 @@ namespace {
 //   from the last input event, so a case that ends with a Shift+key or a
 //   Ctrl+click leaves them "held" for every window that asks the
 //   application. A key release without modifiers lets them go, as the
-//   operator's hand does.
+//   operator's hand does;
+// - without Qt's own dialogs asked for: a program's start-up asks for them
+//   (windowframe::useQtsOwnDialogs), so a case that checks for them sees
+//   what the code it runs asked for, not what an earlier case left.
 class FreshCase : public testing::EmptyTestEventListener
 {
 public:
@@ -42,6 +45,7 @@ public:
 #ifdef TAVRO_TEST_WIDGETS
         QWidget receiver;
         QTest::keyRelease(&receiver, Qt::Key_Shift, Qt::NoModifier);
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false);
 #endif
         qputenv("XDG_CONFIG_HOME", QStringLiteral("%1/config-%2")
                                        .arg(testsupport::scratchDir())
@@ -89,8 +93,6 @@ int main(int argc, char **argv)
     testing::UnitTest::GetInstance()->listeners().Append(new FreshCase);
 
 #ifdef TAVRO_TEST_WIDGETS
-    // As both programs' mains set it: the dialogs are Qt's own.
-    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication app(argc, argv);
 #else
     QCoreApplication app(argc, argv);

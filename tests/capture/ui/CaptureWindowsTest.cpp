@@ -6,6 +6,7 @@
 
 #include "QtsOwnDialog.h"
 #include "TestSupport.h"
+#include "WindowFrame.h"
 
 #include <QAction>
 #include <QApplication>
@@ -343,6 +344,8 @@ TEST_F(CaptureWindowsTest, ListFileRefusalAndReloadOffer)
 // dialog would be none and stack as the desktop likes.
 TEST_F(CaptureWindowsTest, TheTagListDialogsAreQtsOwn)
 {
+    // As the program's start-up does.
+    windowframe::useQtsOwnDialogs();
     auto &c = open();
     c.setListedTags({{"A", "", ""}});
     const QList<QAction *> menus = c.menuBar()->actions();

@@ -3,6 +3,7 @@
 #include "QtCommonDialogBackend.h"
 #include "QtsOwnDialog.h"
 #include "TestSupport.h"
+#include "WindowFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -307,6 +308,8 @@ TEST_F(GCommonDialogTest, PageSetupScalesMargins)
 
 TEST(QtCommonDialogBackendTest, FileDialogShowsTheFiltersAndReturnsTheChoice)
 {
+    // As each program's start-up does.
+    windowframe::useQtsOwnDialogs();
     EXPECT_EQ(
         QtCommonDialogBackend::qtNameFilter(QStringLiteral("All (*.*)"), QStringLiteral(" *.*")),
         QStringLiteral("All (*.*) (*)"));
@@ -374,6 +377,7 @@ TEST(QtCommonDialogBackendTest, FileDialogShowsTheFiltersAndReturnsTheChoice)
 // like its other boxes.
 TEST(QtCommonDialogBackendTest, ColourAndFontDialogsAreQtsOwn)
 {
+    windowframe::useQtsOwnDialogs();
     QtCommonDialogBackend backend;
     const struct
     {

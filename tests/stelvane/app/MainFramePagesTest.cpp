@@ -25,6 +25,7 @@
 #include "ConfigurableDevice.h"
 #include "EventWait.h"
 #include "ProgramOnSim.h"
+#include "QtsOwnDialog.h"
 #include "RegistryStore.h"
 #include "ShowHideLog.h"
 #include "StelvaneCommands.h"
@@ -681,8 +682,10 @@ TEST_F(PagesFixture, ASavedConfigurationOpensFromTheCommandLineADropAndTheRecent
 
     const QString saved = dir + "/saved.defg";
     QString suggested;
+    bool qtsOwn = false;
     WhenAnyShown<QFileDialog> dialogDriver([&](QFileDialog *dialog) {
         suggested = dialog->selectedFiles().value(0);
+        qtsOwn = testsupport::isQtsOwnDialog(dialog);
         // The name typed as the operator would: selectFile() of a path in
         // another folder takes the name in only once that folder is read.
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
@@ -692,6 +695,9 @@ TEST_F(PagesFixture, ASavedConfigurationOpensFromTheCommandLineADropAndTheRecent
     });
     frameAtRest();
     frame->actions(stelvanecmd::FileSaveAs).first()->trigger();
+    // A window of the program, not the desktop's dialog (which stacks as the
+    // desktop likes).
+    EXPECT_TRUE(qtsOwn);
     EXPECT_TRUE(suggested.endsWith("/no.defg")) << suggested.toStdString();
     ASSERT_TRUE(QFileInfo::exists(saved));
     EXPECT_EQ(document->pathName(), saved);
