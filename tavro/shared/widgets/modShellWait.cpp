@@ -6,10 +6,14 @@
 #include "Windows.h"
 #include "X11Properties.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QResizeEvent>
 #include <QStandardPaths>
 #include <QWidget>
 #include <QWindow>
@@ -150,11 +154,114 @@ QList<QWidget *> shownModalWindows()
     return shown;
 }
 
+// The windows of ours that show while it watches, and whether each asked
+// for the activation as it showed: the way back shows its own windows
+// without it (the hidden windows, the bus window), a window the operator
+// opens by a key or a menu item takes the keyboard as it shows.
+class ShowingWatch : public QObject
+{
+public:
+    ShowingWatch() { QCoreApplication::instance()->installEventFilter(this); }
+    ~ShowingWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+    ShowingWatch(const ShowingWatch &) = delete;
+    ShowingWatch &operator=(const ShowingWatch &) = delete;
+
+    // Shown since the watch began without asking for the activation.
+    bool shownWithoutActivation(const QWidget *w) const
+    {
+        return std::any_of(m_quiet.cbegin(), m_quiet.cend(),
+                           [w](const QPointer<QWidget> &q) { return q == w; });
+    }
+    // Shown since the watch began, asking for the activation.
+    QList<QPointer<QWidget>> shownActivating() const { return m_activating; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Sent to the widget before its window is mapped; a window brought
+        // back from the task bar gets a spontaneous one.
+        if (event->type() != QEvent::Show || event->spontaneous() || !watched->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        if (!w->isWindow() || !programWindow(w))
+            return false;
+        (Windows::takesTheKeyboard(w) ? m_activating : m_quiet) << w;
+        return false;
+    }
+
+private:
+    QList<QPointer<QWidget>> m_quiet;
+    QList<QPointer<QWidget>> m_activating;
+};
+
+// A window's widgets take the size of the window the window system shows.
+// The size asked for as a maximised window shows again can be answered
+// after the window manager has maximised it; the widgets would then keep
+// drawing at the normal size in the maximised window, with no further
+// word of the window system to correct them.
+void fitToNativeWindow(QWidget *w)
+{
+    QWindow *handle = w->windowHandle();
+    if (!handle || !w->isVisible() || handle->size() == w->size())
+        return;
+    QResizeEvent resized(handle->size(), w->size());
+    QCoreApplication::sendEvent(handle, &resized);
+}
+
+// Takes back the iconic initial state of a window shown minimised once the
+// window manager holds it (it writes WM_STATE then): asked to map normal
+// before that, the manager would show the window on the screen. Lives as
+// long as the window, or until then.
+class ForgetMinimisedOnceHeld : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    static void watch(QWidget *w)
+    {
+        if (!w->findChild<QObject *>(QLatin1String(kName), Qt::FindDirectChildrenOnly))
+            new ForgetMinimisedOnceHeld(w);
+    }
+    ~ForgetMinimisedOnceHeld() override
+    {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (m_window &&
+            x11props::propertyChanged(eventType, message, m_window->winId(), "WM_STATE")) {
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+            // Once Qt has handled the change.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_window)
+                        Windows::forgetMinimisedShowing(m_window);
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    static constexpr char kName[] = "tavroForgetMinimisedOnceHeld";
+
+    explicit ForgetMinimisedOnceHeld(QWidget *w)
+        : QObject(w)
+        , m_window(w)
+    {
+        setObjectName(QLatin1String(kName));
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    QPointer<QWidget> m_window;
+};
+
 } // namespace
 
 modShellWait::HiddenWindow modShellWait::HiddenWindow::of(QWidget *w)
 {
-    return {w, w->windowState(), w->saveGeometry(), w->geometry()};
+    return {w, w->windowState(), w->saveGeometry()};
 }
 
 void modShellWait::HiddenWindow::showAsItWas() const
@@ -163,27 +270,16 @@ void modShellWait::HiddenWindow::showAsItWas() const
         return;
     const Qt::WindowStates was = state & KeptStates;
     const bool minimised = was & Qt::WindowMinimized;
-    if (!minimised && (window->windowState() & KeptStates) != was) {
-        // A manager that forgot the state may have told the window: it is
-        // asked for again, with the size it has when it is made normal.
+    // A manager that forgot the state may have told the window: it is asked
+    // for again, with the window at its normal size. A window manager takes
+    // the size a window maps with for the size to give it back once it is
+    // made normal, so it must not be the maximised one.
+    if (!minimised && (window->windowState() & KeptStates) != was)
         window->restoreGeometry(geometry);
-        // It shows at the size it had, which the manager gives it again:
-        // asked for at its normal size, it could keep drawing at that size
-        // inside a frame the manager maximises. A platform that takes the
-        // new size for the end of the state is told the state again, on
-        // the native window, so the normal geometry stays the saved one.
-        if ((was & (Qt::WindowMaximized | Qt::WindowFullScreen)) && window->windowHandle()) {
-            window->setGeometry(shownGeometry);
-            if ((window->windowState() & KeptStates) != was)
-                window->windowHandle()->setWindowStates((window->windowState() & ~KeptStates) |
-                                                        was);
-        }
-    }
     // A minimised window was not on the screen: it comes back on the task
     // bar only.
     Windows::showWithoutActivating(window, minimised);
 }
-
 modShellWait::modShellWait(QWidget *mainWindow, Hooks hooks)
     : m_mainWindow(mainWindow)
     , m_hooks(std::move(hooks))
@@ -243,6 +339,23 @@ bool modShellWait::shellAndWait(const QString &program, const QStringList &argum
     // left running.
     if (stopping())
         return true;
+    // The windows that show from here on, and the ones on the screen now
+    // (all of them where the main window stayed visible): the way back
+    // brings back these and the ones it shows without the activation; a
+    // window shown with it is one the operator opened meanwhile.
+    const ShowingWatch showing;
+    QList<QPointer<QWidget>> shownAlready;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && programWindow(w))
+            shownAlready << w;
+    const auto isBroughtBack = [&](QWidget *w) {
+        const auto is = [w](const QPointer<QWidget> &b) { return b == w; };
+        return std::any_of(shownAlready.cbegin(), shownAlready.cend(), is) ||
+               std::any_of(hiddenWindows.cbegin(), hiddenWindows.cend(),
+                           [w](const HiddenWindow &h) { return h.window == w; }) ||
+               showing.shownWithoutActivation(w);
+    };
+
     // A hidden main window's windows are cleared before what the caller
     // closed for the program opens again: what the reopen writes there (the
     // reader's version request) stays.
@@ -306,22 +419,17 @@ bool modShellWait::shellAndWait(const QString &program, const QStringList &argum
 
     // The main window is activated once, when the window manager has taken
     // back every window of ours that shows: a window mapped after the
-    // activation could still be handed the focus. The windows that show now
-    // are the ones the way back brought back.
-    QList<QPointer<QWidget>> broughtBack;
+    // activation could still be handed the focus.
+    QList<QPointer<QWidget>> onScreen;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->isVisible() && programWindow(w))
-            broughtBack << w;
-    const auto isBroughtBack = [&](QWidget *w) {
-        return std::any_of(broughtBack.cbegin(), broughtBack.cend(),
-                           [w](const QPointer<QWidget> &b) { return b == w; });
-    };
+            onScreen << w;
     const qint64 takeBackFrom = clock.nowMs();
     waitUntil(
         [&] {
             if (stopping())
                 return true;
-            for (const QPointer<QWidget> &w : broughtBack)
+            for (const QPointer<QWidget> &w : onScreen)
                 if (w && w->isVisible() && !held(w).value_or(true))
                     return false;
             return true;
@@ -330,24 +438,33 @@ bool modShellWait::shellAndWait(const QString &program, const QStringList &argum
     if (stopping())
         return true;
     const qint64 takenBackMs = clock.nowMs() - takeBackFrom;
-    // A window shown minimised stays minimised, but shows normal the next
-    // time it is shown.
-    for (const QPointer<QWidget> &w : broughtBack)
-        if (w)
+    for (const QPointer<QWidget> &w : onScreen) {
+        if (!w)
+            continue;
+        fitToNativeWindow(w);
+        // A window shown minimised stays minimised, but shows normal the
+        // next time it is shown: the manager has read the state it asked
+        // for once it holds the window (a slow one may not yet).
+        if (held(w).value_or(true))
             Windows::forgetMinimisedShowing(w);
+        else
+            ForgetMinimisedOnceHeld::watch(w);
+    }
 
     // Meanwhile the operator may have gone on to a window of ours (one
-    // opened by a key once the reader's items came on): that window keeps
-    // the keyboard. So does one that has opened since and is about to get
-    // it as the window manager maps it. A window that never takes the
-    // keyboard (the version tip) is none of these.
+    // opened by a key once the reader's items came on, at any time since
+    // the main window showed): that window keeps the keyboard. So does one
+    // that is about to get it as the window manager maps it. A window that
+    // never takes the keyboard (the version tip) is none of these.
     const auto operatorsWindow = [&](QWidget *w) {
         return w && w != m_mainWindow && w->isVisible() && !w->isMinimized() &&
                Windows::takesTheKeyboard(w) && !isBroughtBack(w);
     };
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    const bool operatorWentOn = operatorsWindow(QApplication::activeWindow()) ||
-                                std::any_of(windows.cbegin(), windows.cend(), operatorsWindow);
+    const QList<QPointer<QWidget>> opened = showing.shownActivating();
+    const bool operatorWentOn =
+        operatorsWindow(QApplication::activeWindow()) ||
+        std::any_of(opened.cbegin(), opened.cend(),
+                    [&](const QPointer<QWidget> &w) { return operatorsWindow(w); });
     if (m_hooks.trace)
         m_hooks.trace(
             QStringLiteral("way back: windows let go after %1 ms, taken back after %2 "

@@ -109,8 +109,6 @@ private:
         QPointer<QWidget> window;
         Qt::WindowStates state;
         QByteArray geometry;
-        // Where its inside was on the screen.
-        QRect shownGeometry;
 
         static HiddenWindow of(QWidget *w);
         // Shown again in the state it had (a minimised one stays

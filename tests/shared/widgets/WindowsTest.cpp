@@ -491,6 +491,36 @@ TEST(WindowsShown, ThreeRunsKeepThePlaceUnderAWindowManager)
     manager.waitForFinished(5000);
 }
 
+// Which windows take the keyboard as they show: the way back and a closing
+// box's giving back leave the keyboard on such a window, not on the ones
+// that never take it.
+TEST(Windows, WhichWindowsTakeTheKeyboardAsTheyShow)
+{
+    struct Row
+    {
+        const char *what;
+        Qt::WindowFlags flags;
+        bool withoutActivating;
+        bool takes;
+    };
+    const Row rows[] = {
+        {"a window", Qt::Window, false, true},
+        {"a dialog", Qt::Dialog, false, true},
+        {"a tool window", Qt::Tool, false, true},
+        {"a popup menu", Qt::Popup, false, false},
+        {"a tool tip (the version tip)", Qt::ToolTip, false, false},
+        {"a splash", Qt::SplashScreen, false, false},
+        {"a window that takes no focus", Qt::Tool | Qt::WindowDoesNotAcceptFocus, false, false},
+        {"a window shown without the activation", Qt::Dialog, true, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        QWidget w(nullptr, row.flags);
+        w.setAttribute(Qt::WA_ShowWithoutActivating, row.withoutActivating);
+        EXPECT_EQ(Windows::takesTheKeyboard(&w), row.takes);
+    }
+}
+
 TEST(Windows, PinnedDialogsTakeLeftAndTopOrAreCentred)
 {
     Fixture f("windows-pinned");

@@ -1,6 +1,7 @@
 #include "modShellWait.h"
 
 #include "ChildProcesses.h"
+#include "DeliveredWait.h"
 #include "ShowHideLog.h"
 #include "TestSupport.h"
 #include "WaitUntil.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +68,8 @@ struct ShellRun
     bool stopWhenEnded = false;
     std::function<void()> whenEnded;
     std::function<void()> whenCleared;
+    // Runs as the way back gives its account, right before its last step.
+    std::function<void()> whenAccounted;
     // The window manager's word on a window; none: no manager to ask.
     std::function<std::optional<bool>(QWidget *)> heldByManager = [](QWidget *) {
         return std::optional<bool>();
@@ -91,7 +95,11 @@ struct ShellRun
                                 whenEnded();
                         },
                         &clock, [this](QWidget *w) { return heldByManager(w); },
-                        [this](const QString &text) { accounts << text; }}};
+                        [this](const QString &text) {
+                            accounts << text;
+                            if (whenAccounted)
+                                whenAccounted();
+                        }}};
     // The way back's account of itself.
     QStringList accounts;
     ShellRun() { main.show(); }
@@ -166,41 +174,55 @@ TEST(modShellWait, AStopOnTheWayBackKeepsOurWindowsAway)
 
 // The caller's reopen shows a modal window that closes itself a moment later
 // (a TCP connection's progress), and the window manager forgot the hidden
-// main window's maximised state: the main window is back as the caller
-// reopens (the replies to the reopen are handled only while it shows), is
-// activated once that window has gone, and is maximised again with the
-// normal geometry it had.
+// main window's maximised state: the main window is back, maximised again,
+// as the caller reopens (the replies to the reopen are handled only while it
+// shows), the way back asks for its activation once that window has gone,
+// and it keeps the normal geometry it had. What the way back asks is judged
+// by its own account, given right before it asks: the platform's
+// activations arrive as events, and this one activates a window as it
+// shows.
 TEST(modShellWait, TheMainWindowIsBackForTheReopenAndActivatedOnceItsWindowsHaveGone)
 {
     for (const Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowNoState}) {
         SCOPED_TRACE(int(state));
+        const bool maximised = state == Qt::WindowMaximized;
         ShellRun run;
+        // Placed with its title bar on the screen, which restoring a saved
+        // geometry keeps so.
+        run.main.setGeometry(QRect(100, 100, 400, 300));
         run.main.setWindowState(state);
         const QRect normalBefore = run.main.normalGeometry();
         QDialog progress;
         QString atReopen;
         run.whenCleared = [&] { run.main.setWindowState(Qt::WindowNoState); };
         run.whenEnded = [&] {
-            atReopen = QString::fromLatin1(run.main.isVisible() ? "shown" : "hidden");
+            atReopen = QString::fromLatin1(run.main.isVisible() ? "shown" : "hidden") +
+                       QString::fromLatin1(run.main.isMaximized() ? " maximised" : "");
             progress.setWindowModality(Qt::ApplicationModal);
             progress.show();
             QTimer::singleShot(0, &progress, &QDialog::accept);
         };
-        // Looked at as the main window is activated.
-        QStringList atActivation;
-        OnEvent activated(&run.main, QEvent::WindowActivate, [&] {
-            atActivation << QString::fromLatin1(progress.isVisible() ? "progress shown"
-                                                                     : "progress gone");
-        });
+        QString atAccount;
+        run.whenAccounted = [&] {
+            atAccount =
+                QString::fromLatin1(progress.isVisible() ? "progress shown" : "progress gone");
+        };
         EXPECT_TRUE(run.shell.shellAndWait(QStringLiteral("true"), 0));
-        EXPECT_EQ(atReopen, QStringLiteral("shown"));
+        EXPECT_EQ(atReopen,
+                  maximised ? QStringLiteral("shown maximised") : QStringLiteral("shown"));
+        ASSERT_EQ(run.accounts.size(), 1);
+        EXPECT_TRUE(run.accounts.first().contains(QStringLiteral("the main window activated")))
+            << run.accounts.first().toStdString();
+        EXPECT_EQ(atAccount, QStringLiteral("progress gone"));
         // (The activation arrives as an event.)
-        EXPECT_EQ(waitUntil([&] { return QApplication::activeWindow() == &run.main; }, 5000),
-                  WaitResult::Satisfied);
-        ASSERT_FALSE(atActivation.isEmpty());
-        EXPECT_EQ(atActivation.last(), QStringLiteral("progress gone"));
-        EXPECT_EQ(run.main.windowState() & Qt::WindowMaximized, state & Qt::WindowMaximized);
+        EXPECT_TRUE(testsupport::DeliveredWait::until([&] {
+            return QApplication::activeWindow() == &run.main;
+        })) << "the main window was not activated";
+        EXPECT_EQ(run.main.isMaximized(), maximised);
         EXPECT_EQ(run.main.normalGeometry(), normalBefore);
+        // Its widgets fill the window the window system shows.
+        ASSERT_NE(run.main.windowHandle(), nullptr);
+        EXPECT_EQ(run.main.size(), run.main.windowHandle()->size());
     }
 }
 
@@ -281,8 +303,6 @@ TEST(modShellWait, TheWaitForTheWindowsToBeTakenBackHasOneBoundAndAStopEndsIt)
                     run.stopping = true;
                 return std::optional<bool>(false);
             };
-            int activations = 0;
-            OnEvent activated(&run.main, QEvent::WindowActivate, [&] { ++activations; });
             EXPECT_TRUE(run.shell.shellAndWait(QStringLiteral("true"), 0));
             ASSERT_GE(backAt, 0);
             const qint64 waited = run.clock.peek() - backAt;
@@ -303,19 +323,34 @@ TEST(modShellWait, TheWaitForTheWindowsToBeTakenBackHasOneBoundAndAStopEndsIt)
 
 // Where the keyboard is as the way back ends decides its last step: on
 // nobody, on the main window or on a window the way back brought back, the
-// main window is activated; on a window the operator opened meanwhile (one
-// that shows since, by a key once the reader's items came on), that window
-// keeps it.
+// main window is activated; on a window the operator opened meanwhile (by a
+// key once the reader's items came on: as the caller reopens, or while the
+// way back waits for the window manager), that window keeps it.
 TEST(modShellWait, TheLastActivationLeavesTheKeyboardOnAWindowTheOperatorOpenedMeanwhile)
 {
-    enum class Keyboard { OnMain, OnABroughtBackTool, OnAWindowOpenedSince };
+    enum class Keyboard {
+        OnMain,
+        OnABroughtBackTool,
+        OnAWindowOpenedDuringTheReopen,
+        OnAWindowOpenedSince
+    };
     for (const Keyboard keyboard :
-         {Keyboard::OnMain, Keyboard::OnABroughtBackTool, Keyboard::OnAWindowOpenedSince}) {
+         {Keyboard::OnMain, Keyboard::OnABroughtBackTool, Keyboard::OnAWindowOpenedDuringTheReopen,
+          Keyboard::OnAWindowOpenedSince}) {
         SCOPED_TRACE(int(keyboard));
         ShellRun run;
         QWidget tool(&run.main, Qt::Tool);
         tool.show();
         std::unique_ptr<QDialog> opened;
+        // As a key opens it: shown, and asking for the keyboard.
+        const auto openReadWindow = [&] {
+            opened = std::make_unique<QDialog>(&run.main);
+            opened->setWindowTitle(QStringLiteral("READ Command"));
+            opened->show();
+            opened->activateWindow();
+        };
+        if (keyboard == Keyboard::OnAWindowOpenedDuringTheReopen)
+            run.whenEnded = openReadWindow;
         // The window manager takes our windows back at the second look: in
         // between, the keyboard goes where the row says.
         int looks = 0;
@@ -330,11 +365,10 @@ TEST(modShellWait, TheLastActivationLeavesTheKeyboardOnAWindowTheOperatorOpenedM
                 case Keyboard::OnABroughtBackTool:
                     tool.activateWindow();
                     break;
+                case Keyboard::OnAWindowOpenedDuringTheReopen:
+                    break;
                 case Keyboard::OnAWindowOpenedSince:
-                    opened = std::make_unique<QDialog>(&run.main);
-                    opened->setWindowTitle(QStringLiteral("READ Command"));
-                    opened->show();
-                    opened->activateWindow();
+                    openReadWindow();
                     break;
                 }
                 return std::optional<bool>(false);
@@ -342,22 +376,22 @@ TEST(modShellWait, TheLastActivationLeavesTheKeyboardOnAWindowTheOperatorOpenedM
             return std::optional<bool>(true);
         };
         EXPECT_TRUE(run.shell.shellAndWait(QStringLiteral("true"), 0));
-        QWidget *const expected = keyboard == Keyboard::OnAWindowOpenedSince
-                                      ? static_cast<QWidget *>(opened.get())
-                                      : &run.main;
+        const bool operatorWentOn = keyboard == Keyboard::OnAWindowOpenedDuringTheReopen ||
+                                    keyboard == Keyboard::OnAWindowOpenedSince;
+        QWidget *const expected = operatorWentOn ? static_cast<QWidget *>(opened.get()) : &run.main;
         ASSERT_NE(expected, nullptr);
+        ASSERT_EQ(run.accounts.size(), 1);
+        EXPECT_EQ(run.accounts.first().contains(QStringLiteral("the main window activated")),
+                  !operatorWentOn)
+            << run.accounts.first().toStdString();
         // (Activations arrive as events.)
-        waitUntil([&] { return QApplication::activeWindow() == expected; }, 5000);
+        testsupport::DeliveredWait::until([&] { return QApplication::activeWindow() == expected; });
         // Whatever else was still on its way has come.
         QApplication::processEvents();
         EXPECT_EQ(QApplication::activeWindow(), expected)
             << (QApplication::activeWindow()
                     ? QApplication::activeWindow()->windowTitle().toStdString()
                     : std::string("nobody"));
-        ASSERT_EQ(run.accounts.size(), 1);
-        EXPECT_EQ(run.accounts.first().contains(QStringLiteral("the main window activated")),
-                  keyboard != Keyboard::OnAWindowOpenedSince)
-            << run.accounts.first().toStdString();
     }
 }
 
