@@ -20,7 +20,7 @@ public:
     // Called when a wait has run every event there was and a further tick
     // brought none: nothing is left to happen before `deadlineMs` (the time
     // on this clock at which the wait ends; negative: never) but time
-    // passing. The wall clock returns false and the wait sleeps on. A clock
+    // passing. The steady clock returns false and the wait sleeps on. A clock
     // under a test's control may move itself on, to the deadline say, and
     // return true: the wait then goes on at once.
     virtual bool passIdleTime(qint64 deadlineMs) const
@@ -36,8 +36,9 @@ public:
     virtual bool settledNow() const { return false; }
 };
 
-// The wall clock, from its making on: what a wait runs on when it is given
-// no clock, and what code that measures its own waits uses then.
+// A monotonic clock (it never steps back or jumps with the time of day), from
+// its making on: what a wait runs on when it is given no clock, and what code
+// that measures its own waits uses then.
 class SteadyWaitClock : public WaitClock
 {
 public:

@@ -33,7 +33,9 @@
 // (one bound for all of them); the caller reopens what it closed for the
 // program, with the main window visible; a window the reopen showed (a
 // connection's progress) goes; once the window manager has taken every
-// window back (again one bound), the main window alone is activated.
+// window back (again one bound), the main window is activated, unless the
+// operator has opened a window of ours since the main window showed: that
+// window keeps the keyboard.
 //
 // The started program gets no descriptor of ours but its standard output and
 // error (its input is the null device), and the signals in their default
