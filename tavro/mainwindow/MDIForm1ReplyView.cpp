@@ -2,6 +2,7 @@
 
 #include "ConnectionServices.h"
 #include "WaitUntil.h"
+#include "Windows.h"
 #include "frmErrorMessage.h"
 #include "frmInfo.h"
 #include "frmMessage.h"
@@ -9,12 +10,51 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QWindow>
+
+// A window shown that takes the keyboard gets it from the window system
+// (the window manager as it maps the window, or the program where none
+// runs) some time after it shows; until then Qt names no window active
+// when none was. The window shown last is noted until Qt tells that the
+// keyboard went anywhere.
+class MDIForm1ReplyView::ShownWindowWatch : public QObject
+{
+public:
+    ShownWindowWatch()
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] { m_shown = nullptr; });
+    }
+
+    // The window whose activation is on its way, if it still shows.
+    QWidget *awaitingActivation() const
+    {
+        return m_shown && m_shown->isVisible() ? m_shown.data() : nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show || event->spontaneous() || !watched->isWidgetType())
+            return false;
+        auto *window = static_cast<QWidget *>(watched);
+        if (window->isWindow() && Windows::takesTheKeyboard(window))
+            m_shown = window;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_shown;
+};
 
 MDIForm1ReplyView::MDIForm1ReplyView(Parts parts)
     : m_parts(std::move(parts))
+    , m_shown(std::make_unique<ShownWindowWatch>())
 {
     m_steady.start();
 }
@@ -74,10 +114,12 @@ void MDIForm1ReplyView::popUpVersionTip(const QString &modelName)
     m_tipShownMs = now;
     // The tip takes no activation; the main window gets it unless a window of
     // ours has it (the main window itself, or a window the operator opened
-    // while the reply was on its way), or the configuration program runs or
-    // its way back has still to activate the main window itself.
+    // while the reply was on its way) or is about to get it (a window shown
+    // whose activation the window system has still to give), or the
+    // configuration program runs or its way back has still to activate the
+    // main window itself.
     const bool held = m_parts.configurationProgramRunning && m_parts.configurationProgramRunning();
-    if (!QApplication::activeWindow() && !held)
+    if (!QApplication::activeWindow() && !m_shown->awaitingActivation() && !held)
         activateMainWindow();
 }
 

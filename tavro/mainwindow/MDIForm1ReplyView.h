@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class ConnectionServices;
 class WaitClock;
@@ -78,6 +79,8 @@ public:
     frmTipFenster *tip() const { return m_tip; }
 
 private:
+    class ShownWindowWatch;
+
     void message(const QString &title, const QString &text, bool infoImage);
 
     qint64 nowMs() const;
@@ -89,4 +92,7 @@ private:
     QPointer<frmInfo> m_busy;
     QPointer<frmTipFenster> m_tip;
     QPointer<frmErrorMessage> m_errors;
+    // The window of ours shown last that takes the keyboard, until the
+    // window system has given the keyboard anywhere.
+    std::unique_ptr<ShownWindowWatch> m_shown;
 };

@@ -175,21 +175,27 @@ TEST(VersionFlood, AShowingTipIsUpdatedInPlaceAFewTimesASecond)
 }
 
 // The tip takes no activation. The main window is activated by a version
-// only when no window of ours has the activation, and not while the
-// configuration program runs or its way back has still to activate the main
-// window itself.
+// only when no window of ours has the activation or is about to get it (a
+// window shown that takes the keyboard, whose activation the window system
+// has still to give: Qt names no active window until then), and not while
+// the configuration program runs or its way back has still to activate the
+// main window itself.
 TEST(VersionTip, ActivatesTheMainWindowOnlyWhenNoWindowOfOursHasItAndNoConfigurationProgramRuns)
 {
     const struct
     {
         const char *what;
         bool otherActive;
+        // The other window shows just before the version, with no window
+        // active: the operator opened it and its activation is on its way.
+        bool otherShownJustBefore;
         bool configurationProgram;
         bool mainActivated;
     } cases[] = {
-        {"another window active", true, false, false},
-        {"no window active", false, false, true},
-        {"no window active, the configuration program runs", false, true, false},
+        {"another window active", true, false, false, false},
+        {"no window active", false, false, false, true},
+        {"no window active, the configuration program runs", false, false, true, false},
+        {"no window active, another window shown just before", false, true, false, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -198,10 +204,15 @@ TEST(VersionTip, ActivatesTheMainWindowOnlyWhenNoWindowOfOursHasItAndNoConfigura
         window.setCentralWidget(label);
         window.show();
         QWidget other;
-        other.show();
-        if (c.otherActive)
-            other.activateWindow();
-        else
+        if (!c.otherShownJustBefore)
+            other.show();
+        // This platform activates a window as it shows: those activations
+        // come first.
+        QWidget *const shownLast =
+            c.otherShownJustBefore ? static_cast<QWidget *>(&window) : &other;
+        ASSERT_EQ(waitUntil([&] { return QApplication::activeWindow() == shownLast; }, 5000),
+                  WaitResult::Satisfied);
+        if (!c.otherActive)
             QApplication::setActiveWindow(nullptr);
         QWidget *const before = c.otherActive ? &other : nullptr;
         ASSERT_EQ(waitUntil([&] { return QApplication::activeWindow() == before; }, 5000),
@@ -211,6 +222,8 @@ TEST(VersionTip, ActivatesTheMainWindowOnlyWhenNoWindowOfOursHasItAndNoConfigura
         parts.lblVersion = label;
         parts.configurationProgramRunning = [&] { return c.configurationProgram; };
         MDIForm1ReplyView view(parts);
+        if (c.otherShownJustBefore)
+            other.show();
         // This platform activates the tip itself as it shows, which no
         // window manager does; the main window's activation, when asked
         // for, comes after the tip's.
