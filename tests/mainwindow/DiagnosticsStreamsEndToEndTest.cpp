@@ -102,7 +102,12 @@ struct FinderRun
 
     // Starts the program, lets the start's traffic settle and opens the
     // finder from its menu item; null (with the failure recorded) when any
-    // of it does not happen.
+    // of it does not happen. The start ends with the reply to the region
+    // request that follows a Gen2 reader's version: it fills the version
+    // line and pops up the version tip, which this platform activates as it
+    // shows (no window manager does). The finder opens after that, as the
+    // operator opens it once the program has started: a tip popping up
+    // while the finder's activation is on its way would take it.
     frmDowser *open()
     {
         EXPECT_TRUE(p.started);
@@ -114,6 +119,10 @@ struct FinderRun
             return nullptr;
         }
         p.settleOnTheLine(clock);
+        if (!p.waitFor([&] { return !p.versionLine().isEmpty(); })) {
+            ADD_FAILURE() << "the start did not end with the version line";
+            return nullptr;
+        }
         if (!p.window->commands().commands.run(QStringLiteral("mnuShowDowserWindow"))) {
             ADD_FAILURE() << "\"Dowser\" did not run";
             return nullptr;
