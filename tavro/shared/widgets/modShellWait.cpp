@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -390,6 +391,10 @@ bool modShellWait::shellAndWait(const QString &program, const QStringList &argum
             return true;
     }
     const qint64 letGoMs = clock.nowMs() - endedAt;
+    // The window system's word on the hidden windows (a manager that forgot
+    // a window's state tells the window so) is taken in before each is shown
+    // as it was: handled after, it would undo the state asked for again.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // The main window first: the others are owned by it.
     for (const HiddenWindow &w : hiddenWindows)
         w.showAsItWas();
