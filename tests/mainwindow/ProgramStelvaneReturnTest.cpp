@@ -303,23 +303,33 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
     };
     // The read window opened by F3, with the keyboard. F3 is sent again
     // only when it opened no window (keys sent as the reader's items come
-    // on may find them still off): once the program has handled the key,
-    // the window it opened is made, mapped or on its way through the
-    // manager. A read window that opened takes the keyboard without
-    // another key.
+    // on may find them still off): a read window made since the key, mapped
+    // or on its way through the manager, looked for once the program has
+    // answered the pings after the key and again at each change of the
+    // display for a while (the key itself may reach it after the pings). A
+    // read window that opened takes the keyboard without another key.
     const auto openReadWindow = [&] {
         QStringList made;
-        for (int attempt = 0; attempt < 5 && made.isEmpty(); ++attempt) {
+        for (int presses = 0; presses < 5 && made.isEmpty(); ++presses) {
             const QStringList before = display.windowsMade(pid, readWindow);
             display.xdo({QStringLiteral("key"), QStringLiteral("F3")});
-            if (!testsupport::programCaughtUp(display.env, mainWindow, StartTimeoutMs))
+            if (!testsupport::programCaughtUp(display.env, mainWindow, StartTimeoutMs)) {
+                ADD_FAILURE() << "the program did not answer the ping after F3; " << screen();
                 return QString();
-            for (const QString &window : display.windowsMade(pid, readWindow))
-                if (!before.contains(window))
-                    made << window;
+            }
+            display.changesUntil(
+                [&] {
+                    for (const QString &window : display.windowsMade(pid, readWindow))
+                        if (!before.contains(window))
+                            made << window;
+                    return !made.isEmpty();
+                },
+                testsupport::DisplayAttemptMs);
         }
-        if (made.isEmpty())
+        if (made.isEmpty()) {
+            ADD_FAILURE() << "F3 made no read window; " << screen();
             return QString();
+        }
         QString read;
         if (!display.changesUntil(
                 [&] {
