@@ -149,8 +149,6 @@ std::optional<bool> windowManagerRuns(WId window)
     const std::optional<WId> root = rootOf(window);
     if (!c || !root)
         return std::nullopt;
-    if (values(*root, "_NET_SUPPORTING_WM_CHECK", 1, Type::Window))
-        return true;
     // The screen's number: its place among the display's roots.
     int screen = 0;
     for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
@@ -164,7 +162,17 @@ std::optional<bool> windowManagerRuns(WId window)
         c, xcb_get_selection_owner(c, xcb_atom_t(*selection)), nullptr));
     if (!owner)
         return std::nullopt;
-    return owner->owner != XCB_WINDOW_NONE;
+    if (owner->owner != XCB_WINDOW_NONE)
+        return true;
+    // A manager that owns no selection: its check window names itself
+    // (EWMH). One left on the root by a manager that ended is gone, or is
+    // another's now.
+    constexpr char Check[] = "_NET_SUPPORTING_WM_CHECK";
+    const std::optional<QList<quint32>> check = values(*root, Check, 1, Type::Window);
+    if (!check || check->isEmpty())
+        return false;
+    const std::optional<QList<quint32>> itself = values(check->first(), Check, 1, Type::Window);
+    return itself && !itself->isEmpty() && itself->first() == check->first();
 }
 
 #else

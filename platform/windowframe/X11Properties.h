@@ -53,8 +53,9 @@ bool propertyChanged(const QByteArray &eventType, const void *message, WId windo
 std::optional<WId> rootOf(WId window);
 
 // Whether a window manager runs on the screen `window` is on: one owns the
-// screen's WM_Sn selection (ICCCM) or names its check window on the root
-// (_NET_SUPPORTING_WM_CHECK); none without an X display to ask.
+// screen's WM_Sn selection (ICCCM), or the root names a check window that
+// exists and names itself (_NET_SUPPORTING_WM_CHECK, EWMH: a name left by
+// a manager that ended does not count); none without an X display to ask.
 std::optional<bool> windowManagerRuns(WId window);
 
 } // namespace x11props

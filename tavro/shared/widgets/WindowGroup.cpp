@@ -18,26 +18,62 @@ namespace {
 // A property of our own, written on the window the keyboard goes back to:
 // its change comes back with the window system's time.
 constexpr char KeyboardBackMark[] = "_TAVRO_KEYBOARD_BACK";
+// The window the window manager names active, on the root (EWMH).
+constexpr char ActiveWindow[] = "_NET_ACTIVE_WINDOW";
 
 bool modal(const QWidget *window)
 {
     return window->windowModality() != Qt::NonModal;
 }
 
-// Whether a window manager holds `window` (it has given it a WM_STATE):
-// never without one, or elsewhere than on X11.
-bool managed(const QWidget *window)
+// The program's window system: X11's, through Qt's connection (no manager
+// and nothing heard elsewhere). Qt watches the root's properties itself.
+class X11WindowSystem final : public WindowGroup::WindowSystem
 {
-    return window->windowHandle() && x11props::wmState(window->winId()).has_value();
-}
+public:
+    bool managerRuns(WId window) override
+    {
+        return x11props::windowManagerRuns(window).value_or(false);
+    }
+
+    std::optional<WId> activeWindowChanged(WId window, const QByteArray &eventType,
+                                           void *message) override
+    {
+        if (!m_root)
+            m_root = x11props::rootOf(window);
+        if (!m_root || !x11props::propertyChanged(eventType, message, *m_root, ActiveWindow))
+            return std::nullopt;
+        const std::optional<QList<quint32>> active =
+            x11props::values(*m_root, ActiveWindow, 1, x11props::Type::Window);
+        return active && !active->isEmpty() ? WId(active->first()) : WId(0);
+    }
+
+    bool writeMark(WId window) override
+    {
+        return x11props::setValues(window, KeyboardBackMark, x11props::Type::Cardinal, {1});
+    }
+
+    bool markCameBack(WId window, const QByteArray &eventType, void *message) override
+    {
+        return x11props::propertyChanged(eventType, message, window, KeyboardBackMark);
+    }
+
+private:
+    std::optional<WId> m_root;
+};
 
 } // namespace
 
 WindowGroup::WindowGroup()
+    : WindowGroup(std::make_unique<X11WindowSystem>())
+{}
+
+WindowGroup::WindowGroup(std::unique_ptr<WindowSystem> windowSystem)
+    : m_windowSystem(std::move(windowSystem))
 {
     QCoreApplication::instance()->installEventFilter(this);
     QCoreApplication::instance()->installNativeEventFilter(this);
-    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &WindowGroup::keyboardMoved);
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &WindowGroup::focusMoved);
 }
 
 WindowGroup::~WindowGroup()
@@ -63,9 +99,15 @@ bool WindowGroup::ofTheGroup(const QWidget *window)
 
 bool WindowGroup::eventFilter(QObject *watched, QEvent *event)
 {
+    const QEvent::Type type = event->type();
+    if (m_returning && (type == QEvent::KeyPress || type == QEvent::MouseButtonPress ||
+                        type == QEvent::NonClientAreaMouseButtonPress)) {
+        // The operator acts before the keyboard went back: that stands.
+        m_returning = nullptr;
+        return false;
+    }
     // Both sent to the widget before its window is mapped or once it is
     // unmapped; a window minimised or brought back gets spontaneous ones.
-    const QEvent::Type type = event->type();
     if ((type != QEvent::Show && type != QEvent::Hide) || !watched->isWidgetType())
         return false;
     auto *window = static_cast<QWidget *>(watched);
@@ -94,8 +136,18 @@ bool WindowGroup::eventFilter(QObject *watched, QEvent *event)
 
 bool WindowGroup::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
 {
-    if (!m_marked || !m_returning ||
-        !x11props::propertyChanged(eventType, message, m_returning->winId(), KeyboardBackMark))
+    if (!m_returning)
+        return false;
+    const WId returning = m_returning->winId();
+    if (!m_moved) {
+        const std::optional<WId> active =
+            m_windowSystem->activeWindowChanged(returning, eventType, message);
+        // The manager may name the box as it hides: not yet moved.
+        if (active && *active != m_closedBox)
+            keyboardMoved(*active);
+        return false;
+    }
+    if (!m_marked || !m_windowSystem->markCameBack(returning, eventType, message))
         return false;
     m_marked = false;
     // Once Qt has handled the change and taken its time as its own.
@@ -131,22 +183,41 @@ void WindowGroup::giveKeyboardBack(QWidget *box)
     if (!boxHadTheKeyboard || !opener)
         return;
     m_returning = opener;
+    m_closedBox = box->winId();
+    m_moved = false;
+    m_movedTo = 0;
     m_marked = false;
     // Without a window manager the keyboard goes where the program puts it.
-    if (!managed(box))
+    if (!m_windowSystem->managerRuns(opener->winId()))
         activateReturning();
 }
 
-void WindowGroup::keyboardMoved(QWindow *window)
+void WindowGroup::focusMoved(QWindow *window)
 {
-    if (!m_returning || m_marked)
+    if (!m_returning || !window)
         return;
-    if (window && window == m_returning->windowHandle()) {
+    if (window == m_returning->windowHandle())
+        m_returning = nullptr;
+    else if (!m_moved)
+        keyboardMoved(window->winId());
+    else if (window->winId() != m_movedTo)
+        // Another window of ours activated after the manager's move: the
+        // operator's.
+        m_returning = nullptr;
+}
+
+void WindowGroup::keyboardMoved(WId to)
+{
+    if (!m_returning || m_moved)
+        return;
+    if (to == m_returning->winId()) {
+        // The manager gave it back itself.
         m_returning = nullptr;
         return;
     }
-    m_marked =
-        x11props::setValues(m_returning->winId(), KeyboardBackMark, x11props::Type::Cardinal, {1});
+    m_moved = true;
+    m_movedTo = to;
+    m_marked = m_windowSystem->writeMark(m_returning->winId());
     if (!m_marked)
         activateReturning();
 }
@@ -155,7 +226,6 @@ void WindowGroup::activateReturning()
 {
     const QPointer<QWidget> window = m_returning;
     m_returning = nullptr;
-    m_marked = false;
     if (!window || !window->isVisible() || window->isMinimized() ||
         QGuiApplication::focusWindow() == window->windowHandle())
         return;

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QWindow;
@@ -57,7 +58,15 @@ class QWindow;
 // gave after that move (a property of our own written on the window comes
 // back with one): a request asked as the box hid carried the closing key's
 // time, the manager mostly moved the keyboard later, and the window system
-// ignores a request older than the keyboard's last move.
+// ignores a request older than the keyboard's last move. The move is the
+// manager's first change of the active window it names on the root
+// (_NET_ACTIVE_WINDOW) after the box hid, or Qt's focus on another window
+// of ours, whichever comes first: to a window of ours, to one of its own or
+// to none (metacity gives nobody the keyboard when the version tip, which
+// takes none, is the window it would choose), which Qt does not tell. A
+// giving back not yet done when the operator acts (a key or a mouse button
+// pressed in a window of ours, a window of ours activated after the
+// manager's move elsewhere) is dropped: the operator's choice stands.
 //
 // One per program, made after the application object; it watches every
 // window's showing and hiding through an event filter on the application.
@@ -65,7 +74,29 @@ class QWindow;
 class WindowGroup : public QObject, public QAbstractNativeEventFilter
 {
 public:
+    // What the giving back asks of the window system and hears from it: the
+    // program's is X11's (x11props); a test brings its own.
+    class WindowSystem
+    {
+    public:
+        virtual ~WindowSystem() = default;
+        // Whether a window manager runs on the screen of `window`.
+        virtual bool managerRuns(WId window) = 0;
+        // The window the manager now names active on the root of `window`'s
+        // screen (0: none), when the native event `message` tells that it
+        // changed; none for any other event.
+        virtual std::optional<WId> activeWindowChanged(WId window, const QByteArray &eventType,
+                                                       void *message) = 0;
+        // Writes the mark on `window` whose change comes back with a fresh
+        // time of the window system; false where it cannot.
+        virtual bool writeMark(WId window) = 0;
+        // Whether the native event `message` is the mark on `window` come
+        // back.
+        virtual bool markCameBack(WId window, const QByteArray &eventType, void *message) = 0;
+    };
+
     WindowGroup();
+    explicit WindowGroup(std::unique_ptr<WindowSystem> windowSystem);
     ~WindowGroup() override;
 
     WindowGroup(const WindowGroup &) = delete;
@@ -86,13 +117,16 @@ private:
     void noteOpener(QWidget *box);
     // Gives the keyboard back to the window that opened `box`, which closes.
     void giveKeyboardBack(QWidget *box);
-    // The window manager has moved the keyboard to `window` (none: to no
-    // window of ours).
-    void keyboardMoved(QWindow *window);
+    // Qt has given the keyboard to `window` (none: to no window of ours).
+    void focusMoved(QWindow *window);
+    // The window manager has moved the keyboard from the box that closed to
+    // the window `to` (0: none, or not one of ours).
+    void keyboardMoved(WId to);
     // Activates the window the keyboard goes back to, if it still shows and
     // has not got it meanwhile.
     void activateReturning();
 
+    std::unique_ptr<WindowSystem> m_windowSystem;
     std::unique_ptr<QWindow> m_group;
     // The modal boxes that show and the windows that opened them.
     struct Opened
@@ -102,8 +136,13 @@ private:
     };
     std::vector<Opened> m_opened;
     // The window the keyboard goes back to once the window manager has moved
-    // it from the box that closed; and whether the mark that gets a fresh
-    // time of the window system is on its way.
+    // it from the box that closed, and that box's window (the manager may
+    // still name it active as it hides); whether the manager has moved it,
+    // and to which window; and whether the mark that gets a fresh time of
+    // the window system is on its way.
     QPointer<QWidget> m_returning;
+    WId m_closedBox = 0;
+    bool m_moved = false;
+    WId m_movedTo = 0;
     bool m_marked = false;
 };

@@ -129,7 +129,9 @@ TEST(X11Properties, AWindowsPropertiesUnderAWindowManager)
 }
 
 // Whether a window manager runs, as the display this runs on has it
-// (TAVRO_TEST_WINDOW_MANAGER: 1 or 0).
+// (TAVRO_TEST_WINDOW_MANAGER: 1 or 0). Without one, a check window named on
+// the root counts only where it exists and names itself: a manager that
+// ended leaves its name behind.
 TEST(X11Properties, WhetherAWindowManagerRuns)
 {
     if (QGuiApplication::platformName() != QStringLiteral("xcb"))
@@ -138,8 +140,45 @@ TEST(X11Properties, WhetherAWindowManagerRuns)
     window.resize(200, 100);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    EXPECT_EQ(x11props::windowManagerRuns(window.winId()),
-              qEnvironmentVariableIntValue("TAVRO_TEST_WINDOW_MANAGER") != 0);
+    const bool managed = qEnvironmentVariableIntValue("TAVRO_TEST_WINDOW_MANAGER") != 0;
+    EXPECT_EQ(x11props::windowManagerRuns(window.winId()), managed);
+    if (managed)
+        return;
+
+    constexpr char Check[] = "_NET_SUPPORTING_WM_CHECK";
+    const std::optional<WId> root = x11props::rootOf(window.winId());
+    ASSERT_TRUE(root);
+    WId gone = 0;
+    {
+        QWidget ended;
+        gone = ended.winId();
+    }
+    QWidget checkWindow;
+    const WId check = checkWindow.winId();
+    QWidget namesAnother;
+    ASSERT_TRUE(
+        x11props::setValues(namesAnother.winId(), Check, x11props::Type::Window, {quint32(check)}));
+    const struct
+    {
+        const char *row;
+        WId named;
+        bool namesItself;
+        bool runs;
+    } rows[] = {
+        {"the check window is gone", gone, false, false},
+        {"the check window names nothing", check, false, false},
+        {"the check window names another", namesAnother.winId(), false, false},
+        {"the check window names itself (a manager without the selection)", check, true, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.row);
+        ASSERT_TRUE(
+            x11props::setValues(*root, Check, x11props::Type::Window, {quint32(row.named)}));
+        if (row.namesItself)
+            ASSERT_TRUE(
+                x11props::setValues(check, Check, x11props::Type::Window, {quint32(check)}));
+        EXPECT_EQ(x11props::windowManagerRuns(window.winId()), row.runs);
+    }
 }
 
 TEST(X11Properties, OnADisplayOfItsOwn)

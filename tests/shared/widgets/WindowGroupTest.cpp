@@ -2,13 +2,17 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -147,6 +151,193 @@ TEST(WindowGroup, AClosingBoxGivesTheKeyboardBackToTheWindowThatOpenedIt)
         }
         box->reject();
         QCoreApplication::processEvents();
+        if (row.keyboardBack)
+            EXPECT_EQ(QApplication::activeWindow(), opener);
+        else
+            EXPECT_NE(QApplication::activeWindow(), opener);
+    }
+}
+
+// What the window system tells, as a native event of this test's own type.
+constexpr char FakeEventType[] = "WindowGroupTest";
+struct FakeEvent
+{
+    enum Kind { ActiveWindow, MarkBack } kind;
+    WId window;
+};
+
+// A window system with a window manager, whose events the test sends; it
+// keeps the marks written.
+class ManagedWindowSystem : public WindowGroup::WindowSystem
+{
+public:
+    std::vector<WId> marks;
+
+    bool managerRuns(WId) override { return true; }
+    std::optional<WId> activeWindowChanged(WId, const QByteArray &eventType, void *message) override
+    {
+        const FakeEvent *event = told(eventType, message);
+        if (!event || event->kind != FakeEvent::ActiveWindow)
+            return std::nullopt;
+        return event->window;
+    }
+    bool writeMark(WId window) override
+    {
+        marks.push_back(window);
+        return true;
+    }
+    bool markCameBack(WId window, const QByteArray &eventType, void *message) override
+    {
+        const FakeEvent *event = told(eventType, message);
+        return event && event->kind == FakeEvent::MarkBack && event->window == window;
+    }
+
+private:
+    static const FakeEvent *told(const QByteArray &eventType, void *message)
+    {
+        return eventType == FakeEventType ? static_cast<const FakeEvent *>(message) : nullptr;
+    }
+};
+
+// Under a window manager a closing box's opener gets the keyboard back only
+// once the manager has moved it from the box, wherever to (another window
+// of ours, none, one of its own), and with the time of a mark written on
+// the opener after that move: asked only once the mark came back. A box
+// that follows the closed one gives it back to the same window in turn;
+// the operator's key, click or window activated before it went back wins.
+TEST(WindowGroup, UnderAWindowManagerTheKeyboardGoesBackOnceTheManagerMovedIt)
+{
+    enum class Step {
+        // The manager names on the root: the closing box, none, another
+        // window of ours, the opener.
+        ManagerNamesTheBox,
+        ManagerNamesNone,
+        ManagerNamesTheOther,
+        ManagerNamesTheOpener,
+        // Qt gives another window of ours the keyboard (the manager's move,
+        // or the operator's click on its title bar).
+        OtherGetsTheFocus,
+        KeyPressed,
+        MousePressed,
+        // A box that follows the closed one shows and closes.
+        FollowingBox,
+        MarkBack,
+    };
+    const struct
+    {
+        const char *row;
+        std::vector<Step> steps;
+        int marks;
+        bool keyboardBack;
+    } rows[] = {
+        {"moved to none", {Step::ManagerNamesNone, Step::MarkBack}, 1, true},
+        {"the box named first, then none",
+         {Step::ManagerNamesTheBox, Step::ManagerNamesNone, Step::MarkBack},
+         1,
+         true},
+        {"moved to another window of ours, told by Qt",
+         {Step::OtherGetsTheFocus, Step::MarkBack},
+         1,
+         true},
+        {"moved to another window of ours, told by the manager, then by Qt",
+         {Step::ManagerNamesTheOther, Step::OtherGetsTheFocus, Step::MarkBack},
+         1,
+         true},
+        {"given back by the manager itself",
+         {Step::ManagerNamesTheOpener, Step::MarkBack},
+         0,
+         false},
+        {"a box that follows",
+         {Step::FollowingBox, Step::ManagerNamesNone, Step::MarkBack},
+         1,
+         true},
+        {"a key pressed before the move",
+         {Step::KeyPressed, Step::ManagerNamesNone, Step::MarkBack},
+         0,
+         false},
+        {"a mouse button pressed after the move",
+         {Step::ManagerNamesNone, Step::MousePressed, Step::MarkBack},
+         1,
+         false},
+        {"another window activated after the move to none",
+         {Step::ManagerNamesNone, Step::OtherGetsTheFocus, Step::MarkBack},
+         1,
+         false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.row);
+        auto system = std::make_unique<ManagedWindowSystem>();
+        ManagedWindowSystem &windowSystem = *system;
+        WindowGroup group(std::move(system));
+        QMainWindow main;
+        auto *other = new QDialog(&main);
+        auto *opener = new QDialog(&main);
+        auto *box = new QDialog(opener);
+        box->setWindowModality(Qt::ApplicationModal);
+        for (QWidget *window : {static_cast<QWidget *>(&main), static_cast<QWidget *>(other),
+                                static_cast<QWidget *>(opener), static_cast<QWidget *>(box)}) {
+            window->show();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(QApplication::activeWindow(), window);
+        }
+        const WId boxWindow = box->winId();
+        box->reject();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), nullptr);
+        const auto tell = [&](FakeEvent::Kind kind, WId window) {
+            FakeEvent event{kind, window};
+            static_cast<QAbstractNativeEventFilter &>(group).nativeEventFilter(FakeEventType,
+                                                                               &event, nullptr);
+        };
+        for (const Step step : row.steps) {
+            switch (step) {
+            case Step::ManagerNamesTheBox:
+                tell(FakeEvent::ActiveWindow, boxWindow);
+                break;
+            case Step::ManagerNamesNone:
+                tell(FakeEvent::ActiveWindow, 0);
+                break;
+            case Step::ManagerNamesTheOther:
+                tell(FakeEvent::ActiveWindow, other->winId());
+                break;
+            case Step::ManagerNamesTheOpener:
+                tell(FakeEvent::ActiveWindow, opener->winId());
+                break;
+            case Step::OtherGetsTheFocus:
+                other->activateWindow();
+                break;
+            case Step::KeyPressed: {
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+                QCoreApplication::sendEvent(&main, &key);
+                break;
+            }
+            case Step::MousePressed: {
+                const QPointF at(5, 5);
+                QMouseEvent press(QEvent::MouseButtonPress, at, main.mapToGlobal(at),
+                                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(&main, &press);
+                break;
+            }
+            case Step::FollowingBox: {
+                auto *following = new QDialog(&main);
+                following->setWindowModality(Qt::ApplicationModal);
+                following->setAttribute(Qt::WA_DeleteOnClose);
+                following->show();
+                QCoreApplication::processEvents();
+                ASSERT_EQ(QApplication::activeWindow(), following);
+                following->reject();
+                break;
+            }
+            case Step::MarkBack:
+                tell(FakeEvent::MarkBack, opener->winId());
+                break;
+            }
+            QCoreApplication::processEvents();
+            if (step != Step::MarkBack)
+                EXPECT_NE(QApplication::activeWindow(), opener)
+                    << "asked before the mark came back";
+        }
+        EXPECT_EQ(windowSystem.marks, std::vector<WId>(row.marks, opener->winId()));
         if (row.keyboardBack)
             EXPECT_EQ(QApplication::activeWindow(), opener);
         else
