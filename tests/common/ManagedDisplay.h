@@ -553,12 +553,17 @@ private:
         int events = 0;
     };
 
-    // Xvfb, and the environment of the programs on it.
+    // Xvfb, and the environment of the programs on it. Without the
+    // keyboard's auto-repeat ("-r"): a key a test sends once is pressed
+    // once, also where a loaded machine holds xdotool between the press and
+    // the release longer than the repeat's delay (660 ms), after which the
+    // server would repeat it ("G" twice: the configuration program's notice
+    // again after the round trip).
     bool startServer()
     {
         m_server.start(QStandardPaths::findExecutable(QStringLiteral("Xvfb")),
                        {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                        QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                        QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-r"),
                         QStringLiteral("-screen"), QStringLiteral("0"),
                         QStringLiteral("1280x1024x24")});
         if (!m_server.waitForStarted())
