@@ -10,7 +10,9 @@
 // put elsewhere. After each return:
 // - the main window is back in the state and place it had (never anywhere
 //   else on the way), and so are the other windows (a minimised one stays
-//   minimised, one restored since comes back on the screen);
+//   minimised, one restored since comes back on the screen); a maximised
+//   one made normal by the operator afterwards takes the frame it had so
+//   before the round;
 // - no window but the main window asked for the activation, and it did so
 //   once, after the connection's progress window had gone; it keeps the
 //   activation once the program and the manager have caught up;
@@ -223,6 +225,27 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
     const QString wmctrl = QStandardPaths::findExecutable(QStringLiteral("wmctrl"));
 
     const auto windowManagerCaughtUp = [&] { return display.caughtUp(mainWindow, StartTimeoutMs); };
+    // The root's log holds what the display did until now: a mark written
+    // on the root has come back through its watch, whose reports arrive
+    // when they arrive (after those of a window's own watch, say). Written
+    // again, a new one, when the watch did not report it.
+    int logMarks = 0;
+    const auto rootLogUpToNow = [&] {
+        constexpr int Attempts = 5;
+        for (int attempt = 0; attempt < Attempts; ++attempt) {
+            const QString mark = QStringLiteral("_TAVRO_TEST_LOG_UP_TO_%1").arg(++logMarks);
+            testsupport::runTool(QStandardPaths::findExecutable(QStringLiteral("xprop")),
+                                 {QStringLiteral("-root"), QStringLiteral("-f"), mark,
+                                  QStringLiteral("32c"), QStringLiteral("-set"), mark,
+                                  QStringLiteral("1")},
+                                 display.env);
+            const QByteArray seen = mark.toLatin1() + ')';
+            if (display.changesUntil([&] { return display.rootLog.contains(seen); },
+                                     StartTimeoutMs / Attempts))
+                return true;
+        }
+        return false;
+    };
     // Where a window is: its frame under a manager, its inside without one.
     const auto placeOf = [&](const QString &window) {
         return managed ? display.frameOf(window) : display.insideOf(window);
@@ -279,8 +302,20 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
                 return w;
         return QString();
     };
+    const QString maximisedStates = QStringLiteral("maximized_vert,maximized_horz");
+    // The operator makes the maximised main window normal through the
+    // window manager, as by its title bar's button: its frame once the
+    // manager and the program have done what that asked.
+    const auto unmaximised = [&]() -> std::optional<QRect> {
+        display.changeStates(mainWindow, false, maximisedStates);
+        if (!display.changesUntil([&] { return !maximised(display.windowState(mainWindow)); },
+                                  StartTimeoutMs) ||
+            !testsupport::programCaughtUp(display.env, mainWindow, StartTimeoutMs) ||
+            !windowManagerCaughtUp())
+            return std::nullopt;
+        return display.frameOf(mainWindow);
+    };
     const auto setMainState = [&](bool asMaximised) {
-        const QString maximisedStates = QStringLiteral("maximized_vert,maximized_horz");
         if (asMaximised) {
             display.changeStates(mainWindow, true, maximisedStates);
             return display.changesUntil([&] { return maximised(display.windowState(mainWindow)); },
@@ -412,6 +447,16 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
                 ASSERT_TRUE(display.changesUntil(
                     [&] { return display.insideOf(dowser).has_value(); }, StartTimeoutMs))
                     << "the Dowser is not on the screen; " << screen();
+            }
+            // Maximised, the frame the main window takes when the operator
+            // makes it normal, before the round (then maximised again): it
+            // takes the same after the round.
+            std::optional<QRect> normalBefore;
+            if (managed && asMaximised) {
+                normalBefore = unmaximised();
+                ASSERT_TRUE(normalBefore.has_value())
+                    << "the main window was not made normal; " << screen();
+                ASSERT_TRUE(setMainState(true)) << "the main window's state; " << screen();
             }
             // A window just opened is put in place once the window manager
             // has framed it, by the program: that has been done, and the
@@ -552,7 +597,11 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
 
             // No other window asked for the activation; the main window did
             // once at most (it is not activated when the operator has gone
-            // on), after the connection's progress window had gone.
+            // on), after the connection's progress window had gone. The log
+            // holds every request the program made by now.
+            ASSERT_TRUE(rootLogUpToNow())
+                << "the root's watch reports nothing"
+                << (display.rootWatchRunning() ? "" : " and has ended") << "; " << screen();
             const QByteArray log = display.rootLog;
             const qsizetype mainHidden = unmappedAt(log, mainWindow);
             QList<qsizetype> mainAskedAt;
@@ -581,6 +630,11 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
                 // closing, gave the keyboard back to it.
                 EXPECT_LE(mainAskedAt.size(), (account.activated ? 1 : 0) + (tcp ? 1 : 0))
                     << "the main window's activation requests on its way back";
+                // Where the program says it activated the main window, it
+                // asked for that (whether the window had the keyboard
+                // already or not).
+                EXPECT_GE(mainAskedAt.size(), account.activated ? 1 : 0)
+                    << "the program's account says it activated the main window";
                 EXPECT_TRUE(account.activated || keysAtOnce)
                     << "the main window was not activated though the operator went nowhere";
             }
@@ -680,6 +734,16 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
                                               testsupport::DisplayAttemptMs);
             }
             ASSERT_TRUE(closed) << "the read window did not close; " << screen();
+
+            // Made normal by the operator, the main window takes the frame it
+            // had so before the round, not the maximised one it showed with
+            // on the way back; then it is maximised again, as the next
+            // round finds it.
+            if (normalBefore) {
+                EXPECT_EQ(text(unmaximised()), text(normalBefore))
+                    << "the main window made normal after the round";
+                ASSERT_TRUE(setMainState(true)) << "the main window's state; " << screen();
+            }
         }
     }
 }
