@@ -162,6 +162,39 @@ std::string onTop(const ManagedDisplay &display, qint64 pid)
         .toStdString();
 }
 
+// Every shown window of the process `pid`, named or not.
+QStringList everyShownWindowOf(const ManagedDisplay &display, qint64 pid)
+{
+    return display
+        .xdo({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+              QStringLiteral("--pid"), QString::number(pid)})
+        .split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The shown version tip of the process `pid`, or empty: the window whose
+// _NET_WM_NAME is the program's name alone (its WM_NAME, which xdotool
+// searches, is now and then empty).
+QString versionTipOf(const ManagedDisplay &display, qint64 pid)
+{
+    for (const QString &window : everyShownWindowOf(display, pid))
+        if (testsupport::runTool(QStandardPaths::findExecutable(QStringLiteral("xprop")),
+                                 {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_NAME")},
+                                 display.env)
+                .contains(QStringLiteral("= \"tavro\"")))
+            return window;
+    return QString();
+}
+
+// The program's shown windows with their titles, for a failure's message.
+std::string namesOf(const ManagedDisplay &display, qint64 pid)
+{
+    QString names;
+    for (const QString &window : everyShownWindowOf(display, pid))
+        names += window + QStringLiteral(" \"") +
+                 display.xdo({QStringLiteral("getwindowname"), window}) + QStringLiteral("\" ");
+    return names.toStdString();
+}
+
 class Gen2OnDisplay
 {
 public:
@@ -341,6 +374,21 @@ void modalBoxesStayAboveAndGiveTheKeyboardBack(ManagedDisplay::WindowManager man
         QStringList{capture} + toolWindows + QStringList{tavro.mainWindow};
     toolWindows << capture;
 
+    const QString writeCommand = display.windowNamed(pid, QStringLiteral("^WRITE Command$"));
+    const auto tipShows = [&] { return !versionTipOf(display, pid).isEmpty(); };
+    // A click on the title bar of `window` (where no window of the program
+    // lies over it), which the window manager has taken.
+    const auto clickTitleBar = [&](const QString &window) {
+        const std::optional<QRect> inside = display.insideOf(window);
+        const std::optional<QRect> frame = display.frameOf(window);
+        if (!inside || !frame || frame->top() >= inside->top())
+            return false;
+        return clickOn(
+            display, window,
+            QPoint(inside->left() + inside->width() / 3, (frame->top() + inside->top()) / 2),
+            tavro.mainWindow);
+    };
+
     const struct
     {
         const char *kind;
@@ -349,8 +397,13 @@ void modalBoxesStayAboveAndGiveTheKeyboardBack(ManagedDisplay::WindowManager man
         QStringList keys;
         const char *title;
         QStringList close;
+        // Opened and closed while the version tip shows (V first), with no
+        // clicks round the windows; then the operator clicks WRITE Command's
+        // title bar.
+        bool overTheVersionTip = false;
     } boxes[] = {
         {"About box", false, {"F1"}, "^Info about Tavro$", {"Return"}},
+        {"About box over the version tip", false, {"F1"}, "^Info about Tavro$", {"Escape"}, true},
         {"notice", false, {"g"}, "^Tavro : configuration program not found$", {"Return"}},
         {"file dialog", false, {"ctrl+o"}, "^Select Logfile$", {"Escape"}},
         {"the new log file's dialog", false, {"ctrl+n"}, "^Create New Logfile$", {"Escape"}},
@@ -359,42 +412,65 @@ void modalBoxesStayAboveAndGiveTheKeyboardBack(ManagedDisplay::WindowManager man
     for (const auto &kind : boxes) {
         SCOPED_TRACE(kind.kind);
         const QString opener = kind.fromCapture ? capture : tavro.mainWindow;
-        ASSERT_TRUE(tavro.open(kind.keys, QString::fromLatin1(kind.title), StartTimeoutMs, opener))
-            << "not shown with the focus";
-        const QString box = display.windowNamed(pid, QString::fromLatin1(kind.title));
-        const auto onTopWithTheFocus = [&] {
-            return topWindowOf(display, pid) == box && display.activeWindow() == box;
+        const QString title = QString::fromLatin1(kind.title);
+        const auto closeBox = [&] {
+            display.xdo(QStringList{QStringLiteral("key")} + kind.close);
+            return display.changesUntil([&] { return display.windowNamed(pid, title).isEmpty(); },
+                                        WaitMs);
         };
-        EXPECT_TRUE(display.changesUntil(onTopWithTheFocus, WaitMs))
-            << "opened under a window: " << onTop(display, pid);
-        const std::optional<QRect> boxInside = display.insideOf(box);
-        ASSERT_TRUE(boxInside);
-        for (const QString &clicked : clickOrder) {
-            SCOPED_TRACE(clicked.toStdString());
-            // The box blocks the program's windows: a click presses nothing.
-            // A spot is looked for again when a window came over it before
-            // the click (the version tip a reader's version reply shows).
-            std::optional<QPoint> spot;
-            for (int attempt = 0; attempt < 3; ++attempt) {
-                spot = spotOn(display, clicked, *boxInside, true);
-                ASSERT_TRUE(spot) << "no spot of the window to click: " << onTop(display, pid);
-                display.xdo({QStringLiteral("mousemove"), QString::number(spot->x()),
-                             QString::number(spot->y())});
-                if (pointerOn(display, clicked))
-                    break;
+        if (kind.overTheVersionTip) {
+            // The tip closes by itself 5 s after the version came: on a
+            // loaded machine it can close before the box does, and the row
+            // is made again then (a few times at most).
+            constexpr int TipAttempts = 3;
+            bool tipShowedThrough = false;
+            for (int attempt = 0; attempt < TipAttempts && !tipShowedThrough; ++attempt) {
+                ASSERT_TRUE(tavro.keysToMain({QStringLiteral("v")}));
+                ASSERT_TRUE(display.changesUntil(tipShows, WaitMs))
+                    << "no version tip: " << namesOf(display, pid);
+                ASSERT_TRUE(tavro.open(kind.keys, title, StartTimeoutMs, opener))
+                    << "not shown with the focus";
+                ASSERT_TRUE(closeBox());
+                tipShowedThrough = tipShows();
             }
-            ASSERT_TRUE(clickOn(display, clicked, *spot, tavro.mainWindow));
+            ASSERT_TRUE(tipShowedThrough)
+                << "the version tip closed before the box, " << TipAttempts << " times";
+        } else {
+            ASSERT_TRUE(tavro.open(kind.keys, title, StartTimeoutMs, opener))
+                << "not shown with the focus";
+            const QString box = display.windowNamed(pid, title);
+            const auto onTopWithTheFocus = [&] {
+                return topWindowOf(display, pid) == box && display.activeWindow() == box;
+            };
             EXPECT_TRUE(display.changesUntil(onTopWithTheFocus, WaitMs))
-                << "a click on another window of the program buried the box: "
-                << onTop(display, pid);
+                << "opened under a window: " << onTop(display, pid);
+            const std::optional<QRect> boxInside = display.insideOf(box);
+            ASSERT_TRUE(boxInside);
+            for (const QString &clicked : clickOrder) {
+                SCOPED_TRACE(clicked.toStdString());
+                // The box blocks the program's windows: a click presses
+                // nothing. A spot is looked for again when a window came
+                // over it before the click (the version tip a reader's
+                // version reply shows).
+                std::optional<QPoint> spot;
+                for (int attempt = 0; attempt < 3; ++attempt) {
+                    spot = spotOn(display, clicked, *boxInside, true);
+                    ASSERT_TRUE(spot) << "no spot of the window to click: " << onTop(display, pid);
+                    display.xdo({QStringLiteral("mousemove"), QString::number(spot->x()),
+                                 QString::number(spot->y())});
+                    if (pointerOn(display, clicked))
+                        break;
+                }
+                ASSERT_TRUE(clickOn(display, clicked, *spot, tavro.mainWindow));
+                EXPECT_TRUE(display.changesUntil(onTopWithTheFocus, WaitMs))
+                    << "a click on another window of the program buried the box: "
+                    << onTop(display, pid);
+            }
+            // Closed by its key: the tool windows are still there, and the
+            // keyboard is back on the opener once the window manager has
+            // handled what came before.
+            ASSERT_TRUE(closeBox());
         }
-        // Closed by its key: the tool windows are still there, and the
-        // keyboard is back on the opener once the window manager has
-        // handled what came before.
-        display.xdo(QStringList{QStringLiteral("key")} + kind.close);
-        ASSERT_TRUE(display.changesUntil(
-            [&] { return display.windowNamed(pid, QString::fromLatin1(kind.title)).isEmpty(); },
-            WaitMs));
         const bool back =
             display.changesUntil([&] { return display.activeWindow() == opener; }, WaitMs);
         EXPECT_TRUE(back) << "the keyboard did not go back to " << opener.toStdString() << " \""
@@ -404,6 +480,17 @@ void modalBoxesStayAboveAndGiveTheKeyboardBack(ManagedDisplay::WindowManager man
             ASSERT_TRUE(caughtUp(display, tavro.mainWindow));
             EXPECT_EQ(display.activeWindow().toStdString(), opener.toStdString())
                 << "the keyboard left the opener again: " << onTop(display, pid);
+        }
+        if (kind.overTheVersionTip) {
+            // The operator goes to another window: it keeps the keyboard,
+            // whether the keyboard had gone back or not.
+            ASSERT_TRUE(clickTitleBar(writeCommand)) << onTop(display, pid);
+            EXPECT_TRUE(display.changesUntil([&] { return display.activeWindow() == writeCommand; },
+                                             WaitMs))
+                << "a click on WRITE Command's title bar: " << onTop(display, pid);
+            ASSERT_TRUE(caughtUp(display, tavro.mainWindow));
+            EXPECT_EQ(display.activeWindow().toStdString(), writeCommand.toStdString())
+                << "the keyboard left the window clicked: " << onTop(display, pid);
         }
     }
     const QStringList shown = shownWindowsOf(display, pid);
