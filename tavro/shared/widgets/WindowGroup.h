@@ -62,8 +62,8 @@ class QWindow;
 // manager's first change of the active window it names on the root
 // (_NET_ACTIVE_WINDOW) after the box hid, or Qt's focus on another window
 // of ours, whichever comes first: to a window of ours, to one of its own or
-// to none (metacity gives nobody the keyboard when the version tip, which
-// takes none, is the window it would choose), which Qt does not tell. A
+// to none (metacity gave it to nobody when the version tip, which takes no
+// keyboard, showed as the box closed), which Qt does not tell. A
 // giving back not yet done when the operator acts (a key or a mouse button
 // pressed in a window of ours, a window of ours activated after the
 // manager's move elsewhere) is dropped: the operator's choice stands.
