@@ -191,6 +191,7 @@ public:
 
     ~ManagedDisplay()
     {
+        m_ending = true;
         for (WindowWatch &w : m_windowWatches)
             end(w.process);
         // The manager's helpers (a session bus, its settings service) go
@@ -634,16 +635,36 @@ private:
             rootLog += m_watch.readAllStandardOutput();
             ++events;
         });
+        // A watch that ends while the display runs tells why: every wait on
+        // the display's changes would run out after it.
+        QObject::connect(&m_watch, &QProcess::finished, &m_watch,
+                         [this](int code, QProcess::ExitStatus status) {
+                             if (!m_ending)
+                                 qWarning("ManagedDisplay: the root's watch ended (%s %d): %s",
+                                          status == QProcess::NormalExit ? "exit code" : "signal",
+                                          code, m_watch.readAllStandardError().constData());
+                         });
         // The structure mask too: a Qt program asks for the activation of
         // its windows with a message sent to the root with that mask alone.
-        m_watch.start(QStandardPaths::findExecutable(QStringLiteral("xev")),
-                      {QStringLiteral("-root"), QStringLiteral("-event"),
-                       QStringLiteral("substructure"), QStringLiteral("-event"),
-                       QStringLiteral("structure"), QStringLiteral("-event"),
-                       QStringLiteral("property")});
-        if (!m_watch.waitForStarted())
-            return failed("the root's watch did not start");
-        return true;
+        // It reports once a mark written on the root has come back through
+        // it; one that ended before that (seen at a load of 25 to 70, with
+        // the program's windows then made as the display's second client,
+        // the watch's place) is started again.
+        constexpr int Attempts = 5;
+        for (int attempt = 0; attempt < Attempts; ++attempt) {
+            m_watch.start(QStandardPaths::findExecutable(QStringLiteral("xev")),
+                          {QStringLiteral("-root"), QStringLiteral("-event"),
+                           QStringLiteral("substructure"), QStringLiteral("-event"),
+                           QStringLiteral("structure"), QStringLiteral("-event"),
+                           QStringLiteral("property")});
+            if (!m_watch.waitForStarted())
+                return failed("the root's watch did not start");
+            if (markSeen({QStringLiteral("-root")}, events) ||
+                m_watch.state() != QProcess::NotRunning)
+                return true;
+            m_watch.waitForFinished();
+        }
+        return failed("the root's watch ended each time it started");
     }
 
     // Whether the window manager printed `ready` (once it manages the screen).
@@ -703,6 +724,8 @@ private:
 
     WindowManager m_kind = WindowManager::Openbox;
     int m_marks = 0;
+    // The display is going: its watches end.
+    bool m_ending = false;
     QProcess m_server;
     QProcess m_manager;
     QProcess m_watch;
