@@ -105,7 +105,11 @@ private:
 
 TEST(EpcWindowsEndToEnd, WriteSendsFourStepsAndTheTagTakesItsNewSerialNumber)
 {
-    EpcRig p(OldImage);
+    // Each step waits for the reply on the program's clock, which moves on
+    // only once the reader heard what was written: a reply late on a
+    // loaded machine is not taken for a silent transponder.
+    SteppingClock clock(10);
+    EpcRig p(OldImage, Ini, &clock);
     QPointer<frmWriteEPC> w = p.openDialog<frmWriteEPC>("mnuEpcWrite");
     ASSERT_TRUE(w);
     EXPECT_EQ(w->windowTitle(), "Write Ucode EPC 1.19");
