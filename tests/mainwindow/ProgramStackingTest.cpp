@@ -451,17 +451,22 @@ void modalBoxesStayAboveAndGiveTheKeyboardBack(ManagedDisplay::WindowManager man
                 // The box blocks the program's windows: a click presses
                 // nothing. A spot is looked for again when a window came
                 // over it before the click (the version tip a reader's
-                // version reply shows).
-                std::optional<QPoint> spot;
-                for (int attempt = 0; attempt < 3; ++attempt) {
-                    spot = spotOn(display, clicked, *boxInside, true);
+                // version reply shows); the click follows the look at once.
+                bool done = false;
+                for (int attempt = 0; attempt < 3 && !done; ++attempt) {
+                    const std::optional<QPoint> spot = spotOn(display, clicked, *boxInside, true);
                     ASSERT_TRUE(spot) << "no spot of the window to click: " << onTop(display, pid);
                     display.xdo({QStringLiteral("mousemove"), QString::number(spot->x()),
                                  QString::number(spot->y())});
-                    if (pointerOn(display, clicked))
-                        break;
+                    if (pointerOn(display, clicked)) {
+                        display.xdo({QStringLiteral("click"), QStringLiteral("1")});
+                        done = true;
+                    }
                 }
-                ASSERT_TRUE(clickOn(display, clicked, *spot, tavro.mainWindow));
+                ASSERT_TRUE(done)
+                    << "another window came over each spot before the click: "
+                    << display.xdo({QStringLiteral("getmouselocation")}).toStdString();
+                ASSERT_TRUE(caughtUp(display, tavro.mainWindow));
                 EXPECT_TRUE(display.changesUntil(onTopWithTheFocus, WaitMs))
                     << "a click on another window of the program buried the box: "
                     << onTop(display, pid);
