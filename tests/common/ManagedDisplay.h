@@ -129,7 +129,7 @@ public:
                              QStringLiteral("echo ") + QString::fromLatin1(ready)});
             if (!managerSaid(ready))
                 return failed("openbox did not start: " + m_manager.readAll());
-            return startWatch();
+            return startWatch() && keyRepeatOff();
         }
         case WindowManager::Metacity:
             m_manager.start(QStandardPaths::findExecutable(QStringLiteral("metacity")),
@@ -144,7 +144,7 @@ public:
                              QStringLiteral("--compositor=off")});
             break;
         case WindowManager::None:
-            return startWatch();
+            return startWatch() && keyRepeatOff();
         }
         if (!m_manager.waitForStarted())
             return failed(QByteArray(nameOf(manager)) + " did not start");
@@ -163,7 +163,7 @@ public:
         if (!ready)
             return failed(QByteArray(nameOf(manager)) +
                           " told no work area: " + m_manager.readAll());
-        return true;
+        return keyRepeatOff();
     }
 
     // The same with a window manager of the test's own, `program` with
@@ -178,7 +178,7 @@ public:
         m_manager.start(program, arguments);
         if (!managerSaid("ready\n"))
             return failed("the window manager did not start: " + m_manager.readAllStandardError());
-        return startWatch();
+        return startWatch() && keyRepeatOff();
     }
 
     QProcess &manager() { return m_manager; }
@@ -614,6 +614,28 @@ private:
 #else
         Q_UNUSED(window);
 #endif
+    }
+
+    // The keyboard's auto-repeat off, once the window manager runs: metacity
+    // turns it on again as it starts, whatever the server was told ("-r";
+    // a key held for 1.5 s then came 33 times).
+    bool keyRepeatOff()
+    {
+#if QT_CONFIG(xcb)
+        const QByteArray display = env.value(QStringLiteral("DISPLAY")).toLocal8Bit();
+        const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t *)> c(
+            xcb_connect(display.constData(), nullptr), xcb_disconnect);
+        if (xcb_connection_has_error(c.get()))
+            return failed("no connection to the display");
+        const uint32_t off = XCB_AUTO_REPEAT_MODE_OFF;
+        const std::unique_ptr<xcb_generic_error_t, void (*)(void *)> error(
+            xcb_request_check(c.get(), xcb_change_keyboard_control_checked(
+                                           c.get(), XCB_KB_AUTO_REPEAT_MODE, &off)),
+            std::free);
+        if (error)
+            return failed("the keyboard's auto-repeat could not be turned off");
+#endif
+        return true;
     }
 
     // The window manager runs in a process group of its own, with whatever
