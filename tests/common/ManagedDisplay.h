@@ -669,9 +669,10 @@ private:
         // The structure mask too: a Qt program asks for the activation of
         // its windows with a message sent to the root with that mask alone.
         // It reports once a mark written on the root has come back through
-        // it; one that ended before that (seen at a load of 25 to 70, with
+        // it; one that ended before that is started again (at a load of 25
+        // to 70 xev now and then ended at once, "unable to open display",
         // the program's windows then made as the display's second client,
-        // the watch's place) is started again.
+        // the watch's place).
         constexpr int Attempts = 5;
         for (int attempt = 0; attempt < Attempts; ++attempt) {
             m_watch.start(QStandardPaths::findExecutable(QStringLiteral("xev")),
