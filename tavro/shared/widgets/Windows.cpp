@@ -249,6 +249,15 @@ protected:
     {
         if (watched != m_window)
             return false;
+        // A window made normal can take its normal size before it is told
+        // of the state (xfwm4): it is noted as the state changes too.
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+             event->type() == QEvent::WindowStateChange) &&
+            m_window->isVisible() && stateOf(m_window) == Windows::StateNormal) {
+            if (m_normals.size() == KeptNormals)
+                m_normals.removeFirst();
+            m_normals.append(m_window->geometry());
+        }
         if (event->type() == QEvent::Hide) {
             if (const std::optional<QMargins> m = frameMargins(m_window)) {
                 m_margins = *m;
@@ -288,7 +297,27 @@ public:
         return m_window->isVisible() ? std::nullopt : m_frame;
     }
 
+    // The normal geometry a maximised window had, as the window itself saw
+    // it while it was normal: the newest one not of its maximised size. A
+    // window manager that resizes a window before it tells of the
+    // maximised state (xfwm4) makes Qt take the maximised size for the
+    // normal one.
+    std::optional<QRect> normalBeforeMaximised() const
+    {
+        if (stateOf(m_window) != Windows::StateMaximised)
+            return std::nullopt;
+        for (auto it = m_normals.crbegin(); it != m_normals.crend(); ++it)
+            if (it->size() != m_window->size())
+                return *it;
+        return std::nullopt;
+    }
+
 private:
+    // How many of the last normal geometries are kept: a manager's
+    // maximising moves and resizes the window once each before it tells
+    // of the state.
+    static constexpr int KeptNormals = 4;
+
     FrameKeeper(QWidget *window, std::shared_ptr<QMargins> framesSeen)
         : QObject(window)
         , m_window(window)
@@ -302,6 +331,7 @@ private:
     std::shared_ptr<QMargins> m_framesSeen;
     std::optional<QRect> m_frame;
     QMargins m_margins;
+    QList<QRect> m_normals;
 };
 
 // A window centred while it is loaded has its final size only when it
@@ -529,6 +559,13 @@ void Windows::showWithoutActivating(QWidget *window, bool minimised)
     window->setAttribute(Qt::WA_ShowWithoutActivating, attribute);
     if (QWindow *handle = window->windowHandle())
         handle->setProperty(ShowWithoutActivating, attribute ? QVariant(true) : QVariant());
+}
+
+std::optional<QRect> Windows::normalGeometryOfMaximised(const QWidget *window)
+{
+    const auto *keeper = dynamic_cast<const FrameKeeper *>(window->findChild<QObject *>(
+        QLatin1String(FrameKeeper::kName), Qt::FindDirectChildrenOnly));
+    return keeper ? keeper->normalBeforeMaximised() : std::nullopt;
 }
 
 void Windows::forgetMinimisedShowing(QWidget *window)

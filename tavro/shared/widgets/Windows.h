@@ -98,6 +98,11 @@ public:
     // showing (the program's own hide and show, a manager that maps it
     // again) is a normal one.
     static void forgetMinimisedShowing(QWidget *window);
+    // The geometry a maximised window had while it was normal, where the
+    // placement keeps its frame (Qt's own normal geometry can be the
+    // maximised one: a manager may resize the window before it tells of the
+    // state); none for a window not maximised or not kept.
+    static std::optional<QRect> normalGeometryOfMaximised(const QWidget *window);
     // Whether a top-level window takes the keyboard as it shows: not a
     // menu, a tool tip, a splash, nor a window that never takes it or is
     // shown without the activation (the version tip).

@@ -262,7 +262,7 @@ private:
 
 modShellWait::HiddenWindow modShellWait::HiddenWindow::of(QWidget *w)
 {
-    return {w, w->windowState(), w->saveGeometry()};
+    return {w, w->windowState(), w->saveGeometry(), Windows::normalGeometryOfMaximised(w)};
 }
 
 void modShellWait::HiddenWindow::showAsItWas() const
@@ -275,8 +275,16 @@ void modShellWait::HiddenWindow::showAsItWas() const
     // for again, with the window at its normal size. A window manager takes
     // the size a window maps with for the size to give it back once it is
     // made normal, so it must not be the maximised one.
-    if (!minimised && (window->windowState() & KeptStates) != was)
-        window->restoreGeometry(geometry);
+    if (!minimised && (window->windowState() & KeptStates) != was) {
+        if (normal && !(window->windowState() & KeptStates)) {
+            // The window's own record of its normal geometry, where Qt's is
+            // the maximised size.
+            window->setGeometry(*normal);
+            window->setWindowState(window->windowState() | was);
+        } else {
+            window->restoreGeometry(geometry);
+        }
+    }
     // A minimised window was not on the screen: it comes back on the task
     // bar only.
     Windows::showWithoutActivating(window, minimised);

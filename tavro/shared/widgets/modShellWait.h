@@ -111,6 +111,9 @@ private:
         QPointer<QWidget> window;
         Qt::WindowStates state;
         QByteArray geometry;
+        // Its normal geometry as the window saw it, where Qt's may be the
+        // maximised one.
+        std::optional<QRect> normal;
 
         static HiddenWindow of(QWidget *w);
         // Shown again in the state it had (a minimised one stays

@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -489,6 +490,30 @@ TEST(WindowsShown, ThreeRunsKeepThePlaceUnderAWindowManager)
         ADD_FAILURE() << "openbox did not start managing the display: " << said.toStdString();
     manager.terminate();
     manager.waitForFinished(5000);
+}
+
+// A window manager that resizes a window before it tells of the maximised
+// state (xfwm4) makes Qt take the maximised size for the normal geometry;
+// the placement keeps the one the window had while it was normal, also
+// where the manager made it normal at a size it gave before it told of the
+// state.
+TEST(Windows, AMaximisedWindowKeepsTheNormalGeometryItHadBeforeTheManagerResizedIt)
+{
+    Fixture f("windows-normal-of-maximised");
+    QMainWindow main;
+    main.setGeometry(100, 100, 400, 300);
+    f.windows.restoreWindowPosition(&main, windowkeys::MDIForm1, false, false);
+    main.show();
+    main.setGeometry(120, 110, 420, 310);
+    EXPECT_EQ(Windows::normalGeometryOfMaximised(&main), std::nullopt) << "not maximised";
+    const QRect normal = main.geometry();
+    // The manager's size first, then its word on the state.
+    main.setGeometry(0, 20, 790, 580);
+    main.setWindowState(Qt::WindowMaximized);
+    ASSERT_TRUE(main.isMaximized());
+    EXPECT_EQ(main.normalGeometry().size(), QSize(790, 580)) << "Qt's own record";
+    main.resize(790, 580);
+    EXPECT_EQ(Windows::normalGeometryOfMaximised(&main), std::optional<QRect>(normal));
 }
 
 // Which windows take the keyboard as they show: the way back and a closing
