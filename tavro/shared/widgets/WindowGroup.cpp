@@ -78,7 +78,11 @@ WindowGroup::WindowGroup(std::unique_ptr<WindowSystem> windowSystem)
 
 WindowGroup::~WindowGroup()
 {
+    // The group's window goes before the members its events are looked at
+    // with: destroyed with them, it would send its own through this filter.
+    QCoreApplication::instance()->removeEventFilter(this);
     QCoreApplication::instance()->removeNativeEventFilter(this);
+    m_group.reset();
 }
 
 bool WindowGroup::ofTheGroup(const QWidget *window)
