@@ -124,9 +124,14 @@ bool WindowGroup::eventFilter(QObject *watched, QEvent *event)
     }
     if (!event->spontaneous() && modal(window) && ofTheGroup(window))
         noteOpener(window);
-    else if (!event->spontaneous() && Windows::takesTheKeyboard(window))
-        // The window that shows gets the keyboard instead.
+    else if (!event->spontaneous() && Windows::takesTheKeyboard(window)) {
+        // The window that shows gets the keyboard instead, also when a box
+        // that shows now closes before the window system has given it.
         m_returning = nullptr;
+        for (Opened &o : m_opened)
+            if (o.box != window)
+                o.opener = nullptr;
+    }
     if (!ofTheGroup(window) || !window->windowHandle())
         return false;
     QWindow *group = groupWindow(window);

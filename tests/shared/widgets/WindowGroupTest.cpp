@@ -97,7 +97,13 @@ TEST(WindowGroup, WhoseWindowsAreTransientForTheGroup)
 TEST(WindowGroup, AClosingBoxGivesTheKeyboardBackToTheWindowThatOpenedIt)
 {
     enum class Opener { MainWindow, ToolWindow, Box };
-    enum class Meanwhile { Nothing, OpenerMinimised, KeyboardToAnotherProgram };
+    enum class Meanwhile {
+        Nothing,
+        OpenerMinimised,
+        KeyboardToAnotherProgram,
+        // Shown as the box closes, its activation still on its way.
+        AWindowOpened
+    };
     const struct
     {
         const char *row;
@@ -112,6 +118,8 @@ TEST(WindowGroup, AClosingBoxGivesTheKeyboardBackToTheWindowThatOpenedIt)
         {"its opener minimised meanwhile", Opener::MainWindow, Meanwhile::OpenerMinimised, false},
         {"the keyboard gone to another program", Opener::ToolWindow,
          Meanwhile::KeyboardToAnotherProgram, false},
+        {"a window opened while the box showed", Opener::MainWindow, Meanwhile::AWindowOpened,
+         false},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.row);
@@ -141,6 +149,7 @@ TEST(WindowGroup, AClosingBoxGivesTheKeyboardBackToTheWindowThatOpenedIt)
         ASSERT_TRUE(showActive(box));
         // A window that is no widget of ours stands for another program's.
         QWindow otherProgram;
+        auto *opened = new QDialog(&main);
         if (row.meanwhile == Meanwhile::OpenerMinimised) {
             opener->showMinimized();
         } else if (row.meanwhile == Meanwhile::KeyboardToAnotherProgram) {
@@ -148,9 +157,13 @@ TEST(WindowGroup, AClosingBoxGivesTheKeyboardBackToTheWindowThatOpenedIt)
             otherProgram.requestActivate();
             QCoreApplication::processEvents();
             ASSERT_EQ(QGuiApplication::focusWindow(), &otherProgram);
+        } else if (row.meanwhile == Meanwhile::AWindowOpened) {
+            opened->show();
         }
         box->reject();
         QCoreApplication::processEvents();
+        if (row.meanwhile == Meanwhile::AWindowOpened)
+            EXPECT_EQ(QApplication::activeWindow(), opened);
         if (row.keyboardBack)
             EXPECT_EQ(QApplication::activeWindow(), opener);
         else
