@@ -114,6 +114,27 @@ QList<QPair<QString, qsizetype>> activationRequests(const QByteArray &log)
     return requests;
 }
 
+// The log's maps, hidings and requests to the manager, a line each, for a
+// failure's message: "unmap* 0x600004", "map 0x600004", "active? 0x600004".
+std::string requestsAndMaps(const QByteArray &log)
+{
+    static const QRegularExpression event(QStringLiteral(
+        R"((MapNotify|UnmapNotify|ClientMessage) event[^\n]*synthetic (YES|NO), window (0x[0-9a-fA-F]+),\s*(?:event 0x[0-9a-fA-F]+, window (0x[0-9a-fA-F]+)|message_type 0x[0-9a-fA-F]+ \((\w+)\)))"));
+    QString out;
+    for (const QRegularExpressionMatch &m : event.globalMatch(QString::fromLatin1(log))) {
+        const QString kind = m.captured(1);
+        if (kind == QLatin1String("ClientMessage"))
+            out += QStringLiteral("\n  %1? %2").arg(m.captured(5), m.captured(3));
+        else
+            out += QStringLiteral("\n  %1%2 %3")
+                       .arg(kind == QLatin1String("MapNotify") ? QStringLiteral("map")
+                                                               : QStringLiteral("unmap"),
+                            m.captured(2) == QLatin1String("YES") ? QStringLiteral("*") : QString(),
+                            m.captured(4));
+    }
+    return out.toStdString();
+}
+
 // Where in the log the program told the window manager it had hidden a
 // window of its own (the synthetic UnmapNotify ICCCM asks for), in order.
 QList<qsizetype> hidings(const QByteArray &log)
@@ -644,7 +665,13 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
                 const QList<qsizetype> hidden = hidings(log);
                 EXPECT_TRUE(!hidden.isEmpty() && hidden.first() < mainAskedAt.first())
                     << "the main window was activated before the connection's progress "
-                       "window had gone";
+                       "window had gone; the main window "
+                    << mainWindow.toULongLong() << " (0x" << std::hex << mainWindow.toULongLong()
+                    << std::dec
+                    << "), the display's requests and maps since it hid:" << requestsAndMaps(log)
+                    << "\n"
+                    << "the program's last output:\n"
+                    << tavro.output.right(4000).toStdString();
             }
 
             // The reader's reply to the reopen's version request was handled:

@@ -272,13 +272,18 @@ void modShellWait::HiddenWindow::showAsItWas() const
     const Qt::WindowStates was = state & KeptStates;
     const bool minimised = was & Qt::WindowMinimized;
     // A manager that forgot the state may have told the window: it is asked
-    // for again, with the window at its normal size. A window manager takes
-    // the size a window maps with for the size to give it back once it is
-    // made normal, so it must not be the maximised one.
-    if (!minimised && (window->windowState() & KeptStates) != was) {
-        if (normal && !(window->windowState() & KeptStates)) {
+    // for again. A maximised window maps at its normal size whatever the
+    // window believes now (the manager's word that it forgot the state can
+    // still be on its way): a window manager takes the size a window maps
+    // with for the size to give it back once it is made normal, so it must
+    // not be the maximised one.
+    const bool forgotten = (window->windowState() & KeptStates) != was;
+    if (!minimised && (forgotten || (was & Qt::WindowMaximized))) {
+        if (normal) {
             // The window's own record of its normal geometry, where Qt's is
-            // the maximised size.
+            // the maximised size; put while the window is normal, as a
+            // maximised one keeps the maximised size.
+            window->setWindowState(window->windowState() & ~KeptStates);
             window->setGeometry(*normal);
             window->setWindowState(window->windowState() | was);
         } else {

@@ -174,27 +174,40 @@ TEST(modShellWait, AStopOnTheWayBackKeepsOurWindowsAway)
 
 // The caller's reopen shows a modal window that closes itself a moment later
 // (a TCP connection's progress), and the window manager forgot the hidden
-// main window's maximised state: the main window is back, maximised again,
-// as the caller reopens (the replies to the reopen are handled only while it
-// shows), the way back asks for its activation once that window has gone,
-// and it keeps the normal geometry it had. What the way back asks is judged
-// by its own account, given right before it asks: the platform's
-// activations arrive as events, and this one activates a window as it
-// shows.
+// main window's maximised state, said so before the window shows again or
+// not yet: the main window is back, maximised again, as the caller reopens
+// (the replies to the reopen are handled only while it shows), it maps at
+// its normal geometry (a manager gives a window the size it mapped with
+// back when it is made normal), the way back asks for its activation once
+// the progress window has gone, and it keeps the normal geometry it had.
+// What the way back asks is judged by its own account, given right before
+// it asks: the platform's activations arrive as events, and this one
+// activates a window as it shows.
 TEST(modShellWait, TheMainWindowIsBackForTheReopenAndActivatedOnceItsWindowsHaveGone)
 {
-    for (const Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowNoState}) {
-        SCOPED_TRACE(int(state));
-        const bool maximised = state == Qt::WindowMaximized;
+    const struct
+    {
+        const char *row;
+        Qt::WindowState state;
+        bool forgottenBeforeShown;
+    } rows[] = {
+        {"maximised, the manager's word in before it shows", Qt::WindowMaximized, true},
+        {"maximised, the manager's word not in yet", Qt::WindowMaximized, false},
+        {"normal", Qt::WindowNoState, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.row);
+        const bool maximised = row.state == Qt::WindowMaximized;
         ShellRun run;
         // Placed with its title bar on the screen, which restoring a saved
         // geometry keeps so.
         run.main.setGeometry(QRect(100, 100, 400, 300));
-        run.main.setWindowState(state);
+        run.main.setWindowState(row.state);
         const QRect normalBefore = run.main.normalGeometry();
         QDialog progress;
         QString atReopen;
-        run.whenCleared = [&] { run.main.setWindowState(Qt::WindowNoState); };
+        if (row.forgottenBeforeShown)
+            run.whenCleared = [&] { run.main.setWindowState(Qt::WindowNoState); };
         run.whenEnded = [&] {
             atReopen = QString::fromLatin1(run.main.isVisible() ? "shown" : "hidden") +
                        QString::fromLatin1(run.main.isMaximized() ? " maximised" : "");
@@ -207,9 +220,16 @@ TEST(modShellWait, TheMainWindowIsBackForTheReopenAndActivatedOnceItsWindowsHave
             atAccount =
                 QString::fromLatin1(progress.isVisible() ? "progress shown" : "progress gone");
         };
+        // The geometry the window system is given as the window maps.
+        std::optional<QRect> mappedWith;
+        const ShowHideLog showing(&run.main, [&](const QString &what) {
+            if (what == QLatin1String("show"))
+                mappedWith = run.main.geometry();
+        });
         EXPECT_TRUE(run.shell.shellAndWait(QStringLiteral("true"), 0));
         EXPECT_EQ(atReopen,
                   maximised ? QStringLiteral("shown maximised") : QStringLiteral("shown"));
+        EXPECT_EQ(mappedWith, std::optional<QRect>(normalBefore));
         ASSERT_EQ(run.accounts.size(), 1);
         EXPECT_TRUE(run.accounts.first().contains(QStringLiteral("the main window activated")))
             << run.accounts.first().toStdString();
