@@ -28,6 +28,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -856,6 +857,30 @@ private:
     TavroOnDisplay &m_tavro;
 };
 
+// Whether a popup of the process `pid` has shown since the root's log
+// started: a window made without the window manager (override-redirect)
+// that is not a tip (the program's menus carry the normal window type).
+bool popupShown(const ManagedDisplay &display, qint64 pid)
+{
+    // "MapNotify event, serial 25, synthetic NO, window 0x50d,
+    //      event 0x50d, window 0x200498, override YES"
+    static const QRegularExpression mapped(
+        QStringLiteral(R"(MapNotify event, [^\n]*\n\s*event 0x[0-9a-fA-F]+, )"
+                       R"(window (0x[0-9a-fA-F]+), override YES)"));
+    for (const QRegularExpressionMatch &m :
+         mapped.globalMatch(QString::fromLatin1(display.rootLog))) {
+        const QString properties = testsupport::runTool(
+            QStandardPaths::findExecutable(QStringLiteral("xprop")),
+            {QStringLiteral("-id"), m.captured(1), QStringLiteral("_NET_WM_PID"),
+             QStringLiteral("_NET_WM_WINDOW_TYPE")},
+            display.env);
+        if (properties.contains(QStringLiteral("_NET_WM_PID(CARDINAL) = %1\n").arg(pid)) &&
+            !properties.contains(QStringLiteral("TOOLTIP")))
+            return true;
+    }
+    return false;
+}
+
 // The failures the running test has recorded so far.
 int failures()
 {
@@ -941,11 +966,24 @@ void busyWindowsStayAboveTheirWindows(ManagedDisplay::WindowManager manager)
         ASSERT_TRUE(row.prepare()) << w.screen();
         const bool quick = row.scan == Scan::QuickSearch;
         const char *busyTitle = quick ? BusyWindows::QuickBusy : BusyWindows::DetectBusy;
-        // The quick detection ends by itself after its last rate: a row it
-        // ends before the test has done goes again.
-        constexpr int Attempts = 3;
+        // The quick detection ends by itself after its last rate, a few
+        // seconds, which a loaded machine lets come before a row's steps
+        // are all through. Each busy window that opens is looked at as it
+        // opens; each step after (a click on each other window, Alt+Tab,
+        // the pointer on Cancel, the cancel) counts once it was taken with
+        // the search still running, and the search started again takes only
+        // the steps not taken yet (the same windows show each time), so each
+        // has the search's whole time. A step that met the search's end is
+        // no fault and is taken again. As many starts as a row has steps
+        // (six at most), and more for steps that met the end.
+        constexpr int Attempts = 10;
+        QStringList clicksSeen;
+        bool altTabSeen = false;
+        bool cancelSeen = false;
         bool done = false;
-        for (int attempt = 1; attempt <= Attempts && !done; ++attempt) {
+        int attempt = 0;
+        while (attempt < Attempts && !done) {
+            ++attempt;
             SCOPED_TRACE(QStringLiteral("attempt %1").arg(attempt).toStdString());
             // A failed attempt is not made again.
             const int failuresBefore = failures();
@@ -954,11 +992,21 @@ void busyWindowsStayAboveTheirWindows(ManagedDisplay::WindowManager manager)
             // the quick detection's.
             const QString from = w.window(quick ? BusyWindows::QuickTitle : BusyWindows::BusTitle);
             ASSERT_TRUE(display.activate(from)) << w.screen();
-            display.xdo(quick ? QStringList{QStringLiteral("key"), QStringLiteral("Return")}
-                              : QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
-                                            QStringLiteral("100"), QStringLiteral("alt+r"),
-                                            QStringLiteral("Down"), QStringLiteral("Return"),
-                                            QStringLiteral("alt+d")});
+            if (quick) {
+                display.xdo({QStringLiteral("key"), QStringLiteral("Return")});
+            } else {
+                // The button's key clicks it a moment later (a pressed
+                // look first): the menu's keys go once the menu shows, or
+                // a loaded machine let Return reach the bus window, whose
+                // default button started a scan of its shown settings.
+                ASSERT_TRUE(display.startRootLogHere());
+                display.xdo({QStringLiteral("key"), QStringLiteral("alt+r")});
+                ASSERT_TRUE(display.changesUntil([&] { return popupShown(display, pid); }, WaitMs))
+                    << "the recent scan settings did not show: " << w.screen();
+                display.xdo({QStringLiteral("key"), QStringLiteral("--delay"),
+                             QStringLiteral("100"), QStringLiteral("Down"),
+                             QStringLiteral("Return"), QStringLiteral("alt+d")});
+            }
             QString busy;
             ASSERT_TRUE(display.changesUntil(
                 [&] {
@@ -974,57 +1022,88 @@ void busyWindowsStayAboveTheirWindows(ManagedDisplay::WindowManager manager)
                 if (const QString shown = w.window(title); !shown.isEmpty())
                     others << shown;
             const auto running = [&] { return w.shown(busyTitle); };
+            // Both read from one look at the stacking.
             const auto above = [&] {
-                return stackedAt(display, busy) > stackedAt(display, belongsTo);
+                const QStringList order = stackingOrder(display);
+                return order.indexOf(busy) > order.indexOf(belongsTo);
             };
 
+            // Each opening: its owner, and above the window it belongs to.
             const QString owner = transientFor(display, busy);
-            EXPECT_TRUE(owner == root || display.insideOf(owner))
+            const bool shownOwner = owner == root || display.insideOf(owner);
+            // (Read from a window that has gone, it names none.)
+            bool ended = !shownOwner && !running();
+            EXPECT_TRUE(ended || shownOwner)
                 << "transient for a window that does not show: " << owner.toStdString() << "; "
                 << w.screen();
-            // Looked at until it is above, or the scan has ended under it.
-            bool openedAbove = false;
-            display.changesUntil(
-                [&] {
-                    openedAbove = above();
-                    return openedAbove || !running();
-                },
-                WaitMs);
-            EXPECT_TRUE(openedAbove)
-                << "opened under the window it belongs to: " << onTop(display, pid);
-            const std::optional<QRect> inside = moveTo(display, busy, busyPlace);
-            bool ended = !inside;
+            if (!ended) {
+                // Looked at until it is above, or the scan has ended under it.
+                bool openedAbove = false;
+                display.changesUntil(
+                    [&] {
+                        openedAbove = above();
+                        return openedAbove || !running();
+                    },
+                    WaitMs);
+                ended = !openedAbove && !running();
+                EXPECT_TRUE(ended || openedAbove)
+                    << "opened under the window it belongs to: " << onTop(display, pid);
+            }
+            const bool clicksLeft =
+                std::any_of(others.cbegin(), others.cend(),
+                            [&](const QString &o) { return !clicksSeen.contains(o); });
+            std::optional<QRect> inside;
+            if (!ended && (clicksLeft || !altTabSeen || !cancelSeen)) {
+                inside = moveTo(display, busy, busyPlace);
+                ended = !inside;
+            }
             for (const QString &other : others) {
                 if (ended)
                     break;
+                if (clicksSeen.contains(other))
+                    continue;
                 SCOPED_TRACE(("a click on " + display.xdo({QStringLiteral("getwindowname"), other}))
                                  .toStdString());
                 const std::optional<QPoint> spot = titleSpot(display, other);
+                // The search's end may show its box over the title bar.
+                if (!spot && !running()) {
+                    ended = true;
+                    break;
+                }
                 ASSERT_TRUE(spot) << "no spot of its title bar to click: " << onTop(display, pid);
                 ASSERT_TRUE(clickOn(display, other, *spot, mainWindow));
                 // Looked at before whether the scan still runs: one that
                 // ends meanwhile (its box may cover the rest) is no fault.
                 const bool stillAbove = above();
                 ended = !running();
-                EXPECT_TRUE(ended || stillAbove)
-                    << "a click buried the busy window: " << onTop(display, pid);
+                if (!ended) {
+                    EXPECT_TRUE(stillAbove)
+                        << "a click buried the busy window: " << onTop(display, pid);
+                    clicksSeen << other;
+                }
             }
-            if (!ended) {
+            if (!ended && !altTabSeen) {
                 SCOPED_TRACE("Alt+Tab");
                 display.xdo({QStringLiteral("key"), QStringLiteral("alt+Tab")});
                 ASSERT_TRUE(caughtUp(display, mainWindow));
                 const bool stillAbove = above();
                 ended = !running();
-                EXPECT_TRUE(ended || stillAbove)
-                    << "Alt+Tab buried the busy window: " << onTop(display, pid);
+                if (!ended) {
+                    EXPECT_TRUE(stillAbove)
+                        << "Alt+Tab buried the busy window: " << onTop(display, pid);
+                    altTabSeen = true;
+                }
             }
-            if (!ended) {
+            if (!ended && !cancelSeen) {
                 const QPoint cancel = cancelSpot(*inside);
                 display.xdo({QStringLiteral("mousemove"), QString::number(cancel.x()),
                              QString::number(cancel.y())});
                 const bool onCancel = pointerOn(display, busy);
                 ended = !running();
-                EXPECT_TRUE(ended || onCancel) << "its Cancel is covered: " << onTop(display, pid);
+                if (!ended) {
+                    EXPECT_TRUE(onCancel) << "its Cancel is covered: " << onTop(display, pid);
+                    cancelSeen = true;
+                }
             }
             // From here on, the program's requests.
             display.rootLog.clear();
