@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <pthread.h>
 #include <thread>
 
@@ -13,6 +14,7 @@ struct StopSignals::State
     std::mutex lock;
     std::function<void()> stop;
     bool requested = false;
+    std::optional<int> exitCode; // set once the program is done
 
     // Called with the lock held.
     void post() const
@@ -51,13 +53,20 @@ StopSignals::StopSignals(std::chrono::milliseconds deadline)
             state->post();
         }
         std::this_thread::sleep_for(deadline);
-        std::_Exit(SignalExitBase + signal);
+        std::lock_guard guard(state->lock);
+        std::_Exit(state->exitCode ? *state->exitCode : SignalExitBase + signal);
     }).detach();
 }
 
 StopSignals::~StopSignals()
 {
     setStop({});
+}
+
+void StopSignals::stopped(int exitCode)
+{
+    std::lock_guard guard(m_state->lock);
+    m_state->exitCode = exitCode;
 }
 
 void StopSignals::setStop(std::function<void()> stop)

@@ -9,7 +9,10 @@
 // to the application's event loop and then gives the program a deadline:
 // the ordinary stop saves the settings and closes the ports well within it;
 // past it the process ends as a process the signal ended would (128 + the
-// signal's number), since the settings may not have been written.
+// signal's number), since the settings may not have been written. A program
+// that has said it is done (`stopped`) has written them: what the deadline
+// then cuts off is teardown that writes nothing, and the process ends with
+// the program's own exit code.
 class StopSignals
 {
 public:
@@ -30,6 +33,10 @@ public:
     // comes; at once (posted) when one came before. An empty function
     // forgets it.
     void setStop(std::function<void()> stop);
+    // The program has done what its stop must do (settings written, ports
+    // closed) and ends with `exitCode`: a deadline that comes during the rest
+    // of the teardown ends the process with that code.
+    void stopped(int exitCode);
 
 private:
     struct State;

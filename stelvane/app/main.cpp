@@ -23,7 +23,10 @@ namespace {
 // After a stop signal the program has this long to take itself down: the
 // close's wait for the running job (5 s), the worker's stop and the
 // settings. Only a wait that nothing ends (a name server that never
-// answers) outlasts it.
+// answers) outlasts it. The teardown after the settings (the frame's
+// windows, the HTML view's browser, the application) is not counted
+// against the stop: cut off there, the process still ends with the
+// program's code.
 constexpr std::chrono::milliseconds StopDeadline{15000};
 
 } // namespace
@@ -71,5 +74,9 @@ int main(int argc, char *argv[])
         result = QApplication::exec();
     stopSignals.setStop({});
     const int code = program.Exit();
-    return result != 0 ? result : code;
+    const int exitCode = result != 0 ? result : code;
+    // Settings written, worker and port stopped: what follows only takes
+    // the windows and the HTML view's browser down.
+    stopSignals.stopped(exitCode);
+    return exitCode;
 }

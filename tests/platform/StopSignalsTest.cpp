@@ -1,6 +1,9 @@
 // A stop signal posts the program's stop; a stop that does not end in time
-// ends the process with the signal's status, never as a success. Each case
-// runs in a child process of its own: the deadline ends the whole process.
+// ends the process with the signal's status, never as a success, unless the
+// program has said it is done (its settings written): then the deadline cuts
+// off only its teardown, and the process ends with the program's code. Each
+// case runs in a child process of its own: the deadline ends the whole
+// process.
 
 #include "StopSignals.h"
 
@@ -41,6 +44,28 @@ TEST(StopSignalsDeathTest, AStopThatDoesNotEndInTimeEndsWithTheSignalsStatus)
                 waitToBeEnded();
             },
             testing::ExitedWithCode(c.status), "");
+    }
+}
+
+TEST(StopSignalsDeathTest, ADeadlineAfterTheProgramIsDoneEndsWithTheProgramsCode)
+{
+    const struct
+    {
+        int signal;
+        int code;
+    } cases[] = {{SIGTERM, 0}, {SIGINT, 0}, {SIGTERM, 4}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.signal << " code " << c.code);
+        EXPECT_EXIT(
+            {
+                StopSignals stops(50ms);
+                stops.setStop([] {});
+                // Stopped and done; its teardown never ends.
+                stops.stopped(c.code);
+                kill(getpid(), c.signal);
+                waitToBeEnded();
+            },
+            testing::ExitedWithCode(c.code), "");
     }
 }
 
