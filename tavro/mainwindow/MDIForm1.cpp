@@ -538,7 +538,7 @@ void MDIForm1::wireConnection()
     reply.cursor = &m_app.connectionServices;
     reply.clock = m_app.clock;
     reply.configurationProgramRunning = [this] {
-        return m_userCommands && m_userCommands->stelvaneRunning();
+        return m_userCommands && m_userCommands->stelvaneHoldsTheKeyboard();
     };
     m_replyView = std::make_unique<MDIForm1ReplyView>(std::move(reply));
     m_app.replyClock.setLabel(m_statusBarView.get());

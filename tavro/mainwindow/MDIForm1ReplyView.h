@@ -39,8 +39,8 @@ public:
         // clock.
         const WaitClock *clock = nullptr;
         // While the configuration program runs, and on the way back until
-        // the main window is activated there, the tip leaves the activation
-        // alone; none: never.
+        // the window system has given the activation the way back asked
+        // for, the tip leaves the activation alone; none: never.
         std::function<bool()> configurationProgramRunning;
     };
 

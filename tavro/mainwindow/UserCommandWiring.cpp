@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QMainWindow>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -454,6 +456,17 @@ void UserCommandWiring::startStelvane()
     StelvaneRun run(*m_stelvaneHost, m_app.stelvaneSettings, m_app.stelvanePath);
     run.startStelvane();
     m_lastStelvaneCommandLine = run.lastCommandLine();
+    // The way back's last step asks for the main window's activation (or
+    // leaves the keyboard to a window the operator opened, which may still
+    // be on its way to it); the window system gives it some time later.
+    // Until Qt tells that the keyboard went anywhere, the hold stays: a
+    // version reply handled meanwhile would ask for it a second time.
+    if (!QGuiApplication::focusWindow()) {
+        m_wayBackActivating = true;
+        connect(
+            qGuiApp, &QGuiApplication::focusWindowChanged, this,
+            [this] { m_wayBackActivating = false; }, Qt::SingleShotConnection);
+    }
     m_stelvaneRunning = false;
 }
 

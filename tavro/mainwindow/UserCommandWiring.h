@@ -90,6 +90,10 @@ public:
     // From the configuration program's start until the main window has been
     // activated on the way back.
     bool stelvaneRunning() const { return m_stelvaneRunning; }
+    // The configuration program runs, or its way back has asked for an
+    // activation that the window system has not given yet: nothing else
+    // asks for the main window's activation meanwhile.
+    bool stelvaneHoldsTheKeyboard() const { return m_stelvaneRunning || m_wayBackActivating; }
     void startStelvane() override;
     bool showConfigToolMissing() override;
     MainStelvaneHost &stelvaneHost() { return *m_stelvaneHost; }
@@ -131,5 +135,6 @@ private:
     QMenu *m_routerPopup = nullptr;
     std::unique_ptr<MainStelvaneHost> m_stelvaneHost;
     bool m_stelvaneRunning = false;
+    bool m_wayBackActivating = false;
     QString m_lastStelvaneCommandLine;
 };

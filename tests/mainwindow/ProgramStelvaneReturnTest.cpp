@@ -650,7 +650,9 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
                 // already; over TCP once more where the progress window,
                 // closing, gave the keyboard back to it.
                 EXPECT_LE(mainAskedAt.size(), (account.activated ? 1 : 0) + (tcp ? 1 : 0))
-                    << "the main window's activation requests on its way back";
+                    << "the main window's activation requests on its way back; the display's "
+                       "requests and maps since it hid:"
+                    << requestsAndMaps(log);
                 // Where the program says it activated the main window, it
                 // asked for that (whether the window had the keyboard
                 // already or not).

@@ -265,7 +265,7 @@ modShellWait::HiddenWindow modShellWait::HiddenWindow::of(QWidget *w)
     return {w, w->windowState(), w->saveGeometry(), Windows::normalGeometryOfMaximised(w)};
 }
 
-void modShellWait::HiddenWindow::showAsItWas() const
+void modShellWait::HiddenWindow::showAsItWas(bool managed) const
 {
     if (!window)
         return;
@@ -276,9 +276,10 @@ void modShellWait::HiddenWindow::showAsItWas() const
     // window believes now (the manager's word that it forgot the state can
     // still be on its way): a window manager takes the size a window maps
     // with for the size to give it back once it is made normal, so it must
-    // not be the maximised one.
+    // not be the maximised one. Where no manager runs, nobody maximises
+    // the window: it keeps the geometry it has.
     const bool forgotten = (window->windowState() & KeptStates) != was;
-    if (!minimised && (forgotten || (was & Qt::WindowMaximized))) {
+    if (!minimised && (forgotten || (managed && (was & Qt::WindowMaximized)))) {
         if (normal) {
             // The window's own record of its normal geometry, where Qt's is
             // the maximised size; put while the window is normal, as a
@@ -410,7 +411,7 @@ bool modShellWait::shellAndWait(const QString &program, const QStringList &argum
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // The main window first: the others are owned by it.
     for (const HiddenWindow &w : hiddenWindows)
-        w.showAsItWas();
+        w.showAsItWas(managerRuns.value_or(true));
 
     // What the caller closed for the program comes back, with the main
     // window visible (its events run meanwhile, and a stop may begin). A box

@@ -117,8 +117,9 @@ private:
 
         static HiddenWindow of(QWidget *w);
         // Shown again in the state it had (a minimised one stays
-        // minimised), without asking for the activation.
-        void showAsItWas() const;
+        // minimised), without asking for the activation; `managed`: a
+        // window manager may hold it.
+        void showAsItWas(bool managed) const;
     };
 
     bool stopping() const;
