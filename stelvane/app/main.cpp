@@ -26,8 +26,12 @@ namespace {
 // answers) outlasts it. The teardown after the settings (the frame's
 // windows, the HTML view's browser, the application) is not counted
 // against the stop: cut off there, the process still ends with the
-// program's code.
-constexpr std::chrono::milliseconds StopDeadline{15000};
+// program's code. The stop got in and wrote the settings within 12.2 s of
+// the signal in a sanitizer build at load 40-60 on 8 cores (the window's
+// first frames, drawn by software OpenGL, can hold the event loop that
+// long): 30 s leaves more than twice that, and still gives a hung program
+// back well before a service manager's own stop timeout (90 s by default).
+constexpr std::chrono::milliseconds StopDeadline{30000};
 
 } // namespace
 
