@@ -52,6 +52,15 @@ set(TAVRO_TEST_GROUPS 8 CACHE STRING "About how many processes of equal time the
 set(TAVRO_TEST_GROUP_MAX_CASES 60 CACHE STRING "Most test cases one test process runs")
 set(TAVRO_TEST_TIMES_FILE "${CMAKE_SOURCE_DIR}/tests/case-times.txt" CACHE FILEPATH "Measured case times that pack the test groups")
 
+# How long one ctest test (a group of cases, or one case) may run before
+# ctest ends it. The groups of the display tables (each case a program on
+# a display of its own) ran past 300 s in the sanitizer build beside a
+# loaded machine (three times the cores; one way-back case alone took
+# 146 s), and a limit of 300 s ended groups whose cases were passing. 600 s
+# is the limit the suite's command line gives; a case that hangs still
+# ends well within CI's time.
+set(TAVRO_TEST_GROUP_TIMEOUT 600)
+
 # A test binary for one source folder: every *.cpp in tests/<folder>, the
 # shared test main, labelled with the folder's name so `ctest -L <folder>`
 # runs just that part. The main creates a QCoreApplication, or a QApplication
@@ -76,7 +85,7 @@ function(tavro_test label)
     gtest_discover_tests(${_name}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS ${label} TIMEOUT 300)
+      PROPERTIES LABELS ${label} TIMEOUT ${TAVRO_TEST_GROUP_TIMEOUT})
   else()
     # The cases are listed and registered in groups by TavroTestGroups.cmake,
     # packed by the cases' times in TAVRO_TEST_TIMES_FILE: at build time,
@@ -93,7 +102,7 @@ function(tavro_test label)
 "set(TEST_EXECUTABLE \"${_exe}\")
 set(TEST_WORKING_DIR \"${CMAKE_CURRENT_BINARY_DIR}\")
 set(TEST_LABEL \"${label}\")
-set(TEST_TIMEOUT 300)
+set(TEST_TIMEOUT ${TAVRO_TEST_GROUP_TIMEOUT})
 set(TEST_GROUPS ${TAVRO_TEST_GROUPS})
 set(TEST_GROUP_MAX_CASES ${TAVRO_TEST_GROUP_MAX_CASES})
 set(TEST_TIMES_FILE \"${TAVRO_TEST_TIMES_FILE}\")
