@@ -87,8 +87,8 @@ public:
     // ConfigurationProgram: MDIForm1.startStelvane, found at start, and its
     // "not found" message.
     bool stelvaneAvailable() const override;
-    // From the configuration program's start until the main window has been
-    // activated on the way back.
+    // From the configuration program's start until its way back has ended
+    // (a second start waits for it).
     bool stelvaneRunning() const { return m_stelvaneRunning; }
     // The configuration program runs, or its way back has asked for an
     // activation that the window system has not given yet: nothing else
