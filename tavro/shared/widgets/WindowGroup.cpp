@@ -118,6 +118,11 @@ bool WindowGroup::eventFilter(QObject *watched, QEvent *event)
     if (!window->isWindow())
         return false;
     if (type == QEvent::Hide) {
+        // The window the keyboard was to go back to hides first (the main
+        // window, as the configuration program starts): whoever shows it
+        // again decides where the keyboard goes.
+        if (window == m_returning)
+            m_returning = nullptr;
         if (!event->spontaneous())
             giveKeyboardBack(window);
         return false;

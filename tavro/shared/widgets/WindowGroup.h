@@ -49,10 +49,11 @@ class QWindow;
 // the window that had it last (a tool window the operator clicked while the
 // box showed). It goes back only when the box had the keyboard as it closed
 // (not when the operator had gone to another program meanwhile), the window
-// still shows, not minimised (the main window hidden while the configuration
-// program runs gets nothing), and no window that takes the keyboard showed
-// since (a box or a window the closing box led to keeps it; a box shown so
-// gives it back to the same window in turn). Under a window manager the
+// still shows, not minimised, and has not hidden since (the main window
+// hidden while the configuration program runs gets nothing, also once it
+// shows again: the way back gives it the keyboard), and no window that
+// takes the keyboard showed since (a box or a window the closing box led to
+// keeps it; a box shown so gives it back to the same window in turn). Under a window manager the
 // program asks for it only once the manager has moved the keyboard from the
 // box (it may have given it back itself), and with a time the window system
 // gave after that move (a property of our own written on the window comes

@@ -234,6 +234,10 @@ TEST(WindowGroup, UnderAWindowManagerTheKeyboardGoesBackOnceTheManagerMovedIt)
         MousePressed,
         // A box that follows the closed one shows and closes.
         FollowingBox,
+        // The opener hides (the main window, as the configuration program
+        // starts) and shows again (the offscreen platform activates it).
+        OpenerHides,
+        OpenerShows,
         MarkBack,
     };
     const struct
@@ -275,6 +279,14 @@ TEST(WindowGroup, UnderAWindowManagerTheKeyboardGoesBackOnceTheManagerMovedIt)
         {"another window activated after the move to none",
          {Step::ManagerNamesNone, Step::OtherGetsTheFocus, Step::MarkBack},
          1,
+         false},
+        // The manager's move comes once the opener has hidden: asked for
+        // then, the activation would come as the opener shows again, after
+        // whoever showed it had given the keyboard where it belongs.
+        {"the opener hidden before the move and shown again",
+         {Step::OpenerHides, Step::ManagerNamesNone, Step::OpenerShows, Step::OtherGetsTheFocus,
+          Step::MarkBack},
+         0,
          false},
     };
     for (const auto &row : rows) {
@@ -341,12 +353,18 @@ TEST(WindowGroup, UnderAWindowManagerTheKeyboardGoesBackOnceTheManagerMovedIt)
                 following->reject();
                 break;
             }
+            case Step::OpenerHides:
+                opener->hide();
+                break;
+            case Step::OpenerShows:
+                opener->show();
+                break;
             case Step::MarkBack:
                 tell(FakeEvent::MarkBack, opener->winId());
                 break;
             }
             QCoreApplication::processEvents();
-            if (step != Step::MarkBack)
+            if (step != Step::MarkBack && step != Step::OpenerShows)
                 EXPECT_NE(QApplication::activeWindow(), opener)
                     << "asked before the mark came back";
         }
