@@ -115,22 +115,45 @@ QList<QPair<QString, qsizetype>> activationRequests(const QByteArray &log)
 }
 
 // The log's maps, hidings and requests to the manager, a line each, for a
-// failure's message: "unmap* 0x600004", "map 0x600004", "active? 0x600004".
-std::string requestsAndMaps(const QByteArray &log)
+// failure's message: "unmap* 0x600004", "map 0x600004", "active? 0x600004",
+// each window followed by what the display still knows of it (its name, or
+// for a manager's frame the window inside): a window of the program that
+// showed and hid meanwhile is named though it is gone from the screen.
+std::string requestsAndMaps(const QByteArray &log, const QProcessEnvironment &env)
 {
     static const QRegularExpression event(QStringLiteral(
         R"((MapNotify|UnmapNotify|ClientMessage) event[^\n]*synthetic (YES|NO), window (0x[0-9a-fA-F]+),\s*(?:event 0x[0-9a-fA-F]+, window (0x[0-9a-fA-F]+)|message_type 0x[0-9a-fA-F]+ \((\w+)\)))"));
+    // "0x600116 "READ Command": ("tavro" "tavro")  400x300+0+0  +0+0",
+    // the window itself and the named ones inside it.
+    static const QRegularExpression named(QStringLiteral(R"((0x[0-9a-fA-F]+) (\"[^\n]*\"))"));
+    QHash<QString, QString> names;
+    const auto nameOf = [&](const QString &window) {
+        auto known = names.find(window);
+        if (known != names.end())
+            return *known;
+        const QString tree =
+            testsupport::runTool(QStandardPaths::findExecutable(QStringLiteral("xwininfo")),
+                                 {QStringLiteral("-tree"), QStringLiteral("-id"), window}, env);
+        QStringList found;
+        for (const QRegularExpressionMatch &m : named.globalMatch(tree))
+            if (!m.captured(2).startsWith(QLatin1String("\"\"")) &&
+                !m.captured(2).startsWith(QLatin1String("(has no name)")))
+                found << m.captured(1) + u' ' + m.captured(2).section(QLatin1String("  "), 0, 0);
+        return *names.insert(window, found.isEmpty() ? QStringLiteral("(gone or unnamed)")
+                                                     : found.join(QLatin1String(", ")));
+    };
     QString out;
     for (const QRegularExpressionMatch &m : event.globalMatch(QString::fromLatin1(log))) {
         const QString kind = m.captured(1);
         if (kind == QLatin1String("ClientMessage"))
-            out += QStringLiteral("\n  %1? %2").arg(m.captured(5), m.captured(3));
+            out += QStringLiteral("\n  %1? %2 %3")
+                       .arg(m.captured(5), m.captured(3), nameOf(m.captured(3)));
         else
-            out += QStringLiteral("\n  %1%2 %3")
+            out += QStringLiteral("\n  %1%2 %3 %4")
                        .arg(kind == QLatin1String("MapNotify") ? QStringLiteral("map")
                                                                : QStringLiteral("unmap"),
                             m.captured(2) == QLatin1String("YES") ? QStringLiteral("*") : QString(),
-                            m.captured(4));
+                            m.captured(4), nameOf(m.captured(4)));
     }
     return out.toStdString();
 }
@@ -652,7 +675,8 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
                 EXPECT_LE(mainAskedAt.size(), (account.activated ? 1 : 0) + (tcp ? 1 : 0))
                     << "the main window's activation requests on its way back; the display's "
                        "requests and maps since it hid:"
-                    << requestsAndMaps(log);
+                    << requestsAndMaps(log, display.env) << "\nthe program's last output:\n"
+                    << tavro.output.right(4000).toStdString();
                 // Where the program says it activated the main window, it
                 // asked for that (whether the window had the keyboard
                 // already or not).
@@ -669,9 +693,8 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
                     << "the main window was activated before the connection's progress "
                        "window had gone; the main window "
                     << mainWindow.toULongLong() << " (0x" << std::hex << mainWindow.toULongLong()
-                    << std::dec
-                    << "), the display's requests and maps since it hid:" << requestsAndMaps(log)
-                    << "\n"
+                    << std::dec << "), the display's requests and maps since it hid:"
+                    << requestsAndMaps(log, display.env) << "\n"
                     << "the program's last output:\n"
                     << tavro.output.right(4000).toStdString();
             }

@@ -646,9 +646,17 @@ TEST(ToolWindowsFramed, MainWindowStaysMaximisedOverAHandOverToTheConfigurationP
         item("mnuReaderStartStelvane")(*rig);
         ASSERT_TRUE(shown.saw("hide") && shown.saw("show"))
             << "the main window did not hide; " << rig->boxes.join('\n').toStdString();
-        ASSERT_TRUE(rig->waitFor([&] { return settled(rig->window); }));
+        // The frame comes in several words of the window system (the
+        // inside's place and size, the frame's extents): the one it settles
+        // on is the maximised frame it had.
+        std::optional<QRect> frame;
+        EXPECT_TRUE(rig->waitFor([&] {
+            frame = managedFrame(rig->window);
+            return frame == maximised;
+        })) << "framed at "
+            << (frame ? ::testing::PrintToString(*frame) : "nothing") << ", not at "
+            << ::testing::PrintToString(maximised);
         EXPECT_TRUE(rig->window->isMaximized());
-        EXPECT_EQ(*managedFrame(rig->window), maximised);
     }
     // The operator's close ends the program, which stores the placement.
     rig->window->close();
