@@ -158,7 +158,7 @@ bool WindowGroup::nativeEventFilter(const QByteArray &eventType, void *message, 
             m_windowSystem->activeWindowChanged(returning, eventType, message);
         // The manager may name the box as it hides: not yet moved.
         if (active && *active != m_closedBox)
-            keyboardMoved(*active);
+            keyboardMoved();
         return false;
     }
     if (!m_marked || !m_windowSystem->markCameBack(returning, eventType, message))
@@ -199,7 +199,6 @@ void WindowGroup::giveKeyboardBack(QWidget *box)
     m_returning = opener;
     m_closedBox = box->winId();
     m_moved = false;
-    m_movedTo = 0;
     m_marked = false;
     // Without a window manager the keyboard goes where the program puts it.
     if (!m_windowSystem->managerRuns(opener->winId()))
@@ -210,27 +209,20 @@ void WindowGroup::focusMoved(QWindow *window)
 {
     if (!m_returning || !window)
         return;
-    if (window == m_returning->windowHandle())
-        m_returning = nullptr;
-    else if (!m_moved)
-        keyboardMoved(window->winId());
-    else if (window->winId() != m_movedTo)
-        // Another window of ours activated after the manager's move: the
-        // operator's.
-        m_returning = nullptr;
+    // Moved on before the mark came back, the keyboard is still on the
+    // manager's way (xfwm4 named the window clicked last, at times the
+    // returning one, then gave the keyboard to the group's top window): the
+    // mark's time is later than both, and where the keyboard is then
+    // decides.
+    if (!m_moved)
+        keyboardMoved();
 }
 
-void WindowGroup::keyboardMoved(WId to)
+void WindowGroup::keyboardMoved()
 {
     if (!m_returning || m_moved)
         return;
-    if (to == m_returning->winId()) {
-        // The manager gave it back itself.
-        m_returning = nullptr;
-        return;
-    }
     m_moved = true;
-    m_movedTo = to;
     m_marked = m_windowSystem->writeMark(m_returning->winId());
     if (!m_marked)
         activateReturning();

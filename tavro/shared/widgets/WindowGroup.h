@@ -61,13 +61,16 @@ class QWindow;
 // time, the manager mostly moved the keyboard later, and the window system
 // ignores a request older than the keyboard's last move. The move is the
 // manager's first change of the active window it names on the root
-// (_NET_ACTIVE_WINDOW) after the box hid, or Qt's focus on another window
-// of ours, whichever comes first: to a window of ours, to one of its own or
-// to none (metacity gave it to nobody when the version tip, which takes no
-// keyboard, showed as the box closed), which Qt does not tell. A
-// giving back not yet done when the operator acts (a key or a mouse button
-// pressed in a window of ours, a window of ours activated after the
-// manager's move elsewhere) is dropped: the operator's choice stands.
+// (_NET_ACTIVE_WINDOW) after the box hid, or Qt's focus on a window of
+// ours, whichever comes first: to a window of ours, to one of its own or to
+// none (metacity gave it to nobody when the version tip, which takes no
+// keyboard, showed as the box closed), which Qt does not tell. The manager
+// may move it on before the mark comes back (xfwm4 named the window
+// clicked last, the returning one at times, then gave the keyboard to the
+// group's top window): where it is as the mark comes back decides, and the
+// window that has it then is not asked again. A giving back not yet done
+// when the operator acts (a key or a mouse button pressed in a window of
+// ours) is dropped: the operator's choice stands.
 //
 // One per program, made after the application object; it watches every
 // window's showing and hiding through an event filter on the application.
@@ -120,9 +123,9 @@ private:
     void giveKeyboardBack(QWidget *box);
     // Qt has given the keyboard to `window` (none: to no window of ours).
     void focusMoved(QWindow *window);
-    // The window manager has moved the keyboard from the box that closed to
-    // the window `to` (0: none, or not one of ours).
-    void keyboardMoved(WId to);
+    // The window manager has moved the keyboard from the box that closed
+    // (to any window, or none): the mark goes out.
+    void keyboardMoved();
     // Activates the window the keyboard goes back to, if it still shows and
     // has not got it meanwhile.
     void activateReturning();
@@ -138,12 +141,11 @@ private:
     std::vector<Opened> m_opened;
     // The window the keyboard goes back to once the window manager has moved
     // it from the box that closed, and that box's window (the manager may
-    // still name it active as it hides); whether the manager has moved it,
-    // and to which window; and whether the mark that gets a fresh time of
-    // the window system is on its way.
+    // still name it active as it hides); whether the manager has moved it;
+    // and whether the mark that gets a fresh time of the window system is on
+    // its way.
     QPointer<QWidget> m_returning;
     WId m_closedBox = 0;
     bool m_moved = false;
-    WId m_movedTo = 0;
     bool m_marked = false;
 };

@@ -217,7 +217,8 @@ private:
 // of ours, none, one of its own), and with the time of a mark written on
 // the opener after that move: asked only once the mark came back. A box
 // that follows the closed one gives it back to the same window in turn;
-// the operator's key, click or window activated before it went back wins.
+// the operator's key or click before it went back wins, the manager's
+// moving on before the mark came back does not.
 TEST(WindowGroup, UnderAWindowManagerTheKeyboardGoesBackOnceTheManagerMovedIt)
 {
     enum class Step {
@@ -227,6 +228,8 @@ TEST(WindowGroup, UnderAWindowManagerTheKeyboardGoesBackOnceTheManagerMovedIt)
         ManagerNamesNone,
         ManagerNamesTheOther,
         ManagerNamesTheOpener,
+        // ... and gives it the keyboard, which Qt tells.
+        ManagerGivesTheOpenerTheKeyboard,
         // Qt gives another window of ours the keyboard (the manager's move,
         // or the operator's click on its title bar).
         OtherGetsTheFocus,
@@ -261,9 +264,15 @@ TEST(WindowGroup, UnderAWindowManagerTheKeyboardGoesBackOnceTheManagerMovedIt)
          1,
          true},
         {"given back by the manager itself",
-         {Step::ManagerNamesTheOpener, Step::MarkBack},
-         0,
-         false},
+         {Step::ManagerNamesTheOpener, Step::ManagerGivesTheOpenerTheKeyboard, Step::MarkBack},
+         1,
+         true},
+        // xfwm4: the window clicked last, then the group's top window.
+        {"given to the opener by the manager, then on to another window of ours",
+         {Step::ManagerNamesTheOpener, Step::ManagerGivesTheOpenerTheKeyboard,
+          Step::OtherGetsTheFocus, Step::MarkBack},
+         1,
+         true},
         {"a box that follows",
          {Step::FollowingBox, Step::ManagerNamesNone, Step::MarkBack},
          1,
@@ -276,10 +285,10 @@ TEST(WindowGroup, UnderAWindowManagerTheKeyboardGoesBackOnceTheManagerMovedIt)
          {Step::ManagerNamesNone, Step::MousePressed, Step::MarkBack},
          1,
          false},
-        {"another window activated after the move to none",
+        {"moved to none, then on to another window of ours",
          {Step::ManagerNamesNone, Step::OtherGetsTheFocus, Step::MarkBack},
          1,
-         false},
+         true},
         // The manager's move comes once the opener has hidden: asked for
         // then, the activation would come as the opener shows again, after
         // whoever showed it had given the keyboard where it belongs.
@@ -328,6 +337,9 @@ TEST(WindowGroup, UnderAWindowManagerTheKeyboardGoesBackOnceTheManagerMovedIt)
             case Step::ManagerNamesTheOpener:
                 tell(FakeEvent::ActiveWindow, opener->winId());
                 break;
+            case Step::ManagerGivesTheOpenerTheKeyboard:
+                opener->activateWindow();
+                break;
             case Step::OtherGetsTheFocus:
                 other->activateWindow();
                 break;
@@ -364,7 +376,8 @@ TEST(WindowGroup, UnderAWindowManagerTheKeyboardGoesBackOnceTheManagerMovedIt)
                 break;
             }
             QCoreApplication::processEvents();
-            if (step != Step::MarkBack && step != Step::OpenerShows)
+            if (step != Step::MarkBack && step != Step::OpenerShows &&
+                step != Step::ManagerGivesTheOpenerTheKeyboard)
                 EXPECT_NE(QApplication::activeWindow(), opener)
                     << "asked before the mark came back";
         }
