@@ -719,10 +719,14 @@ void wayBackTable(ManagedDisplay::WindowManager manager, StandInRig::Link link)
                 << "the main window came back at " << text(after) << ", not at " << text(before);
             // Maximised, its inside fills its frame: the program drew it at
             // the size the manager gave it (its bottom right corner is on
-            // top then).
-            if (managed && asMaximised)
+            // top then), once it has handled the frame's last change and
+            // the drawing that change asked for.
+            if (managed && asMaximised) {
+                ASSERT_TRUE(testsupport::programCaughtUp(display.env, mainWindow, StartTimeoutMs))
+                    << "the program did not answer the window manager's ping; " << screen();
                 EXPECT_TRUE(painted(mainWindow))
                     << "the main window's inside does not fill its maximised frame; " << screen();
+            }
             // Nor was it framed anywhere else on the way (and put back
             // after).
             if (managed)
