@@ -1,4 +1,5 @@
 #include "frmHttp.h"
+#include "DeliveredWait.h"
 #include "MsgBox.h"
 #include "TestSupport.h"
 #include "WaitUntil.h"
@@ -95,6 +96,9 @@ TEST(frmHttpTest, EventLogKeepsNoUndoHistoryAndRepaintsOncePerPass)
     window.show();
     PaintCounter counter;
     window.txtLog()->viewport()->installEventFilter(&counter);
+    // The log's first drawing comes once the platform has exposed the
+    // window, which can take more than one turn of events.
+    ASSERT_TRUE(testsupport::DeliveredWait::until([&] { return counter.paints > 0; }));
     QCoreApplication::processEvents();
     counter.paints = 0;
 
