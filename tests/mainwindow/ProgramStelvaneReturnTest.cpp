@@ -136,8 +136,7 @@ std::string requestsAndMaps(const QByteArray &log, const QProcessEnvironment &en
                                  {QStringLiteral("-tree"), QStringLiteral("-id"), window}, env);
         QStringList found;
         for (const QRegularExpressionMatch &m : named.globalMatch(tree))
-            if (!m.captured(2).startsWith(QLatin1String("\"\"")) &&
-                !m.captured(2).startsWith(QLatin1String("(has no name)")))
+            if (!m.captured(2).startsWith(QLatin1String("\"\"")))
                 found << m.captured(1) + u' ' + m.captured(2).section(QLatin1String("  "), 0, 0);
         return *names.insert(window, found.isEmpty() ? QStringLiteral("(gone or unnamed)")
                                                      : found.join(QLatin1String(", ")));

@@ -209,11 +209,11 @@ void WindowGroup::focusMoved(QWindow *window)
 {
     if (!m_returning || !window)
         return;
-    // Moved on before the mark came back, the keyboard is still on the
-    // manager's way (xfwm4 named the window clicked last, at times the
-    // returning one, then gave the keyboard to the group's top window): the
-    // mark's time is later than both, and where the keyboard is then
-    // decides.
+    // The first word of the move sends the mark. A move on before the mark
+    // came back is still the manager's (xfwm4 named the window clicked
+    // last, at times the returning one, then gave the keyboard to the
+    // group's top window): the mark's time is later than both, and where
+    // the keyboard is then decides.
     if (!m_moved)
         keyboardMoved();
 }

@@ -53,11 +53,11 @@ class QWindow;
 // hidden while the configuration program runs gets nothing, also once it
 // shows again: the way back gives it the keyboard), and no window that
 // takes the keyboard showed since (a box or a window the closing box led to
-// keeps it; a box shown so gives it back to the same window in turn). Under a window manager the
-// program asks for it only once the manager has moved the keyboard from the
-// box (it may have given it back itself), and with a time the window system
-// gave after that move (a property of our own written on the window comes
-// back with one): a request asked as the box hid carried the closing key's
+// keeps it; a box shown so gives it back to the same window in turn). Under
+// a window manager the program asks for it only once the manager has moved
+// the keyboard from the box, and with a time the window system gave after
+// that move (a property of our own written on the window comes back with
+// one): a request asked as the box hid carried the closing key's
 // time, the manager mostly moved the keyboard later, and the window system
 // ignores a request older than the keyboard's last move. The move is the
 // manager's first change of the active window it names on the root
