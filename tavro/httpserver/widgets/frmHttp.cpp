@@ -133,6 +133,14 @@ void frmHttp::refreshCaption()
 void frmHttp::logEntry(const QString &black, const QString &red, const QString &blue)
 {
     refreshCaption();
+    if (!m_renderTimer->isActive()) {
+        // The whole view waits for the next pass, its scroll bars too: their
+        // range changes with every entry, and a scroll bar's paint costs as
+        // much as the text's. It waits from before the first entry's edit,
+        // which would otherwise be drawn at once as well.
+        m_txtLog->setUpdatesEnabled(false);
+        m_renderTimer->start();
+    }
     if (m_txtLog->document()->characterCount() > MaxLogChars) {
         QTextCursor cut(m_txtLog->document());
         cut.setPosition(0);
@@ -156,13 +164,6 @@ void frmHttp::logEntry(const QString &black, const QString &red, const QString &
             m_setup.appendToLogFile(m_logFile, *text);
     }
     end.endEditBlock();
-    if (!m_renderTimer->isActive()) {
-        // The whole view waits, its scroll bars too: their range changes
-        // with every entry, and a scroll bar's paint costs as much as the
-        // text's.
-        m_txtLog->setUpdatesEnabled(false);
-        m_renderTimer->start();
-    }
 }
 
 void frmHttp::renderLog()

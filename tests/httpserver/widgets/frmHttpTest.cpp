@@ -112,7 +112,10 @@ TEST(frmHttpTest, EventLogKeepsNoUndoHistoryAndRepaintsOncePerPass)
                                       QStringLiteral("Reply sent"));
         QCoreApplication::processEvents();
     }
-    const qint64 passes = elapsed.elapsed() / frmHttp::RenderIntervalMs + 1;
+    // The log is drawn on its passes alone, not as an entry comes (the first
+    // entry after a pass included). A pass comes once an interval has gone
+    // since that entry, less the 5 % a coarse timer may fire early.
+    const qint64 passes = elapsed.elapsed() * 100 / (frmHttp::RenderIntervalMs * 95);
     EXPECT_LE(counter.paints, passes);
     // Every entry is in the document at once; none leaves an undo step.
     EXPECT_TRUE(window.txtLog()->toPlainText().endsWith(QStringLiteral("Reply sent\n")) ||
