@@ -91,8 +91,8 @@ public:
     // (a second start waits for it).
     bool stelvaneRunning() const { return m_stelvaneRunning; }
     // The configuration program runs, or its way back has asked for an
-    // activation that the window system has not given yet: nothing else
-    // asks for the main window's activation meanwhile.
+    // activation and Qt has not yet told that the keyboard came to a window
+    // of ours: nothing else asks for the main window's activation meanwhile.
     bool stelvaneHoldsTheKeyboard() const { return m_stelvaneRunning || m_wayBackActivating; }
     void startStelvane() override;
     bool showConfigToolMissing() override;
@@ -136,5 +136,6 @@ private:
     std::unique_ptr<MainStelvaneHost> m_stelvaneHost;
     bool m_stelvaneRunning = false;
     bool m_wayBackActivating = false;
+    QMetaObject::Connection m_wayBackWatch;
     QString m_lastStelvaneCommandLine;
 };

@@ -32,6 +32,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <QToolButton>
 
 #include <csignal>
@@ -553,3 +554,34 @@ TEST(UserCommandWiring, ABusWindowClosedBeforeTheConfigurationProgramStaysClosed
 }
 
 } // namespace
+
+// The way back asks for the main window's activation; a version reply
+// handled before the keyboard has come to a window of ours asks for none.
+// Qt names the window that had the keyboard until the window system's word
+// that it left comes: after a short run that word (nothing has the keyboard)
+// can come once the way back has ended, and it ends no hold.
+TEST(UserCommandWiring, TheWayBackHoldsTheKeyboardUntilItComesToAWindowOfOurs)
+{
+    StandIn standIn(QStringLiteral("stelvane keyboard hold"));
+    UserRig rig(stelvaneIni(testsupport::unusedPort(), QString()),
+                QStringLiteral("stelvane keyboard hold"));
+    rig.window->activateWindow();
+    ASSERT_TRUE(rig.waitFor([&] { return QApplication::activeWindow() == rig.window; }));
+
+    // This platform tells nothing as the main window hides: as the way back
+    // ends Qt names it still, as after a run shorter than the window
+    // system's word.
+    StelvaneStart start{rig};
+    start.run(standIn.program);
+    ASSERT_TRUE(rig.window->isVisible());
+    ASSERT_EQ(QGuiApplication::focusWindow(), rig.window->windowHandle());
+    EXPECT_TRUE(rig.user().stelvaneHoldsTheKeyboard());
+    // The word comes late.
+    emit qGuiApp->focusWindowChanged(nullptr);
+    EXPECT_TRUE(rig.user().stelvaneHoldsTheKeyboard());
+
+    // A window of ours gets the keyboard (this platform gives it as it shows).
+    QWidget other;
+    other.show();
+    EXPECT_TRUE(rig.waitFor([&] { return !rig.user().stelvaneHoldsTheKeyboard(); }));
+}
