@@ -1,6 +1,7 @@
 #include "UserCommandWiring.h"
 
 #include "DestinationMenu.h"
+#include "KeyboardSinceHidden.h"
 #include "MainCommands.h"
 #include "MainMenuBar.h"
 #include "MainStelvaneHost.h"
@@ -453,18 +454,9 @@ void UserCommandWiring::startStelvane()
     if (m_stelvaneRunning)
         return;
     m_stelvaneRunning = true;
-    // Whether Qt has told, since the main window hid, that the keyboard is on
-    // a window of ours. Qt names the window that had the keyboard until the
-    // window system's word that it left comes, and that word can come after
-    // a short run and its way back have ended: the hidden main window is
-    // then still named, and the word that nothing has the keyboard follows.
-    bool keyboardOnOurs = false;
-    const QMetaObject::Connection watch =
-        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
-                [&keyboardOnOurs](QWindow *window) { keyboardOnOurs = window != nullptr; });
+    const KeyboardSinceHidden keyboard(&m_window);
     StelvaneRun run(*m_stelvaneHost, m_app.stelvaneSettings, m_app.stelvanePath);
     run.startStelvane();
-    disconnect(watch);
     m_lastStelvaneCommandLine = run.lastCommandLine();
     // The way back's last step asks for the main window's activation (or
     // leaves the keyboard to a window the operator opened, which may still
@@ -472,7 +464,7 @@ void UserCommandWiring::startStelvane()
     // Until Qt tells that the keyboard came to a window of ours, the hold
     // stays: a version reply handled meanwhile would ask for it a second
     // time.
-    if (!keyboardOnOurs && !m_wayBackActivating) {
+    if (!keyboard.onOurs() && !m_wayBackActivating) {
         m_wayBackActivating = true;
         m_wayBackWatch = connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
                                  [this](QWindow *window) {

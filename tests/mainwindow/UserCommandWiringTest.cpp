@@ -564,7 +564,7 @@ TEST(UserCommandWiring, TheWayBackHoldsTheKeyboardUntilItComesToAWindowOfOurs)
 {
     StandIn standIn(QStringLiteral("stelvane keyboard hold"));
     UserRig rig(stelvaneIni(testsupport::unusedPort(), QString()),
-                QStringLiteral("stelvane keyboard hold"));
+                QStringLiteral("stelvane hold"));
     rig.window->activateWindow();
     ASSERT_TRUE(rig.waitFor([&] { return QApplication::activeWindow() == rig.window; }));
 
@@ -572,7 +572,9 @@ TEST(UserCommandWiring, TheWayBackHoldsTheKeyboardUntilItComesToAWindowOfOurs)
     // ends Qt names it still, as after a run shorter than the window
     // system's word.
     StelvaneStart start{rig};
+    const size_t before = rig.received();
     start.run(standIn.program);
+    start.expectHiddenWhileRunning(before);
     ASSERT_TRUE(rig.window->isVisible());
     ASSERT_EQ(QGuiApplication::focusWindow(), rig.window->windowHandle());
     EXPECT_TRUE(rig.user().stelvaneHoldsTheKeyboard());
