@@ -466,13 +466,13 @@ void UserCommandWiring::startStelvane()
     // time.
     if (!keyboard.onOurs() && !m_wayBackActivating) {
         m_wayBackActivating = true;
-        m_wayBackWatch = connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
-                                 [this](QWindow *window) {
-                                     if (!window)
-                                         return;
-                                     m_wayBackActivating = false;
-                                     disconnect(m_wayBackWatch);
-                                 });
+        m_wayBackWatch =
+            connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *window) {
+                if (!window)
+                    return;
+                m_wayBackActivating = false;
+                disconnect(m_wayBackWatch);
+            });
     }
     m_stelvaneRunning = false;
 }

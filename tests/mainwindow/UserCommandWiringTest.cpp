@@ -32,8 +32,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
-#include <QWindow>
 #include <QToolButton>
+#include <QWindow>
 
 #include <csignal>
 
@@ -563,8 +563,7 @@ TEST(UserCommandWiring, ABusWindowClosedBeforeTheConfigurationProgramStaysClosed
 TEST(UserCommandWiring, TheWayBackHoldsTheKeyboardUntilItComesToAWindowOfOurs)
 {
     StandIn standIn(QStringLiteral("stelvane keyboard hold"));
-    UserRig rig(stelvaneIni(testsupport::unusedPort(), QString()),
-                QStringLiteral("stelvane hold"));
+    UserRig rig(stelvaneIni(testsupport::unusedPort(), QString()), QStringLiteral("stelvane hold"));
     rig.window->activateWindow();
     ASSERT_TRUE(rig.waitFor([&] { return QApplication::activeWindow() == rig.window; }));
 

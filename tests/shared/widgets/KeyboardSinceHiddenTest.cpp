@@ -17,8 +17,9 @@ TEST(KeyboardSinceHidden, CountsWhatQtNamesAfterTheWindowHidOnly)
 {
     QWidget main;
     main.show();
-    ASSERT_EQ(waitUntil([&] { return QGuiApplication::focusWindow() == main.windowHandle(); }, 5000),
-              WaitResult::Satisfied);
+    ASSERT_EQ(
+        waitUntil([&] { return QGuiApplication::focusWindow() == main.windowHandle(); }, 5000),
+        WaitResult::Satisfied);
     const KeyboardSinceHidden keyboard(&main);
     EXPECT_TRUE(keyboard.onOurs()) << "named as the watch began";
 
@@ -26,13 +27,14 @@ TEST(KeyboardSinceHidden, CountsWhatQtNamesAfterTheWindowHidOnly)
     {
         QWidget notice;
         notice.show();
-        ASSERT_EQ(
-            waitUntil([&] { return QGuiApplication::focusWindow() == notice.windowHandle(); }, 5000),
-            WaitResult::Satisfied);
+        ASSERT_EQ(waitUntil([&] { return QGuiApplication::focusWindow() == notice.windowHandle(); },
+                            5000),
+                  WaitResult::Satisfied);
     }
     main.activateWindow();
-    ASSERT_EQ(waitUntil([&] { return QGuiApplication::focusWindow() == main.windowHandle(); }, 5000),
-              WaitResult::Satisfied);
+    ASSERT_EQ(
+        waitUntil([&] { return QGuiApplication::focusWindow() == main.windowHandle(); }, 5000),
+        WaitResult::Satisfied);
     EXPECT_TRUE(keyboard.onOurs());
 
     main.hide();
@@ -45,8 +47,9 @@ TEST(KeyboardSinceHidden, CountsWhatQtNamesAfterTheWindowHidOnly)
     // A window of ours named after the hide.
     QWidget other;
     other.show();
-    ASSERT_EQ(waitUntil([&] { return QGuiApplication::focusWindow() == other.windowHandle(); }, 5000),
-              WaitResult::Satisfied);
+    ASSERT_EQ(
+        waitUntil([&] { return QGuiApplication::focusWindow() == other.windowHandle(); }, 5000),
+        WaitResult::Satisfied);
     EXPECT_TRUE(keyboard.onOurs());
 }
 
