@@ -553,8 +553,6 @@ TEST(UserCommandWiring, ABusWindowClosedBeforeTheConfigurationProgramStaysClosed
         EXPECT_FALSE(qobject_cast<frmPolling *>(w) && w->isVisible());
 }
 
-} // namespace
-
 // The way back asks for the main window's activation; a version reply
 // handled before the keyboard has come to a window of ours asks for none.
 // Qt names the window that had the keyboard until the window system's word
@@ -586,3 +584,5 @@ TEST(UserCommandWiring, TheWayBackHoldsTheKeyboardUntilItComesToAWindowOfOurs)
     other.show();
     EXPECT_TRUE(rig.waitFor([&] { return !rig.user().stelvaneHoldsTheKeyboard(); }));
 }
+
+} // namespace
